@@ -1,0 +1,33 @@
+#pragma once
+
+// Helpers shared by the test programs.
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString &S, std::ostream *Os)
+{
+    *Os << S.toStdString();
+}
+
+// Saves a rendered image under <build>/test-output/<Name>.png so a failing drawing
+// test shows what it drew. Returns the path written.
+inline QString SaveTestImage(const QImage &Image, const QString &Name)
+{
+    const QString Path = QDir(QStringLiteral(KEST_TEST_OUTPUT_DIR)).filePath(Name + QStringLiteral(".png"));
+    Image.save(Path);
+    return Path;
+}
+
+// Use in a drawing test: on failure of the current test, the image is saved and
+// its path reported.
+#define KEST_SAVE_IMAGE_ON_FAILURE(Image, Name)                                                    \
+    do {                                                                                           \
+        if (::testing::Test::HasFailure())                                                         \
+            ADD_FAILURE() << "rendered image: " << SaveTestImage((Image), (Name)).toStdString();   \
+    } while (false)
