@@ -1,0 +1,283 @@
+#include "KestAlignLayout.h"
+
+#include "KestAssert.h"
+
+#include <QEvent>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const char *const AlignProperty = "kestAlign";
+const char *const MarginsProperty = "kestMargins";
+
+TAlignLayout ItemAlign(const QLayoutItem *Item)
+{
+    return Item->widget() ? GetAlign(Item->widget()) : TAlignLayout::None;
+}
+
+QMargins ItemMargins(const QLayoutItem *Item)
+{
+    return Item->widget() ? GetMargins(Item->widget()) : QMargins();
+}
+
+int Phase(TAlignLayout Align)
+{
+    switch (Align) {
+    case TAlignLayout::Top:
+    case TAlignLayout::Bottom:
+        return 0;
+    case TAlignLayout::Left:
+    case TAlignLayout::Right:
+        return 1;
+    case TAlignLayout::Client:
+        return 2;
+    case TAlignLayout::None:
+        break;
+    }
+    return 3;
+}
+
+// Makes sure Widget's parent is arranged by an align layout holding Widget.
+void AttachToParentLayout(QWidget *Widget)
+{
+    QWidget *Parent = Widget->parentWidget();
+    if (!Parent)
+        return;
+    TKestAlignLayout *Layout = TKestAlignLayout::Of(Parent);
+    if (!Layout) {
+        KEST_ASSERT(Parent->layout() == nullptr); // another kind of layout arranges this parent
+        Layout = new TKestAlignLayout(Parent);
+    }
+    if (Layout->indexOf(Widget) < 0)
+        Layout->addWidget(Widget);
+    Layout->invalidate();
+    Layout->activate();
+}
+
+} // namespace
+
+void SetAlign(QWidget *Widget, TAlignLayout Align)
+{
+    KEST_ASSERT(Widget);
+    Widget->setProperty(AlignProperty, int(Align));
+    AttachToParentLayout(Widget);
+}
+
+TAlignLayout GetAlign(const QWidget *Widget)
+{
+    const QVariant Value = Widget->property(AlignProperty);
+    return Value.isValid() ? TAlignLayout(Value.toInt()) : TAlignLayout::None;
+}
+
+void SetMargins(QWidget *Widget, const QMargins &Margins)
+{
+    KEST_ASSERT(Widget);
+    Widget->setProperty(MarginsProperty, QVariant::fromValue(Margins));
+    if (TKestAlignLayout *Layout = Widget->parentWidget() ? TKestAlignLayout::Of(Widget->parentWidget()) : nullptr) {
+        Layout->invalidate();
+        Layout->activate();
+    }
+}
+
+QMargins GetMargins(const QWidget *Widget)
+{
+    return Widget->property(MarginsProperty).value<QMargins>();
+}
+
+void SetPadding(QWidget *Container, const QMargins &Padding)
+{
+    KEST_ASSERT(Container);
+    TKestAlignLayout *Layout = TKestAlignLayout::Of(Container);
+    if (!Layout) {
+        KEST_ASSERT(Container->layout() == nullptr);
+        Layout = new TKestAlignLayout(Container);
+    }
+    Layout->setContentsMargins(Padding);
+    Layout->activate();
+}
+
+QMargins GetPadding(const QWidget *Container)
+{
+    const TKestAlignLayout *Layout = TKestAlignLayout::Of(Container);
+    return Layout ? Layout->contentsMargins() : QMargins();
+}
+
+TKestAlignLayout::TKestAlignLayout(QWidget *Container) : QLayout(Container)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+TKestAlignLayout::~TKestAlignLayout()
+{
+    for (QLayoutItem *Item : FItems)
+        delete Item;
+}
+
+TKestAlignLayout *TKestAlignLayout::Of(const QWidget *Container)
+{
+    return Container ? dynamic_cast<TKestAlignLayout *>(Container->layout()) : nullptr;
+}
+
+void TKestAlignLayout::addItem(QLayoutItem *Item)
+{
+    FItems.push_back(Item);
+    if (QWidget *Widget = Item->widget())
+        Widget->installEventFilter(this);
+    invalidate();
+}
+
+QLayoutItem *TKestAlignLayout::itemAt(int Index) const
+{
+    return Index >= 0 && Index < int(FItems.size()) ? FItems[Index] : nullptr;
+}
+
+QLayoutItem *TKestAlignLayout::takeAt(int Index)
+{
+    if (Index < 0 || Index >= int(FItems.size()))
+        return nullptr;
+    QLayoutItem *Item = FItems[Index];
+    FItems.erase(FItems.begin() + Index);
+    if (QWidget *Widget = Item->widget())
+        Widget->removeEventFilter(this);
+    invalidate();
+    return Item;
+}
+
+int TKestAlignLayout::count() const
+{
+    return int(FItems.size());
+}
+
+Qt::Orientations TKestAlignLayout::expandingDirections() const
+{
+    return Qt::Horizontal | Qt::Vertical;
+}
+
+std::vector<QLayoutItem *> TKestAlignLayout::ItemsInArrangeOrder() const
+{
+    std::vector<QLayoutItem *> Items;
+    for (QLayoutItem *Item : FItems)
+        if (!Item->isEmpty() && ItemAlign(Item) != TAlignLayout::None)
+            Items.push_back(Item);
+    std::stable_sort(Items.begin(), Items.end(), [](const QLayoutItem *A, const QLayoutItem *B) {
+        return Phase(ItemAlign(A)) < Phase(ItemAlign(B));
+    });
+    return Items;
+}
+
+void TKestAlignLayout::setGeometry(const QRect &Rect)
+{
+    QLayout::setGeometry(Rect);
+    // Free space as left/top/right/bottom edges (exclusive right and bottom).
+    const QRect Inner = Rect.marginsRemoved(contentsMargins());
+    int Left = Inner.left();
+    int Top = Inner.top();
+    int Right = Inner.left() + std::max(0, Inner.width());
+    int Bottom = Inner.top() + std::max(0, Inner.height());
+
+    FArranging = true;
+    for (QLayoutItem *Item : ItemsInArrangeOrder()) {
+        const QMargins M = ItemMargins(Item);
+        const QSize Kept = Item->widget() ? Item->widget()->size() : Item->sizeHint();
+        const int FreeWidth = std::max(0, Right - Left - M.left() - M.right());
+        const int FreeHeight = std::max(0, Bottom - Top - M.top() - M.bottom());
+        QRect Cell;
+        switch (ItemAlign(Item)) {
+        case TAlignLayout::Top: {
+            const int H = std::clamp(Kept.height(), 0, FreeHeight);
+            Cell = QRect(Left + M.left(), Top + M.top(), FreeWidth, H);
+            Top = std::min(Bottom, Top + M.top() + H + M.bottom());
+            break;
+        }
+        case TAlignLayout::Bottom: {
+            const int H = std::clamp(Kept.height(), 0, FreeHeight);
+            Cell = QRect(Left + M.left(), Bottom - M.bottom() - H, FreeWidth, H);
+            Bottom = std::max(Top, Bottom - M.top() - H - M.bottom());
+            break;
+        }
+        case TAlignLayout::Left: {
+            const int W = std::clamp(Kept.width(), 0, FreeWidth);
+            Cell = QRect(Left + M.left(), Top + M.top(), W, FreeHeight);
+            Left = std::min(Right, Left + M.left() + W + M.right());
+            break;
+        }
+        case TAlignLayout::Right: {
+            const int W = std::clamp(Kept.width(), 0, FreeWidth);
+            Cell = QRect(Right - M.right() - W, Top + M.top(), W, FreeHeight);
+            Right = std::max(Left, Right - M.left() - W - M.right());
+            break;
+        }
+        case TAlignLayout::Client:
+            Cell = QRect(Left + M.left(), Top + M.top(), FreeWidth, FreeHeight);
+            break;
+        case TAlignLayout::None:
+            continue;
+        }
+        // QWidgetItem::setGeometry would apply size hints and alignment; the cell is exact.
+        if (QWidget *Widget = Item->widget())
+            Widget->setGeometry(Cell);
+        else
+            Item->setGeometry(Cell);
+    }
+    FArranging = false;
+}
+
+QSize TKestAlignLayout::RequiredSize(TSizeKind Kind) const
+{
+    // Built from the innermost (Client) outwards, the reverse of the arrange order.
+    const std::vector<QLayoutItem *> Items = ItemsInArrangeOrder();
+    int W = 0;
+    int H = 0;
+    for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
+        const QLayoutItem *Item = *It;
+        const QMargins M = ItemMargins(Item);
+        const QSize Kept = Item->widget() ? Item->widget()->size() : Item->sizeHint();
+        const QSize Stretched = Item->minimumSize();
+        switch (ItemAlign(Item)) {
+        case TAlignLayout::Top:
+        case TAlignLayout::Bottom:
+            H += Kept.height() + M.top() + M.bottom();
+            W = std::max(W, Stretched.width() + M.left() + M.right());
+            break;
+        case TAlignLayout::Left:
+        case TAlignLayout::Right:
+            W += Kept.width() + M.left() + M.right();
+            H = std::max(H, Stretched.height() + M.top() + M.bottom());
+            break;
+        case TAlignLayout::Client: {
+            const QSize S = Kind == TSizeKind::Hint ? Item->sizeHint() : Item->minimumSize();
+            W = std::max(W, S.width() + M.left() + M.right());
+            H = std::max(H, S.height() + M.top() + M.bottom());
+            break;
+        }
+        case TAlignLayout::None:
+            break;
+        }
+    }
+    const QMargins P = contentsMargins();
+    return {W + P.left() + P.right(), H + P.top() + P.bottom()};
+}
+
+QSize TKestAlignLayout::sizeHint() const
+{
+    return RequiredSize(TSizeKind::Hint);
+}
+
+QSize TKestAlignLayout::minimumSize() const
+{
+    return RequiredSize(TSizeKind::Minimum);
+}
+
+bool TKestAlignLayout::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A child resized by code (not by us) changes a kept extent: arrange again.
+    if (Event->type() == QEvent::Resize && !FArranging) {
+        invalidate();
+        if (parentWidget())
+            setGeometry(parentWidget()->rect());
+    }
+    return QLayout::eventFilter(Watched, Event);
+}
