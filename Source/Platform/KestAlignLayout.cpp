@@ -112,8 +112,8 @@ TKestAlignLayout::TKestAlignLayout(QWidget *Container) : QLayout(Container)
 
 TKestAlignLayout::~TKestAlignLayout()
 {
-    for (QLayoutItem *Item : FItems)
-        delete Item;
+    for (TEntry &Entry : FEntries)
+        delete Entry.Item;
 }
 
 TKestAlignLayout *TKestAlignLayout::Of(const QWidget *Container)
@@ -123,23 +123,25 @@ TKestAlignLayout *TKestAlignLayout::Of(const QWidget *Container)
 
 void TKestAlignLayout::addItem(QLayoutItem *Item)
 {
-    FItems.push_back(Item);
-    if (QWidget *Widget = Item->widget())
+    QWidget *Widget = Item->widget();
+    const QSize Size = Widget ? Widget->size() : Item->sizeHint();
+    FEntries.push_back({Item, Size, Size});
+    if (Widget)
         Widget->installEventFilter(this);
     invalidate();
 }
 
 QLayoutItem *TKestAlignLayout::itemAt(int Index) const
 {
-    return Index >= 0 && Index < int(FItems.size()) ? FItems[Index] : nullptr;
+    return Index >= 0 && Index < int(FEntries.size()) ? FEntries[Index].Item : nullptr;
 }
 
 QLayoutItem *TKestAlignLayout::takeAt(int Index)
 {
-    if (Index < 0 || Index >= int(FItems.size()))
+    if (Index < 0 || Index >= int(FEntries.size()))
         return nullptr;
-    QLayoutItem *Item = FItems[Index];
-    FItems.erase(FItems.begin() + Index);
+    QLayoutItem *Item = FEntries[Index].Item;
+    FEntries.erase(FEntries.begin() + Index);
     if (QWidget *Widget = Item->widget())
         Widget->removeEventFilter(this);
     invalidate();
@@ -148,7 +150,7 @@ QLayoutItem *TKestAlignLayout::takeAt(int Index)
 
 int TKestAlignLayout::count() const
 {
-    return int(FItems.size());
+    return int(FEntries.size());
 }
 
 Qt::Orientations TKestAlignLayout::expandingDirections() const
@@ -156,16 +158,22 @@ Qt::Orientations TKestAlignLayout::expandingDirections() const
     return Qt::Horizontal | Qt::Vertical;
 }
 
-std::vector<QLayoutItem *> TKestAlignLayout::ItemsInArrangeOrder() const
+std::vector<TKestAlignLayout::TEntry *> TKestAlignLayout::EntriesInArrangeOrder()
 {
-    std::vector<QLayoutItem *> Items;
-    for (QLayoutItem *Item : FItems)
-        if (!Item->isEmpty() && ItemAlign(Item) != TAlignLayout::None)
-            Items.push_back(Item);
-    std::stable_sort(Items.begin(), Items.end(), [](const QLayoutItem *A, const QLayoutItem *B) {
-        return Phase(ItemAlign(A)) < Phase(ItemAlign(B));
+    std::vector<TEntry *> Entries;
+    for (TEntry &Entry : FEntries)
+        if (!Entry.Item->isEmpty() && ItemAlign(Entry.Item) != TAlignLayout::None)
+            Entries.push_back(&Entry);
+    std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry *A, const TEntry *B) {
+        return Phase(ItemAlign(A->Item)) < Phase(ItemAlign(B->Item));
     });
-    return Items;
+    return Entries;
+}
+
+std::vector<const TKestAlignLayout::TEntry *> TKestAlignLayout::EntriesInArrangeOrder() const
+{
+    const std::vector<TEntry *> Entries = const_cast<TKestAlignLayout *>(this)->EntriesInArrangeOrder();
+    return {Entries.begin(), Entries.end()};
 }
 
 void TKestAlignLayout::setGeometry(const QRect &Rect)
@@ -179,9 +187,10 @@ void TKestAlignLayout::setGeometry(const QRect &Rect)
     int Bottom = Inner.top() + std::max(0, Inner.height());
 
     FArranging = true;
-    for (QLayoutItem *Item : ItemsInArrangeOrder()) {
+    for (TEntry *Entry : EntriesInArrangeOrder()) {
+        QLayoutItem *Item = Entry->Item;
         const QMargins M = ItemMargins(Item);
-        const QSize Kept = Item->widget() ? Item->widget()->size() : Item->sizeHint();
+        const QSize Kept = Entry->Requested;
         const int FreeWidth = std::max(0, Right - Left - M.left() - M.right());
         const int FreeHeight = std::max(0, Bottom - Top - M.top() - M.bottom());
         QRect Cell;
@@ -216,6 +225,7 @@ void TKestAlignLayout::setGeometry(const QRect &Rect)
         case TAlignLayout::None:
             continue;
         }
+        Entry->Arranged = Cell.size();
         // QWidgetItem::setGeometry would apply size hints and alignment; the cell is exact.
         if (QWidget *Widget = Item->widget())
             Widget->setGeometry(Cell);
@@ -228,13 +238,13 @@ void TKestAlignLayout::setGeometry(const QRect &Rect)
 QSize TKestAlignLayout::RequiredSize(TSizeKind Kind) const
 {
     // Built from the innermost (Client) outwards, the reverse of the arrange order.
-    const std::vector<QLayoutItem *> Items = ItemsInArrangeOrder();
+    const std::vector<const TEntry *> Entries = EntriesInArrangeOrder();
     int W = 0;
     int H = 0;
-    for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
-        const QLayoutItem *Item = *It;
+    for (auto It = Entries.rbegin(); It != Entries.rend(); ++It) {
+        const QLayoutItem *Item = (*It)->Item;
         const QMargins M = ItemMargins(Item);
-        const QSize Kept = Item->widget() ? Item->widget()->size() : Item->sizeHint();
+        const QSize Kept = (*It)->Requested;
         const QSize Stretched = Item->minimumSize();
         switch (ItemAlign(Item)) {
         case TAlignLayout::Top:
@@ -273,11 +283,19 @@ QSize TKestAlignLayout::minimumSize() const
 
 bool TKestAlignLayout::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // A child resized by code (not by us) changes a kept extent: arrange again.
+    // A child resized by code (to another size than we gave it) asks for new kept
+    // extents: remember them and arrange again.
     if (Event->type() == QEvent::Resize && !FArranging) {
-        invalidate();
-        if (parentWidget())
-            setGeometry(parentWidget()->rect());
+        const QSize Size = static_cast<QWidget *>(Watched)->size();
+        for (TEntry &Entry : FEntries) {
+            if (Entry.Item->widget() != Watched || Size == Entry.Arranged)
+                continue;
+            Entry.Requested = Size;
+            Entry.Arranged = Size;
+            invalidate();
+            if (parentWidget())
+                setGeometry(parentWidget()->rect());
+        }
     }
     return QLayout::eventFilter(Watched, Event);
 }

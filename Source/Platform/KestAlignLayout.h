@@ -55,10 +55,19 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // Requested is the size the code gave the child (its kept extents); Arranged the
+    // geometry size this layout gave it last, so its own resizes are told apart.
+    struct TEntry
+    {
+        QLayoutItem *Item; // owned (QLayout convention: deleted in the destructor)
+        QSize Requested;
+        QSize Arranged;
+    };
     enum class TSizeKind { Hint, Minimum };
     QSize RequiredSize(TSizeKind Kind) const;
-    std::vector<QLayoutItem *> ItemsInArrangeOrder() const;
+    std::vector<TEntry *> EntriesInArrangeOrder();
+    std::vector<const TEntry *> EntriesInArrangeOrder() const;
 
-    std::vector<QLayoutItem *> FItems; // owned (QLayout convention: deleted in the destructor)
+    std::vector<TEntry> FEntries;
     bool FArranging = false;
 };
