@@ -747,8 +747,11 @@ std::unique_ptr<TStyleBook> TStyleBook::CreateDefault(const QPalette &Palette)
         E->TriggerColors.IsPressed = Darker(R(Button), 115);
         return E;
     };
+    // A flat button: nothing drawn until the mouse is over it or it is pressed.
+    auto SpeedBackground = ButtonBackground(QStringLiteral("background"), TBrush(TBrushKind::None, 0));
+    SpeedBackground->Stroke.Kind = TBrushKind::None;
     Book->AddElement(MakeLayout(QStringLiteral("speedbuttonstyle"),
-                                List(ButtonBackground(QStringLiteral("background"), TBrush(TBrushKind::None, 0)),
+                                List(std::move(SpeedBackground),
                                      MakeText(QStringLiteral("text"), R(ButtonText)))));
 
     auto DoneText = Make(QStringLiteral("text"), TStyleElementClass::ButtonStyleTextObject);
