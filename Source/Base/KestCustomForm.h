@@ -1,0 +1,63 @@
+#pragma once
+
+// TKestCustomForm: the form class of floating tool windows. A frameless form is a
+// tool window without the window system's frame; the frameless look has no other
+// parts on this platform. StartDrag moves a form with the mouse until the button is
+// released, through the window system's move when it offers one and otherwise by
+// following the mouse.
+//
+// TKestPopup: the popup window base of the base layer.
+
+#include <QRect>
+#include <QWidget>
+
+#include "KestTypes.h"
+
+class TKestCustomForm : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool NativeFrameless READ GetNativeFrameless WRITE SetNativeFrameless)
+    Q_PROPERTY(int FrameThickness READ GetFrameThickness WRITE SetFrameThickness)
+
+public:
+    explicit TKestCustomForm(QWidget *Owner = nullptr, bool Frameless = false);
+    ~TKestCustomForm() override;
+
+    bool GetNativeFrameless() const { return FNativeFrameless; }
+    // Changes the window flags only when the value changes; a shown form stays shown.
+    void SetNativeFrameless(bool Value);
+    // Thickness of the resize frame in logical pixels.
+    int GetFrameThickness() const { return FFrameThickness; }
+    void SetFrameThickness(int Value) { FFrameThickness = Value; }
+    int GetTitleBarHeight() const { return FTitleBarHeight; }
+    void SetTitleBarHeight(int Value) { FTitleBarHeight = Value; }
+
+    // Device pixels per logical pixel of the form.
+    virtual float GetScreenScale() const;
+    // Left and top as they are, width and height in device pixels (rounded half to even).
+    TRect GetScaledBounds() const;
+    // The inverse of GetScaledBounds: the left and top as given, the size unscaled.
+    void SetScaledPosition(const TRect &Rect);
+    TRect ScreenGeometry() const { return GetScaledBounds(); }
+    void SetScreenGeometry(const TRect &Rect) { SetScaledPosition(Rect); }
+
+    // Moves Form with the mouse from the screen point Pos (where the button went down)
+    // and returns once no mouse button is pressed. Events are dispatched meanwhile.
+    static void StartDrag(QWidget *Form, const TPoint &Pos);
+
+private:
+    Qt::WindowFlags FormFlags() const;
+
+    bool FNativeFrameless = false;
+    int FFrameThickness = 5;
+    int FTitleBarHeight = 0;
+};
+
+class TKestPopup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TKestPopup(QWidget *Parent = nullptr);
+    ~TKestPopup() override;
+};
