@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KestDateTime.h"
+#include "KestPalette.h"
 #include "KestTypes.h"
 
 class TKestGraphicControl;
@@ -96,6 +97,23 @@ private:
     TKestGraphicControl *FGraphicControl; // not owned
     std::vector<std::unique_ptr<TKestSmoothEffect>> FList;
     QTimer FTimer;
+};
+
+// What header and cell graphics paint with: a header style option and a background.
+class TKestEffectSettings
+{
+public:
+    TKestEffectSettings() = default;
+
+    void SetStyleOption(const TKestStyleOptionHeader &Option) { FOption = Option; }
+    TKestStyleOptionHeader GetStyleOption() const { return FOption; }
+    TSizeF GetSize() const { return TSizeF(float(FBackground.width()), float(FBackground.height())); }
+    void setBg(const QImage &Background) { FBackground = Background; }
+    const QImage &bg() const { return FBackground; }
+
+private:
+    TKestStyleOptionHeader FOption;
+    QImage FBackground;
 };
 
 // Absolute difference of two date-times (days since 1899-12-30) in whole milliseconds.
