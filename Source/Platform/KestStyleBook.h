@@ -12,6 +12,7 @@
 //   StyleObject            a bitmap drawn as a nine-part image (source rect, cap insets)
 //   ButtonStyleTextObject  text colours per button state; draws nothing itself
 //
+// Style names compare without regard to case.
 // Children are placed in their parent's rectangle less the parent's Padding and their
 // own Margins; a FixedWidth/FixedHeight keeps that extent (anchored at the top left).
 

@@ -262,9 +262,9 @@ TEST_F(StyleManagerTest, ASceneTakesItsWindowsBookOrElseTheActiveOne)
     EXPECT_EQ(RoleColor(Scene->palette(), QPalette::Window), 0xFFC00000u);
 
     SetStyleBook(Window.get(), Green);
-    const QWidget *Gone = Window.get();
+    const long Holders = Green.use_count();
     Window.reset();
-    EXPECT_EQ(WindowStyleBook(Gone), nullptr) << "a destroyed window keeps no book";
+    EXPECT_EQ(Green.use_count(), Holders - 1) << "a destroyed window keeps no book";
 }
 
 // ---------------------------------------------------------------------------------
