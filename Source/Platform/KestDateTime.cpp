@@ -77,6 +77,8 @@ TTimeStamp DateTimeToTimeStamp(TDateTime Value)
 
 TDateTime TimeStampToDateTime(const TTimeStamp &Stamp)
 {
+    if (Stamp.Time < 0 || Stamp.Time >= MSecsPerDay || Stamp.Date < 1 || Stamp.Date > MaxDay + DateDelta)
+        throw EDateTimeError("Invalid time stamp " + std::to_string(Stamp.Date) + " " + std::to_string(Stamp.Time));
     const double Day = double(int64_t(Stamp.Date) - DateDelta);
     return ComposeDateTime(Day, double(Stamp.Time) / double(MSecsPerDay));
 }

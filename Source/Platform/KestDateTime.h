@@ -52,6 +52,7 @@ void DecodeTime(TDateTime Value, int &Hour, int &Minute, int &Second, int &Milli
 TDateTime DateOf(TDateTime Value);
 TDateTime TimeOf(TDateTime Value);
 
+// Both throw EDateTimeError outside the valid dates (or for a time outside one day).
 TTimeStamp DateTimeToTimeStamp(TDateTime Value);
 TDateTime TimeStampToDateTime(const TTimeStamp &Stamp);
 int64_t TimeStampToMSecs(const TTimeStamp &Stamp);

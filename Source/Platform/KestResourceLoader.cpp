@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 EResourceError::EResourceError(const QString &ResourceName, const QString &Message)
@@ -16,7 +17,7 @@ QString ResourcePath(const QString &Name)
 
 bool ResourceExists(const QString &Name)
 {
-    return !Name.isEmpty() && QFile::exists(ResourcePath(Name));
+    return !Name.isEmpty() && QFileInfo(ResourcePath(Name)).isFile();
 }
 
 QByteArray LoadResourceData(const QString &Name)

@@ -92,6 +92,8 @@ TEST(DateTimeTest, InvalidInputIsRefused)
     EXPECT_THROW(DateTimeToTimeStamp(1e300), EDateTimeError);
     EXPECT_THROW(DateTimeToQDate(2958466.0), EDateTimeError);
     EXPECT_THROW(DateTimeToQDate(-693594.0), EDateTimeError);
+    EXPECT_THROW(TimeStampToDateTime({int32_t(MSecsPerDay), DateDelta}), EDateTimeError);
+    EXPECT_THROW(TimeStampToDateTime({0, 0}), EDateTimeError);
     EXPECT_THROW(QDateToDateTime(QDate()), EDateTimeError);
     EXPECT_THROW(QTimeToDateTime(QTime()), EDateTimeError);
 }

@@ -301,6 +301,31 @@ TEST(StyleElementPaintTest, RectangleFillsStrokesInsideAndFollowsTriggers)
     EXPECT_EQ(PaintElement(E, {40, 30}, {TStyleTrigger::IsChecked}).pixel(20, 15), 0xFFFF0000u);
 }
 
+TEST(StyleElementPaintTest, BitmapFillsTileFromTheTopLeftOrStretch)
+{
+    QImage Checker(2, 2, QImage::Format_ARGB32);
+    Checker.fill(0xFF000000);
+    Checker.setPixel(0, 0, 0xFFFFFF00);
+    Checker.setPixel(1, 1, 0xFFFFFF00);
+    TStyleElement E(QStringLiteral("r"), Rectangle);
+    E.Stroke.Kind = TBrushKind::None;
+    E.Fill = TBrush(TBrushKind::Bitmap, 0);
+    E.Fill.Bitmap = Checker;
+    E.Fill.WrapMode = TWrapMode::TileOriginal;
+    const QImage Tiled = PaintElement(E, {6, 4});
+    for (int Y = 0; Y < 4; ++Y)
+        for (int X = 0; X < 6; ++X)
+            EXPECT_EQ(Tiled.pixel(X, Y), (X + Y) % 2 == 0 ? 0xFFFFFF00u : 0xFF000000u) << X << "," << Y;
+    KEST_SAVE_IMAGE_ON_FAILURE(Tiled, "style_bitmap_tile");
+
+    E.Fill.WrapMode = TWrapMode::TileStretch;
+    const QImage Stretched = PaintElement(E, {8, 8});
+    EXPECT_EQ(Stretched.pixel(1, 1), 0xFFFFFF00u);
+    EXPECT_EQ(Stretched.pixel(6, 1), 0xFF000000u);
+    EXPECT_EQ(Stretched.pixel(6, 6), 0xFFFFFF00u);
+    KEST_SAVE_IMAGE_ON_FAILURE(Stretched, "style_bitmap_stretch");
+}
+
 TEST(StyleElementPaintTest, ChildrenArePlacedByPaddingMarginsAndFixedSizeAndTextDrawsNothing)
 {
     TStyleElement Root(QStringLiteral("root"), Layout);
