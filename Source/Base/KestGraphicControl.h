@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "KestGraphicPrimitive.h"
 #include "KestPalette.h"
@@ -54,6 +55,9 @@ public:
     TKestGraphicPrimitive *PressedGP() const { return FPressedGP; }
     TKestGraphicPrimitive *RootGP() const { return FRootGP.get(); }
     TKestEffects &Effects() const { return *FEffects; }
+    // The control's own opacity; applied once, through the root's paint data.
+    double GetOpacity() const { return FOpacity; }
+    void SetOpacity(double Value) { FOpacity = Value; }
     const QFont &Font() const { return FFont; }
     void SetFont(const QFont &Font) { FFont = Font; }
     TKestPalette GetPalette() const { return FPalette; }
@@ -86,7 +90,9 @@ public:
     void MouseMove(TShiftState Shift, float X, float Y);
     void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y);
     void MouseDoubleClickPressed(TMouseButton Button, TShiftState Shift, float X, float Y);
+    // At the current mouse position; MouseWheelAt takes the position (logical) explicitly.
     void MouseWheel(TShiftState Shift, int WheelDelta, bool &Handled);
+    void MouseWheelAt(const QPointF &LocalPos, TShiftState Shift, int WheelDelta, bool &Handled);
     void KeyDown(uint16_t &Key, char16_t &KeyChar, TShiftState Shift);
     void KeyUp(uint16_t &Key, char16_t &KeyChar, TShiftState Shift);
     void DialogKey(uint16_t &Key, TShiftState Shift);
@@ -102,6 +108,29 @@ public:
     // Cancels a prepared or active internal drag without dropping (lost mouse grab,
     // window deactivation, Escape).
     void CancelDragDrop();
+
+    // To call when IsPaintLocked turns False: a paint that was skipped while locked is
+    // made up by repainting the whole control.
+    void PaintLockReleased();
+
+    // A weak reference to a primitive of this control's tree: it reads null once the
+    // primitive has been freed. Dispatch code holds one across every virtual call.
+    class TPrimitiveRef
+    {
+    public:
+        TPrimitiveRef(TKestGraphicControl &Control, TKestGraphicPrimitive *Primitive);
+        ~TPrimitiveRef();
+        TPrimitiveRef(const TPrimitiveRef &) = delete;
+        TPrimitiveRef &operator=(const TPrimitiveRef &) = delete;
+        TKestGraphicPrimitive *Get() const { return FPrimitive; }
+        void Reset(TKestGraphicPrimitive *Primitive) { FPrimitive = Primitive; }
+        explicit operator bool() const { return FPrimitive != nullptr; }
+        TKestGraphicPrimitive *operator->() const { return FPrimitive; }
+
+    private:
+        TKestGraphicControl &FControl;
+        TKestGraphicPrimitive *FPrimitive; // not owned
+    };
 
     // The paint pass: paints the tree over Region (logical coordinates) on Painter,
     // whose device's pixel ratio is the scale used for this pass.
@@ -137,7 +166,23 @@ protected:
     bool focusNextPrevChild(bool Next) override;
 
 private:
+    friend class TKestGraphicPrimitive;
+
     void PressedTimerTick();
+    void FitRootToScale(float Scale);
+    TPoint ScaledPoint(float X, float Y) const;
+    TPoint MousePositionInPrimitiveSpace() const;
+    TPoint LocalPos(const TPoint &Pos, const TKestGraphicPrimitive *Primitive) const;
+    void PaintRegionRect(TKestPainter &Painter, const TRect &UpdateClip, TKestPaintOrder &Order);
+    void PrepareDragDrop(const TPoint &P, const TPoint &L);
+    void ActivateDragDrop();
+    void DropDragObject(const TPoint &P);
+    void DiscardNativeDragObject();
+    void SetNativeMimeData(const QMimeData *Data);
+    void ReleaseDragGrab();
+    void ApplyCursor(TCursor Cursor);
+    template <typename TFunction>
+    void Guarded(const char *Where, TFunction &&Function);
 
     TKestDragDropState FDragDropState = TKestDragDropState::dragNone;
     TPoint FDragStartPos;
@@ -146,6 +191,7 @@ private:
     TKestPalette FPalette;
     QTimer FPressedTimer;
     TKestGraphicPrimitive *FOverGP = nullptr;    // not owned
+    TKestGraphicPrimitive *FAnnouncedOverGP = nullptr; // not owned; got the last MouseEnterEvent
     TKestGraphicPrimitive *FPressedGP = nullptr; // not owned
     TKestGraphicPrimitive *FActiveGP = nullptr;  // not owned
     TKestGraphicPrimitive *FFocusedGP = nullptr; // not owned
@@ -157,8 +203,17 @@ private:
     float FControlScale = 1.0f;    // scale the root was fitted to
     float FPaintScale = 0.0f;      // scale of the device being painted; 0 outside a pass
     bool FPaintSkippedWhileLocked = false;
+    double FOpacity = 1.0;
+    bool FDestroying = false;
+    bool FDragGrabbed = false;       // the control grabbed the mouse for an active drag
+    bool FReleasingGrab = false;
+    TMouseButton FPressedButton = TMouseButton::mbLeft;
+    TCursor FAppliedCursor = crDefault;
+    std::vector<TKestGraphicPrimitive **> FWeakRefs; // slots of live TPrimitiveRef objects
 };
 
 // Platform services used by primitives and drag objects.
 QPointF GetMousePosition();          // screen position, (-1, -1) without a mouse
 void SetMouseCursor(TCursor Cursor); // the application-wide mouse cursor (crArrow restores the normal one)
+void RestoreArrowCursor();           // back to the normal (arrow) cursor
+Qt::CursorShape CursorShapeOf(TCursor Cursor);

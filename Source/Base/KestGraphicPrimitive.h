@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "KestTypes.h"
@@ -235,6 +236,27 @@ protected:
     TRect FRect;
 
 private:
+    // Where the children of a primitive are placed and clipped during one walk; the
+    // paint collection and the hit test share it so both see the same geometry.
+    struct TChildFrame
+    {
+        TRect Visible;          // visible part of this primitive, primitive space
+        TRect Client;           // client clip (inside borders and bar bands)
+        int OriginX = 0;        // client origin: top-left corner plus the borders
+        int OriginY = 0;
+        TKestScrollState Scroll;
+    };
+    TChildFrame MakeChildFrame(const TRect &Absolute, const TRect &Visible) const;
+    // False when the child is invisible or wholly clipped.
+    bool PlaceChild(const TChildFrame &Frame, const TKestGraphicPrimitive *Child, TRect &ChildClip,
+                    int &ScrollX, int &ScrollY) const;
+    int ZIndexUnder(std::optional<int> ParentZ) const;
+    void CollectPaint(int GX, int GY, int ParentScrollX, int ParentScrollY, double Opacity,
+                      const TRect &ParentRect, std::optional<int> ParentZ, TKestPaintOrder &PaintOrder);
+    TKestGraphicPrimitive *HitTest(const TPoint &Pos, int GX, int GY, int ParentScrollX, int ParentScrollY,
+                                   const TRect &Clip, std::optional<int> ParentZ, int &BestZ);
+    const TKestGraphicMask &MaskForChildren() const;
+    void ClearUpdatingRecursive();
     void DetachFromParent();
     bool IsAncestorOrSelf(const TKestGraphicPrimitive *Candidate) const;
 
@@ -243,7 +265,7 @@ private:
     TCursor FCursor = crArrow;
     bool FIsLeftButtonPressed = false;
     bool FIsLeftButtonDblClicked = false;
-    std::unique_ptr<TKestGraphicMask> FGraphicMask;
+    mutable std::unique_ptr<TKestGraphicMask> FGraphicMask; // created on first use
     bool FTransparent = false;
     int FZIndex = 0;
     bool FLayoutChanged = false;
