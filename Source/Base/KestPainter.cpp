@@ -1,0 +1,521 @@
+#include "KestPainter.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextOption>
+#include <QtDebug>
+
+#include <cmath>
+
+#include "KestAssert.h"
+#include "KestGeometry.h"
+#include "KestTextRoutines.h"
+
+// ---------------------------------------------------------------------------------
+// Conversions to Qt
+
+namespace {
+
+QColor ToQColor(TAlphaColor Color)
+{
+    return QColor::fromRgba(Color);
+}
+
+QBrush ToQBrush(const TBrush &Brush)
+{
+    if (Brush.Kind == TBrushKind::None)
+        return Qt::NoBrush;
+    if (Brush.Kind == TBrushKind::Bitmap && !Brush.Bitmap.isNull())
+        return QBrush(Brush.Bitmap);
+    return QBrush(ToQColor(Brush.Color));
+}
+
+// Dash patterns in units of the stroke thickness (on, off, ...); empty for solid.
+QList<qreal> DashPattern(TStrokeDash Dash)
+{
+    switch (Dash) {
+    case TStrokeDash::Dash: return {3, 1};
+    case TStrokeDash::Dot: return {1, 1};
+    case TStrokeDash::DashDot: return {3, 1, 1, 1};
+    case TStrokeDash::DashDotDot: return {3, 1, 1, 1, 1, 1};
+    case TStrokeDash::Solid:
+    case TStrokeDash::Custom: break;
+    }
+    return {};
+}
+
+// The device pixels an aliased fill covers: those whose centres lie inside the area.
+QRectF PixelCover(const QRectF &Area)
+{
+    const auto Edge = [](qreal V) { return std::ceil(V - 0.5); };
+    return QRectF(QPointF(Edge(Area.left()), Edge(Area.top())), QPointF(Edge(Area.right()), Edge(Area.bottom())));
+}
+
+Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAlignment)
+{
+    Qt::Alignment Result;
+    switch (AlignmentToTextAlign(Alignment)) {
+    case TTextAlign::Leading: Result = Qt::AlignLeft; break;
+    case TTextAlign::Center: Result = Qt::AlignHCenter; break;
+    case TTextAlign::Trailing: Result = Qt::AlignRight; break;
+    }
+    switch (VertAlignmentToTextAlign(VerticalAlignment)) {
+    case TTextAlign::Leading: Result |= Qt::AlignTop; break;
+    case TTextAlign::Center: Result |= Qt::AlignVCenter; break;
+    case TTextAlign::Trailing: Result |= Qt::AlignBottom; break;
+    }
+    return Result;
+}
+
+// Word trimming cuts after the last whole word that fits, character trimming anywhere.
+QString TrimText(const QString &Text, const QFont &Font, qreal Width, TTextTrimming Trimming)
+{
+    const QFontMetricsF Metrics(Font);
+    const QString Elided = Metrics.elidedText(Text, Qt::ElideRight, Width);
+    if (Trimming != TTextTrimming::Word || Elided == Text)
+        return Elided;
+    const QString Ellipsis(QChar(0x2026));
+    const qsizetype Kept = Elided.size() - (Elided.endsWith(Ellipsis) ? 1 : 0);
+    const qsizetype Space = Text.left(Kept + 1).lastIndexOf(QLatin1Char(' '));
+    return Space > 0 ? Text.left(Space).trimmed() + Ellipsis : Elided;
+}
+
+Qt::TextElideMode ToQtElideMode(TKestTextElideMode Mode)
+{
+    switch (Mode) {
+    case TKestTextElideMode::ElideLeft: return Qt::ElideLeft;
+    case TKestTextElideMode::ElideMiddle: return Qt::ElideMiddle;
+    case TKestTextElideMode::ElideRight: return Qt::ElideRight;
+    case TKestTextElideMode::ElideNone: break;
+    }
+    return Qt::ElideNone;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Construction and state
+
+TKestPainter::TKestPainter(QPainter &Canvas, double AbsoluteOpacity)
+    : FAbsoluteOpacity(float(AbsoluteOpacity)), FPlatformCanvas(&Canvas)
+{
+    KEST_ASSERT(Canvas.isActive());
+    FScale = float(Canvas.device()->devicePixelRatioF());
+    FState.PenBrush = TBrush(TBrushKind::Solid, 0xFF000000);
+    FState.Fill = TBrush(TBrushKind::Solid, 0xFF000000);
+    FState.Font = Canvas.font();
+    FStates.reserve(5);
+    Canvas.save();
+    Canvas.scale(1.0 / FScale, 1.0 / FScale);
+}
+
+// A destructor must not throw: unbalanced saves are reported and undone.
+TKestPainter::~TKestPainter()
+{
+    if (!FStates.empty())
+        qCritical("Assertion failure (%s, line %d): painter destroyed with %d saved states", __FILE__, __LINE__,
+                  int(FStates.size()));
+    for (size_t I = 0; I < FStates.size(); ++I)
+        FPlatformCanvas->restore();
+    FPlatformCanvas->restore();
+}
+
+void TKestPainter::Save()
+{
+    FStates.push_back(FState);
+    FPlatformCanvas->save();
+}
+
+void TKestPainter::Restore()
+{
+    KEST_ASSERT(!FStates.empty());
+    FState = FStates.back();
+    FStates.pop_back();
+    FPlatformCanvas->restore();
+}
+
+void TKestPainter::Translate(int OffsetX, int OffsetY)
+{
+    if (OffsetX == 0 && OffsetY == 0)
+        return;
+    FPlatformCanvas->translate(OffsetX, OffsetY);
+}
+
+// Uniform scales commute, so scaling the device-pixel system equals scaling the logical one.
+void TKestPainter::SetScale(float AScaleX, float AScaleY)
+{
+    FPlatformCanvas->scale(AScaleX / FScale, AScaleY / FScale);
+}
+
+void TKestPainter::Rotate(float Angle)
+{
+    FPlatformCanvas->rotate(Angle);
+}
+
+void TKestPainter::IntersectClipRect(const TRect &R)
+{
+    FPlatformCanvas->setClipRect(R.ToQRect(), Qt::IntersectClip);
+}
+
+void TKestPainter::Clear(TAlphaColor Color)
+{
+    QPainter &C = *FPlatformCanvas;
+    C.save();
+    C.resetTransform();
+    C.setClipping(false);
+    C.setOpacity(1.0);
+    C.setCompositionMode(QPainter::CompositionMode_Source);
+    // At least the device in logical units (more for a scaled image; the device clips).
+    const QRect Whole(0, 0, C.device()->width(), C.device()->height());
+    C.fillRect(Whole, ToQColor(Color));
+    C.restore();
+}
+
+void TKestPainter::ClearRect(const TRect &R, TAlphaColor Color)
+{
+    QPainter &C = *FPlatformCanvas;
+    C.save();
+    C.setOpacity(1.0);
+    C.setCompositionMode(QPainter::CompositionMode_Source);
+    C.fillRect(R.ToQRect(), ToQColor(Color));
+    C.restore();
+}
+
+void TKestPainter::SetPenColor(TAlphaColor Color)
+{
+    FState.PenBrush = TBrush(TBrushKind::Solid, Color);
+}
+
+void TKestPainter::SetTextColor(TAlphaColor Color)
+{
+    FState.Fill = TBrush(TBrushKind::Solid, Color);
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing helpers
+
+void TKestPainter::PrepareDraw(bool Antialiased)
+{
+    FPlatformCanvas->setOpacity(GetOpacity());
+    FPlatformCanvas->setRenderHint(QPainter::Antialiasing, Antialiased);
+}
+
+void TKestPainter::FillArea(const QRectF &Area, const TBrush &Brush)
+{
+    if (Area.isEmpty() || Brush.Kind == TBrushKind::None)
+        return;
+    QPainter &C = *FPlatformCanvas;
+    if (Brush.Kind == TBrushKind::Bitmap && !Brush.Bitmap.isNull() && Brush.WrapMode != TWrapMode::Tile) {
+        C.save();
+        C.setClipRect(Area, Qt::IntersectClip);
+        C.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (Brush.WrapMode == TWrapMode::TileStretch)
+            C.drawImage(Area, Brush.Bitmap);
+        else
+            C.drawImage(Area.topLeft(), Brush.Bitmap);
+        C.restore();
+        return;
+    }
+    C.fillRect(Area, ToQBrush(Brush));
+}
+
+// An axis-aligned stroke band: solid, or cut into dashes along its long side. Every
+// piece covers whole device pixels.
+void TKestPainter::FillStrokeBand(const QRectF &Band, bool Horizontal)
+{
+    const QList<qreal> Pattern = DashPattern(FState.PenDash);
+    if (Pattern.isEmpty()) {
+        FillArea(PixelCover(Band), FState.PenBrush);
+        return;
+    }
+    const qreal Unit = std::max<qreal>(FState.PenThickness, 1);
+    const qreal Start = Horizontal ? Band.left() : Band.top();
+    const qreal End = Horizontal ? Band.right() : Band.bottom();
+    qreal Pos = Start;
+    for (qsizetype I = 0; Pos < End; I = (I + 1) % Pattern.size()) {
+        const qreal Next = std::min(End, Pos + Pattern[I] * Unit);
+        if (I % 2 == 0) {
+            const QRectF Piece = Horizontal ? QRectF(QPointF(Pos, Band.top()), QPointF(Next, Band.bottom()))
+                                            : QRectF(QPointF(Band.left(), Pos), QPointF(Band.right(), Next));
+            FillArea(PixelCover(Piece), FState.PenBrush);
+        }
+        Pos = Next;
+    }
+}
+
+QPen TKestPainter::MakePen() const
+{
+    QPen Pen(ToQBrush(FState.PenBrush), FState.PenThickness, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (FState.PenBrush.Kind == TBrushKind::None)
+        Pen.setStyle(Qt::NoPen);
+    else if (const QList<qreal> Pattern = DashPattern(FState.PenDash); !Pattern.isEmpty())
+        Pen.setDashPattern(Pattern);
+    return Pen;
+}
+
+void TKestPainter::StrokePath(const QPainterPath &Path, bool Antialiased)
+{
+    PrepareDraw(Antialiased);
+    FPlatformCanvas->strokePath(Path, MakePen());
+}
+
+// ---------------------------------------------------------------------------------
+// Shapes
+
+void TKestPainter::DrawRect(const TRect &R)
+{
+    if (R.IsEmpty())
+        return;
+    PrepareDraw(false);
+    const qreal T = FState.PenThickness;
+    const qreal L = R.Left, Tp = R.Top, Rt = R.Right, B = R.Bottom;
+    FillStrokeBand(QRectF(QPointF(L, Tp), QPointF(Rt, Tp + T)), true);
+    FillStrokeBand(QRectF(QPointF(L, B - T), QPointF(Rt, B)), true);
+    FillStrokeBand(QRectF(QPointF(L, Tp + T), QPointF(L + T, B - T)), false);
+    FillStrokeBand(QRectF(QPointF(Rt - T, Tp + T), QPointF(Rt, B - T)), false);
+}
+
+void TKestPainter::DrawRect(const TRect &R, TAlphaColor Color)
+{
+    SetPenColor(Color);
+    DrawRect(R);
+}
+
+void TKestPainter::DrawRoundedRect(const TRect &R, TAlphaColor Color, float RadiusX, float RadiusY)
+{
+    SetPenColor(Color);
+    const qreal H = FState.PenThickness / 2.0;
+    QPainterPath Path;
+    Path.addRoundedRect(QRectF(R.ToQRect()).adjusted(H, H, -H, -H), RadiusX * FScale, RadiusY * FScale);
+    StrokePath(Path, true);
+}
+
+void TKestPainter::FillRect(const TRect &R, TAlphaColor Color)
+{
+    FState.Fill.Kind = TBrushKind::Solid;
+    FState.Fill.Color = Color;
+    PrepareDraw(false);
+    FillArea(R.ToQRect(), FState.Fill);
+}
+
+void TKestPainter::FillRect(const TRect &R, const TBrush &Brush)
+{
+    FState.Fill = Brush;
+    PrepareDraw(false);
+    FillArea(R.ToQRect(), FState.Fill);
+}
+
+void TKestPainter::FillRoundedRect(const TRect &R, TAlphaColor Color, float RadiusX, float RadiusY)
+{
+    FState.Fill.Kind = TBrushKind::Solid;
+    FState.Fill.Color = Color;
+    QPainterPath Path;
+    Path.addRoundedRect(QRectF(R.ToQRect()), RadiusX * FScale, RadiusY * FScale);
+    PrepareDraw(true);
+    FPlatformCanvas->fillPath(Path, ToQBrush(FState.Fill));
+}
+
+// Both points move by half the thickness right and down, so the stroke of a horizontal
+// line at row y covers rows y .. y + t - 1.
+void TKestPainter::DrawLine(TPoint P1, TPoint P2)
+{
+    const qreal H = FState.PenThickness / 2.0;
+    const QPointF A(P1.X + H, P1.Y + H), B(P2.X + H, P2.Y + H);
+    PrepareDraw(false);
+    if (P1.Y == P2.Y) {
+        FillStrokeBand(QRectF(QPointF(std::min(A.x(), B.x()), A.y() - H), QPointF(std::max(A.x(), B.x()), A.y() + H)),
+                       true);
+    } else if (P1.X == P2.X) {
+        FillStrokeBand(QRectF(QPointF(A.x() - H, std::min(A.y(), B.y())), QPointF(A.x() + H, std::max(A.y(), B.y()))),
+                       false);
+    } else {
+        FPlatformCanvas->setPen(MakePen());
+        FPlatformCanvas->drawLine(A, B);
+    }
+}
+
+void TKestPainter::DrawPolygon(const QPolygonF &Points)
+{
+    QPainterPath Path;
+    Path.addPolygon(Points);
+    StrokePath(Path, true);
+}
+
+void TKestPainter::FillPolygon(const QPolygonF &Points)
+{
+    QPainterPath Path;
+    Path.addPolygon(Points);
+    PrepareDraw(true);
+    FPlatformCanvas->fillPath(Path, ToQBrush(FState.Fill));
+}
+
+void TKestPainter::DrawPath(const TKestPainterPath &Path)
+{
+    StrokePath(Path.Data(), true);
+}
+
+void TKestPainter::FillPath(const TKestPainterPath &Path, const TBrush *ABrush)
+{
+    PrepareDraw(true);
+    FPlatformCanvas->fillPath(Path.Data(), ToQBrush(ABrush ? *ABrush : FState.Fill));
+}
+
+// ---------------------------------------------------------------------------------
+// Bitmaps
+
+void TKestPainter::DrawBitmap(TPoint Pos, const QImage &Bitmap, const TRect &SrcRect, bool HighSpeed)
+{
+    DrawBitmap(RectFromPointSize(Pos, SrcRect.Size()), Bitmap, SrcRect, HighSpeed);
+}
+
+void TKestPainter::DrawBitmap(const TRect &R, const QImage &Bitmap, const TRect &SrcRect, bool HighSpeed)
+{
+    if (R.IsEmpty() || SrcRect.IsEmpty() || Bitmap.isNull())
+        return;
+    PrepareDraw(false);
+    FPlatformCanvas->setRenderHint(QPainter::SmoothPixmapTransform, !HighSpeed);
+    FPlatformCanvas->drawImage(QRectF(R.ToQRect()), Bitmap, QRectF(SrcRect.ToQRect()));
+}
+
+void TKestPainter::DrawBitmap(TPoint Pos, const QImage &Bitmap, bool HighSpeed)
+{
+    DrawBitmap(RectFromPointSize(Pos, TSize(Bitmap.width(), Bitmap.height())), Bitmap, HighSpeed);
+}
+
+void TKestPainter::DrawBitmap(const TRect &R, const QImage &Bitmap, bool HighSpeed)
+{
+    DrawBitmap(R, Bitmap, RectFromBounds(0, 0, Bitmap.width(), Bitmap.height()), HighSpeed);
+}
+
+void TKestPainter::DrawBitmap(const TRect &R, const QImage &Bitmap, bool HighSpeed, float Opacity)
+{
+    const float Own = FOpacity;
+    FOpacity = Own * Opacity;
+    DrawBitmap(R, Bitmap, HighSpeed);
+    FOpacity = Own;
+}
+
+// ---------------------------------------------------------------------------------
+// Text
+
+void TKestPainter::DrawText(const TRect &R, const QString &Text, bool WordWrap, TFillTextFlags Flags,
+                            TAlignment Alignment, TVerticalAlignment VerticalAlignment, TTextTrimming Trimming)
+{
+    QString Shown = Text;
+    if (!WordWrap && Trimming != TTextTrimming::None)
+        Shown = TrimText(Text, FState.Font, FromPixelRect(R).Width(), Trimming);
+    DrawLaidOutText(R, Shown, ToQtAlignment(Alignment, VerticalAlignment), WordWrap,
+                    Flags.Contains(TFillTextFlag::RightToLeft));
+}
+
+void TKestPainter::DrawElidedText(const TRect &R, const QString &Text, TAlignment Alignment,
+                                  TVerticalAlignment VerticalAlignment, TKestTextElideMode ElideMode)
+{
+    const QString Shown = QFontMetricsF(FState.Font).elidedText(Text, ToQtElideMode(ElideMode), FromPixelRect(R).Width());
+    DrawLaidOutText(R, Shown, ToQtAlignment(Alignment, VerticalAlignment), false, false);
+}
+
+// Text is laid out in logical units: the device-pixel scale is undone for the call.
+void TKestPainter::DrawLaidOutText(const TRect &R, const QString &Text, Qt::Alignment Alignment, bool WordWrap,
+                                   bool RightToLeft)
+{
+    if (R.IsEmpty() || Text.isEmpty())
+        return;
+    QPainter &C = *FPlatformCanvas;
+    C.save();
+    C.scale(FScale, FScale);
+    PrepareDraw(true);
+    const QRectF Box = FromPixelRect(R).ToQRectF();
+    C.setClipRect(Box, Qt::IntersectClip);
+    C.setFont(FState.Font);
+    C.setPen(ToQColor(FState.Fill.Color));
+    QTextOption Option(Alignment);
+    Option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    if (RightToLeft)
+        Option.setTextDirection(Qt::RightToLeft);
+    C.drawText(Box, Text, Option);
+    C.restore();
+}
+
+TSize TKestPainter::BoundedText(const QString &Text, bool WordWrap, const QFont *Font) const
+{
+    const TKestCanvasInfo Info = GetCanvasInfo();
+    return MeasureBoundedText(&Info, Text, WordWrap, Font);
+}
+
+TSize TKestPainter::BoundedText(const TRect &R, const QString &Text, bool WordWrap, const QFont *Font) const
+{
+    const TKestCanvasInfo Info = GetCanvasInfo();
+    return LayoutTextRect(&Info, R, Text, WordWrap, Font);
+}
+
+int TKestPainter::FontHeight(const QFont *Font) const
+{
+    const TKestCanvasInfo Info = GetCanvasInfo();
+    return FontLineHeight(&Info, Font);
+}
+
+// ---------------------------------------------------------------------------------
+// Conversions
+
+TRectF TKestPainter::FromPixelRect(const TRect &R) const
+{
+    return UnscaleRect(R, FScale);
+}
+
+TPointF TKestPainter::FromPixelPoint(TPoint P) const
+{
+    return UnscalePoint(P, FScale);
+}
+
+TRect TKestPainter::ToPixelRect(const TRectF &R) const
+{
+    return ScaleRect(R, FScale);
+}
+
+TPoint TKestPainter::ToPixelPoint(TPointF P) const
+{
+    return ScalePoint(P, FScale);
+}
+
+// ---------------------------------------------------------------------------------
+// TKestPainterPath
+
+QPointF TKestPainterPath::StrokePoint(int X, int Y) const
+{
+    const qreal H = FPainter->GetPenThickness() / 2.0;
+    return {X + H, Y + H};
+}
+
+void TKestPainterPath::MoveTo(int X, int Y)
+{
+    FData.moveTo(StrokePoint(X, Y));
+}
+
+void TKestPainterPath::LineTo(int X, int Y)
+{
+    FData.lineTo(StrokePoint(X, Y));
+}
+
+// Qt measures angles counter-clockwise; ours run clockwise on screen.
+void TKestPainterPath::ArcTo(int X, int Y, int W, int H, float StartAngle, float ArcLength)
+{
+    FData.arcTo(QRectF(X - W, Y - H, 2.0 * W, 2.0 * H), -StartAngle, -ArcLength);
+}
+
+void TKestPainterPath::AddRect(const TRect &Rect)
+{
+    MoveTo(Rect.Left, Rect.Top);
+    LineTo(Rect.Right, Rect.Top);
+    LineTo(Rect.Right, Rect.Bottom);
+    LineTo(Rect.Left, Rect.Bottom);
+    LineTo(Rect.Left, Rect.Top);
+    CloseSubpath();
+}
+
+void TKestPainterPath::AddRoundedRect(const TRect &Rect, float RadiusX, float RadiusY)
+{
+    KEST_ASSERT(RadiusX <= 0 && RadiusY <= 0);
+    AddRect(Rect);
+}

@@ -1,0 +1,253 @@
+#include "KestTextRoutines.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFontMetricsF>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "KestAssert.h"
+#include "KestGeometry.h"
+
+namespace {
+
+// The box unbounded text is measured in, and the probe for one line's height.
+constexpr int MeasuringBoxSize = 10000;
+const char *const LineHeightProbe = "Ag";
+
+TRect MeasuringBox()
+{
+    return RectFromBounds(0, 0, MeasuringBoxSize, MeasuringBoxSize);
+}
+
+int QtTextFlags(TTextAlign Alignment, TTextAlign VerticalAlignment, bool WordWrap)
+{
+    int Flags = WordWrap ? Qt::TextWordWrap : 0;
+    switch (Alignment) {
+    case TTextAlign::Leading: Flags |= Qt::AlignLeft; break;
+    case TTextAlign::Center: Flags |= Qt::AlignHCenter; break;
+    case TTextAlign::Trailing: Flags |= Qt::AlignRight; break;
+    }
+    switch (VerticalAlignment) {
+    case TTextAlign::Leading: Flags |= Qt::AlignTop; break;
+    case TTextAlign::Center: Flags |= Qt::AlignVCenter; break;
+    case TTextAlign::Trailing: Flags |= Qt::AlignBottom; break;
+    }
+    return Flags;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Alignment and placement
+
+TTextAlign AlignmentToTextAlign(TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taCenter: return TTextAlign::Center;
+    case taRightJustify: return TTextAlign::Trailing;
+    case taLeftJustify: break;
+    }
+    return TTextAlign::Leading;
+}
+
+TTextAlign VertAlignmentToTextAlign(TVerticalAlignment Alignment)
+{
+    switch (Alignment) {
+    case taVerticalCenter: return TTextAlign::Center;
+    case taAlignBottom: return TTextAlign::Trailing;
+    case taAlignTop: break;
+    }
+    return TTextAlign::Leading;
+}
+
+TRect AlignSizeInRect(TAlignment Alignment, TVerticalAlignment VerticalAlignment, TSize Size, const TRect &R)
+{
+    int X = R.Left, Y = R.Top;
+    if (VerticalAlignment == taVerticalCenter)
+        Y = R.Top + Trunc(R.Height() / 2.0 - Size.cy / 2.0);
+    else if (VerticalAlignment == taAlignBottom)
+        Y = R.Top + R.Height() - Size.cy;
+    if (Alignment == taRightJustify)
+        X = R.Left + R.Width() - Size.cx;
+    else if (Alignment == taCenter)
+        X = R.Left + Trunc(R.Width() / 2.0 - Size.cx / 2.0);
+    return RectFromBounds(X, Y, Size.cx, Size.cy);
+}
+
+// ---------------------------------------------------------------------------------
+// Measuring on a canvas (device pixels)
+
+TSize LayoutTextRect(const TKestCanvasInfo *Canvas, const TRect &R, const QString &Text, bool WordWrap,
+                     const QFont *Font)
+{
+    if (!Canvas)
+        return {};
+    const QFontMetricsF Metrics(Font ? *Font : Canvas->Font);
+    const QRectF Box = UnscaleRect(R, Canvas->Scale).ToQRectF();
+    const int Flags = QtTextFlags(TTextAlign::Leading, TTextAlign::Leading, WordWrap);
+    const TRectF Extent = TRectF::FromQRectF(Metrics.boundingRect(Box, Flags, Text));
+    const TRect Scaled = ScaleRect(Extent, Canvas->Scale);
+    return {Scaled.Width() + 1, Scaled.Height() + 1};
+}
+
+int BoundedWrapWidth(TSize Measured)
+{
+    const double CX = Measured.cx, CY = std::max(Measured.cy, 1);
+    return RoundHalfEven(std::sqrt(CX / CY + 1) * CY);
+}
+
+// Without a canvas a wrapped text has no size to derive the wrap width from: (0, 0).
+TSize MeasureBoundedText(const TKestCanvasInfo *Canvas, const QString &Text, bool WordWrap, const QFont *Font)
+{
+    if (!Canvas)
+        return {};
+    TRect R = MeasuringBox();
+    if (WordWrap)
+        R.SetWidth(BoundedWrapWidth(LayoutTextRect(Canvas, R, Text, true, Font)));
+    return LayoutTextRect(Canvas, R, Text, WordWrap, Font);
+}
+
+int FontLineHeight(const TKestCanvasInfo *Canvas, const QFont *Font)
+{
+    return LayoutTextRect(Canvas, MeasuringBox(), QString::fromLatin1(LineHeightProbe), false, Font).cy;
+}
+
+// ---------------------------------------------------------------------------------
+// Measuring in logical units
+
+int TextWidth(const QString &Text, const QFont &Font)
+{
+    return Text.isEmpty() ? 0 : Trunc(QFontMetricsF(Font).horizontalAdvance(Text));
+}
+
+TRect TextSize(const QString &Text, const QFont &Font)
+{
+    if (Text.isEmpty())
+        return {};
+    const QFontMetricsF Metrics(Font);
+    return RectFromBounds(0, 0, Trunc(Metrics.horizontalAdvance(Text)), Trunc(Metrics.height()));
+}
+
+int WrappedTextHeight(const QString &Text, int Width, const QFont &Font, TTextAlign Alignment,
+                      TTextAlign VerticalAlignment)
+{
+    if (Text.isEmpty())
+        return -1;
+    const QRectF Box(0, 0, Width, MeasuringBoxSize);
+    const QRectF Extent =
+        QFontMetricsF(Font).boundingRect(Box, QtTextFlags(Alignment, VerticalAlignment, true), Text);
+    return Trunc(Extent.height()) + (Extent.width() > Width ? 10 : 0);
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing on a painter
+
+void DrawTextInRect(TKestPainter &Painter, const QString &Text, const TRect &R, TAlignment Alignment,
+                    TVerticalAlignment VerticalAlignment, bool WordWrap)
+{
+    Painter.DrawText(R, Text, WordWrap, {}, Alignment, VerticalAlignment, TTextTrimming::None);
+}
+
+void DrawFocusRect(TKestPainter &Painter, TAlphaColor Color, const TRect &R)
+{
+    Painter.SetPenDash(TStrokeDash::Dot);
+    Painter.SetPenThickness(1);
+    Painter.DrawRect(R, Color);
+}
+
+// Corners keep the source's size; the order of the nine parts is fixed.
+void DrawBitmapNineGrid(TKestPainter &Painter, const TRect &R, const QImage &Bitmap, int Left, int Top, int Right,
+                        int Bottom)
+{
+    const int W = R.Width(), H = R.Height(), BW = Bitmap.width(), BH = Bitmap.height();
+    const int X = R.Left, Y = R.Top;
+    Painter.DrawBitmap(TPoint(X, Y), Bitmap, RectFromBounds(0, 0, Left, Top), false);
+    Painter.DrawBitmap(RectFromBounds(X + Left, Y, W - Left - Right, Top), Bitmap,
+                       RectFromBounds(Left, 0, BW - Left - Right, Top), false);
+    Painter.DrawBitmap(TPoint(X, Y + H - Bottom), Bitmap, RectFromBounds(0, BH - Bottom, Left, Bottom), false);
+    Painter.DrawBitmap(TPoint(X + W - Right, Y), Bitmap, RectFromBounds(BW - Right, 0, Right, Top), false);
+    Painter.DrawBitmap(TPoint(X + W - Right, Y + H - Bottom), Bitmap,
+                       RectFromBounds(BW - Right, BH - Bottom, Right, Bottom), false);
+    Painter.DrawBitmap(RectFromBounds(X, Y + Top, Left, H - Top - Bottom), Bitmap,
+                       RectFromBounds(0, Top, Left, BH - Top - Bottom), false);
+    Painter.DrawBitmap(RectFromBounds(X + W - Right, Y + Top, Right, H - Top - Bottom), Bitmap,
+                       RectFromBounds(BW - Right, Top, Right, BH - Top - Bottom), false);
+    Painter.DrawBitmap(RectFromBounds(X + Left, Y + H - Bottom, W - Left - Right, Bottom), Bitmap,
+                       RectFromBounds(Left, BH - Bottom, BW - Left - Right, Bottom), false);
+    Painter.DrawBitmap(RectFromBounds(X + Left, Y + Top, W - Left - Right, H - Top - Bottom), Bitmap,
+                       RectFromBounds(Left, Top, BW - Left - Right, BH - Top - Bottom), false);
+}
+
+// The text is elided at the end the mode names (none for ElideNone).
+TRect DrawIconAndText(TKestPainter &Painter, const TRect &R, const QImage *Icon, const QString &Text,
+                      TAlignment Alignment, TVerticalAlignment VerticalAlignment, TKestTextElideMode ElideMode,
+                      TKestIconApperance IconApperance, TOrientation Orientation, int Spacing, bool *Fits)
+{
+    if (Fits)
+        *Fits = false;
+    TRect IconRect = R, TextRect = R;
+    KEST_ASSERT(Orientation == TOrientation::Horizontal);
+    if (Text.isEmpty())
+        IconApperance = TKestIconApperance::IconOnly;
+
+    if (Icon && !Icon->isNull() && IconApperance != TKestIconApperance::IconInvisible) {
+        const int W = Icon->width(), H = Icon->height();
+        if (IconApperance == TKestIconApperance::IconAlignLeft) {
+            IconRect.SetWidth(W);
+            TextRect.Left += W + Spacing;
+        } else if (IconApperance == TKestIconApperance::IconAlignRight) {
+            IconRect.Left += IconRect.Width() - W;
+            TextRect.SetWidth(TextRect.Width() - (W + Spacing));
+        }
+        Painter.DrawBitmap(AlignSizeInRect(taCenter, taVerticalCenter, TSize(W, H), IconRect).TopLeft(), *Icon,
+                           true);
+        if (IconApperance == TKestIconApperance::IconOnly)
+            TextRect = TRect();
+    }
+
+    if (!TextRect.IsEmpty()) {
+        const int NeededWidth = Painter.BoundedText(Text, false, nullptr).cx + 1;
+        if (Fits)
+            *Fits = NeededWidth <= TextRect.Width();
+        if (!Text.isEmpty())
+            Painter.DrawElidedText(TextRect, Text, Alignment, VerticalAlignment, ElideMode);
+    }
+    return TextRect;
+}
+
+// ---------------------------------------------------------------------------------
+// Bitmaps in variants
+
+bool BitmapToVariant(const QImage &Bitmap, QVariant &Data)
+{
+    Data.clear();
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Bitmap.save(&Buffer, "PNG");
+    Data = QVariant(Bytes);
+    return true;
+}
+
+bool VariantToBitmap(const QVariant &Data, QImage &Bitmap)
+{
+    Bitmap = QImage();
+    if (Data.typeId() != QMetaType::QByteArray)
+        return false;
+    QImage Decoded;
+    if (Decoded.loadFromData(Data.toByteArray()))
+        Bitmap = Decoded;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+
+// All eleven exponent bits set means NaN or an infinity.
+bool IsFiniteFloat(double Value)
+{
+    constexpr uint64_t ExponentMask = 0x7FF0000000000000ULL;
+    return (std::bit_cast<uint64_t>(Value) & ExponentMask) != ExponentMask;
+}
