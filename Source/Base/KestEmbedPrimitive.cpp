@@ -1,0 +1,639 @@
+// The embedded widget primitive: ownership and attachment of the widget, placement after
+// each paint pass (TKestEmbedWidgetSites), key and focus forwarding (TKestEmbedWidgetLink),
+// painting into off-screen targets, size hint and font scaling.
+
+#include "KestEmbedPrimitive.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <exception>
+
+#include "KestGeometry.h"
+#include "KestGraphicControl.h"
+#include "KestPainter.h"
+#include "KestStyledPrimitive.h"
+
+namespace {
+
+uint16_t KeyCodeOf(const QKeyEvent &Event)
+{
+    const int K = Event.key();
+    if ((K >= Qt::Key_A && K <= Qt::Key_Z) || (K >= Qt::Key_0 && K <= Qt::Key_9))
+        return uint16_t(K);
+    if (K >= Qt::Key_F1 && K <= Qt::Key_F24)
+        return uint16_t(KestKeys::vkF1 + (K - Qt::Key_F1));
+    static const std::pair<int, uint16_t> Keys[] = {
+        {Qt::Key_Backspace, KestKeys::vkBack}, {Qt::Key_Tab, KestKeys::vkTab},
+        {Qt::Key_Backtab, KestKeys::vkTab},    {Qt::Key_Return, KestKeys::vkReturn},
+        {Qt::Key_Enter, KestKeys::vkReturn},   {Qt::Key_Escape, KestKeys::vkEscape},
+        {Qt::Key_Space, KestKeys::vkSpace},    {Qt::Key_PageUp, KestKeys::vkPrior},
+        {Qt::Key_PageDown, KestKeys::vkNext},  {Qt::Key_End, KestKeys::vkEnd},
+        {Qt::Key_Home, KestKeys::vkHome},      {Qt::Key_Left, KestKeys::vkLeft},
+        {Qt::Key_Up, KestKeys::vkUp},          {Qt::Key_Right, KestKeys::vkRight},
+        {Qt::Key_Down, KestKeys::vkDown},      {Qt::Key_Insert, KestKeys::vkInsert},
+        {Qt::Key_Delete, KestKeys::vkDelete},  {Qt::Key_Shift, KestKeys::vkShift},
+        {Qt::Key_Control, KestKeys::vkControl}, {Qt::Key_Alt, KestKeys::vkMenu},
+    };
+    for (const auto &[Qt, Code] : Keys)
+        if (Qt == K)
+            return Code;
+    return 0;
+}
+
+char16_t KeyCharOf(const QKeyEvent &Event)
+{
+    const QString Text = Event.text();
+    if (Text.isEmpty())
+        return 0;
+    const char16_t C = Text.at(0).unicode();
+    return (C < 0x20 || C == 0x7F) ? 0 : C;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers)
+{
+    TShiftState S;
+    if (Modifiers & Qt::ShiftModifier)
+        S.Include(TShiftStateItem::ssShift);
+    if (Modifiers & Qt::ControlModifier)
+        S.Include(TShiftStateItem::ssCtrl);
+    if (Modifiers & Qt::AltModifier)
+        S.Include(TShiftStateItem::ssAlt);
+    return S;
+}
+
+bool IsInside(const QWidget *Root, const QWidget *W)
+{
+    return Root && W && (W == Root || Root->isAncestorOf(W));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// TKestEmbedWidgetLink: the event filter on the widget, its descendants and the host.
+//
+// Keys: the first time a key event is seen inside the widget, the link delivers it itself
+// (a nested send, Qt's own propagation included) while watching the host. When the event
+// comes through to the host, no control inside the widget consumed it; then, and for
+// Escape always, it goes to the primitive's key chain. The host never sees it natively.
+
+class TKestEmbedWidgetLink : public QObject
+{
+public:
+    explicit TKestEmbedWidgetLink(TKestEmbedGraphicPrimitive *Owner) : FOwner(Owner) {}
+
+    void Watch(QWidget *Host, QWidget *Widget)
+    {
+        FHost = Host;
+        FWidget = Widget;
+        if (Host)
+            Host->installEventFilter(this);
+        WatchTree(Widget, true);
+    }
+
+    void Unwatch()
+    {
+        if (FHost)
+            FHost->removeEventFilter(this);
+        if (FWidget)
+            WatchTree(FWidget, false);
+        FHost = nullptr;
+        FWidget = nullptr;
+    }
+
+    // The owner is going away; the link frees itself once no dispatch runs.
+    void Release()
+    {
+        Unwatch();
+        FOwner = nullptr;
+        if (FDispatchDepth == 0)
+            delete this;
+    }
+
+    bool IsDispatching() const { return FDispatchDepth > 0; }
+    bool HostLosingFocusToWidget() const { return FHostLosingFocus; }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (!FOwner)
+            return false;
+        try {
+            if (Watched == FHost)
+                return FilterHost(Event);
+            return FilterWidget(static_cast<QWidget *>(Watched), Event);
+        } catch (const std::exception &E) {
+            qCritical("Embedded widget: %s", E.what());
+        }
+        return false;
+    }
+
+private:
+    void WatchTree(QWidget *W, bool On)
+    {
+        if (On)
+            W->installEventFilter(this);
+        else
+            W->removeEventFilter(this);
+        for (QWidget *Child : W->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            WatchTree(Child, On);
+    }
+
+    bool FilterHost(QEvent *Event)
+    {
+        switch (Event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (Event != FCurrentKey)
+                return false;
+            FReachedHost = true;
+            Event->accept();
+            return true;
+        case QEvent::FocusOut:
+            FHostLosingFocus = IsInside(FWidget, QApplication::focusWidget());
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    bool FilterWidget(QWidget *Watched, QEvent *Event)
+    {
+        switch (Event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved: {
+            QObject *Child = static_cast<QChildEvent *>(Event)->child();
+            if (Child->isWidgetType())
+                WatchTree(static_cast<QWidget *>(Child), Event->type() == QEvent::ChildAdded);
+            return false;
+        }
+        case QEvent::FocusIn:
+            FHostLosingFocus = false;
+            FOwner->WidgetFocusIn(Watched);
+            return false;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            if (Watched == FWidget && !FOwner->FChangingVisibility)
+                FOwner->FWidgetHiddenByUser = Event->type() == QEvent::HideToParent;
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return FilterKey(Watched, static_cast<QKeyEvent *>(Event));
+        default:
+            return false;
+        }
+    }
+
+    bool FilterKey(QWidget *Receiver, QKeyEvent *Event)
+    {
+        if (Event == FCurrentKey || !FHost)
+            return false;
+        struct TDepth
+        {
+            int &Depth;
+            ~TDepth() { --Depth; }
+        } Depth{++FDispatchDepth};
+        FCurrentKey = Event;
+        FReachedHost = false;
+        QCoreApplication::sendEvent(Receiver, Event);
+        FCurrentKey = nullptr;
+        const bool Unconsumed = FReachedHost;
+        Event->accept();
+        if (FOwner && (Unconsumed || Event->key() == Qt::Key_Escape)) {
+            QPointer<QWidget> Host = FHost;
+            const bool Consumed = FOwner->ForwardKey(*Event, Event->type() == QEvent::KeyPress);
+            // What nobody consumed goes on above the host, as the host's own key handling would.
+            if (Unconsumed && !Consumed && Host && !Host->isWindow() && Host->parentWidget()) {
+                Event->ignore();
+                QCoreApplication::sendEvent(Host->parentWidget(), Event);
+                Event->accept();
+            }
+        }
+        if (FDispatchDepth == 1 && !FOwner)
+            deleteLater();
+        return true;
+    }
+
+    TKestEmbedGraphicPrimitive *FOwner; // not owned
+    QPointer<QWidget> FHost;
+    QPointer<QWidget> FWidget;
+    QKeyEvent *FCurrentKey = nullptr; // the key event being delivered, valid during the send
+    bool FReachedHost = false;
+    bool FHostLosingFocus = false;
+    int FDispatchDepth = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// TKestEmbedWidgetSites: one per host control; after each paint pass it collects where
+// the primitives of the live widgets lie and places, clips, shows or hides the widgets.
+
+class TKestEmbedWidgetSites : public QObject
+{
+public:
+    static TKestEmbedWidgetSites *Of(TKestGraphicControl *Host, bool Create)
+    {
+        static const QString Name = QStringLiteral("KestEmbedWidgetSites");
+        if (QObject *Found = Host->findChild<QObject *>(Name, Qt::FindDirectChildrenOnly))
+            return static_cast<TKestEmbedWidgetSites *>(Found);
+        if (!Create)
+            return nullptr;
+        auto *Sites = new TKestEmbedWidgetSites(Host);
+        Sites->setObjectName(Name);
+        return Sites;
+    }
+
+    void Add(TKestEmbedGraphicPrimitive *Primitive)
+    {
+        if (std::find(FPrimitives.begin(), FPrimitives.end(), Primitive) == FPrimitives.end())
+            FPrimitives.push_back(Primitive);
+    }
+
+    void Remove(TKestEmbedGraphicPrimitive *Primitive)
+    {
+        FPrimitives.erase(std::remove(FPrimitives.begin(), FPrimitives.end(), Primitive), FPrimitives.end());
+    }
+
+private:
+    explicit TKestEmbedWidgetSites(TKestGraphicControl *Host) : QObject(Host), FHost(Host)
+    {
+        // Queued: widgets are moved and shown after the pass, not inside the host's paint.
+        connect(Host, &TKestGraphicControl::PaintPassFinished, this, [this] {
+            if (FQueued)
+                return;
+            FQueued = true;
+            QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+        });
+    }
+
+    bool IsRegistered(const TKestEmbedGraphicPrimitive *P) const
+    {
+        return std::find(FPrimitives.begin(), FPrimitives.end(), P) != FPrimitives.end();
+    }
+
+    void Sync()
+    {
+        FQueued = false;
+        if (FPrimitives.empty())
+            return;
+        const float Scale = FHost->GetControlScale();
+        std::vector<std::pair<TKestEmbedGraphicPrimitive *, TKestGraphicPaintData>> Visible;
+        if (TKestGraphicPrimitive *Root = FHost->RootGP()) {
+            TKestPaintOrder Order;
+            const TRect Clip = ScaleRect(TRectF(0, 0, float(FHost->width()), float(FHost->height())), Scale);
+            Root->ExecutePaint(0, 0, 0, 0, 1.0, Clip, Order);
+            for (const TKestGraphicPaintData &D : Order.InPaintingOrder())
+                for (TKestEmbedGraphicPrimitive *P : FPrimitives)
+                    if (D.GP == P)
+                        Visible.emplace_back(P, D);
+        }
+        // Showing or hiding moves the focus, whose handlers may free primitives.
+        const std::vector<TKestEmbedGraphicPrimitive *> Primitives = FPrimitives;
+        try {
+            for (TKestEmbedGraphicPrimitive *P : Primitives) {
+                if (!IsRegistered(P))
+                    continue;
+                const auto It = std::find_if(Visible.begin(), Visible.end(), [P](const auto &V) { return V.first == P; });
+                P->SyncLiveWidget(It == Visible.end() ? nullptr : &It->second, Scale);
+            }
+        } catch (const std::exception &E) {
+            qCritical("Embedded widget placement: %s", E.what());
+        }
+    }
+
+    TKestGraphicControl *FHost; // not owned: the parent
+    std::vector<TKestEmbedGraphicPrimitive *> FPrimitives; // not owned
+    bool FQueued = false;
+};
+
+// ---------------------------------------------------------------------------------
+// TKestEmbedGraphicPrimitive
+
+TKestEmbedGraphicPrimitive::TKestEmbedGraphicPrimitive(TKestGraphicControl *Control,
+                                                       TKestGraphicPrimitive *ParentPrimitive)
+    : TKestGraphicPrimitive(Control, ParentPrimitive)
+{
+}
+
+TKestEmbedGraphicPrimitive::~TKestEmbedGraphicPrimitive()
+{
+    const bool Dispatching = FLink && FLink->IsDispatching();
+    QWidget *Widget = FWidget;
+    DetachWidget();
+    if (FLink)
+        FLink->Release();
+    FLink = nullptr;
+    // A widget still inside its own event dispatch must outlive it.
+    if (Dispatching && Widget)
+        Widget->deleteLater();
+    else
+        delete Widget;
+}
+
+std::unique_ptr<QWidget> TKestEmbedGraphicPrimitive::SetWidget(QWidget *Widget)
+{
+    if (Widget == FWidget)
+        return nullptr;
+    std::unique_ptr<QWidget> Old(FWidget.data());
+    DetachWidget();
+    FWidget = Widget;
+    FFontScaled = false;
+    FScale = 1.0f;
+    if (FWidget) {
+        AttachWidget();
+        UpdateWidgetBounds(true);
+    }
+    return Old;
+}
+
+void TKestEmbedGraphicPrimitive::AttachWidget()
+{
+    QWidget *W = FWidget;
+    TKestGraphicControl *Host = GraphicControl();
+    FWidgetHiddenByUser = W->testAttribute(Qt::WA_WState_ExplicitShowHide) && W->testAttribute(Qt::WA_WState_Hidden)
+        && W->parentWidget();
+    FChangingVisibility = true;
+    W->setParent(Host);
+    W->hide(); // shown by the first paint pass that finds the primitive visible
+    FChangingVisibility = false;
+    if (!FLink)
+        FLink = new TKestEmbedWidgetLink(this);
+    FLink->Watch(Host, W);
+    QObject::connect(W, &QObject::destroyed, FLink, [this] { WidgetDestroyed(); });
+    if (!FWindowless && Host)
+        TKestEmbedWidgetSites::Of(Host, true)->Add(this);
+    if (Host && Host->GetFocusedGP() == this)
+        FocusInEvent();
+}
+
+void TKestEmbedGraphicPrimitive::DetachWidget()
+{
+    if (TKestGraphicControl *Host = GraphicControl())
+        if (TKestEmbedWidgetSites *Sites = TKestEmbedWidgetSites::Of(Host, false))
+            Sites->Remove(this);
+    if (FLink)
+        FLink->Unwatch();
+    FFocused = nullptr;
+    QWidget *W = FWidget;
+    if (!W)
+        return;
+    QObject::disconnect(W, &QObject::destroyed, FLink, nullptr);
+    if (HasFocusWithin() && GraphicControl())
+        GraphicControl()->setFocus(Qt::OtherFocusReason);
+    FChangingVisibility = true;
+    W->hide();
+    W->setParent(nullptr);
+    FChangingVisibility = false;
+    FWidget = nullptr;
+}
+
+// Destroyed elsewhere while attached: detach quietly (FWidget is already null).
+void TKestEmbedGraphicPrimitive::WidgetDestroyed()
+{
+    if (TKestGraphicControl *Host = GraphicControl())
+        if (TKestEmbedWidgetSites *Sites = TKestEmbedWidgetSites::Of(Host, false))
+            Sites->Remove(this);
+    if (FLink)
+        FLink->Unwatch();
+    FFocused = nullptr;
+}
+
+TRect TKestEmbedGraphicPrimitive::WidgetRect() const
+{
+    TRect R = BoundedRect();
+    AdjustRect(R, FMargins.Left, FMargins.Top, -FMargins.Right, -FMargins.Bottom);
+    return R;
+}
+
+void TKestEmbedGraphicPrimitive::SetScale(float Value)
+{
+    if (!FWidget)
+        return;
+    FScale = Value;
+    if (!FFontScaled) {
+        FUnscaledFont = FWidget->font();
+        FFontScaled = true;
+    }
+    QFont Font = FUnscaledFont;
+    if (FUnscaledFont.pointSizeF() > 0)
+        Font.setPointSizeF(FUnscaledFont.pointSizeF() * Value);
+    else
+        Font.setPixelSize(std::max(1, RoundHalfEven(FUnscaledFont.pixelSize() * Value)));
+    FWidget->setFont(Font);
+}
+
+QRect TKestEmbedGraphicPrimitive::LogicalRect(const TRect &R, float Scale)
+{
+    const int L = RoundHalfEven(R.Left / Scale);
+    const int T = RoundHalfEven(R.Top / Scale);
+    const int W = std::max(0, RoundHalfEven(R.Right / Scale) - L);
+    const int H = std::max(0, RoundHalfEven(R.Bottom / Scale) - T);
+    return QRect(L, T, W, H);
+}
+
+void TKestEmbedGraphicPrimitive::UpdateWidgetBounds(bool Force)
+{
+    TKestGraphicControl *Host = GraphicControl();
+    if (!FWidget || !Host)
+        return;
+    const TRect WR = WidgetRect();
+    const QRect G = LogicalRect(RectFromPointSize(MapToSite(WR.TopLeft()), WR.Size()), Host->GetControlScale());
+    if (Force || FWidget->geometry() != G)
+        FWidget->setGeometry(G);
+}
+
+void TKestEmbedGraphicPrimitive::UpdateWidget()
+{
+    if (!FWidget)
+        return;
+    ApplyStyleLookupTree(FWidget);
+    UpdateWidgetBounds(false);
+}
+
+void TKestEmbedGraphicPrimitive::SyncLiveWidget(const TKestGraphicPaintData *Data, float Scale)
+{
+    if (!FWidget)
+        return;
+    if (!Data || FWidgetHiddenByUser) {
+        ShowWidget(false);
+        return;
+    }
+    const TRect Site = WidgetRect().Offsetted(Data->GX, Data->GY);
+    const TRect Visible = TRect::Intersect(Site, Data->Clip);
+    if (Visible.IsEmpty()) {
+        ShowWidget(false);
+        return;
+    }
+    const QRect G = LogicalRect(Site, Scale);
+    if (FWidget->geometry() != G)
+        FWidget->setGeometry(G);
+    if (Visible == Site) {
+        if (!FWidget->mask().isEmpty())
+            FWidget->clearMask();
+    } else {
+        const QRegion Mask(LogicalRect(Visible, Scale).translated(-G.topLeft()));
+        if (FWidget->mask() != Mask)
+            FWidget->setMask(Mask);
+    }
+    ShowWidget(true);
+}
+
+void TKestEmbedGraphicPrimitive::ShowWidget(bool Show)
+{
+    if (FWidget->isHidden() != Show)
+        return;
+    if (!Show && HasFocusWithin() && GraphicControl())
+        GraphicControl()->setFocus(Qt::OtherFocusReason);
+    FChangingVisibility = true;
+    FWidget->setVisible(Show);
+    FChangingVisibility = false;
+}
+
+bool TKestEmbedGraphicPrimitive::HasFocusWithin() const
+{
+    return IsInside(FWidget, QApplication::focusWidget());
+}
+
+TCursor TKestEmbedGraphicPrimitive::GetCursor() const
+{
+    // Over the widget itself Qt shows the widget's cursor; this is the cursor of the
+    // primitive's margins and borders.
+    return TKestGraphicPrimitive::GetCursor();
+}
+
+TSize TKestEmbedGraphicPrimitive::SizeHint()
+{
+    if (!FWidget)
+        return TKestGraphicPrimitive::SizeHint();
+    ApplyStyleLookupTree(FWidget);
+    QSize Hint = FWidget->sizeHint();
+    if (!Hint.isValid())
+        Hint = QSize(0, 0);
+    const float Scale = GraphicControl() ? GraphicControl()->GetControlScale() : 1.0f;
+    const TPoint Scaled = ScalePointF(TPointF(float(Hint.width()), float(Hint.height())), Scale);
+    return {Scaled.X + BorderLeft() + BorderRight() + FMargins.Left + FMargins.Right + 2,
+            Scaled.Y + BorderTop() + BorderBottom() + FMargins.Top + FMargins.Bottom + 2};
+}
+
+bool TKestEmbedGraphicPrimitive::NeedsClip() const
+{
+    return FWidget != nullptr;
+}
+
+void TKestEmbedGraphicPrimitive::PaintEvent(TKestPainter &Painter)
+{
+    FPainted = true;
+    if (!FWidget || FWidgetHiddenByUser)
+        return;
+    // On the host itself the live child widget paints itself.
+    if (!FWindowless && Painter.PlatformCanvas().device() == GraphicControl())
+        return;
+    UpdateWidget();
+    if (!FWindowless)
+        RenderWidget(Painter);
+}
+
+void TKestEmbedGraphicPrimitive::RenderWidget(TKestPainter &Painter)
+{
+    QPainter &Canvas = Painter.PlatformCanvas();
+    const float Scale = Painter.GetScaleFactor();
+    const TRect WR = WidgetRect();
+    Canvas.save();
+    Canvas.translate(WR.Left, WR.Top);
+    Canvas.scale(Scale, Scale);
+    Canvas.setOpacity(Painter.GetOpacity());
+    FWidget->render(&Canvas, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    Canvas.restore();
+}
+
+void TKestEmbedGraphicPrimitive::AddUpdateRect(const QRectF &R)
+{
+    FPainted = false;
+    const float Scale = GraphicControl() ? GraphicControl()->GetControlScale() : 1.0f;
+    const TRect WR = WidgetRect();
+    Update(ScaleRect(TRectF::FromQRectF(R), Scale).Offsetted(WR.Left, WR.Top));
+}
+
+void TKestEmbedGraphicPrimitive::FocusInEvent()
+{
+    if (FWidget && !FWindowless)
+        SetFocused(FWidget);
+}
+
+void TKestEmbedGraphicPrimitive::FocusOutEvent()
+{
+    // The host losing the Qt focus to this widget is no focus change of the primitive.
+    if (FLink && FLink->HostLosingFocusToWidget() && HasFocusWithin())
+        return;
+    if (FWidget && !FWindowless)
+        SetFocused(nullptr);
+}
+
+void TKestEmbedGraphicPrimitive::WidgetFocusIn(QWidget *Target)
+{
+    FFocused = NewFocusedControl(Target);
+    TKestGraphicControl *Host = GraphicControl();
+    if (Host && Host->GetFocusedGP() != this)
+        Host->SetFocusGP(this);
+}
+
+QWidget *TKestEmbedGraphicPrimitive::NewFocusedControl(QWidget *Value) const
+{
+    if (!IsInside(FWidget, Value) || FWidgetHiddenByUser)
+        return nullptr;
+    QWidget *Candidate = Value;
+    while (Candidate != FWidget && Candidate->focusPolicy() == Qt::NoFocus)
+        Candidate = Candidate->parentWidget();
+    if (Candidate->focusPolicy() == Qt::NoFocus || !Candidate->isEnabled())
+        return nullptr;
+    for (QWidget *W = Candidate; W != FWidget; W = W->parentWidget())
+        if (W->isHidden())
+            return nullptr;
+    return Candidate;
+}
+
+bool TKestEmbedGraphicPrimitive::SetFocused(QWidget *Value)
+{
+    if (!Value) {
+        FFocused = nullptr;
+        if (HasFocusWithin() && GraphicControl())
+            GraphicControl()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    QWidget *New = NewFocusedControl(Value);
+    if (!New) {
+        qWarning("Cannot focus this control");
+        return false;
+    }
+    FFocused = New;
+    if (QApplication::focusWidget() != New)
+        New->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TKestEmbedGraphicPrimitive::ForwardKey(const QKeyEvent &Event, bool Down)
+{
+    TKestGraphicControl *Host = GraphicControl();
+    uint16_t Key = KeyCodeOf(Event);
+    char16_t KeyChar = KeyCharOf(Event);
+    if (!Host || (Key == 0 && KeyChar == 0))
+        return false;
+    const TShiftState Shift = ShiftOf(Event.modifiers());
+    TKestGraphicControl::TPrimitiveRef GP(*Host, this);
+    while (GP && (Key != 0 || KeyChar != 0)) {
+        if (Down)
+            GP->KeyDownEvent(Key, KeyChar, Shift);
+        else
+            GP->KeyUpEvent(Key, KeyChar, Shift);
+        GP.Reset(GP ? GP->ParentGP() : nullptr);
+    }
+    return Key == 0 && KeyChar == 0;
+}
+
+void TKestEmbedGraphicPrimitive::StyleChangedEvent()
+{
+    if (FWidget)
+        RestyleTree(FWidget);
+    TKestGraphicPrimitive::StyleChangedEvent();
+}

@@ -1,0 +1,326 @@
+#include "KestStyledPrimitive.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+#include "KestGraphicControl.h"
+#include "KestPainter.h"
+
+// ---------------------------------------------------------------------------------
+// TStyledControl
+
+TStyledControl::TStyledControl(QWidget *Parent) : QWidget(Parent)
+{
+}
+
+TStyledControl::~TStyledControl() = default;
+
+void TStyledControl::SetStyleLookup(const QString &Name)
+{
+    FStyleLookup = Name;
+    NeedStyleLookup();
+}
+
+QString TStyledControl::GetDefaultStyleLookupName() const
+{
+    return QString();
+}
+
+void TStyledControl::NeedStyleLookup()
+{
+    FNeedStyleLookup = true;
+    update();
+}
+
+void TStyledControl::ApplyStyleLookup()
+{
+    if (!FNeedStyleLookup)
+        return;
+    FNeedStyleLookup = false;
+    const QString Name = FStyleLookup.isEmpty() ? GetDefaultStyleLookupName() : FStyleLookup;
+    FBook = SceneStyle(this);
+    FElement = FBook && !Name.isEmpty() ? FBook->FindStyleResource(Name) : nullptr;
+    if (OnApplyStyleLookup)
+        OnApplyStyleLookup(this);
+}
+
+const TStyleElement *TStyledControl::FindStyleResource(const QString &Name) const
+{
+    return FElement ? FElement->FindStyleResource(Name) : nullptr;
+}
+
+QSize TStyledControl::GetAdjustSizeValue() const
+{
+    if (!FElement || !UsesStyleFixedSize())
+        return QSize(0, 0);
+    return QSize(RoundHalfEven(FElement->FixedWidth.value_or(0)), RoundHalfEven(FElement->FixedHeight.value_or(0)));
+}
+
+QSize TStyledControl::sizeHint() const
+{
+    const QSize Adjust = GetAdjustSizeValue();
+    return Adjust.isNull() ? QWidget::sizeHint() : Adjust;
+}
+
+TStyleTriggers TStyledControl::Triggers() const
+{
+    TStyleTriggers T;
+    if (underMouse())
+        T.Include(TStyleTrigger::IsMouseOver);
+    return T;
+}
+
+void TStyledControl::PaintStyle(QPainter &Painter, const QRectF &Rect) const
+{
+    if (FElement)
+        FElement->Paint(Painter, Rect, Triggers());
+}
+
+void TStyledControl::paintEvent(QPaintEvent *Event)
+{
+    ApplyStyleLookup();
+    QPainter Painter(this);
+    PaintStyle(Painter, QRectF(rect()));
+}
+
+void TStyledControl::changeEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::StyleChange || Event->type() == QEvent::PaletteChange)
+        NeedStyleLookup();
+    QWidget::changeEvent(Event);
+}
+
+// ---------------------------------------------------------------------------------
+// TGraphicPrimitiveStyledControl
+
+TGraphicPrimitiveStyledControl::TGraphicPrimitiveStyledControl(QWidget *Parent) : TStyledControl(Parent)
+{
+}
+
+void TGraphicPrimitiveStyledControl::SetTrigger(bool &Field, bool Value)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    ApplyStateTriggers();
+}
+
+void TGraphicPrimitiveStyledControl::SetIsPressed(bool Value)
+{
+    SetTrigger(FIsPressed, Value);
+}
+
+void TGraphicPrimitiveStyledControl::SetIsExpanded(bool Value)
+{
+    SetTrigger(FExpanded, Value);
+}
+
+void TGraphicPrimitiveStyledControl::SetIsChecked(bool Value)
+{
+    SetTrigger(FChecked, Value);
+}
+
+void TGraphicPrimitiveStyledControl::SetIsMouseOver(bool Value)
+{
+    SetTrigger(FMouseOver, Value);
+}
+
+// The element is drawn from the current triggers at each paint: applying them is a repaint.
+void TGraphicPrimitiveStyledControl::ApplyStateTriggers()
+{
+    update();
+    if (OnApplyStateTriggers)
+        OnApplyStateTriggers(this);
+}
+
+TStyleTriggers TGraphicPrimitiveStyledControl::Triggers() const
+{
+    TStyleTriggers T = TStyledControl::Triggers();
+    if (FMouseOver)
+        T.Include(TStyleTrigger::IsMouseOver);
+    if (FIsPressed)
+        T.Include(TStyleTrigger::IsPressed);
+    if (FExpanded)
+        T.Include(TStyleTrigger::IsExpanded);
+    if (FChecked)
+        T.Include(TStyleTrigger::IsChecked);
+    return T;
+}
+
+void TGraphicPrimitiveStyledControl::MouseDown(TMouseButton Button)
+{
+    if (Button == TMouseButton::mbLeft)
+        SetIsPressed(true);
+}
+
+void TGraphicPrimitiveStyledControl::MouseUp(TMouseButton Button)
+{
+    if (Button == TMouseButton::mbLeft && FIsPressed)
+        SetIsPressed(false);
+}
+
+void TGraphicPrimitiveStyledControl::mousePressEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton)
+        MouseDown(TMouseButton::mbLeft);
+    TStyledControl::mousePressEvent(Event);
+}
+
+void TGraphicPrimitiveStyledControl::mouseReleaseEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton)
+        MouseUp(TMouseButton::mbLeft);
+    TStyledControl::mouseReleaseEvent(Event);
+}
+
+// ---------------------------------------------------------------------------------
+// TKestCustomStyledControl and TKestSpeedButton
+
+TKestCustomStyledControl::TKestCustomStyledControl(QWidget *Parent) : TStyledControl(Parent)
+{
+}
+
+TKestSpeedButton::TKestSpeedButton(QWidget *Parent) : QToolButton(Parent)
+{
+    setAutoRaise(true);
+}
+
+// The background comes from the style book's "speedbuttonstyle" (its fixed size, if any,
+// is ignored: the button keeps the size the code gives it), the label from Qt's style
+// in the colour of "speedbuttonstyle.text".
+void TKestSpeedButton::paintEvent(QPaintEvent *Event)
+{
+    const TStyleBookPtr Book = SceneStyle(this);
+    const TStyleElement *Style = Book ? Book->FindStyleResource(QStringLiteral("speedbuttonstyle")) : nullptr;
+    if (!Style)
+        return QToolButton::paintEvent(Event);
+    QStylePainter Painter(this);
+    TStyleTriggers Triggers;
+    if (isDown() || isChecked())
+        Triggers.Include(TStyleTrigger::IsPressed);
+    if (underMouse())
+        Triggers.Include(TStyleTrigger::IsMouseOver);
+    Style->Paint(Painter, QRectF(rect()), Triggers);
+    QStyleOptionToolButton Option;
+    initStyleOption(&Option);
+    if (const TStyleElement *Text = Style->FindStyleResource(QStringLiteral("text")))
+        Option.palette.setColor(QPalette::ButtonText, QColor::fromRgba(Text->FontColor));
+    Painter.drawControl(QStyle::CE_ToolButtonLabel, Option);
+}
+
+// ---------------------------------------------------------------------------------
+// TKestStyledGraphicPrimitive
+
+TKestStyledGraphicPrimitive::TKestStyledGraphicPrimitive(TKestGraphicControl *Control,
+                                                         TKestGraphicPrimitive *ParentPrimitive)
+    : TKestEmbedGraphicPrimitive(Control, ParentPrimitive), FStyledControl(new TGraphicPrimitiveStyledControl)
+{
+    SetWindowless(true);
+    FStyledControl->OnApplyStyleLookup = [this](TStyledControl *Sender) { StyleLoaded(Sender); };
+    FStyledControl->OnApplyStateTriggers = [this](TGraphicPrimitiveStyledControl *) {
+        AddUpdateRect(QRectF(FStyledControl->rect()));
+    };
+    SetWidget(FStyledControl);
+}
+
+TKestStyledGraphicPrimitive::~TKestStyledGraphicPrimitive()
+{
+    FStyledControl->OnApplyStyleLookup = nullptr;
+    FStyledControl->OnApplyStateTriggers = nullptr;
+    SetWidget(nullptr); // the returned control is freed here
+}
+
+void TKestStyledGraphicPrimitive::StyleLoaded(TStyledControl *Sender)
+{
+}
+
+void TKestStyledGraphicPrimitive::SetStyleName(const QString &Name)
+{
+    FStyledControl->SetStyleLookup(Name);
+    FStyledControl->setObjectName(GetClassName());
+}
+
+QString TKestStyledGraphicPrimitive::GetStyleName() const
+{
+    return FStyledControl->GetStyleLookup();
+}
+
+const TStyleElement *TKestStyledGraphicPrimitive::FindStyleResource(const QString &Name) const
+{
+    return FStyledControl->FindStyleResource(Name);
+}
+
+TCursor TKestStyledGraphicPrimitive::GetCursor() const
+{
+    return TKestGraphicPrimitive::GetCursor();
+}
+
+void TKestStyledGraphicPrimitive::PaintEvent(TKestPainter &Painter)
+{
+    TKestEmbedGraphicPrimitive::PaintEvent(Painter);
+    const TRect WR = WidgetRect();
+    if (WR.IsEmpty())
+        return;
+    QPainter &Canvas = Painter.PlatformCanvas();
+    const float Scale = Painter.GetScaleFactor();
+    Canvas.save();
+    Canvas.translate(WR.Left, WR.Top);
+    Canvas.scale(Scale, Scale);
+    Canvas.setOpacity(Painter.GetOpacity());
+    FStyledControl->PaintStyle(Canvas, QRectF(0, 0, WR.Width() / Scale, WR.Height() / Scale));
+    Canvas.restore();
+}
+
+void TKestStyledGraphicPrimitive::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    if (FStyledControl->isEnabled())
+        FStyledControl->MouseDown(Button);
+}
+
+void TKestStyledGraphicPrimitive::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    if (FStyledControl->isEnabled())
+        FStyledControl->MouseUp(Button);
+}
+
+void TKestStyledGraphicPrimitive::MouseEnterEvent(const TPoint &Pos)
+{
+    if (FStyledControl->isEnabled())
+        FStyledControl->SetIsMouseOver(true);
+}
+
+void TKestStyledGraphicPrimitive::MouseLeaveEvent()
+{
+    FStyledControl->SetIsMouseOver(false);
+}
+
+// ---------------------------------------------------------------------------------
+// Tree routines
+
+void ReapplyStyleLookup(QWidget *Control)
+{
+    for (QWidget *Child : Control->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        ReapplyStyleLookup(Child);
+        if (auto *Styled = dynamic_cast<TStyledControl *>(Child))
+            Styled->NeedStyleLookup();
+    }
+}
+
+void RestyleTree(QWidget *Control)
+{
+    ReapplyStyleLookup(Control);
+    if (auto *Styled = dynamic_cast<TStyledControl *>(Control))
+        Styled->NeedStyleLookup();
+}
+
+void ApplyStyleLookupTree(QWidget *Control)
+{
+    if (auto *Styled = dynamic_cast<TStyledControl *>(Control))
+        Styled->ApplyStyleLookup();
+    for (QWidget *Child : Control->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!Child->isHidden())
+            ApplyStyleLookupTree(Child);
+}
