@@ -1,0 +1,28 @@
+#pragma once
+
+// Embedded images by resource name, and the small bitmap routines the theme uses.
+// Callers that want a missing or undecodable resource reported as an error use
+// LoadResourceImage (KestResourceLoader.h), which throws EResourceError naming it.
+
+#include <QImage>
+#include <QString>
+
+#include "KestTypes.h"
+
+// The decoded image (Format_ARGB32), or a null image plus a warning naming the
+// resource when it is missing or does not decode.
+QImage LoadBitmapResource(const QString &Name);
+
+// The same operation, under its own name for the grid's images.
+QImage LoadDataGridBitmap(const QString &Name);
+
+// Every pixel with alpha other than 0 whose RGB is 0, 0, 0 (every such pixel when All)
+// takes the RGB of Color; the pixel's alpha is kept. The image becomes Format_ARGB32.
+void TintBitmap(QImage &Bitmap, TAlphaColor Color, bool All = false);
+
+// A new transparent image of Size with the whole source drawn stretched onto it
+// (smooth scaling).
+QImage ResizeBitmap(const QImage &Source, TSize Size);
+
+// Red, green and blue each multiplied by Factor and rounded half to even; alpha kept.
+TAlphaColor BlendColor(TAlphaColor Color, double Factor);
