@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QtGlobal>
 
+// Other code stores these ordinals; keep the order.
+static_assert(TKestThemeManager::TitleBarCloseIcon == 22 && TKestThemeManager::TitleBarMenuIcon == 25);
+static_assert(TKestThemeManager::IconKindCount == 37);
+
 namespace {
 
 constexpr TAlphaColor DefaultShadeColor = 0xFFF5F5F5;

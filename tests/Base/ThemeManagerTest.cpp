@@ -351,3 +351,21 @@ TEST(ThemeManagerTest, KindWithoutImageGivesAnEmptyIconAndAWarning)
     ASSERT_FALSE(Warnings.Messages.isEmpty());
     EXPECT_TRUE(Warnings.Messages[0].contains(QLatin1String("icon kind"))) << Warnings.Messages[0].toStdString();
 }
+
+// Without any embedded image the manager still starts, with empty pictures and warnings.
+TEST(ThemeManagerTest, MissingImagesDoNotStopConstruction)
+{
+    Q_CLEANUP_RESOURCE(KestImages);
+    {
+        TWarningCapture Warnings;
+        std::unique_ptr<TKestThemeManager> Theme;
+        EXPECT_NO_THROW(Theme = std::make_unique<TKestThemeManager>());
+        Q_INIT_RESOURCE(KestImages);
+        ASSERT_TRUE(Theme);
+        EXPECT_TRUE(Theme->ShadeBackground().isNull());
+        EXPECT_TRUE(Theme->SelectedDecorBitmap().isNull());
+        EXPECT_TRUE(Warnings.Messages.join('\n').contains(QLatin1String("\"acrylic_noise_png\"")));
+        EXPECT_EQ(Warnings.Messages.size(), 4);
+    }
+    EXPECT_FALSE(LoadBitmapResource(QStringLiteral("acrylic_noise_png")).isNull());
+}
