@@ -65,9 +65,13 @@ TDeleteManager &TDeleteManager::DeleteManagerInstance()
 
 void TDeleteManager::UnInitialize()
 {
-    // Take it out first, so that destructors running now see a fresh manager.
-    std::unique_ptr<TDeleteManager> Manager = std::move(ManagerHolder());
-    Manager.reset();
+    std::unique_ptr<TDeleteManager> &Holder = ManagerHolder();
+    if (!Holder)
+        return;
+    // What the freed objects queue in their destructors is freed here as well.
+    while (Holder->Count() > 0)
+        Holder->Flush();
+    Holder.reset();
 }
 
 bool TDeleteManager::IsQueued(const void *Object) const

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "KestAssert.h"
+#include "KestCustomForm.h"
+
+namespace {
+
+// The screen scale is a seam: the offscreen screen always has scale 1.
+class TScaledForm : public TKestCustomForm
+{
+public:
+    float Scale = 1.0f;
+    float GetScreenScale() const override { return Scale; }
+};
+
+int CountEvents(QWidget &Widget, QEvent::Type Type, const std::function<void()> &Action)
+{
+    struct TCounter : QObject
+    {
+        QEvent::Type Type;
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            Count += E->type() == Type;
+            return false;
+        }
+    } Counter;
+    Counter.Type = Type;
+    Widget.installEventFilter(&Counter);
+    Action();
+    Widget.removeEventFilter(&Counter);
+    return Counter.Count;
+}
+
+} // namespace
+
+TEST(CustomFormTest, ToolWindowFlagsAndDefaults)
+{
+    TKestCustomForm Framed;
+    EXPECT_EQ(Framed.windowType(), Qt::Tool);
+    EXPECT_FALSE(Framed.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(Framed.GetNativeFrameless());
+    EXPECT_EQ(Framed.GetFrameThickness(), 5);
+    EXPECT_EQ(Framed.GetTitleBarHeight(), 0);
+
+    TKestCustomForm Frameless(nullptr, true);
+    EXPECT_EQ(Frameless.windowType(), Qt::Tool);
+    EXPECT_TRUE(Frameless.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(Frameless.property("NativeFrameless").toBool());
+
+    TKestPopup Popup;
+    EXPECT_EQ(Popup.windowType(), Qt::Popup);
+}
+
+TEST(CustomFormTest, NativeFramelessRecreatesTheWindowOnlyOnChange)
+{
+    TKestCustomForm Form(nullptr, true);
+    Form.resize(100, 80);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+
+    EXPECT_EQ(CountEvents(Form, QEvent::Hide, [&] { Form.SetNativeFrameless(true); }), 0);
+
+    EXPECT_GE(CountEvents(Form, QEvent::Hide, [&] { Form.SetNativeFrameless(false); }), 1);
+    EXPECT_FALSE(Form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(Form.windowType(), Qt::Tool);
+    EXPECT_TRUE(Form.isVisible()); // a shown form stays shown
+}
+
+TEST(CustomFormTest, ScaledBoundsScaleTheSizeOnlyAndRoundTrip)
+{
+    struct Case
+    {
+        float Scale;
+        QRect Bounds;
+        TRect Scaled;
+    };
+    const Case Cases[] = {
+        {1.0f, {100, 50, 300, 200}, {100, 50, 400, 250}},
+        {2.0f, {100, 50, 300, 200}, {100, 50, 700, 450}},
+        {1.5f, {7, 9, 301, 33}, {7, 9, 7 + 452, 9 + 50}}, // 451.5 and 49.5 round half to even
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Scale);
+        TScaledForm Form;
+        Form.Scale = C.Scale;
+        Form.move(C.Bounds.topLeft());
+        Form.resize(C.Bounds.size());
+        EXPECT_EQ(Form.GetScaledBounds(), C.Scaled);
+        EXPECT_EQ(Form.ScreenGeometry(), C.Scaled);
+
+        Form.move(0, 0);
+        Form.resize(10, 10);
+        Form.SetScaledPosition(C.Scaled);
+        EXPECT_EQ(Form.pos(), C.Bounds.topLeft());
+        EXPECT_EQ(Form.size(), C.Bounds.size());
+        Form.SetScreenGeometry({1, 2, 1 + C.Scaled.Width(), 2 + C.Scaled.Height()});
+        EXPECT_EQ(Form.pos(), QPoint(1, 2));
+        EXPECT_EQ(Form.size(), C.Bounds.size());
+    }
+}
+
+TEST(CustomFormTest, StartDragFollowsTheMouseUntilTheRelease)
+{
+    TKestCustomForm Form(nullptr, true);
+    Form.setGeometry(100, 100, 200, 100);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    QWindow *Window = Form.windowHandle();
+    QTest::mousePress(Window, Qt::LeftButton, {}, QPoint(10, 10));
+
+    bool Released = false;
+    // The window moves meanwhile: the next positions are given in screen coordinates.
+    const auto MoveTo = [&](QPoint Global) { QTest::mouseMove(Window, Global - Window->position()); };
+    QTimer::singleShot(20, &Form, [&] { MoveTo({150, 130}); });
+    QTimer::singleShot(40, &Form, [&] { MoveTo({135, 125}); });
+    QTimer::singleShot(60, &Form, [&] {
+        QTest::mouseRelease(Window, Qt::LeftButton, {}, QPoint(135, 125) - Window->position());
+        Released = true;
+    });
+    TKestCustomForm::StartDrag(&Form, {110, 110});
+
+    EXPECT_TRUE(Released); // it returned only after the release
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+    EXPECT_EQ(Form.pos(), QPoint(125, 115)); // the press point stays under the mouse
+}
+
+TEST(CustomFormTest, StartDragWithoutPressedButtonEndsAtOnce)
+{
+    TKestCustomForm Form(nullptr, true);
+    Form.setGeometry(100, 100, 200, 100);
+    QElapsedTimer Clock;
+    Clock.start();
+    TKestCustomForm::StartDrag(&Form, {110, 110});
+    EXPECT_LT(Clock.elapsed(), 1000);
+    EXPECT_EQ(Form.pos(), QPoint(100, 100));
+
+    EXPECT_THROW(TKestCustomForm::StartDrag(nullptr, {0, 0}), EAssertionFailure);
+}
