@@ -500,10 +500,14 @@ void TKestGraphicControl::MouseUp(TMouseButton Button, TShiftState Shift, float 
 
 void TKestGraphicControl::PressedTimerTick()
 {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
     // A release that never reached the control (a grab broken by the window system, a
     // popup opened mid-press) would leave the primitive pressed and capturing: make it up.
-    if (!FPressedGP || QGuiApplication::mouseButtons() != Qt::NoButton)
+    if (!FPressedGP) {
+        FPressedTimer.stop();
         return;
+    }
     const QPointF Local = mapFromGlobal(GetMousePosition());
     MouseUp(FPressedButton, {}, float(Local.x()), float(Local.y()));
 }

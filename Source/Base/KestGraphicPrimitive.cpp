@@ -651,6 +651,21 @@ TKestGraphicPrimitive *TKestGraphicPrimitive::HitTest(const TPoint &Pos, int GX,
 // ---------------------------------------------------------------------------------
 // Borders and lines
 
+namespace {
+
+// The pixels a border line of width W stands for: the line's own pixels and the W - 1
+// after them across and along it, so the four lines tile the border bands exactly.
+TRect BorderBand(const TKestLine &Line, int W, const TRect &Clip)
+{
+    const TRect Band(std::min(Line.P1.X, Line.P2.X), std::min(Line.P1.Y, Line.P2.Y),
+                     std::max(Line.P1.X, Line.P2.X) + W, std::max(Line.P1.Y, Line.P2.Y) + W);
+    return TRect::Intersect(Band, Clip);
+}
+
+} // namespace
+
+// A solid border is filled band by band, so it covers exactly its W pixels along the
+// whole edge at any width; a dashed one is stroked along the same band.
 void TKestGraphicPrimitive::DrawBorderPrimitive(TKestPainter &Painter, const TBrush &Brush, TStrokeDash StrokeDash,
                                                 const TRect &Rect, const TRect &Clip, int BorderLeft,
                                                 int BorderRight, int BorderTop, int BorderBottom)
@@ -660,12 +675,13 @@ void TKestGraphicPrimitive::DrawBorderPrimitive(TKestPainter &Painter, const TBr
     {
         int Width;
         TKestLine Line;
+        bool Horizontal;
     };
     const TSide Sides[] = {
-        {BorderLeft, TKestLine(L, T, L, T + H - BorderLeft)},
-        {BorderRight, TKestLine(L + W - BorderRight, T, L + W - BorderRight, T + H - BorderRight)},
-        {BorderTop, TKestLine(L, T, L + W - BorderTop, T)},
-        {BorderBottom, TKestLine(L, T + H - BorderBottom, L + W - BorderBottom, T + H - BorderBottom)},
+        {BorderLeft, TKestLine(L, T, L, T + H - BorderLeft), false},
+        {BorderRight, TKestLine(L + W - BorderRight, T, L + W - BorderRight, T + H - BorderRight), false},
+        {BorderTop, TKestLine(L, T, L + W - BorderTop, T), true},
+        {BorderBottom, TKestLine(L, T + H - BorderBottom, L + W - BorderBottom, T + H - BorderBottom), true},
     };
     bool PenSet = false;
     for (const TSide &Side : Sides) {
@@ -674,13 +690,21 @@ void TKestGraphicPrimitive::DrawBorderPrimitive(TKestPainter &Painter, const TBr
         TKestLine Line = Side.Line;
         if (!ClipLineToRect(Line, Clip))
             continue;
+        const TRect Band = BorderBand(Line, Side.Width, Clip);
+        if (Band.IsEmpty())
+            continue;
+        if (StrokeDash == TStrokeDash::Solid) {
+            Painter.FillRect(Band, Brush);
+            continue;
+        }
         if (!PenSet) {
             Painter.SetPenBrush(Brush);
             Painter.SetPenDash(StrokeDash);
             PenSet = true;
         }
         Painter.SetPenThickness(Side.Width);
-        DrawLineSegment(Painter, Line);
+        DrawLineSegment(Painter, Side.Horizontal ? TKestLine(Band.Left, Band.Top, Band.Right, Band.Top)
+                                                 : TKestLine(Band.Left, Band.Top, Band.Left, Band.Bottom));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 #include "KestDragDrop.h"
 #include "KestGraphicControl.h"
@@ -20,25 +21,25 @@ struct TEventLog
 
     void Add(const QString &Entry) { Entries.append(Entry); }
     void Clear() { Entries.clear(); }
-    QString Join() const { return Entries.join(QStringLiteral(" ")); }
+    std::string Join() const { return Entries.join(QStringLiteral(" ")).toStdString(); }
     // Entries whose sender or event starts with Kind: Only("Paint") -> "A:Paint B:Paint",
     // Only("Drag") -> "S:DragStarted Drag:Begin ...".
-    QString Only(const QString &Kind) const
+    std::string Only(const QString &Kind) const
     {
         QStringList Kept;
         for (const QString &E : Entries)
             if (E.startsWith(Kind) || E.section(QLatin1Char(':'), 1).startsWith(Kind))
                 Kept.append(E);
-        return Kept.join(QStringLiteral(" "));
+        return Kept.join(QStringLiteral(" ")).toStdString();
     }
     // Entries of one primitive (or of "Drag").
-    QString Of(const QString &Sender) const
+    std::string Of(const QString &Sender) const
     {
         QStringList Kept;
         for (const QString &E : Entries)
             if (E.section(QLatin1Char(':'), 0, 0) == Sender)
                 Kept.append(E);
-        return Kept.join(QStringLiteral(" "));
+        return Kept.join(QStringLiteral(" ")).toStdString();
     }
 };
 
