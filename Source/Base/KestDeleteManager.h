@@ -29,7 +29,8 @@ public:
 
     // The process-wide manager, created on first use.
     static TDeleteManager &DeleteManagerInstance();
-    // Frees the manager and everything still queued; the next use creates a new one.
+    // Frees everything still queued (and what their destructors queue), then the
+    // manager; the next use creates a new one. Runs when the application quits.
     static void UnInitialize();
 
     // A QObject is freed only if it is still alive when its turn comes.

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QtDebug>
 
+#include "KestAssert.h"
+
 TKestEventFilter::TKestEventFilter(THandler Handler) : FHandler(std::move(Handler))
 {
     if (QCoreApplication *App = QCoreApplication::instance())
@@ -41,6 +43,7 @@ void TKestMessageLoop::Run()
         ~TRunningGuard() { Running = false; }
     } Guard{FRunning};
 
+    KEST_ASSERT(QCoreApplication::instance());
     FRunning = true;
     // A request to quit the application ends the nested loop, so the outer loop that
     // received it can finish.
