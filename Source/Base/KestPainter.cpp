@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QtDebug>
 
@@ -79,6 +80,32 @@ QString TrimText(const QString &Text, const QFont &Font, qreal Width, TTextTrimm
     const qsizetype Kept = Elided.size() - (Elided.endsWith(Ellipsis) ? 1 : 0);
     const qsizetype Space = Text.left(Kept + 1).lastIndexOf(QLatin1Char(' '));
     return Space > 0 ? Text.left(Space).trimmed() + Ellipsis : Elided;
+}
+
+// Wrapped text that overflows the box keeps the lines that fit; the last of them is trimmed.
+QString TrimWrappedText(const QString &Text, const QFont &Font, const QSizeF &Box, TTextTrimming Trimming)
+{
+    QTextLayout Layout(Text, Font);
+    QTextOption Option;
+    Option.setWrapMode(QTextOption::WordWrap);
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    qreal Height = 0;
+    int LastStart = -1; // start of the last line that fits; the first line always shows
+    bool Overflows = false;
+    for (QTextLine Line = Layout.createLine(); Line.isValid(); Line = Layout.createLine()) {
+        Line.setLineWidth(Box.width());
+        if (LastStart >= 0 && Height + Line.height() > Box.height()) {
+            Overflows = true;
+            break;
+        }
+        LastStart = Line.textStart();
+        Height += Line.height();
+    }
+    Layout.endLayout();
+    if (!Overflows)
+        return Text;
+    return Text.left(LastStart) + TrimText(Text.mid(LastStart), Font, Box.width(), Trimming);
 }
 
 Qt::TextElideMode ToQtElideMode(TKestTextElideMode Mode)
@@ -403,8 +430,10 @@ void TKestPainter::DrawText(const TRect &R, const QString &Text, bool WordWrap, 
                             TAlignment Alignment, TVerticalAlignment VerticalAlignment, TTextTrimming Trimming)
 {
     QString Shown = Text;
-    if (!WordWrap && Trimming != TTextTrimming::None)
-        Shown = TrimText(Text, FState.Font, FromPixelRect(R).Width(), Trimming);
+    const TRectF Box = FromPixelRect(R);
+    if (Trimming != TTextTrimming::None)
+        Shown = WordWrap ? TrimWrappedText(Text, FState.Font, QSizeF(Box.Width(), Box.Height()), Trimming)
+                         : TrimText(Text, FState.Font, Box.Width(), Trimming);
     DrawLaidOutText(R, Shown, ToQtAlignment(Alignment, VerticalAlignment), WordWrap,
                     Flags.Contains(TFillTextFlag::RightToLeft));
 }

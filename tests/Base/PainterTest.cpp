@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -291,6 +292,22 @@ TEST(PainterTest, TextIsClippedAndTrimmed)
             for (int X = 60; X < 80; ++X)
                 ASSERT_EQ(qAlpha(Image->pixel(X, Y)), 0) << X << "," << Y;
     EXPECT_NE(Clipped, Trimmed);
+}
+
+TEST(PainterTest, WrappedTextTrimsItsLastVisibleLine)
+{
+    const auto Render = [](const QString &Text, TTextTrimming Trimming) {
+        return Draw(80, 40, 1.0, [&](TKestPainter &P) {
+            P.SetTextColor(0xFF000000);
+            const int TwoLines = 2 * QFontMetricsF(P.GetFont()).height() + 2;
+            P.DrawText(TRect(0, 0, 80, TwoLines), Text, true, {}, taLeftJustify, taAlignTop, Trimming);
+        });
+    };
+    const QString Long = QStringLiteral("many words in a text that needs four or five lines here");
+    EXPECT_NE(Render(Long, TTextTrimming::None), Render(Long, TTextTrimming::Word));
+    EXPECT_NE(Render(Long, TTextTrimming::Character), Render(Long, TTextTrimming::Word));
+    const QString Short = QStringLiteral("two short lines");
+    EXPECT_EQ(Render(Short, TTextTrimming::None), Render(Short, TTextTrimming::Character));
 }
 
 TEST(PainterTest, ConversionsUseTheCanvasScale)
