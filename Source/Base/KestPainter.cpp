@@ -1,6 +1,7 @@
 #include "KestPainter.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -124,17 +125,27 @@ Qt::TextElideMode ToQtElideMode(TKestTextElideMode Mode)
 // ---------------------------------------------------------------------------------
 // Construction and state
 
-TKestPainter::TKestPainter(QPainter &Canvas, double AbsoluteOpacity)
-    : FAbsoluteOpacity(float(AbsoluteOpacity)), FPlatformCanvas(&Canvas)
+struct TKestPainter::TNullCanvas
 {
-    KEST_ASSERT(Canvas.isActive());
-    FScale = float(Canvas.device()->devicePixelRatioF());
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    QPainter Painter{&Image};
+};
+
+TKestPainter::TKestPainter(QPainter &Canvas, double AbsoluteOpacity)
+    : FAbsoluteOpacity(float(AbsoluteOpacity)), FCanvas(&Canvas), FPlatformCanvas(&Canvas)
+{
+    if (!Canvas.isActive()) {
+        FNullCanvas = std::make_unique<TNullCanvas>();
+        FNullCanvas->Painter.setFont(QGuiApplication::font());
+        FPlatformCanvas = &FNullCanvas->Painter;
+    }
+    FScale = float(FPlatformCanvas->device()->devicePixelRatioF());
     FState.PenBrush = TBrush(TBrushKind::Solid, 0xFF000000);
     FState.Fill = TBrush(TBrushKind::Solid, 0xFF000000);
-    FState.Font = Canvas.font();
+    FState.Font = FPlatformCanvas->font();
     FStates.reserve(5);
-    Canvas.save();
-    Canvas.scale(1.0 / FScale, 1.0 / FScale);
+    FPlatformCanvas->save();
+    FPlatformCanvas->scale(1.0 / FScale, 1.0 / FScale);
 }
 
 // A destructor must not throw: unbalanced saves are reported and undone.

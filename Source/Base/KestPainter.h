@@ -10,6 +10,7 @@
 // (the 1/S scale is undone for the text call) so fonts keep their logical size.
 //
 // Pen, fill and font are part of the state saved by Save; the own opacity is not.
+// A painter over a canvas that is not active (a null image) measures but draws nothing.
 
 #include <QFont>
 #include <QPen>
@@ -17,6 +18,7 @@
 #include <QPolygonF>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 #include "KestLine.h"
@@ -44,7 +46,7 @@ public:
     TKestPainter(const TKestPainter &) = delete;
     TKestPainter &operator=(const TKestPainter &) = delete;
 
-    QPainter &PlatformCanvas() const { return *FPlatformCanvas; }
+    QPainter &PlatformCanvas() const { return *FCanvas; }
     float GetScaleFactor() const { return FScale; }
     TKestCanvasInfo GetCanvasInfo() const { return {FState.Font, FScale}; }
 
@@ -131,9 +133,14 @@ private:
     void DrawLaidOutText(const TRect &R, const QString &Text, Qt::Alignment Alignment, bool WordWrap,
                          bool RightToLeft);
 
+    // Stands in for a canvas that is not active (a null image): drawing then goes nowhere.
+    struct TNullCanvas;
+
     float FOpacity = 1.0f;
     float FAbsoluteOpacity = 1.0f;
-    QPainter *FPlatformCanvas; // not owned
+    QPainter *FCanvas;         // the caller's canvas; not owned
+    std::unique_ptr<TNullCanvas> FNullCanvas;
+    QPainter *FPlatformCanvas; // the canvas drawn on: FCanvas, or the null canvas's; not owned
     float FScale = 1.0f;
     TState FState;
     std::vector<TState> FStates;

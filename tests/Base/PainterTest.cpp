@@ -222,6 +222,21 @@ TEST(PainterTest, UnbalancedStateIsAProgrammingError)
     EXPECT_EQ(qAlpha(D.Finish().pixel(0, 0)), 255);
 }
 
+TEST(PainterTest, AnInactiveCanvasMeasuresButDrawsNothing)
+{
+    QImage Null;
+    QPainter Canvas(&Null);
+    ASSERT_FALSE(Canvas.isActive());
+    TKestPainter P(Canvas, 1.0);
+    EXPECT_FLOAT_EQ(P.GetScaleFactor(), 1.0f);
+    P.Save();
+    P.FillRect(TRect(0, 0, 10, 10), 0xFF000000);
+    P.DrawText(TRect(0, 0, 50, 20), "Text", false, {}, taLeftJustify, taAlignTop, TTextTrimming::None);
+    P.Restore();
+    EXPECT_GT(P.BoundedText("Text", false, nullptr).cx, 1);
+    EXPECT_EQ(&P.PlatformCanvas(), &Canvas);
+}
+
 TEST(PainterTest, ClearReplacesPixelsRegardlessOfOpacity)
 {
     TDrawing D(6, 6, 1.5);
