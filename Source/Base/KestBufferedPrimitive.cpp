@@ -28,10 +28,10 @@ TKestPainter &TKestGraphicPaintBuffer::BeginPaint()
 {
     KEST_ASSERT(!FPainter);
     FBuffer.fill(QColor::fromRgba(0xFFFFFFFF));
-    FCanvas = std::make_unique<QPainter>();
-    // A null image (0 x 0) cannot be painted on; the painter then draws nothing.
-    if (!FBuffer.isNull())
-        FCanvas->begin(&FBuffer);
+    // A 0 x 0 picture cannot be painted on: the content is then drawn into a scratch pixel.
+    if (FBuffer.isNull())
+        FScratch = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    FCanvas = std::make_unique<QPainter>(FBuffer.isNull() ? &FScratch : &FBuffer);
     FPainter = std::make_unique<TKestPainter>(*FCanvas, 1.0);
     return *FPainter;
 }
@@ -40,6 +40,7 @@ void TKestGraphicPaintBuffer::EndPaint()
 {
     FPainter.reset();
     FCanvas.reset();
+    FScratch = QImage();
     FEmpty = false;
 }
 

@@ -36,6 +36,7 @@ private:
     QImage FBuffer;
     bool FEmpty = true;
     std::unique_ptr<QPainter> FCanvas;
+    QImage FScratch;
 };
 
 class TKestBufferedGraphicPrimitive : public TKestGraphicPrimitive
