@@ -579,7 +579,7 @@ void TKestGraphicControl::DropDragObject(const TPoint &P)
         ~TEndScope()
         {
             if (Control.FDragDropObject)
-                Control.EndDragDrop();
+                Control.Guarded("end of drag", [this] { Control.EndDragDrop(); });
         }
     } Scope{*this};
     KEST_ASSERT(FDragDropState != TKestDragDropState::dragNone);
@@ -604,18 +604,30 @@ void TKestGraphicControl::ReleaseDragGrab()
 void TKestGraphicControl::EndDragDrop()
 {
     KEST_ASSERT(FDragDropObject);
-    if (FDragDropState == TKestDragDropState::dragActive) {
-        if (TKestGraphicPrimitive *Source = FDragDropObject->GetSource())
-            Source->DragDropFinishedEvent();
-        if (FDragDropObject)
-            FDragDropObject->EndEvent();
+    {
+        // The drag ends even when one of its handlers throws.
+        struct TFinishScope
+        {
+            TKestGraphicControl &Control;
+            ~TFinishScope() { Control.FinishDragDrop(); }
+        } Scope{*this};
+        if (FDragDropState == TKestDragDropState::dragActive) {
+            if (TKestGraphicPrimitive *Source = FDragDropObject->GetSource())
+                Source->DragDropFinishedEvent();
+            if (FDragDropObject)
+                FDragDropObject->EndEvent();
+        }
     }
+    HandleMouseMove(MousePositionInPrimitiveSpace(), {});
+}
+
+void TKestGraphicControl::FinishDragDrop()
+{
     std::unique_ptr<TKestDragDropObject> Drag = std::move(FDragDropObject);
     Drag.reset();
     ReleaseDragGrab();
     FDragDropState = TKestDragDropState::dragNone;
     FDragDropObjectOwner = false;
-    HandleMouseMove(MousePositionInPrimitiveSpace(), {});
 }
 
 void TKestGraphicControl::CancelDragDrop()
@@ -643,10 +655,13 @@ void TKestGraphicControl::SetNativeMimeData(const QMimeData *Data)
 
 void TKestGraphicControl::DiscardNativeDragObject()
 {
+    struct TFinishScope
+    {
+        TKestGraphicControl &Control;
+        ~TFinishScope() { Control.FinishDragDrop(); }
+    } Scope{*this};
     FDragDropObjectOwner = false;
-    std::unique_ptr<TKestDragDropObject> Drag = std::move(FDragDropObject);
-    FDragDropState = TKestDragDropState::dragNone;
-    Drag->EndEvent();
+    FDragDropObject->EndEvent();
 }
 
 void TKestGraphicControl::DragEnter(const QMimeData *Data, const QPointF &Point)
@@ -692,7 +707,7 @@ void TKestGraphicControl::DragDrop(const QMimeData *Data, const QPointF &Point)
         ~TEndScope()
         {
             if (Control.FDragDropObject)
-                Control.DiscardNativeDragObject();
+                Control.Guarded("end of drag", [this] { Control.DiscardNativeDragObject(); });
         }
     } Scope{*this};
     const TPoint P = ScaledPoint(float(Point.x()), float(Point.y()));

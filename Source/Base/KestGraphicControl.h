@@ -178,6 +178,7 @@ private:
     void ActivateDragDrop();
     void DropDragObject(const TPoint &P);
     void DiscardNativeDragObject();
+    void FinishDragDrop();
     void SetNativeMimeData(const QMimeData *Data);
     void ReleaseDragGrab();
     void ApplyCursor(TCursor Cursor);

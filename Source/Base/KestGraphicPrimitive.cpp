@@ -716,6 +716,11 @@ bool IsClickTarget(const TKestGraphicPrimitive *Primitive, const TPoint &Pos, TM
         && !Shift.Contains(TShiftStateItem::ssDouble) && Control->GetOverGP() == Primitive;
 }
 
+TKestEffects &PrimitiveEffects(const TKestGraphicPrimitive *Primitive)
+{
+    return Primitive->GraphicControl()->Effects();
+}
+
 void DrawLineSegment(TKestPainter &Painter, const TKestLine &Line)
 {
     Painter.DrawLine(Line.P1, Line.P2);

@@ -11,7 +11,8 @@
 // to its parent by its constructor, so `new TMyPrimitive(Parent)` hands it to Parent.
 // Deleting a primitive detaches it from its parent first. SetParentGP(nullptr) hands
 // ownership back to the caller. The host control only holds weak references, which
-// every destructor clears through TKestGraphicControl::ForgetPrimitive.
+// every destructor clears through TKestGraphicControl::ForgetPrimitive; a subtree the
+// caller took out of the tree must therefore be freed before its host control.
 
 #include <QString>
 
@@ -286,8 +287,10 @@ private:
 };
 
 struct TKestLine;
+class TKestEffects;
 
 // Unit routines used by primitives.
+TKestEffects &PrimitiveEffects(const TKestGraphicPrimitive *Primitive); // the host's fade effects
 bool IsClickTarget(const TKestGraphicPrimitive *Primitive, const TPoint &Pos, TMouseButton Button,
                    TShiftState Shift);
 void DrawLineSegment(TKestPainter &Painter, const TKestLine &Line);

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include "KestAssert.h"
 #include "KestDragDrop.h"
 #include "KestGraphicControl.h"
 #include "RecordingPrimitive.h"
@@ -284,4 +285,32 @@ TEST(DragDropTest, PlatformDragEnteringDuringAPreparedDragCancelsIt)
     QDragLeaveEvent Leave;
     QApplication::sendEvent(F.Host.Control.get(), &Leave);
     EXPECT_EQ(F.C().DragDropState(), TKestDragDropState::dragNone);
+}
+
+namespace {
+
+class TThrowingTarget : public TRecordingPrimitive
+{
+public:
+    using TRecordingPrimitive::TRecordingPrimitive;
+    bool AcceptsDrop(const TPoint &, TKestDragDropObject *) override { return true; }
+    void DropEvent(const TPoint &, TKestDragDropObject *, TKestGraphicControl *) override { KEST_ASSERT(false); }
+};
+
+} // namespace
+
+TEST(DragDropTest, DragEndsEvenWhenTheDropThrows)
+{
+    TDragFixture F;
+    new TThrowingTarget(F.Host.Control.get(), F.Host.Root, "X", &F.Host.Log, {60, 60, 90, 90});
+    F.Host.Control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F.Host.Control.get()));
+    QTest::mousePress(F.Host.Control.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(F.Host.Control.get(), QPoint(70, 70));
+    ASSERT_EQ(F.C().GetDragDropObject()->GetTarget()->GetClassName().contains("TThrowingTarget"), true);
+    F.Host.Log.Clear();
+    QTest::mouseRelease(F.Host.Control.get(), Qt::LeftButton, {}, QPoint(70, 70));
+    EXPECT_EQ(F.C().DragDropState(), TKestDragDropState::dragNone);
+    EXPECT_EQ(F.C().GetDragDropObject(), nullptr);
+    EXPECT_EQ(F.Host.Log.Only("Drag"), "S:DragFinished Drag:End Drag:Freed");
 }

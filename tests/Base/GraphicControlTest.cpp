@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -467,4 +468,52 @@ TEST(GraphicControlTest, ContextMenuGoesToThePrimitiveUnderThePoint)
     EXPECT_EQ(Host.Log.Join(), std::string("A:Context(10,20)"));
     Host.Root->SetTransparent(true);
     EXPECT_FALSE(Host.Control->ShowContextMenu(Screen));
+}
+
+namespace {
+
+class TRegionRecordingControl : public TKestGraphicControl
+{
+public:
+    QRegion Painted;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override
+    {
+        Painted += Event->region();
+        TKestGraphicControl::paintEvent(Event);
+    }
+};
+
+} // namespace
+
+TEST(GraphicControlTest, UpdateInvalidatesTheSiteRectangleOnePixelLarger)
+{
+    auto Control = std::make_unique<TRegionRecordingControl>();
+    TRegionRecordingControl *Recording = Control.get();
+    TRecordingHost Host(100, 50, std::move(Control));
+    auto *A = Host.Add(Host.Root, "A", {10, 5, 60, 45});
+    auto *P = Host.Add(A, "P", {3, 3, 13, 8});
+    Host.Control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Host.Control.get()));
+    QApplication::processEvents();
+    Recording->Painted = QRegion();
+    P->Update();
+    QApplication::processEvents();
+    EXPECT_EQ(Recording->Painted.boundingRect(), QRect(13, 8, 11, 6));
+}
+
+TEST(GraphicControlTest, CursorFollowsThePressedOrOverPrimitive)
+{
+    TRecordingHost Host;
+    Host.Add(Host.Root, "A", {0, 0, 50, 50})->SetCursor(crHandPoint);
+    Host.Add(Host.Root, "B", {100, 0, 150, 50})->SetCursor(crIBeam);
+    Host.Control->MouseMove({}, 120, 10);
+    EXPECT_EQ(Host.Control->cursor().shape(), Qt::IBeamCursor);
+    Host.Control->MouseMove({}, 10, 10);
+    EXPECT_EQ(Host.Control->cursor().shape(), Qt::PointingHandCursor);
+    Host.Control->MouseDown(TMouseButton::mbLeft, {}, 10, 10);
+    Host.Control->MouseMove({}, 120, 10); // captured: the pressed primitive's cursor stays
+    EXPECT_EQ(Host.Control->cursor().shape(), Qt::PointingHandCursor);
+    Host.Control->MouseUp(TMouseButton::mbLeft, {}, 120, 10);
 }
