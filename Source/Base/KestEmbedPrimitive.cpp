@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <exception>
 
 #include "KestGeometry.h"
@@ -375,17 +376,18 @@ void TKestEmbedGraphicPrimitive::DetachWidget()
     if (FLink)
         FLink->Unwatch();
     FFocused = nullptr;
-    QWidget *W = FWidget;
+    // Cleared first: handing the focus back below re-enters the focus handlers.
+    QWidget *W = std::exchange(FWidget, nullptr);
     if (!W)
         return;
     QObject::disconnect(W, &QObject::destroyed, FLink, nullptr);
-    if (HasFocusWithin() && GraphicControl())
-        GraphicControl()->setFocus(Qt::OtherFocusReason);
+    const bool HadFocus = IsInside(W, QApplication::focusWidget());
     FChangingVisibility = true;
     W->hide();
     W->setParent(nullptr);
     FChangingVisibility = false;
-    FWidget = nullptr;
+    if (HadFocus && GraphicControl())
+        GraphicControl()->setFocus(Qt::OtherFocusReason);
 }
 
 // Destroyed elsewhere while attached: detach quietly (FWidget is already null).
@@ -483,11 +485,13 @@ void TKestEmbedGraphicPrimitive::ShowWidget(bool Show)
 {
     if (FWidget->isHidden() != Show)
         return;
-    if (!Show && HasFocusWithin() && GraphicControl())
-        GraphicControl()->setFocus(Qt::OtherFocusReason);
+    const bool HadFocus = HasFocusWithin();
     FChangingVisibility = true;
     FWidget->setVisible(Show);
     FChangingVisibility = false;
+    // A hidden editor leaves the focus to the host (Qt gives it back when it shows again).
+    if (!Show && HadFocus && GraphicControl())
+        GraphicControl()->setFocus(Qt::OtherFocusReason);
 }
 
 bool TKestEmbedGraphicPrimitive::HasFocusWithin() const

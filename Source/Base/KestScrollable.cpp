@@ -1,6 +1,7 @@
 #include "KestScrollable.h"
 
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +31,11 @@ QSize TKestGraphicScrollBar::sizeHint() const
 {
     const int Extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return QSize(Extent, Extent);
+}
+
+void TKestGraphicScrollBar::wheelEvent(QWheelEvent *Event)
+{
+    Event->ignore();
 }
 
 TKestScrollBarPrimitive::TKestScrollBarPrimitive(TKestGraphicControl *Control, TKestGraphicPrimitive *ParentPrimitive)

@@ -42,6 +42,11 @@ public:
     // The bar thickness (the style's scroll-bar extent), in both dimensions: a style's
     // fixed size for scroll bars is never used.
     QSize sizeHint() const override;
+
+protected:
+    // The wheel goes on to the primitives, so that over the bar it scrolls as over the
+    // content (one page per notch).
+    void wheelEvent(QWheelEvent *Event) override;
 };
 
 class TKestScrollBarPrimitive : public TKestEmbedGraphicPrimitive

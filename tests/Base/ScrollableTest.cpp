@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +212,36 @@ TEST(ScrollableTest, ViewRectGrowsToTheViewSize)
     TScrollFixture F;
     F.S->SetViewSize({500, 50});
     EXPECT_EQ(F.S->ViewRect(), TRect(10, 10, 510, 10 + H));
+}
+
+TEST(ScrollableTest, BarWidgetsSitInTheirBandsAndPassTheWheelToThePrimitives)
+{
+    const int T = Thickness();
+    TScrollFixture F;
+    F.Configure(gsoAuto, gsoAuto, {1000, 1000});
+    F.Host.Control->RenderToImage(1.0f);
+    QCoreApplication::processEvents(); // the widgets follow the pass
+    TKestGraphicScrollBar *Ver = F.S->ScrollVer();
+    EXPECT_FALSE(Ver->isHidden());
+    EXPECT_EQ(Ver->parentWidget(), F.Host.Control.get());
+    EXPECT_EQ(Ver->geometry(), QRect(10 + W - T, 10, T, H - T));
+    EXPECT_EQ(F.S->ScrollHor()->geometry(), QRect(10, 10 + H - T, W - T, T));
+
+    const QPointF At(T / 2.0, 20);
+    QWheelEvent Wheel(At, Ver->mapToGlobal(At), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Ver, &Wheel);
+    EXPECT_FALSE(Wheel.isAccepted()); // Qt hands it on to the host
+    EXPECT_EQ(F.S->ScrollY(), 0);
+    bool Handled = false;
+    F.Host.Control->MouseWheelAt(QPointF(10 + W - T + At.x(), 10 + At.y()), {}, -120, Handled);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(F.S->ScrollY(), H - T);
+
+    // Content that fits hides the bars again at the next pass.
+    F.S->SetViewSize({10, 10});
+    F.S->UpdateLayout();
+    F.Host.Control->RenderToImage(1.0f);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Ver->isHidden());
 }
