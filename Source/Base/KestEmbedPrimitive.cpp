@@ -358,12 +358,15 @@ void TKestEmbedGraphicPrimitive::AttachWidget()
     W->setParent(Host);
     W->hide(); // shown by the first paint pass that finds the primitive visible
     FChangingVisibility = false;
-    if (!FLink)
-        FLink = new TKestEmbedWidgetLink(this);
-    FLink->Watch(Host, W);
-    QObject::connect(W, &QObject::destroyed, FLink, [this] { WidgetDestroyed(); });
-    if (!FWindowless && Host)
-        TKestEmbedWidgetSites::Of(Host, true)->Add(this);
+    FDestroyedConnection = QObject::connect(W, &QObject::destroyed, [this] { WidgetDestroyed(); });
+    // A windowless widget never has the focus nor keys: it needs neither filter nor placement.
+    if (!FWindowless) {
+        if (!FLink)
+            FLink = new TKestEmbedWidgetLink(this);
+        FLink->Watch(Host, W);
+        if (Host)
+            TKestEmbedWidgetSites::Of(Host, true)->Add(this);
+    }
     if (Host && Host->GetFocusedGP() == this)
         FocusInEvent();
 }
@@ -380,7 +383,7 @@ void TKestEmbedGraphicPrimitive::DetachWidget()
     QWidget *W = std::exchange(FWidget, nullptr);
     if (!W)
         return;
-    QObject::disconnect(W, &QObject::destroyed, FLink, nullptr);
+    QObject::disconnect(FDestroyedConnection);
     const bool HadFocus = IsInside(W, QApplication::focusWidget());
     FChangingVisibility = true;
     W->hide();
@@ -393,6 +396,7 @@ void TKestEmbedGraphicPrimitive::DetachWidget()
 // Destroyed elsewhere while attached: detach quietly (FWidget is already null).
 void TKestEmbedGraphicPrimitive::WidgetDestroyed()
 {
+    QObject::disconnect(FDestroyedConnection);
     if (TKestGraphicControl *Host = GraphicControl())
         if (TKestEmbedWidgetSites *Sites = TKestEmbedWidgetSites::Of(Host, false))
             Sites->Remove(this);
@@ -497,13 +501,6 @@ void TKestEmbedGraphicPrimitive::ShowWidget(bool Show)
 bool TKestEmbedGraphicPrimitive::HasFocusWithin() const
 {
     return IsInside(FWidget, QApplication::focusWidget());
-}
-
-TCursor TKestEmbedGraphicPrimitive::GetCursor() const
-{
-    // Over the widget itself Qt shows the widget's cursor; this is the cursor of the
-    // primitive's margins and borders.
-    return TKestGraphicPrimitive::GetCursor();
 }
 
 TSize TKestEmbedGraphicPrimitive::SizeHint()

@@ -12,8 +12,11 @@
 //     widget makes the primitive the host's focused primitive;
 //   - painted onto anything other than the host itself (an image, a fade snapshot) it is
 //     drawn with QWidget::render at the widget rectangle.
+// The cursor over the widget is the widget's own (Qt shows it); over the margins and
+// borders it is the primitive's.
 // Limits of a child widget: it always lies above the host's own painting and is shown at
-// full opacity on screen.
+// full opacity on screen. Its own hide() counts while it is shown; hide it through its
+// primitive (SetVisibility) otherwise.
 //
 // A windowless widget (subclasses, SetWindowless) is never shown: the subclass paints it
 // and hands it its input itself, which keeps hundreds of them cheap.
@@ -40,7 +43,6 @@ public:
     TKestEmbedGraphicPrimitive(TKestGraphicControl *Control, TKestGraphicPrimitive *ParentPrimitive);
     ~TKestEmbedGraphicPrimitive() override;
 
-    TCursor GetCursor() const override;
     TSize SizeHint() override;
     void PaintEvent(TKestPainter &Painter) override;
     void FocusInEvent() override;
@@ -112,5 +114,6 @@ private:
     bool FChangingVisibility = false;
     QFont FUnscaledFont;
     bool FFontScaled = false;
-    TKestEmbedWidgetLink *FLink = nullptr; // owned; freed with deleteLater
+    TKestEmbedWidgetLink *FLink = nullptr; // owned; frees itself once no key dispatch runs
+    QMetaObject::Connection FDestroyedConnection;
 };

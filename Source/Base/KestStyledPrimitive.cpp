@@ -253,11 +253,6 @@ const TStyleElement *TKestStyledGraphicPrimitive::FindStyleResource(const QStrin
     return FStyledControl->FindStyleResource(Name);
 }
 
-TCursor TKestStyledGraphicPrimitive::GetCursor() const
-{
-    return TKestGraphicPrimitive::GetCursor();
-}
-
 void TKestStyledGraphicPrimitive::PaintEvent(TKestPainter &Painter)
 {
     TKestEmbedGraphicPrimitive::PaintEvent(Painter);

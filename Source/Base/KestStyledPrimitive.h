@@ -11,7 +11,8 @@
 //   TKestSpeedButton                a flat tool button painted by "speedbuttonstyle"
 //   TKestStyledGraphicPrimitive     the primitive showing a TGraphicPrimitiveStyledControl;
 //                                   the control is windowless: the primitive paints its
-//                                   element and hands it the mouse
+//                                   element and hands it the mouse. Its cursor is the
+//                                   primitive's own.
 
 #include <QToolButton>
 #include <QWidget>
@@ -125,7 +126,6 @@ public:
     TKestStyledGraphicPrimitive(TKestGraphicControl *Control, TKestGraphicPrimitive *ParentPrimitive);
     ~TKestStyledGraphicPrimitive() override;
 
-    TCursor GetCursor() const override;
     void PaintEvent(TKestPainter &Painter) override;
     void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
