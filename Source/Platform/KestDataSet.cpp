@@ -1,0 +1,426 @@
+#include "KestDataSet.h"
+
+#include "KestAssert.h"
+#include "KestDataLink.h"
+
+#include <algorithm>
+
+TDataSet::~TDataSet()
+{
+    // A subclass has closed already; this only drops what is left without calling back
+    // into the (destroyed) subclass.
+    FState = dsInactive;
+    while (!FDataSources.empty())
+        FDataSources.back()->SetDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and closing
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    try {
+        InternalOpen();
+    } catch (...) {
+        ClearRecords();
+        throw;
+    }
+    KEST_ASSERT(FColumns.size() == FFieldDefs.size());
+    FRecordCount = FColumns.empty() ? 0 : FColumns.front().Count();
+    for (const TVariantColumn &C : FColumns)
+        KEST_ASSERT(C.Count() == FRecordCount);
+    for (size_t I = 0; I < FFieldDefs.size(); ++I)
+        FFields.push_back(TField::Create(this, int(I), FFieldDefs[I]));
+    FCurrent = FRecordCount > 0 ? 0 : -1;
+    FBof = true;
+    FEof = FRecordCount == 0;
+    SetState(dsBrowse);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (IsEditingState(FState))
+        Cancel();
+    SetState(dsInactive);
+    InternalClose();
+    ClearRecords();
+}
+
+void TDataSet::ClearRecords()
+{
+    FFields.clear();
+    FColumns.clear();
+    FFieldDefs.clear();
+    FRecordCount = 0;
+    FCurrent = -1;
+    FBof = FEof = true;
+    ClearBuffer();
+}
+
+void TDataSet::SetFieldDefs(std::vector<TFieldDef> Defs)
+{
+    FFieldDefs = std::move(Defs);
+    FColumns.clear();
+    FColumns.resize(FFieldDefs.size());
+}
+
+void TDataSet::SetState(TDataSetState State)
+{
+    if (FState == State)
+        return;
+    FState = State;
+    DataEvent(deUpdateState, 0);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TDataSet::CheckEditing() const
+{
+    if (FState != dsEdit && FState != dsInsert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+}
+
+// ---------------------------------------------------------------------------------------
+// Fields and values
+
+TField *TDataSet::Fields(int Index) const
+{
+    KEST_ASSERT(Index >= 0 && Index < FieldCount());
+    return FFields[size_t(Index)].get();
+}
+
+TField *TDataSet::FindField(const QString &Name) const
+{
+    for (const auto &Field : FFields)
+        if (Field->FieldName().compare(Name, Qt::CaseInsensitive) == 0)
+            return Field.get();
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &Name) const
+{
+    if (TField *Field = FindField(Name))
+        return Field;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(Name));
+}
+
+Variant TDataSet::GetFieldValue(int RecNo, int FieldIndex) const
+{
+    KEST_ASSERT(Active() && RecNo >= 1 && RecNo <= FRecordCount);
+    KEST_ASSERT(FieldIndex >= 0 && FieldIndex < int(FColumns.size()));
+    if (FState == dsEdit && RecNo - 1 == FCurrent)
+        return FBuffer[size_t(FieldIndex)];
+    return FColumns[size_t(FieldIndex)].Get(RecNo - 1);
+}
+
+Variant TDataSet::CurrentValue(int FieldIndex) const
+{
+    if (FState == dsEdit || FState == dsInsert)
+        return FBuffer[size_t(FieldIndex)];
+    if (FCurrent < 0)
+        return Variant::Null();
+    return FColumns[size_t(FieldIndex)].Get(FCurrent);
+}
+
+void TDataSet::SetCurrentValue(TField *Field, const Variant &Value)
+{
+    CheckActive();
+    CheckEditing();
+    if (Field->ReadOnly())
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(Field->FieldName()));
+    const size_t Index = size_t(Field->Index());
+    FBuffer[Index] = Field->Coerce(Value.IsEmpty() ? Variant::Null() : Value);
+    FBufferModified[Index] = true;
+    FModified = true;
+    DataEvent(deFieldChange, intptr_t(Field));
+}
+
+// ---------------------------------------------------------------------------------------
+// Cursor
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || FState == dsInsert)
+        return -1;
+    return FCurrent + 1;
+}
+
+void TDataSet::SetRecNo(int RecNo)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (FRecordCount == 0)
+        return;
+    MoveCursorBy(std::clamp(RecNo, 1, FRecordCount) - 1 - FCurrent);
+}
+
+void TDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    MoveCursorTo(FRecordCount > 0 ? 0 : -1);
+    FBof = true;
+    FEof = FRecordCount == 0;
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    MoveCursorTo(FRecordCount - 1);
+    FEof = true;
+    FBof = FRecordCount == 0;
+}
+
+int TDataSet::MoveBy(int Distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    return MoveCursorBy(Distance);
+}
+
+int TDataSet::MoveCursorBy(int Distance)
+{
+    if (FRecordCount == 0) {
+        FBof = FEof = true;
+        return 0;
+    }
+    int Moved = 0;
+    if (Distance > 0) {
+        Moved = std::min(Distance, FRecordCount - 1 - FCurrent);
+        FBof = false;
+        FEof = Moved < Distance;
+    } else if (Distance < 0) {
+        Moved = std::max(Distance, -FCurrent);
+        FEof = false;
+        FBof = Moved > Distance;
+    }
+    MoveCursorTo(FCurrent + Moved);
+    return Moved;
+}
+
+void TDataSet::MoveCursorTo(int Index)
+{
+    const int Moved = Index - FCurrent;
+    FCurrent = Index;
+    if (Moved == 0)
+        return;
+    SyncLinkWindows(true);
+    DataEvent(deDataSetScroll, Moved);
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode, 0);
+    if (FState == dsEdit || FState == dsInsert) {
+        UpdateRecord();
+        if (FModified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::UpdateRecord()
+{
+    CheckEditing();
+    DataEvent(deUpdateRecord, 0);
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (FState == dsEdit || FState == dsInsert)
+        return;
+    if (FRecordCount == 0)
+        throw EDatabaseError("Cannot edit a record of an empty dataset");
+    CheckCanModify();
+    CheckBrowseMode();
+    FBuffer.clear();
+    for (const TVariantColumn &C : FColumns)
+        FBuffer.push_back(C.Get(FCurrent));
+    FBufferModified.assign(FColumns.size(), false);
+    FModified = false;
+    SetState(dsEdit);
+    DataEvent(deRecordChange, 0);
+}
+
+void TDataSet::Append()
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    FCurrent = FRecordCount - 1;
+    BeginInsert(FRecordCount);
+    FEof = true;
+    FBof = false;
+    SyncLinkWindows(false);
+    SetState(dsInsert);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::Insert()
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    BeginInsert(std::max(FCurrent, 0));
+    FEof = FBof = FRecordCount == 0;
+    SetState(dsInsert);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::BeginInsert(int InsertIndex)
+{
+    FBuffer.assign(FColumns.size(), Variant());
+    FBufferModified.assign(FColumns.size(), false);
+    FModified = false;
+    FInsertIndex = InsertIndex;
+}
+
+void TDataSet::ClearBuffer()
+{
+    FBuffer.clear();
+    FBufferModified.clear();
+    FModified = false;
+    FInsertIndex = -1;
+}
+
+void TDataSet::CheckRequiredFields() const
+{
+    for (const auto &Field : FFields)
+        if (Field->Required() && !Field->ReadOnly() && Field->AutoGenerateValue() == arNone
+            && FBuffer[size_t(Field->Index())].IsEmptyOrNull())
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(Field->FieldName()));
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    UpdateRecord();
+    DataEvent(deCheckBrowseMode, 0);
+    CheckRequiredFields();
+    const bool Inserting = FState == dsInsert;
+    const int Index = Inserting ? FInsertIndex : FCurrent;
+    std::vector<Variant> Values = FBuffer;
+    InternalPost(Index, Inserting, Values, FBufferModified);
+    KEST_ASSERT(Values.size() == FColumns.size());
+    for (size_t I = 0; I < FColumns.size(); ++I) {
+        if (Inserting)
+            FColumns[I].Insert(Index, Values[I]);
+        else
+            FColumns[I].Set(Index, Values[I]);
+    }
+    if (Inserting)
+        ++FRecordCount;
+    FCurrent = Index;
+    FBof = FEof = false;
+    ClearBuffer();
+    SyncLinkWindows(false);
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    DataEvent(deCheckBrowseMode, 0);
+    ClearBuffer();
+    FBof = FEof = FRecordCount == 0;
+    SyncLinkWindows(false);
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (FState == dsInsert || FState == dsSetKey) {
+        Cancel();
+        return;
+    }
+    if (FRecordCount == 0)
+        throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    CheckCanModify();
+    DataEvent(deCheckBrowseMode, 0);
+    InternalDelete(FCurrent);
+    for (TVariantColumn &C : FColumns)
+        C.Erase(FCurrent);
+    --FRecordCount;
+    FCurrent = std::min(FCurrent, FRecordCount - 1);
+    FBof = FEof = FRecordCount == 0;
+    ClearBuffer();
+    SyncLinkWindows(false);
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Notifications
+
+void TDataSet::DisableControls()
+{
+    if (FDisableCount == 0) {
+        FDisableState = FState;
+        FEnableEvent = deDataSetChange;
+    }
+    ++FDisableCount;
+}
+
+void TDataSet::EnableControls()
+{
+    if (FDisableCount == 0)
+        return;
+    if (--FDisableCount > 0)
+        return;
+    if (FDisableState != FState)
+        DataEvent(deUpdateState, 0);
+    if (FDisableState != dsInactive && FState != dsInactive)
+        DataEvent(FEnableEvent, 0);
+}
+
+void TDataSet::DataEvent(TDataEvent Event, intptr_t Info)
+{
+    if (FDisableCount > 0) {
+        if ((Event == deUpdateState && FState == dsInactive) || Event == deLayoutChange)
+            FEnableEvent = deLayoutChange;
+        return;
+    }
+    // A handler may detach a source: deliver only to sources still attached.
+    const std::vector<TDataSource *> Sources = FDataSources;
+    for (TDataSource *Source : Sources)
+        if (std::find(FDataSources.begin(), FDataSources.end(), Source) != FDataSources.end())
+            Source->DataEvent(Event, Info);
+}
+
+void TDataSet::SyncLinkWindows(bool Scrolled)
+{
+    for (TDataSource *Source : FDataSources)
+        for (TDataLink *Link : Source->FLinks) {
+            const int Distance = Link->SyncWindow();
+            if (Scrolled)
+                Link->FPendingScroll += Distance;
+        }
+}

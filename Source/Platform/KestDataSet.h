@@ -1,0 +1,183 @@
+#pragma once
+
+// TDataSet: records in a fixed order with a current record, a state machine for
+// editing, and notifications to the data sources (and through them the data links)
+// attached to it.
+//
+// Records live in memory as compact columns (TVariantColumn), loaded wholly when the
+// dataset opens; a subclass fills them (InternalOpen) and stores changes
+// (InternalPost, InternalDelete). Any record's value can be read without moving the
+// current record (GetFieldValue), so a grid can read, sort and sum cells without
+// scrolling the dataset.
+//
+// States: dsInactive (closed), dsBrowse, dsEdit (changing the current record),
+// dsInsert (a new record not yet stored), dsSetKey (kept for the editing test only).
+// Leaving a record (a move, Edit, Append, Insert) first runs CheckBrowseMode, which
+// posts a modified record and cancels an unmodified one.
+//
+// Notifications, as each operation raises them (deCheckBrowseMode always first):
+//   Open              deUpdateState (the links become active)
+//   Close             [Cancel], deUpdateState (the links become inactive)
+//   First/Last/Next/Prior/MoveBy/SetRecNo
+//                     deCheckBrowseMode, deDataSetScroll (only when the record changed)
+//   Edit              deCheckBrowseMode, deUpdateState, deRecordChange
+//   Append/Insert     deCheckBrowseMode, deUpdateState, deDataSetChange
+//   TField::SetValue  deFieldChange (Info = the field)
+//   Post              deUpdateRecord, deCheckBrowseMode, [store], deUpdateState, deDataSetChange
+//   Cancel            deCheckBrowseMode, deUpdateState, deDataSetChange
+//   Delete            deCheckBrowseMode, [store], deUpdateState (when editing), deDataSetChange
+// A failed store throws and leaves the records, the state and the edit buffer as they
+// were. Between DisableControls and the matching EnableControls nothing is delivered;
+// the outermost EnableControls then raises deUpdateState when the state differs and,
+// when the dataset was and is open, deDataSetChange (deLayoutChange when it was closed
+// or reopened meanwhile).
+
+#include "KestField.h"
+#include "KestVariantColumn.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TDataSource;
+
+enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
+
+inline bool IsEditingState(TDataSetState State)
+{
+    return State == dsEdit || State == dsInsert || State == dsSetKey;
+}
+
+enum TDataEvent : uint8_t {
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    deFocusControl,
+};
+
+class TDataSet
+{
+public:
+    TDataSet() = default;
+    // A subclass closes itself in its destructor; attached data sources are detached here.
+    virtual ~TDataSet();
+    TDataSet(const TDataSet &) = delete;
+    TDataSet &operator=(const TDataSet &) = delete;
+
+    // Opening and state.
+    bool Active() const { return FState != dsInactive; }
+    void SetActive(bool Active) { Active ? Open() : Close(); }
+    void Open();
+    void Close();
+    TDataSetState State() const { return FState; }
+
+    // Fields (made when the dataset opens, freed when it closes).
+    const std::vector<TFieldDef> &FieldDefs() const { return FFieldDefs; }
+    int FieldCount() const { return int(FFields.size()); }
+    TField *Fields(int Index) const;
+    TField *FindField(const QString &Name) const; // case-insensitive; nullptr when none
+    TField *FieldByName(const QString &Name) const; // throws EDatabaseError when none
+
+    // Records and the cursor. RecNo is 1-based: 0 on an empty dataset, -1 while inserting.
+    int RecordCount() const { return FRecordCount; }
+    bool IsEmpty() const { return FRecordCount == 0; }
+    int RecNo() const;
+    void SetRecNo(int RecNo); // clamped to 1 .. RecordCount
+    virtual bool IsSequenced() const { return true; }
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    // Returns the distance actually moved.
+    int MoveBy(int Distance);
+
+    // The value of field FieldIndex (0-based) of record RecNo (1-based) without moving
+    // the cursor; the record being edited reads from the edit buffer.
+    Variant GetFieldValue(int RecNo, int FieldIndex) const;
+
+    // Editing.
+    virtual bool CanModify() const { return true; }
+    bool Modified() const { return FModified; }
+    void Edit();
+    void Append();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();
+    void UpdateRecord();
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+protected:
+    // Called by Open: set the field definitions (SetFieldDefs), then fill every column
+    // with the same number of values (Column). Throwing leaves the dataset closed.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    // Stores a record. RecordIndex is the record's 0-based index, or for an insert the
+    // index the new record takes. Values holds the edit buffer (for an insert, an
+    // unassigned value means "not given"); on return it holds what was stored.
+    // Modified tells which fields were written. Throws when the store refuses, having
+    // changed nothing.
+    virtual void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
+                              const std::vector<bool> &Modified) = 0;
+    virtual void InternalDelete(int RecordIndex) = 0;
+
+    void SetFieldDefs(std::vector<TFieldDef> Defs);
+    TVariantColumn &Column(int FieldIndex) { return FColumns[size_t(FieldIndex)]; }
+    // The 0-based index of the current record, -1 when there is none.
+    int CurrentIndex() const { return FCurrent; }
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    friend class TDataLink;
+
+    void DataEvent(TDataEvent Event, intptr_t Info);
+    void SetState(TDataSetState State);
+    void CheckActive() const;
+    void CheckCanModify() const;
+    void CheckEditing() const;
+    void CheckRequiredFields() const;
+    void BeginInsert(int InsertIndex);
+    void ClearBuffer();
+    void ClearRecords();
+    void MoveCursorTo(int Index);
+    int MoveCursorBy(int Distance); // MoveBy without CheckBrowseMode
+    // Keeps each link's window of records around the cursor; Scrolled adds the window
+    // movement to what the links report with the next scroll notification.
+    void SyncLinkWindows(bool Scrolled);
+
+    Variant CurrentValue(int FieldIndex) const;
+    void SetCurrentValue(TField *Field, const Variant &Value);
+    void NotifyFocusControl(TField **Field) { DataEvent(deFocusControl, intptr_t(Field)); }
+
+    TDataSetState FState = dsInactive;
+    std::vector<TFieldDef> FFieldDefs;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<TVariantColumn> FColumns;
+    int FRecordCount = 0;
+    int FCurrent = -1;
+    bool FBof = true;
+    bool FEof = true;
+
+    std::vector<Variant> FBuffer; // the record being edited or inserted
+    std::vector<bool> FBufferModified;
+    bool FModified = false;
+    int FInsertIndex = -1;
+
+    int FDisableCount = 0;
+    TDataSetState FDisableState = dsInactive;
+    TDataEvent FEnableEvent = deDataSetChange;
+
+    std::vector<TDataSource *> FDataSources; // not owned
+};

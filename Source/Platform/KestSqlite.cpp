@@ -1,0 +1,586 @@
+#include "KestSqlite.h"
+
+#include "KestAssert.h"
+#include "KestIsoDateTime.h"
+#include "KestSqliteStatement.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString MemoryDatabase = QStringLiteral(":memory:");
+
+bool IsValidDateNumber(double Days)
+{
+    // 0001-01-01 .. 9999-12-31 23:59:59.999
+    return std::isfinite(Days) && Days > -693594.0 && Days < 2958466.0;
+}
+
+bool IsDateType(TFieldType Type)
+{
+    return Type == ftDate || Type == ftTime || Type == ftDateTime;
+}
+
+bool Contains(const QString &Text, const char *Word)
+{
+    return Text.contains(QLatin1String(Word));
+}
+
+// The declared type as a field definition (see the table in KestSqlite.h).
+void MapDeclaredType(const QString &DeclType, TFieldDef &Def)
+{
+    const QString T = DeclType.trimmed().toUpper();
+    static const QRegularExpression SizeArgs(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"));
+    const QRegularExpressionMatch Args = SizeArgs.match(T);
+    const int First = Args.hasMatch() ? Args.captured(1).toInt() : 0;
+    const bool HasScale = Args.hasMatch() && !Args.captured(2).isEmpty();
+    const int Scale = HasScale ? Args.captured(2).toInt() : 0;
+
+    if (T.startsWith(QLatin1String("BOOL"))) {
+        Def.DataType = ftBoolean;
+    } else if (Contains(T, "DATETIME") || Contains(T, "TIMESTAMP")) {
+        Def.DataType = ftDateTime;
+    } else if (T.startsWith(QLatin1String("DATE"))) {
+        Def.DataType = ftDate;
+    } else if (T.startsWith(QLatin1String("TIME"))) {
+        Def.DataType = ftTime;
+    } else if (Contains(T, "CURRENCY") || Contains(T, "MONEY")) {
+        Def.DataType = ftCurrency;
+        Def.Size = 4;
+    } else if ((T.startsWith(QLatin1String("DECIMAL")) || T.startsWith(QLatin1String("NUMERIC"))) && HasScale
+               && Scale <= 4) {
+        Def.DataType = ftCurrency;
+        Def.Precision = First;
+        Def.Size = Scale;
+    } else if (Contains(T, "BIGINT") || Contains(T, "BIG INT") || Contains(T, "INT8")) {
+        Def.DataType = ftLargeint;
+    } else if (Contains(T, "INT")) {
+        Def.DataType = ftInteger;
+    } else if (Contains(T, "CLOB") || Contains(T, "MEMO") || Contains(T, "LONGTEXT") || Contains(T, "MEDIUMTEXT")) {
+        Def.DataType = ftWideMemo;
+    } else if (T.isEmpty() || Contains(T, "CHAR") || Contains(T, "TEXT")) {
+        Def.DataType = ftWideString;
+        Def.Size = First;
+    } else if (Contains(T, "BLOB") || Contains(T, "IMAGE") || Contains(T, "PICTURE") || Contains(T, "PHOTO")
+               || Contains(T, "BINARY") || Contains(T, "GRAPHIC")) {
+        Def.DataType = ftBlob;
+    } else {
+        Def.DataType = ftFloat;
+        Def.Precision = First;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TSqliteConnection
+
+TSqliteConnection::~TSqliteConnection()
+{
+    Close();
+    for (TSqliteTable *Table : FTables)
+        Table->FConnection = nullptr;
+}
+
+void TSqliteConnection::SetDatabase(const QString &Path)
+{
+    if (Connected())
+        throw EDatabaseError("Cannot change the database of an open connection");
+    FDatabase = Path;
+}
+
+void TSqliteConnection::Open()
+{
+    if (Connected())
+        return;
+    if (FDatabase.isEmpty())
+        throw EDatabaseError("No database file name given");
+    if (FDatabase != MemoryDatabase) {
+        const QFileInfo Info(FDatabase);
+        if (!Info.exists())
+            throw EDatabaseError(QStringLiteral("Database file '%1' does not exist").arg(FDatabase));
+        if (!Info.isFile())
+            throw EDatabaseError(QStringLiteral("Database path '%1' is not a file").arg(FDatabase));
+    }
+    // Without SQLITE_OPEN_CREATE: a wrong path must fail, never leave an empty database behind.
+    // NOMUTEX: a connection is used by one thread; per-call locking would cost a fifth of a load.
+    sqlite3 *Db = nullptr;
+    const int Result = sqlite3_open_v2(FDatabase.toUtf8().constData(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (Result != SQLITE_OK) {
+        const QString Message = Db ? QString::fromUtf8(sqlite3_errmsg(Db)) : QString::fromUtf8(sqlite3_errstr(Result));
+        sqlite3_close_v2(Db);
+        throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2").arg(FDatabase, Message));
+    }
+    sqlite3_extended_result_codes(Db, 1);
+    sqlite3_busy_timeout(Db, 5000);
+    try {
+        ExecSql(Db, QStringLiteral("SELECT count(*) FROM sqlite_master")); // reads the header
+    } catch (const EDatabaseError &Error) {
+        sqlite3_close_v2(Db);
+        throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2")
+                                 .arg(FDatabase, QString::fromStdString(Error.what())));
+    }
+    FDb = Db;
+}
+
+void TSqliteConnection::Close()
+{
+    if (!FDb)
+        return;
+    const std::vector<TSqliteTable *> Tables = FTables;
+    for (TSqliteTable *Table : Tables)
+        Table->Close();
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+}
+
+bool TSqliteConnection::ReadOnly() const
+{
+    return FDb && sqlite3_db_readonly(FDb, "main") == 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// TSqliteTable: configuration
+
+struct TSqliteTable::TColumnInfo
+{
+    QString Name;
+    QString DeclType;
+    bool NotNull = false;
+    bool HasDefault = false;
+    int PrimaryKey = 0; // position in the primary key, 0 when not part of it
+    bool Generated = false;
+};
+
+TSqliteTable::~TSqliteTable()
+{
+    Close();
+    SetConnection(nullptr);
+}
+
+void TSqliteTable::CheckInactive(const char *What) const
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot change %1 of the open table '%2'")
+                                 .arg(QLatin1String(What), FTableName));
+}
+
+void TSqliteTable::SetConnection(TSqliteConnection *Connection)
+{
+    if (Connection == FConnection)
+        return;
+    CheckInactive("the connection");
+    if (FConnection) {
+        auto &Tables = FConnection->FTables;
+        Tables.erase(std::remove(Tables.begin(), Tables.end(), this), Tables.end());
+    }
+    FConnection = Connection;
+    if (FConnection)
+        FConnection->FTables.push_back(this);
+}
+
+void TSqliteTable::SetTableName(const QString &Name)
+{
+    CheckInactive("the table name");
+    FTableName = Name;
+}
+
+void TSqliteTable::SetIndexFieldNames(const QString &Names)
+{
+    CheckInactive("the index field names");
+    FIndexFieldNames = Names;
+}
+
+bool TSqliteTable::CanModify() const
+{
+    return FConnection && FConnection->Connected() && !FConnection->ReadOnly();
+}
+
+sqlite3 *TSqliteTable::Db() const
+{
+    KEST_ASSERT(FConnection && FConnection->Connected());
+    return FConnection->Handle();
+}
+
+// ---------------------------------------------------------------------------------------
+// TSqliteTable: opening
+
+QString TSqliteTable::FindTable() const
+{
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT name, type FROM sqlite_master "
+                                                "WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view')"));
+    Query.BindText(1, FTableName);
+    if (!Query.Step())
+        throw EDatabaseError(QStringLiteral("Table '%1' not found in database '%2'")
+                                 .arg(FTableName, FConnection->Database()));
+    if (Query.ColumnText(1) != QLatin1String("table"))
+        throw EDatabaseError(QStringLiteral("'%1' is a view, not a table").arg(FTableName));
+    return Query.ColumnText(0);
+}
+
+std::vector<TSqliteTable::TColumnInfo> TSqliteTable::ReadColumns(const QString &Table) const
+{
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden "
+                                                "FROM pragma_table_xinfo(?1) ORDER BY cid"));
+    Query.BindText(1, Table);
+    std::vector<TColumnInfo> Columns;
+    while (Query.Step()) {
+        const int64_t Hidden = Query.ColumnInt64(5);
+        if (Hidden == 1)
+            continue; // hidden column of a virtual table
+        TColumnInfo Info;
+        Info.Name = Query.ColumnText(0);
+        Info.DeclType = Query.ColumnText(1);
+        Info.NotNull = Query.ColumnInt64(2) != 0;
+        Info.HasDefault = !Query.ColumnIsNull(3);
+        Info.PrimaryKey = int(Query.ColumnInt64(4));
+        Info.Generated = Hidden == 2 || Hidden == 3;
+        Columns.push_back(Info);
+    }
+    return Columns;
+}
+
+QString TSqliteTable::ChooseRowIdName(const std::vector<TColumnInfo> &Columns) const
+{
+    // The row id's own names are used unquoted: a quoted name that matches no column
+    // would be taken as a string.
+    for (const char *Candidate : {"rowid", "_rowid_", "oid"}) {
+        const QString Name = QLatin1String(Candidate);
+        const bool Shadowed = std::any_of(Columns.begin(), Columns.end(), [&](const TColumnInfo &C) {
+            return C.Name.compare(Name, Qt::CaseInsensitive) == 0;
+        });
+        if (Shadowed)
+            continue;
+        try {
+            TSqliteStatement Probe(Db(), QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(Name, FQuotedTable));
+        } catch (const EDatabaseError &) {
+            break;
+        }
+        return Name;
+    }
+    throw EDatabaseError(QStringLiteral("Table '%1' has no row id (tables WITHOUT ROWID cannot be opened)")
+                             .arg(FTableName));
+}
+
+QString TSqliteTable::SelectList() const
+{
+    QStringList Items{FRowIdName};
+    for (const QString &Name : FColumnNames)
+        Items.append(QuoteIdentifier(Name));
+    return Items.join(QLatin1String(", "));
+}
+
+QString TSqliteTable::OrderByClause() const
+{
+    QStringList Items;
+    for (const QString &Part : FIndexFieldNames.split(QLatin1Char(';'))) {
+        const QString Name = Part.trimmed();
+        if (Name.isEmpty())
+            continue;
+        const auto It = std::find_if(FColumnNames.begin(), FColumnNames.end(), [&](const QString &Column) {
+            return Column.compare(Name, Qt::CaseInsensitive) == 0;
+        });
+        if (It == FColumnNames.end())
+            throw EDatabaseError(QStringLiteral("Index field '%1' not found in table '%2'").arg(Name, FTableName));
+        Items.append(QuoteIdentifier(*It));
+    }
+    Items.append(FRowIdName);
+    return QStringLiteral(" ORDER BY ") + Items.join(QLatin1String(", "));
+}
+
+void TSqliteTable::InternalOpen()
+{
+    if (FTableName.trimmed().isEmpty())
+        throw EDatabaseError("No table name given");
+    if (!FConnection)
+        throw EDatabaseError(QStringLiteral("Table '%1' has no connection").arg(FTableName));
+    if (!FConnection->Connected())
+        throw EDatabaseError(QStringLiteral("The connection of table '%1' is not open").arg(FTableName));
+
+    try {
+        OpenTable();
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+}
+
+void TSqliteTable::OpenTable()
+{
+    const QString Name = FindTable();
+    FQuotedTable = QuoteIdentifier(Name);
+    const std::vector<TColumnInfo> Columns = ReadColumns(Name);
+
+    const int KeyColumns = int(std::count_if(Columns.begin(), Columns.end(), [](const TColumnInfo &C) {
+        return C.PrimaryKey > 0;
+    }));
+    std::vector<TFieldDef> Defs;
+    for (const TColumnInfo &C : Columns) {
+        TFieldDef Def;
+        Def.Name = C.Name;
+        const bool RowIdAlias = KeyColumns == 1 && C.PrimaryKey == 1
+                                && C.DeclType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        if (RowIdAlias) {
+            Def.DataType = ftAutoInc;
+            Def.Attributes.Include(faReadonly);
+            Def.AutoGenerateValue = arAutoInc;
+        } else {
+            MapDeclaredType(C.DeclType, Def);
+            if (C.Generated) {
+                Def.Attributes.Include(faReadonly);
+                Def.AutoGenerateValue = arDefault;
+            } else if (C.NotNull && !C.HasDefault) {
+                Def.Attributes.Include(faRequired);
+            }
+        }
+        Defs.push_back(Def);
+        FColumnNames.push_back(C.Name);
+    }
+    FRowIdName = ChooseRowIdName(Columns);
+    SetFieldDefs(std::move(Defs));
+    LoadRows();
+}
+
+void TSqliteTable::LoadRows()
+{
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
+                                     + OrderByClause());
+    const int Count = int(FColumnNames.size());
+    const int Expected = ExpectedRowCount();
+    FRowIds.reserve(size_t(Expected));
+    for (int I = 0; I < Count; ++I)
+        Column(I).Reserve(Expected);
+    // Fields whose type changes how numbers read (dates, Booleans, currency).
+    std::vector<bool> Special(static_cast<size_t>(Count));
+    for (int I = 0; I < Count; ++I) {
+        const TFieldType Type = FieldDefs()[size_t(I)].DataType;
+        Special[size_t(I)] = IsDateType(Type) || Type == ftBoolean || Type == ftCurrency;
+        Column(I).BeginLoad();
+    }
+    // The common cells skip the Variant: this loop runs once per cell of the table.
+    while (Query.Step()) {
+        FRowIds.push_back(Query.ColumnInt64(0));
+        for (int I = 0; I < Count; ++I) {
+            TVariantColumn &Target = Column(I);
+            const int Type = Query.ColumnType(I + 1);
+            qsizetype Size;
+            if (Type == SQLITE_NULL)
+                Target.AppendNull();
+            else if (Type == SQLITE_INTEGER && !Special[size_t(I)])
+                Target.AppendInteger(Query.ColumnInt64(I + 1));
+            else if (Type == SQLITE_FLOAT && !Special[size_t(I)])
+                Target.AppendDouble(Query.ColumnDouble(I + 1));
+            else if (Type != SQLITE_TEXT)
+                Target.Append(ReadCell(Query, I + 1, I));
+            else if (const char *Text = Query.ColumnUtf8(I + 1, Size); auto Value = TextAsFieldKind(Text, Size, I))
+                Target.Append(*Value);
+            else
+                Target.AppendText(Text, Size);
+        }
+    }
+    for (int I = 0; I < Count; ++I)
+        Column(I).EndLoad();
+}
+
+int TSqliteTable::ExpectedRowCount() const
+{
+    // The span of row ids costs two look-ups where counting would read the whole table;
+    // it overstates the count only by the rows deleted since.
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT max(%1) - min(%1) + 1 FROM %2").arg(FRowIdName, FQuotedTable));
+    if (!Query.Step() || Query.ColumnIsNull(0))
+        return 0;
+    return int(std::clamp<int64_t>(Query.ColumnInt64(0), 0, 1 << 24));
+}
+
+void TSqliteTable::InternalClose()
+{
+    FRowIds = {};
+    FColumnNames.clear();
+    FQuotedTable.clear();
+    FRowIdName.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// TSqliteTable: values
+
+Variant TSqliteTable::ReadCell(TSqliteStatement &Statement, int Column, int FieldIndex) const
+{
+    const TFieldType Type = FieldDefs()[size_t(FieldIndex)].DataType;
+    switch (Statement.ColumnType(Column)) {
+    case SQLITE_INTEGER: {
+        const int64_t Value = Statement.ColumnInt64(Column);
+        if (Type == ftBoolean && (Value == 0 || Value == 1))
+            return Variant(Value == 1);
+        if (IsDateType(Type) && IsValidDateNumber(double(Value)))
+            return Variant::FromDateTime(double(Value));
+        if (Type == ftCurrency && Value <= INT64_MAX / TCurrency::Scale && Value >= INT64_MIN / TCurrency::Scale)
+            return Variant(TCurrency::FromInt64(Value));
+        return Variant::FromInteger(Value);
+    }
+    case SQLITE_FLOAT: {
+        const double Value = Statement.ColumnDouble(Column);
+        if (IsDateType(Type) && IsValidDateNumber(Value))
+            return Variant::FromDateTime(Value);
+        if (Type == ftCurrency && std::fabs(Value) < 9.2e14)
+            return Variant(TCurrency::FromDouble(Value));
+        return Variant(Value);
+    }
+    case SQLITE_TEXT: {
+        qsizetype Size;
+        const char *Text = Statement.ColumnUtf8(Column, Size);
+        if (auto Special = TextAsFieldKind(Text, Size, FieldIndex))
+            return *Special;
+        return Variant(QString::fromUtf8(Text, Size));
+    }
+    case SQLITE_BLOB: return Variant(Statement.ColumnBlob(Column));
+    default: return Variant::Null();
+    }
+}
+
+std::optional<Variant> TSqliteTable::TextAsFieldKind(const char *Utf8, qsizetype Size, int FieldIndex) const
+{
+    const TFieldType Type = FieldDefs()[size_t(FieldIndex)].DataType;
+    TDateTime Date;
+    if (IsDateType(Type) && TryParseIsoDateTime(Utf8, Size, Date))
+        return Variant::FromDateTime(Date);
+    if (Type == ftBoolean) {
+        const QLatin1String Text(Utf8, Size);
+        if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return Variant(true);
+        if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return Variant(false);
+    }
+    return std::nullopt;
+}
+
+Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
+{
+    if (!Value.IsDateTime())
+        return Value;
+    switch (FieldDefs()[size_t(FieldIndex)].DataType) {
+    case ftDate: return Variant(IsoDateText(Value.ToDateTime()));
+    case ftTime: return Variant(IsoTimeText(Value.ToDateTime()));
+    default: return Variant(IsoDateTimeText(Value.ToDateTime()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TSqliteTable: storing
+
+template <typename TChange>
+void TSqliteTable::InSavepoint(TChange Change)
+{
+    sqlite3 *Handle = Db();
+    ExecSql(Handle, QStringLiteral("SAVEPOINT kest_change"));
+    try {
+        Change();
+        ExecSql(Handle, QStringLiteral("RELEASE kest_change"));
+    } catch (...) {
+        // The exception already holds SQLite's message; the rollback must not replace it.
+        try {
+            ExecSql(Handle, QStringLiteral("ROLLBACK TO kest_change"));
+            ExecSql(Handle, QStringLiteral("RELEASE kest_change"));
+        } catch (const EDatabaseError &) {
+        }
+        throw;
+    }
+}
+
+int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified)
+{
+    QStringList Names, Parameters;
+    std::vector<int> Fields;
+    for (int I = 0; I < int(Values.size()); ++I) {
+        if (!Modified[size_t(I)])
+            continue; // not given: the column's default applies
+        Fields.push_back(I);
+        Names.append(QuoteIdentifier(FColumnNames[size_t(I)]));
+        Parameters.append(QStringLiteral("?%1").arg(Fields.size()));
+    }
+    const QString Sql = Fields.empty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(FQuotedTable)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(FQuotedTable, Names.join(QLatin1String(", ")),
+                                       Parameters.join(QLatin1String(", ")));
+    TSqliteStatement Statement(Db(), Sql);
+    for (size_t P = 0; P < Fields.size(); ++P)
+        Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
+    Statement.Step();
+    return sqlite3_last_insert_rowid(Db());
+}
+
+void TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified)
+{
+    QStringList Assignments;
+    std::vector<int> Fields;
+    for (int I = 0; I < int(Values.size()); ++I) {
+        if (!Modified[size_t(I)])
+            continue;
+        Fields.push_back(I);
+        Assignments.append(QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(FColumnNames[size_t(I)])).arg(Fields.size()));
+    }
+    if (Fields.empty())
+        return;
+    TSqliteStatement Statement(Db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                         .arg(FQuotedTable, Assignments.join(QLatin1String(", ")), FRowIdName)
+                                         .arg(Fields.size() + 1));
+    for (size_t P = 0; P < Fields.size(); ++P)
+        Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
+    Statement.BindInt64(int(Fields.size()) + 1, RowId);
+    Statement.Step();
+    if (sqlite3_changes(Db()) == 0)
+        throw EDatabaseError(QStringLiteral("The record to update no longer exists in table '%1'").arg(FTableName));
+}
+
+void TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
+{
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
+                                     + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
+    Query.BindInt64(1, RowId);
+    if (Query.Step()) {
+        for (int I = 0; I < int(Values.size()); ++I)
+            Values[size_t(I)] = ReadCell(Query, I + 1, I);
+        return;
+    }
+    for (Variant &Value : Values) // a trigger removed the row: keep what was written
+        if (Value.IsEmpty())
+            Value = Variant::Null();
+}
+
+void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
+                                const std::vector<bool> &Modified)
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
+    int64_t RowId = Inserting ? 0 : FRowIds[size_t(RecordIndex)];
+    std::vector<Variant> Stored = Values;
+    InSavepoint([&] {
+        if (Inserting)
+            RowId = InsertRow(Values, Modified);
+        else
+            UpdateRow(RowId, Values, Modified);
+        ReadBack(RowId, Stored);
+    });
+    if (Inserting)
+        FRowIds.insert(FRowIds.begin() + RecordIndex, RowId);
+    Values = std::move(Stored);
+}
+
+void TSqliteTable::InternalDelete(int RecordIndex)
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
+    const int64_t RowId = FRowIds[size_t(RecordIndex)];
+    InSavepoint([&] {
+        TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
+        Statement.BindInt64(1, RowId);
+        Statement.Step();
+    });
+    FRowIds.erase(FRowIds.begin() + RecordIndex);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// A SQLite database file (TSqliteConnection) and a table of it as a dataset
+// (TSqliteTable).
+//
+// Opening never creates a database: a missing file is an error naming the path.
+// A table loads wholly into memory when it opens (compact columns, see TDataSet), in
+// the order of IndexFieldNames and then of the row id, so moving, reading and sorting
+// never go back to the file. Post and Delete each run in their own savepoint: a
+// refused change rolls back, throws EDatabaseError with SQLite's message and leaves
+// the file and the record in memory as they were. After a post the record is read
+// back, so defaults, generated keys and values converted by the column's affinity
+// show as stored.
+//
+// Declared column types become field types (case-insensitive, first match wins):
+//   INTEGER PRIMARY KEY (the row id)            ftAutoInc, read-only, auto-generated
+//   BOOL...                                     ftBoolean
+//   DATETIME, TIMESTAMP                         ftDateTime
+//   DATE / TIME                                 ftDate / ftTime
+//   CURRENCY, MONEY, DECIMAL/NUMERIC(p,s) s<=4  ftCurrency (Precision p, Size s)
+//   BIGINT, INT8                                ftLargeint
+//   ...INT...                                   ftInteger (64-bit values still read whole)
+//   CLOB, MEMO, ...LONGTEXT, ...MEDIUMTEXT      ftWideMemo
+//   ...CHAR..., ...TEXT..., no type             ftWideString (Size = the stated length)
+//   ...BLOB..., IMAGE, PICTURE, PHOTO, BINARY   ftBlob
+//   REAL, FLOA..., DOUB..., other NUMERIC/DECIMAL, anything else   ftFloat
+// Generated columns are read-only and auto-generated; a NOT NULL column without a
+// default is required.
+//
+// Each cell is read as the kind SQLite stored (integer, real, text, blob or NULL), so
+// a column may mix kinds. Only where the field type says how to read a value is it
+// converted: ISO-8601 text or a number (days since 1899-12-30) in a date or time
+// column becomes a date-time, 0/1 and "true"/"false" in a Boolean column a Boolean,
+// numbers in a currency column currency; anything else there is kept as it is.
+// Written date-times are ISO-8601 text ("YYYY-MM-DD", "HH:MM:SS[.SSS]" or both),
+// Booleans 0/1.
+
+#include "KestDataSet.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+class TSqliteTable;
+
+class TSqliteConnection
+{
+public:
+    TSqliteConnection() = default;
+    ~TSqliteConnection(); // closes its tables and the database
+    TSqliteConnection(const TSqliteConnection &) = delete;
+    TSqliteConnection &operator=(const TSqliteConnection &) = delete;
+
+    const QString &Database() const { return FDatabase; }
+    void SetDatabase(const QString &Path); // throws EDatabaseError while connected
+
+    bool Connected() const { return FDb != nullptr; }
+    // Opens an existing file read-write (read-only when the file is), or ":memory:".
+    // Throws EDatabaseError naming the path when the file is missing or not a database.
+    void Open();
+    // Closes the connection's open tables first.
+    void Close();
+    bool ReadOnly() const;
+
+    sqlite3 *Handle() const { return FDb; } // for tools that need the raw connection
+
+private:
+    friend class TSqliteTable;
+
+    sqlite3 *FDb = nullptr; // owned (closed in Close)
+    QString FDatabase;
+    std::vector<TSqliteTable *> FTables; // not owned
+};
+
+class TSqliteTable : public TDataSet
+{
+public:
+    TSqliteTable() = default;
+    ~TSqliteTable() override;
+
+    TSqliteConnection *Connection() const { return FConnection; } // not owned
+    void SetConnection(TSqliteConnection *Connection);
+    // These throw EDatabaseError while the table is open.
+    const QString &TableName() const { return FTableName; }
+    void SetTableName(const QString &Name);
+    // Field names separated by ';', ascending: "Airline;Date".
+    const QString &IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const QString &Names);
+
+    bool CanModify() const override;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
+                      const std::vector<bool> &Modified) override;
+    void InternalDelete(int RecordIndex) override;
+
+private:
+    friend class TSqliteConnection;
+    struct TColumnInfo;
+
+    sqlite3 *Db() const;
+    void CheckInactive(const char *What) const;
+    QString FindTable() const;
+    void OpenTable();
+    std::vector<TColumnInfo> ReadColumns(const QString &Table) const;
+    QString ChooseRowIdName(const std::vector<TColumnInfo> &Columns) const;
+    QString OrderByClause() const;
+    QString SelectList() const;
+    void LoadRows();
+    int ExpectedRowCount() const;
+    Variant ReadCell(class TSqliteStatement &Statement, int Column, int FieldIndex) const;
+    // A text that the field's type reads as a date-time or Boolean; nullopt for any other.
+    std::optional<Variant> TextAsFieldKind(const char *Utf8, qsizetype Size, int FieldIndex) const;
+    Variant ToStorage(const Variant &Value, int FieldIndex) const;
+    int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified);
+    void UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
+    void ReadBack(int64_t RowId, std::vector<Variant> &Values);
+    // Runs Change inside a savepoint: released when it succeeds, rolled back when it throws.
+    template <typename TChange>
+    void InSavepoint(TChange Change);
+
+    TSqliteConnection *FConnection = nullptr; // not owned
+    QString FTableName;
+    QString FIndexFieldNames;
+
+    // Set while open.
+    QString FQuotedTable;
+    QString FRowIdName;
+    std::vector<QString> FColumnNames; // the table's spelling
+    std::vector<int64_t> FRowIds;      // per record, in record order
+};

@@ -1,0 +1,141 @@
+#include "KestSqliteStatement.h"
+
+#include "KestAssert.h"
+#include "KestIsoDateTime.h"
+
+#include <sqlite3.h>
+
+QString QuoteIdentifier(const QString &Name)
+{
+    QString Escaped = Name;
+    Escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + Escaped + QLatin1Char('"');
+}
+
+TSqliteStatement::TSqliteStatement(sqlite3 *Db, const QString &Sql) : FDb(Db)
+{
+    KEST_ASSERT(Db);
+    const QByteArray Utf8 = Sql.toUtf8();
+    if (sqlite3_prepare_v2(Db, Utf8.constData(), int(Utf8.size()), &FStatement, nullptr) != SQLITE_OK)
+        Fail();
+}
+
+TSqliteStatement::~TSqliteStatement()
+{
+    sqlite3_finalize(FStatement);
+}
+
+void TSqliteStatement::Fail() const
+{
+    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+}
+
+void TSqliteStatement::BindText(int Index, const QString &Text)
+{
+    const QByteArray Utf8 = Text.toUtf8();
+    if (sqlite3_bind_text(FStatement, Index, Utf8.constData(), int(Utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        Fail();
+}
+
+void TSqliteStatement::BindInt64(int Index, int64_t Value)
+{
+    if (sqlite3_bind_int64(FStatement, Index, Value) != SQLITE_OK)
+        Fail();
+}
+
+void TSqliteStatement::Bind(int Index, const Variant &Value)
+{
+    int Result = SQLITE_OK;
+    switch (Value.Type()) {
+    case TVarType::varEmpty:
+    case TVarType::varNull: Result = sqlite3_bind_null(FStatement, Index); break;
+    case TVarType::varBoolean:
+    case TVarType::varInteger:
+    case TVarType::varInt64: Result = sqlite3_bind_int64(FStatement, Index, Value.ToInt64()); break;
+    case TVarType::varSingle:
+    case TVarType::varDouble: Result = sqlite3_bind_double(FStatement, Index, Value.ToDouble()); break;
+    case TVarType::varCurrency: {
+        const TCurrency Amount = Value.ToCurrency();
+        Result = Amount.Scaled % TCurrency::Scale == 0
+                     ? sqlite3_bind_int64(FStatement, Index, Amount.Scaled / TCurrency::Scale)
+                     : sqlite3_bind_double(FStatement, Index, Amount.ToDouble());
+        break;
+    }
+    case TVarType::varDate: BindText(Index, IsoDateTimeText(Value.ToDateTime())); return;
+    case TVarType::varString: BindText(Index, Value.ToString()); return;
+    case TVarType::varBytes: {
+        const QByteArray Bytes = Value.ToBytes();
+        Result = sqlite3_bind_blob(FStatement, Index, Bytes.constData(), int(Bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (Result != SQLITE_OK)
+        Fail();
+}
+
+bool TSqliteStatement::Step()
+{
+    const int Result = sqlite3_step(FStatement);
+    if (Result == SQLITE_ROW)
+        return true;
+    if (Result == SQLITE_DONE)
+        return false;
+    Fail();
+}
+
+void TSqliteStatement::Reset()
+{
+    sqlite3_reset(FStatement);
+    sqlite3_clear_bindings(FStatement);
+}
+
+int TSqliteStatement::ColumnCount() const
+{
+    return sqlite3_column_count(FStatement);
+}
+
+int TSqliteStatement::ColumnType(int Column) const
+{
+    return sqlite3_column_type(FStatement, Column);
+}
+
+int64_t TSqliteStatement::ColumnInt64(int Column) const
+{
+    return sqlite3_column_int64(FStatement, Column);
+}
+
+double TSqliteStatement::ColumnDouble(int Column) const
+{
+    return sqlite3_column_double(FStatement, Column);
+}
+
+QString TSqliteStatement::ColumnText(int Column) const
+{
+    const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, Column));
+    return QString::fromUtf8(Text, sqlite3_column_bytes(FStatement, Column));
+}
+
+const char *TSqliteStatement::ColumnUtf8(int Column, qsizetype &Size) const
+{
+    const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, Column));
+    Size = sqlite3_column_bytes(FStatement, Column);
+    return Text ? Text : "";
+}
+
+QByteArray TSqliteStatement::ColumnBlob(int Column) const
+{
+    const void *Data = sqlite3_column_blob(FStatement, Column);
+    return QByteArray(static_cast<const char *>(Data), sqlite3_column_bytes(FStatement, Column));
+}
+
+bool TSqliteStatement::ColumnIsNull(int Column) const
+{
+    return sqlite3_column_type(FStatement, Column) == SQLITE_NULL;
+}
+
+void ExecSql(sqlite3 *Db, const QString &Sql)
+{
+    TSqliteStatement Statement(Db, Sql);
+    while (Statement.Step()) {
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// TVariantColumn: one column of a dataset's records in memory, compact.
+//
+// Each cell costs a kind byte and an 8-byte payload (the number itself, or the index of
+// a string or byte array in the column's pool), about 9 bytes, against 32 for a
+// Variant. A column of a million mostly repeated texts holds each distinct text once:
+// AppendText interns texts while a load is under way (BeginLoad/EndLoad), unless the
+// first few thousand turn out mostly distinct; a repeated text then costs neither a
+// conversion nor an allocation.
+// Texts that a write or erase leaves unused stay in the pool until Clear.
+
+#include "KestVariant.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TVariantColumn
+{
+public:
+    int Count() const { return int(FKinds.size()); }
+    Variant Get(int Index) const;
+    TVarType TypeAt(int Index) const { return TVarType(FKinds[size_t(Index)]); }
+    void Set(int Index, const Variant &Value);
+    void Insert(int Index, const Variant &Value);
+    void Append(const Variant &Value);
+    // Fast paths for loading: a string given as UTF-8, an integer (Integer or Int64 by
+    // its size), a double, a null.
+    void AppendText(const char *Utf8, qsizetype Size);
+    void AppendInteger(int64_t Value);
+    void AppendDouble(double Value);
+    void AppendNull();
+    void Erase(int Index);
+    void Clear();
+    void Reserve(int Count);
+
+    // While loading, equal strings share one pool entry.
+    void BeginLoad();
+    void EndLoad();
+
+private:
+    uint64_t Encode(const Variant &Value);
+    void Push(TVarType Type, uint64_t Payload)
+    {
+        FKinds.push_back(uint8_t(Type));
+        FPayloads.push_back(Payload);
+    }
+
+    std::vector<uint8_t> FKinds;
+    std::vector<uint64_t> FPayloads;
+    QList<QString> FStrings;
+    QList<QByteArray> FBytes;
+    struct TInterning
+    {
+        std::deque<std::string> Keys; // the UTF-8 of each interned text; stable addresses
+        std::unordered_map<std::string_view, uint32_t> Index;
+        qsizetype Lookups = 0;
+    };
+    std::unique_ptr<TInterning> FInterning; // while loading
+};

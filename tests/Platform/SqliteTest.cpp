@@ -1,0 +1,382 @@
+#include "KestSqlite.h"
+
+#include "SqliteTestFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+// The message of the EDatabaseError that Action throws, or nullopt when it throws none.
+template <typename TAction>
+std::optional<QString> DatabaseErrorOf(TAction Action)
+{
+    try {
+        Action();
+    } catch (const EDatabaseError &Error) {
+        return QString::fromStdString(Error.what());
+    }
+    return std::nullopt;
+}
+
+class SqliteTest : public ::testing::Test
+{
+protected:
+    // Opens Table on File (or on the given table name).
+    void Open(const TSqliteTestFile &On, const QString &TableName = QStringLiteral("data"),
+              const QString &IndexFieldNames = QString())
+    {
+        Table.Close();
+        Connection.Close();
+        Connection.SetDatabase(On.Path());
+        Connection.Open();
+        Table.SetConnection(&Connection);
+        Table.SetTableName(TableName);
+        Table.SetIndexFieldNames(IndexFieldNames);
+        Table.Open();
+    }
+
+    TField *Field(const char *Name) const { return Table.FieldByName(QString::fromLatin1(Name)); }
+
+    QStringList Column(int FieldIndex) const
+    {
+        QStringList Values;
+        for (int RecNo = 1; RecNo <= Table.RecordCount(); ++RecNo)
+            Values << Table.GetFieldValue(RecNo, FieldIndex).ToString();
+        return Values;
+    }
+
+    TSqliteConnection Connection;
+    TSqliteTable Table;
+};
+
+const char *const Catalogue = "CREATE TABLE data (id INTEGER PRIMARY KEY, code TEXT UNIQUE, "
+                              "name TEXT NOT NULL, note TEXT DEFAULT 'n/a', qty INTEGER CHECK (qty >= 0), born DATE);"
+                              "INSERT INTO data (code, name, qty, born) VALUES "
+                              "('A1', 'Anna', 3, '1990-05-17'), ('B2', 'Bert', 1, NULL), ('C3', 'Cleo', 2, '2001-12-31');";
+
+} // namespace
+
+TEST_F(SqliteTest, OpeningNeverCreatesADatabase)
+{
+    const TSqliteTestFile File("CREATE TABLE data (x);");
+    const QString Missing = File.DirPath() + QStringLiteral("/missing.sqlite");
+    Connection.SetDatabase(Missing);
+    EXPECT_EQ(DatabaseErrorOf([&] { Connection.Open(); }),
+              QStringLiteral("Database file '%1' does not exist").arg(Missing));
+    EXPECT_FALSE(Connection.Connected());
+    EXPECT_FALSE(QFile::exists(Missing));
+
+    Connection.SetDatabase(File.DirPath());
+    EXPECT_EQ(DatabaseErrorOf([&] { Connection.Open(); }),
+              QStringLiteral("Database path '%1' is not a file").arg(File.DirPath()));
+
+    const QString Text = File.DirPath() + QStringLiteral("/notes.txt");
+    QFile Notes(Text);
+    ASSERT_TRUE(Notes.open(QIODevice::WriteOnly));
+    Notes.write(QByteArray(4096, 'x'));
+    Notes.close();
+    Connection.SetDatabase(Text);
+    EXPECT_EQ(DatabaseErrorOf([&] { Connection.Open(); }),
+              QStringLiteral("Cannot open database file '%1': file is not a database").arg(Text));
+    EXPECT_FALSE(Connection.Connected());
+
+    Connection.SetDatabase(File.Path());
+    Connection.Open();
+    EXPECT_TRUE(Connection.Connected());
+    EXPECT_FALSE(Connection.ReadOnly());
+    EXPECT_THROW(Connection.SetDatabase(Missing), EDatabaseError);
+}
+
+TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
+{
+    const TSqliteTestFile File("CREATE TABLE data (x); CREATE VIEW seen AS SELECT x FROM data;"
+                               "CREATE TABLE keyed (k TEXT PRIMARY KEY, v) WITHOUT ROWID;");
+    Table.SetTableName(QStringLiteral("data"));
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Open(); }), QStringLiteral("Table 'data' has no connection"));
+    Table.SetConnection(&Connection);
+    Connection.SetDatabase(File.Path());
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Open(); }), QStringLiteral("The connection of table 'data' is not open"));
+    Connection.Open();
+
+    struct TCase
+    {
+        const char *TableName;
+        QString Message;
+    };
+    const TCase Cases[] = {
+        {"nosuch", QStringLiteral("Table 'nosuch' not found in database '%1'").arg(File.Path())},
+        {"", QStringLiteral("No table name given")},
+        {"seen", QStringLiteral("'seen' is a view, not a table")},
+        {"keyed", QStringLiteral("Table 'keyed' has no row id (tables WITHOUT ROWID cannot be opened)")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.TableName);
+        Table.SetTableName(QString::fromLatin1(C.TableName));
+        EXPECT_EQ(DatabaseErrorOf([&] { Table.Open(); }), C.Message);
+        EXPECT_FALSE(Table.Active());
+        EXPECT_EQ(Table.FieldCount(), 0);
+    }
+    Table.SetTableName(QStringLiteral("DATA")); // names match without regard to case
+    Table.Open();
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.SetTableName(QStringLiteral("other")); }),
+              QStringLiteral("Cannot change the table name of the open table 'DATA'"));
+    Connection.Close(); // closes its tables first
+    EXPECT_FALSE(Table.Active());
+}
+
+TEST_F(SqliteTest, DeclaredTypesBecomeFieldTypes)
+{
+    const TSqliteTestFile File(
+        "CREATE TABLE data (id INTEGER PRIMARY KEY, i INT NOT NULL, b BIGINT, r REAL, d DOUBLE PRECISION, "
+        "f FLOAT, n NUMERIC, m DECIMAL(10,2), wide DECIMAL(20,6), c CURRENCY, s VARCHAR(40), t TEXT, "
+        "cl CLOB, bl BLOB, img IMAGE, dt DATETIME, ts TIMESTAMP, da DATE, ti TIME, bo BOOLEAN, untyped, "
+        "g INTEGER GENERATED ALWAYS AS (i * 2) VIRTUAL, def TEXT NOT NULL DEFAULT 'x');"
+        "CREATE TABLE pair (a INTEGER, b INTEGER, PRIMARY KEY (a, b));");
+    Open(File);
+    struct TCase
+    {
+        const char *Name;
+        TFieldType Type;
+        int Size, Precision;
+        bool ReadOnly, Required;
+        TAutoRefreshFlag AutoGenerate;
+    };
+    const TCase Cases[] = {
+        {"id", ftAutoInc, 0, 0, true, false, arAutoInc},
+        {"i", ftInteger, 0, 0, false, true, arNone},
+        {"b", ftLargeint, 0, 0, false, false, arNone},
+        {"r", ftFloat, 0, 15, false, false, arNone},
+        {"d", ftFloat, 0, 15, false, false, arNone},
+        {"f", ftFloat, 0, 15, false, false, arNone},
+        {"n", ftFloat, 0, 15, false, false, arNone},
+        {"m", ftCurrency, 2, 10, false, false, arNone},
+        {"wide", ftFloat, 0, 20, false, false, arNone},
+        {"c", ftCurrency, 4, 15, false, false, arNone},
+        {"s", ftWideString, 40, 0, false, false, arNone},
+        {"t", ftWideString, 0, 0, false, false, arNone},
+        {"cl", ftWideMemo, 0, 0, false, false, arNone},
+        {"bl", ftBlob, 0, 0, false, false, arNone},
+        {"img", ftBlob, 0, 0, false, false, arNone},
+        {"dt", ftDateTime, 0, 0, false, false, arNone},
+        {"ts", ftDateTime, 0, 0, false, false, arNone},
+        {"da", ftDate, 0, 0, false, false, arNone},
+        {"ti", ftTime, 0, 0, false, false, arNone},
+        {"bo", ftBoolean, 0, 0, false, false, arNone},
+        {"untyped", ftWideString, 0, 0, false, false, arNone},
+        {"g", ftInteger, 0, 0, true, false, arDefault},
+        {"def", ftWideString, 0, 0, false, false, arNone},
+    };
+    ASSERT_EQ(Table.FieldCount(), int(std::size(Cases)));
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TField *F = Field(C.Name);
+        EXPECT_EQ(F->DataType(), C.Type);
+        EXPECT_EQ(F->Size(), C.Size);
+        if (const auto *Float = dynamic_cast<const TFloatField *>(F)) {
+            EXPECT_EQ(Float->Precision(), C.Precision);
+        }
+        EXPECT_EQ(F->ReadOnly(), C.ReadOnly);
+        EXPECT_EQ(F->Required(), C.Required);
+        EXPECT_EQ(F->AutoGenerateValue(), C.AutoGenerate);
+    }
+    EXPECT_NE(dynamic_cast<const TIntegerField *>(Field("id")), nullptr);
+    EXPECT_EQ(Field("i")->Alignment(), taRightJustify);
+    EXPECT_EQ(Field("s")->Alignment(), taLeftJustify);
+    EXPECT_TRUE(dynamic_cast<const TFloatField *>(Field("c"))->Currency());
+    EXPECT_FALSE(dynamic_cast<const TFloatField *>(Field("r"))->Currency());
+    EXPECT_NE(dynamic_cast<const TDateTimeField *>(Field("da")), nullptr);
+    EXPECT_NE(dynamic_cast<const TBlobField *>(Field("cl")), nullptr);
+
+    Open(File, QStringLiteral("pair")); // a key of two columns is no row id
+    EXPECT_EQ(Field("a")->DataType(), ftInteger);
+    EXPECT_FALSE(Field("a")->ReadOnly());
+}
+
+TEST_F(SqliteTest, ReadsEachCellAsTheKindItIsStoredIn)
+{
+    const TSqliteTestFile File(
+        "CREATE TABLE data (v INTEGER, d DATE, bo BOOLEAN, c CURRENCY);"
+        "INSERT INTO data VALUES (1, '2024-02-29', 0, 12.5), (2.5, 45351.25, 1, 3), ('abc', 'someday', 'true', 'n/a'),"
+        "(NULL, NULL, 2, NULL), (x'0102', '2024-02-29T06:00:00Z', 'FALSE', 1.23456), (1099511627776, '06:30', NULL, 1e300);");
+    Open(File);
+    using enum TVarType;
+    const Variant Expected[][4] = {
+        {Variant(1), Variant::FromDateTime(45351.0), Variant(false), Variant(TCurrency{125000})},
+        {Variant(2.5), Variant::FromDateTime(45351.25), Variant(true), Variant(TCurrency{30000})},
+        {Variant("abc"), Variant("someday"), Variant(true), Variant("n/a")},
+        {Variant::Null(), Variant::Null(), Variant(2), Variant::Null()},
+        {Variant(QByteArray("\x01\x02")), Variant::FromDateTime(45351.25), Variant(false), Variant(TCurrency{12346})},
+        {Variant(1099511627776LL), Variant::FromDateTime(EncodeTime(6, 30, 0, 0)), Variant::Null(), Variant(1e300)},
+    };
+    ASSERT_EQ(Table.RecordCount(), int(std::size(Expected)));
+    for (int Row = 0; Row < Table.RecordCount(); ++Row)
+        for (int Col = 0; Col < 4; ++Col) {
+            SCOPED_TRACE(testing::Message() << "row " << Row << " column " << Col);
+            const Variant Actual = Table.GetFieldValue(Row + 1, Col);
+            EXPECT_EQ(Actual.Type(), Expected[Row][Col].Type()) << testing::PrintToString(Actual);
+            EXPECT_EQ(Actual, Expected[Row][Col]) << testing::PrintToString(Actual);
+        }
+}
+
+TEST_F(SqliteTest, EditedRecordsAreStoredAndReadBack)
+{
+    const TSqliteTestFile File(Catalogue);
+    Open(File);
+    Table.SetRecNo(2);
+    Table.Edit();
+    Field("name")->SetValue("Berta");
+    Field("qty")->SetValue("12");
+    Field("born")->SetValue(Variant::FromDateTime(45351.75)); // a date field keeps the day
+    Field("note")->Clear();
+    Table.Post();
+    EXPECT_EQ(Field("qty")->Value(), Variant(12));
+    EXPECT_EQ(Field("born")->Value(), Variant::FromDateTime(45351.0));
+    EXPECT_TRUE(Field("note")->Value().IsNull());
+    EXPECT_EQ(File.Dump("SELECT name, note, qty, born FROM data WHERE id = 2"),
+              QStringList({"text:Berta|null:|integer:12|text:2024-02-29"}));
+
+    // Posting an unchanged record writes nothing and is no error.
+    Table.Edit();
+    Table.Post();
+    Open(File);
+    EXPECT_EQ(Column(2), QStringList({"Anna", "Berta", "Cleo"}));
+}
+
+TEST_F(SqliteTest, AppendedRecordsGetTheirKeyAndDefaults)
+{
+    const TSqliteTestFile File(Catalogue);
+    Open(File);
+    Table.Append();
+    Field("name")->SetValue("Dora");
+    Field("code")->SetValue("D4");
+    Table.Post();
+    EXPECT_EQ(Table.RecordCount(), 4);
+    EXPECT_EQ(Table.RecNo(), 4);
+    EXPECT_EQ(Field("id")->Value(), Variant(4));
+    EXPECT_EQ(Field("note")->Value(), Variant("n/a")); // not given: the default applies
+    EXPECT_TRUE(Field("qty")->Value().IsNull());
+
+    Table.SetRecNo(2);
+    Table.Insert(); // before the current record
+    Field("name")->SetValue("Emil");
+    Table.Post();
+    EXPECT_EQ(Table.RecNo(), 2);
+    EXPECT_EQ(Field("id")->AsInteger(), 5);
+    EXPECT_EQ(Column(2), QStringList({"Anna", "Emil", "Bert", "Cleo", "Dora"}));
+
+    Open(File); // the file orders them by row id
+    EXPECT_EQ(Column(2), QStringList({"Anna", "Bert", "Cleo", "Dora", "Emil"}));
+    EXPECT_EQ(File.Dump("SELECT id, note FROM data WHERE id >= 4"),
+              QStringList({"integer:4|text:n/a", "integer:5|text:n/a"}));
+}
+
+TEST_F(SqliteTest, DeletedRecordsLeaveTheFile)
+{
+    const TSqliteTestFile File(Catalogue);
+    Open(File);
+    Table.SetRecNo(2);
+    Table.Delete();
+    EXPECT_EQ(Table.RecordCount(), 2);
+    EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Cleo"));
+    Table.Last();
+    Table.Delete();
+    EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Anna"));
+    EXPECT_EQ(File.Dump("SELECT name FROM data"), QStringList({"text:Anna"}));
+
+    // A row that another connection removed already is gone either way.
+    File.Exec("DELETE FROM data");
+    Table.Delete();
+    EXPECT_TRUE(Table.IsEmpty());
+}
+
+TEST_F(SqliteTest, RefusedChangesRollBackAndLeaveTheFileUnchanged)
+{
+    const TSqliteTestFile File(std::string(Catalogue)
+                                   .append("CREATE TABLE log (what TEXT);"
+                                           "CREATE TRIGGER logged AFTER UPDATE ON data BEGIN INSERT INTO log VALUES ('update'); END;"
+                                           "CREATE TRIGGER kept BEFORE DELETE ON data WHEN old.code = 'A1' "
+                                           "BEGIN SELECT RAISE(ABORT, 'Anna stays'); END;")
+                                   .c_str());
+    const char *const Everything = "SELECT * FROM data UNION ALL SELECT what, NULL, NULL, NULL, NULL, NULL FROM log";
+    const QStringList Before = File.Dump(Everything);
+    Open(File);
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Change;
+        QString Message;
+    };
+    const TCase Cases[] = {
+        {"a duplicate key", [&] { Table.SetRecNo(2); Table.Edit(); Field("code")->SetValue("A1"); },
+         QStringLiteral("UNIQUE constraint failed: data.code")},
+        {"a failed check", [&] { Table.Append(); Field("name")->SetValue("Neg"); Field("qty")->SetValue(-1); },
+         QStringLiteral("CHECK constraint failed: qty >= 0")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Change();
+        const TDataSetState State = Table.State();
+        EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }), C.Message);
+        EXPECT_EQ(Table.State(), State); // still editing, the edit kept for a correction
+        Table.Cancel();
+        EXPECT_EQ(Table.RecordCount(), 3);
+        EXPECT_EQ(File.Dump(Everything), Before);
+    }
+    EXPECT_EQ(Column(1), QStringList({"A1", "B2", "C3"}));
+
+    Table.First();
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }), QStringLiteral("Anna stays"));
+    EXPECT_EQ(Table.RecordCount(), 3);
+    EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Anna"));
+    EXPECT_EQ(File.Dump(Everything), Before);
+
+    // No transaction is left open: a corrected change is stored at once.
+    Table.Edit();
+    Field("qty")->SetValue(4);
+    Table.Post();
+    EXPECT_EQ(File.Dump("SELECT qty FROM data WHERE code = 'A1' UNION ALL SELECT count(*) FROM log"),
+              QStringList({"integer:4", "integer:1"}));
+}
+
+TEST_F(SqliteTest, TextAndNamesNeverBecomeSql)
+{
+    const TSqliteTestFile File("CREATE TABLE \"odd \"\"name\"\"; --\" (id INTEGER PRIMARY KEY, \"we'ird \"\"col\"\"\" TEXT);"
+                               "INSERT INTO \"odd \"\"name\"\"; --\" VALUES (1, 'b'), (2, 'a');");
+    const QString TableName = QStringLiteral("odd \"name\"; --");
+    Open(File, TableName, QStringLiteral("we'ird \"col\""));
+    EXPECT_EQ(Column(1), QStringList({"a", "b"}));
+
+    const QString Hostile = QStringLiteral("O'Brien \"quoted\" '; DROP TABLE data; -- \u00e9\u4e2d");
+    Table.Edit();
+    Table.Fields(1)->SetValue(Hostile);
+    Table.Post();
+    Table.Append();
+    Table.Fields(1)->SetValue(Hostile + QStringLiteral("2"));
+    Table.Post();
+
+    Open(File, TableName);
+    EXPECT_EQ(Column(1), QStringList({"b", Hostile, Hostile + QStringLiteral("2")}));
+}
+
+TEST_F(SqliteTest, IndexFieldNamesOrderTheRecords)
+{
+    const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, grp INTEGER, name TEXT);"
+                               "INSERT INTO data (grp, name) VALUES (2, 'x'), (1, 'b'), (2, 'a'), (1, 'b'), (1, 'a');");
+    Open(File, QStringLiteral("data"), QStringLiteral("GRP ; name"));
+    EXPECT_EQ(Column(0), QStringList({"5", "2", "4", "3", "1"})); // ties keep the row id order
+    Open(File, QStringLiteral("data"), QStringLiteral("name"));
+    EXPECT_EQ(Column(0), QStringList({"3", "5", "2", "4", "1"}));
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.SetIndexFieldNames(QStringLiteral("id")); }),
+              QStringLiteral("Cannot change the index field names of the open table 'data'"));
+
+    Table.Close();
+    Table.SetIndexFieldNames(QStringLiteral("name;nosuch"));
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Open(); }), QStringLiteral("Index field 'nosuch' not found in table 'data'"));
+    EXPECT_FALSE(Table.Active());
+}
