@@ -196,11 +196,13 @@ private:
             int &Depth;
             ~TDepth() { --Depth; }
         } Depth{++FDispatchDepth};
-        FCurrentKey = Event;
-        FReachedHost = false;
+        // Saved and restored: a handler may run a nested event loop that delivers more keys.
+        QKeyEvent *OuterKey = std::exchange(FCurrentKey, Event);
+        const bool OuterReached = std::exchange(FReachedHost, false);
         QCoreApplication::sendEvent(Receiver, Event);
-        FCurrentKey = nullptr;
         const bool Unconsumed = FReachedHost;
+        FCurrentKey = OuterKey;
+        FReachedHost = OuterReached;
         Event->accept();
         if (FOwner && (Unconsumed || Event->key() == Qt::Key_Escape)) {
             QPointer<QWidget> Host = FHost;

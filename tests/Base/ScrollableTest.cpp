@@ -133,6 +133,12 @@ TEST(ScrollableTest, BarValueMovesTheOffsetAndSwitchingToNoneFreesTheBarButKeeps
 {
     TScrollFixture F;
     F.Configure(gsoAuto, gsoAuto, {1000, 1000});
+    F.Host.Control->RenderToImage(1.0f); // clears the primitives' pending updates
+    F.S->ScrollVer()->SetValue(1);
+    EXPECT_FALSE(F.S->IsUpdating());
+    F.S->SetUpdateOnScrolling(true); // now an offset change repaints the whole primitive
+    F.S->ScrollVer()->SetValue(2);
+    EXPECT_TRUE(F.S->IsUpdating());
     F.S->ScrollHor()->SetValue(30.5); // rounds half to even
     F.S->ScrollVer()->SetValue(5000); // clamped to the range
     EXPECT_EQ(F.S->ScrollX(), 30);
