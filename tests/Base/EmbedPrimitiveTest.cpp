@@ -64,6 +64,9 @@ struct TEmbedFixture
         Host.Control->show();
         Host.Control->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Host.Control.get()));
+        // The host's own paint passes place and show the widget.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Edit->isHidden(); }));
+        ASSERT_EQ(Edit->geometry(), QRect(30, 20, 100, 30));
         Edit->setFocus();
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), Edit.data());
@@ -190,7 +193,6 @@ TEST(EmbedPrimitiveTest, EscapeConsumedByTheWidgetStillTravelsOn)
 TEST(EmbedPrimitiveTest, FocusInOfTheWidgetMakesThePrimitiveActive)
 {
     TEmbedFixture F;
-    F.Pass();
     F.ShowActive();
     EXPECT_EQ(F.Host.Control->GetActiveGP(), F.E);
     EXPECT_EQ(F.E->GetFocused(), F.Edit.data());
