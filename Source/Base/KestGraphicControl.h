@@ -6,7 +6,7 @@
 // Coordinates: Qt hands the widget logical coordinates (floats); primitives live in
 // device pixels. A logical point becomes a primitive point with
 // ScalePoint(P, GetControlScale()); an invalidated primitive rectangle goes back with
-// UnscaleRect. The spec-level input operations (MouseDown, MouseMove, ...) take logical
+// UnscaleRect. The input operations (MouseDown, MouseMove, ...) take logical
 // coordinates; the Qt event handlers only translate events into them.
 
 #include <QFont>
@@ -85,7 +85,7 @@ public:
     void InvalidateControlRect(const TRect &R);
     void HandleMouseMove(const TPoint &Pos, TShiftState Shift);
 
-    // --- spec-level input operations (logical coordinates) -----------------------
+    // --- input operations (logical coordinates) --------------------------------
     void MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y);
     void MouseMove(TShiftState Shift, float X, float Y);
     void MouseUp(TMouseButton Button, TShiftState Shift, float X, float Y);

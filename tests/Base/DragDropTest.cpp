@@ -200,9 +200,10 @@ TEST(DragDropTest, FreedSourceOrTargetIsLeftOut)
     }
 }
 
-TEST(DragDropTest, EscapeOrALostGrabCancelsAnActiveDrag)
+TEST(DragDropTest, EscapeALostGrabOrDeactivationCancelsAnActiveDrag)
 {
-    for (const bool ByEscape : {true, false}) {
+    enum TCause { Escape, LostGrab, Deactivation };
+    for (const TCause Cause : {Escape, LostGrab, Deactivation}) {
         TDragFixture F;
         F.Host.Control->show();
         F.Host.Control->activateWindow();
@@ -211,11 +212,16 @@ TEST(DragDropTest, EscapeOrALostGrabCancelsAnActiveDrag)
         QTest::mouseMove(F.Host.Control.get(), QPoint(120, 30));
         ASSERT_EQ(F.C().DragDropState(), TKestDragDropState::dragActive);
         F.Host.Log.Clear();
-        if (ByEscape) {
+        QWidget Other;
+        if (Cause == Escape) {
             QTest::keyClick(F.Host.Control.get(), Qt::Key_Escape);
-        } else {
+        } else if (Cause == LostGrab) {
             QEvent Ungrab(QEvent::UngrabMouse);
             QApplication::sendEvent(F.Host.Control.get(), &Ungrab);
+        } else {
+            Other.show();
+            QApplication::setActiveWindow(&Other);
+            ASSERT_FALSE(F.Host.Control->isActiveWindow());
         }
         EXPECT_EQ(F.C().DragDropState(), TKestDragDropState::dragNone);
         EXPECT_EQ(F.Host.Log.Only("Drag"), std::string("S:DragFinished Drag:End Drag:Freed"));
