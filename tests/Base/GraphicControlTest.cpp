@@ -517,3 +517,48 @@ TEST(GraphicControlTest, CursorFollowsThePressedOrOverPrimitive)
     EXPECT_EQ(Host.Control->cursor().shape(), Qt::PointingHandCursor);
     Host.Control->MouseUp(TMouseButton::mbLeft, {}, 120, 10);
 }
+
+// For random trees, the primitive hit at a point is the last one painted over it: the
+// paint collection and the hit test walk the same geometry and the same z order.
+TEST(GraphicControlTest, HitTestAgreesWithPaintOrderOnRandomTrees)
+{
+    uint32_t Seed = 12345;
+    auto Next = [&Seed](int Range) {
+        Seed = Seed * 1103515245u + 12345u;
+        return int((Seed >> 16) % uint32_t(Range));
+    };
+    int NonRootHits = 0;
+    for (int Tree = 0; Tree < 20; ++Tree) {
+        TRecordingHost Host(120, 80);
+        std::vector<TRecordingPrimitive *> All{Host.Root};
+        for (int I = 0; I < 25; ++I) {
+            TRecordingPrimitive *Parent = All[size_t(Next(int(All.size())))];
+            const int L = Next(100) - 10, T = Next(70) - 10;
+            auto *P = Host.Add(Parent, QString::number(I), {L, T, L + 5 + Next(60), T + 5 + Next(40)});
+            P->SetBorder(Next(3), Next(3), Next(3), Next(3));
+            if (Next(4) == 0)
+                P->SetZIndex(Next(6));
+            if (Next(8) == 0)
+                P->SetVisibility(false);
+            if (Next(6) == 0) {
+                Parent->GetMaskObject()->setRect({Next(20), Next(20), 20 + Next(40), 20 + Next(40)});
+                Parent->GetMaskObject()->AddGP(P);
+            }
+            All.push_back(P);
+        }
+        TKestPaintOrder Order;
+        Host.Root->ExecutePaint(0, 0, 0, 0, 1.0, Host.Root->GetRect(), Order);
+        const std::vector<TKestGraphicPaintData> Painted = Order.InPaintingOrder();
+        for (int Y = 0; Y < 80; Y += 3)
+            for (int X = 0; X < 120; X += 3) {
+                const TKestGraphicPrimitive *Expected = nullptr;
+                for (const TKestGraphicPaintData &D : Painted)
+                    if (D.Clip.Contains({X, Y}))
+                        Expected = D.GP;
+                ASSERT_EQ(NameOf(Host.Control->PrimitiveAtPoint({X, Y})), NameOf(Expected))
+                    << "tree " << Tree << " at " << X << "," << Y;
+                NonRootHits += Expected != Host.Root;
+            }
+    }
+    EXPECT_GT(NonRootHits, 2000); // the trees really cover the control
+}
