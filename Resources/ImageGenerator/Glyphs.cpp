@@ -187,8 +187,9 @@ void DrawSortMenu(QPainter &P, int W, int H, bool Ascending)
         Polygon(P, {{1, 5.5}, {7, 5.5}, {4, 1.5}});
     else
         Polygon(P, {{1, 10.5}, {7, 10.5}, {4, 14.5}});
-    const std::initializer_list<double> Lengths = Ascending ? std::initializer_list<double>{3, 5, 7}
-                                                            : std::initializer_list<double>{7, 5, 3};
+    static constexpr double Rising[] = {3, 5, 7};
+    static constexpr double Falling[] = {7, 5, 3};
+    const auto &Lengths = Ascending ? Rising : Falling;
     double Y = 3;
     for (double Length : Lengths) {
         P.drawRect(QRectF(8, Y, Length, 2));
