@@ -139,6 +139,12 @@ void TDeleteManager::Flush()
     FreeEntries(Entries);
 }
 
+void TDeleteManager::FreeQueuedPrimitivesOf(const TKestGraphicControl *Control)
+{
+    if (std::unique_ptr<TDeleteManager> &Holder = ManagerHolder())
+        Holder->FreePrimitivesOf(Control);
+}
+
 void TDeleteManager::FreePrimitivesOf(const TKestGraphicControl *Control)
 {
     std::vector<TEntry> Freed;

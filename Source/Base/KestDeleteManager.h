@@ -52,6 +52,8 @@ public:
     // Frees now the queued primitives of Control, whose destruction is about to begin:
     // they refer to their host while they are destroyed.
     void FreePrimitivesOf(const TKestGraphicControl *Control);
+    // The same on the existing manager; nothing when none was created.
+    static void FreeQueuedPrimitivesOf(const TKestGraphicControl *Control);
 
 private:
     using TOwned = std::unique_ptr<void, void (*)(void *)>;

@@ -15,55 +15,10 @@
 #include "KestGeometry.h"
 #include "KestGraphicControl.h"
 #include "KestPainter.h"
+#include "KestQtInput.h"
 #include "KestStyledPrimitive.h"
 
 namespace {
-
-uint16_t KeyCodeOf(const QKeyEvent &Event)
-{
-    const int K = Event.key();
-    if ((K >= Qt::Key_A && K <= Qt::Key_Z) || (K >= Qt::Key_0 && K <= Qt::Key_9))
-        return uint16_t(K);
-    if (K >= Qt::Key_F1 && K <= Qt::Key_F24)
-        return uint16_t(KestKeys::vkF1 + (K - Qt::Key_F1));
-    static const std::pair<int, uint16_t> Keys[] = {
-        {Qt::Key_Backspace, KestKeys::vkBack}, {Qt::Key_Tab, KestKeys::vkTab},
-        {Qt::Key_Backtab, KestKeys::vkTab},    {Qt::Key_Return, KestKeys::vkReturn},
-        {Qt::Key_Enter, KestKeys::vkReturn},   {Qt::Key_Escape, KestKeys::vkEscape},
-        {Qt::Key_Space, KestKeys::vkSpace},    {Qt::Key_PageUp, KestKeys::vkPrior},
-        {Qt::Key_PageDown, KestKeys::vkNext},  {Qt::Key_End, KestKeys::vkEnd},
-        {Qt::Key_Home, KestKeys::vkHome},      {Qt::Key_Left, KestKeys::vkLeft},
-        {Qt::Key_Up, KestKeys::vkUp},          {Qt::Key_Right, KestKeys::vkRight},
-        {Qt::Key_Down, KestKeys::vkDown},      {Qt::Key_Insert, KestKeys::vkInsert},
-        {Qt::Key_Delete, KestKeys::vkDelete},  {Qt::Key_Shift, KestKeys::vkShift},
-        {Qt::Key_Control, KestKeys::vkControl}, {Qt::Key_Alt, KestKeys::vkMenu},
-    };
-    for (const auto &[Qt, Code] : Keys)
-        if (Qt == K)
-            return Code;
-    return 0;
-}
-
-char16_t KeyCharOf(const QKeyEvent &Event)
-{
-    const QString Text = Event.text();
-    if (Text.isEmpty())
-        return 0;
-    const char16_t C = Text.at(0).unicode();
-    return (C < 0x20 || C == 0x7F) ? 0 : C;
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers)
-{
-    TShiftState S;
-    if (Modifiers & Qt::ShiftModifier)
-        S.Include(TShiftStateItem::ssShift);
-    if (Modifiers & Qt::ControlModifier)
-        S.Include(TShiftStateItem::ssCtrl);
-    if (Modifiers & Qt::AltModifier)
-        S.Include(TShiftStateItem::ssAlt);
-    return S;
-}
 
 bool IsInside(const QWidget *Root, const QWidget *W)
 {
@@ -618,11 +573,11 @@ bool TKestEmbedGraphicPrimitive::SetFocused(QWidget *Value)
 bool TKestEmbedGraphicPrimitive::ForwardKey(const QKeyEvent &Event, bool Down)
 {
     TKestGraphicControl *Host = GraphicControl();
-    uint16_t Key = KeyCodeOf(Event);
+    uint16_t Key = VirtualKeyOf(Event);
     char16_t KeyChar = KeyCharOf(Event);
     if (!Host || (Key == 0 && KeyChar == 0))
         return false;
-    const TShiftState Shift = ShiftOf(Event.modifiers());
+    const TShiftState Shift = ShiftStateOf(Event.modifiers());
     TKestGraphicControl::TPrimitiveRef GP(*Host, this);
     while (GP && (Key != 0 || KeyChar != 0)) {
         if (Down)

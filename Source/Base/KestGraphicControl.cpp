@@ -30,11 +30,13 @@
 #include <cstdlib>
 
 #include "KestAssert.h"
+#include "KestDeleteManager.h"
 #include "KestDragDrop.h"
 #include "KestEffects.h"
 #include "KestGeometry.h"
 #include "KestMessageManager.h"
 #include "KestPainter.h"
+#include "KestQtInput.h"
 
 // ---------------------------------------------------------------------------------
 // Platform services
@@ -143,6 +145,8 @@ TKestGraphicControl::TKestGraphicControl(QWidget *Parent) : QWidget(Parent)
 TKestGraphicControl::~TKestGraphicControl()
 {
     FDestroying = true;
+    // Primitives queued for deletion still refer to this host while they are destroyed.
+    TDeleteManager::FreeQueuedPrimitivesOf(this);
     TMessageManager::DefaultManager().Unsubscribe(TMessageKind::StyleChanged, FStyleChangedId);
     FPressedTimer.stop();
     if (FDragDropState == TKestDragDropState::dragActive)
@@ -211,7 +215,9 @@ float TKestGraphicControl::GetControlScale() const
 
 void TKestGraphicControl::FitRootPrimitive()
 {
-    FitRootToScale(float(devicePixelRatioF()));
+    // Inside a paint pass (a resize can arrive while a child widget is rendered) the
+    // pass's scale holds.
+    FitRootToScale(FPaintScale > 0 ? FPaintScale : float(devicePixelRatioF()));
 }
 
 // A new scale (another screen, an image of another resolution) changes every device
@@ -244,7 +250,7 @@ void TKestGraphicControl::SetRootPrimitive(std::unique_ptr<TKestGraphicPrimitive
     if (!FRootGP)
         return;
     FitRootPrimitive();
-    if (FRootGP && hasFocus())
+    if (FRootGP && HasFocusWithin())
         SetFocusGP(FRootGP.get());
     StyleChanged();
 }
@@ -796,7 +802,7 @@ void TKestGraphicControl::SetFocusGP(TKestGraphicPrimitive *GraphicPrimitive, in
 {
     if (GraphicPrimitive == FFocusedGP)
         return;
-    const bool HasFocus = hasFocus();
+    const bool HasFocus = HasFocusWithin();
     struct TFlagScope
     {
         bool &Flag;
@@ -810,6 +816,13 @@ void TKestGraphicControl::SetFocusGP(TKestGraphicPrimitive *GraphicPrimitive, in
     FFocusedGP = HasFocus ? NewGP.Get() : nullptr;
     if (FFocusedGP)
         FFocusedGP->FocusInEvent();
+}
+
+// The control counts as focused while the Qt focus is on it or on one of its embedded
+// widgets: an in-place editor holding the focus keeps its primitive focused.
+bool TKestGraphicControl::HasFocusWithin() const
+{
+    return hasFocus() || isAncestorOf(QApplication::focusWidget());
 }
 
 void TKestGraphicControl::DoEnter()
@@ -879,84 +892,6 @@ void TKestGraphicControl::DoMouseLeave()
 // ---------------------------------------------------------------------------------
 // Qt event handlers
 
-namespace {
-
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton)
-{
-    TShiftState S;
-    if (Modifiers & Qt::ShiftModifier)
-        S.Include(TShiftStateItem::ssShift);
-    if (Modifiers & Qt::ControlModifier)
-        S.Include(TShiftStateItem::ssCtrl);
-    if (Modifiers & Qt::AltModifier)
-        S.Include(TShiftStateItem::ssAlt);
-    if (Modifiers & Qt::MetaModifier)
-        S.Include(TShiftStateItem::ssCommand);
-    if (Buttons & Qt::LeftButton)
-        S.Include(TShiftStateItem::ssLeft);
-    if (Buttons & Qt::RightButton)
-        S.Include(TShiftStateItem::ssRight);
-    if (Buttons & Qt::MiddleButton)
-        S.Include(TShiftStateItem::ssMiddle);
-    return S;
-}
-
-bool MouseButtonOf(Qt::MouseButton Button, TMouseButton &Result)
-{
-    switch (Button) {
-    case Qt::LeftButton: Result = TMouseButton::mbLeft; return true;
-    case Qt::RightButton: Result = TMouseButton::mbRight; return true;
-    case Qt::MiddleButton: Result = TMouseButton::mbMiddle; return true;
-    default: return false;
-    }
-}
-
-uint16_t VirtualKeyOf(const QKeyEvent &Event)
-{
-    const int K = Event.key();
-    if ((K >= Qt::Key_A && K <= Qt::Key_Z) || (K >= Qt::Key_0 && K <= Qt::Key_9))
-        return uint16_t(K); // the same ASCII codes
-    if (K >= Qt::Key_F1 && K <= Qt::Key_F24)
-        return uint16_t(KestKeys::vkF1 + (K - Qt::Key_F1));
-    const bool Keypad = Event.modifiers() & Qt::KeypadModifier;
-    switch (K) {
-    case Qt::Key_Backspace: return KestKeys::vkBack;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return KestKeys::vkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return KestKeys::vkReturn;
-    case Qt::Key_Shift: return KestKeys::vkShift;
-    case Qt::Key_Control: return KestKeys::vkControl;
-    case Qt::Key_Alt: return KestKeys::vkMenu;
-    case Qt::Key_Escape: return KestKeys::vkEscape;
-    case Qt::Key_Space: return KestKeys::vkSpace;
-    case Qt::Key_PageUp: return KestKeys::vkPrior;
-    case Qt::Key_PageDown: return KestKeys::vkNext;
-    case Qt::Key_End: return KestKeys::vkEnd;
-    case Qt::Key_Home: return KestKeys::vkHome;
-    case Qt::Key_Left: return KestKeys::vkLeft;
-    case Qt::Key_Up: return KestKeys::vkUp;
-    case Qt::Key_Right: return KestKeys::vkRight;
-    case Qt::Key_Down: return KestKeys::vkDown;
-    case Qt::Key_Insert: return KestKeys::vkInsert;
-    case Qt::Key_Delete: return KestKeys::vkDelete;
-    case Qt::Key_Plus: return Keypad ? KestKeys::vkAdd : 0;
-    case Qt::Key_Minus: return Keypad ? KestKeys::vkSubtract : 0;
-    default: return 0;
-    }
-}
-
-// The printable character of a key event; control characters are not characters here.
-char16_t KeyCharOf(const QKeyEvent &Event)
-{
-    const QString Text = Event.text();
-    if (Text.isEmpty())
-        return 0;
-    const char16_t C = Text.at(0).unicode();
-    return (C < 0x20 || C == 0x7F) ? 0 : C;
-}
-
-} // namespace
 
 void TKestGraphicControl::paintEvent(QPaintEvent *Event)
 {
@@ -1062,6 +997,9 @@ void TKestGraphicControl::focusInEvent(QFocusEvent *Event)
 void TKestGraphicControl::focusOutEvent(QFocusEvent *Event)
 {
     QWidget::focusOutEvent(Event);
+    // Focus moving into an embedded widget stays inside the control.
+    if (isAncestorOf(QApplication::focusWidget()))
+        return;
     Guarded("focus out", [this] { DoExit(); });
 }
 

@@ -169,6 +169,7 @@ private:
     friend class TKestGraphicPrimitive;
 
     void PressedTimerTick();
+    bool HasFocusWithin() const;
     void FitRootToScale(float Scale);
     TPoint ScaledPoint(float X, float Y) const;
     TPoint MousePositionInPrimitiveSpace() const;
