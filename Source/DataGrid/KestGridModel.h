@@ -1,0 +1,187 @@
+#pragma once
+
+// The item model contract of the grid: a flat table of rows and columns whose cells are
+// addressed by a TModelIndex and read and written per role.
+//
+// Every model of the system is flat: each row is a child of the null index, GetParent
+// answers the null index and HasChildren False. The Parent arguments are there so that
+// a hierarchical model could be written against the same contract; callers pass the
+// null index.
+//
+// A model reports its changes through six events (sender first); only a model
+// controller subscribes to them. A full reset is always the pair OnAboutToBeReset then
+// OnReset, with nothing in between.
+
+#include "KestSet.h"
+#include "KestVariant.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class TKestModelAbstract;
+
+// Which aspect of a cell or of a column header is read or written. A role a model does
+// not know yields an empty variant (and False for cell data).
+enum TModelItemDataRole : uint8_t {
+    DisplayRole = 0,        // cell: value to show; header: the column's (field) name
+    TitleRole = 1,          // header: caption (display label, else the name)
+    EditRole = 2,           // cell: value to edit
+    AlignmentRole = 7,      // header: byte, 0 left, 1 right, 2 centre
+    CheckStateRole = 10,    // cell: check-box state (Boolean)
+    AutoGenerateRole = 11,  // header: Boolean, the data source fills the column itself
+    DataTypeRole = 32,      // header: the field-type ordinal (TFieldType) as a byte
+    DisplayFormatRole = 33, // header: display format string
+    EditFormatRole = 34,    // header: edit format string
+    MinValueRole = 35,      // header: minimum value
+    MaxValueRole = 36,      // header: maximum value
+    PrecisionRole = 37,     // header: precision (Integer)
+    CurrencyRole = 38,      // header: Boolean, the value is a currency amount
+    NoRole = 100,           // a column binding's "no role mapped"
+};
+
+// Flag ordinals of a cell. ItemEditable is the one the grid reads; the others are set
+// by models for completeness only.
+enum TModelItemFlag : uint8_t {
+    ItemSelectable = 0,
+    ItemEditable = 1,
+    ItemDragEnabled = 2,
+    ItemDropEnabled = 4,
+    ItemUserCheckable = 8,
+    ItemEnabled = 16,
+};
+using TModelItemFlags = TSet<TModelItemFlag>;
+
+// A cell of a model, copied freely. The null index is (-1, -1, nullptr, nullptr).
+struct TModelIndex
+{
+    int Row = -1;
+    int Column = -1;
+    void *P = nullptr;                // opaque to all but the model that made the index
+    TKestModelAbstract *M = nullptr; // not owned
+
+    TModelIndex() = default;
+    TModelIndex(TKestModelAbstract *Model, int Row, int Column, void *P = nullptr)
+        : Row(Row), Column(Column), P(P), M(Model)
+    {
+    }
+    static TModelIndex Create(TKestModelAbstract *Model, int Row, int Column, void *P = nullptr)
+    {
+        return TModelIndex(Model, Row, Column, P);
+    }
+    static TModelIndex Null() { return TModelIndex(); }
+
+    // A model is set and neither Row nor Column is -1 (other negatives are not tested).
+    bool IsValid() const { return M != nullptr && Row != -1 && Column != -1; }
+    // The parent through the model; the null index without a model.
+    TModelIndex GetParent() const;
+    // Row, Column and model are equal; P is not compared.
+    bool IsEqual(const TModelIndex &Index) const
+    {
+        return Row == Index.Row && Column == Index.Column && M == Index.M;
+    }
+    bool operator==(const TModelIndex &Index) const { return IsEqual(Index); }
+};
+
+// Keys pending edits and default values: a cell (or, with Row -1, a column) in a role.
+struct TKestGridModelValueKey
+{
+    int Column = -1;
+    int Row = -1;
+    TModelItemDataRole Role = DisplayRole;
+
+    bool operator==(const TKestGridModelValueKey &) const = default;
+};
+
+template <>
+struct std::hash<TKestGridModelValueKey>
+{
+    size_t operator()(const TKestGridModelValueKey &Key) const
+    {
+        const uint64_t Mixed = (uint64_t(uint32_t(Key.Column)) << 40) ^ (uint64_t(uint32_t(Key.Row)) << 8)
+                               ^ uint64_t(Key.Role);
+        return std::hash<uint64_t>()(Mixed * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+using TKestModelNotifyEvent = std::function<void(TKestModelAbstract *Sender)>;
+using TKestModelDataChangeNotifyEvent = std::function<void(TKestModelAbstract *Sender, const TModelIndex &Index)>;
+// Row is the new row's number.
+using TKestModelInsertRowNotifyEvent =
+    std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row)>;
+// StartRow and EndRow are the first and the last removed row, inclusive.
+using TKestModelRemoveRowsNotifyEvent =
+    std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow)>;
+
+class TKestModelAbstract
+{
+public:
+    TKestModelAbstract() = default;
+    virtual ~TKestModelAbstract() = default;
+    TKestModelAbstract(const TKestModelAbstract &) = delete;
+    TKestModelAbstract &operator=(const TKestModelAbstract &) = delete;
+
+    virtual bool HasIndex(int Row, int Column, const TModelIndex &Parent) = 0;
+    virtual TModelIndex CreateIndex(int Row, int Column, const TModelIndex &Parent) = 0;
+    virtual TModelIndex GetParent(const TModelIndex &Child) = 0;
+    virtual int GetRowCount(const TModelIndex &Parent) = 0;
+    virtual int GetColumnCount(const TModelIndex &Parent) = 0;
+    virtual bool HasChildren(const TModelIndex &Parent) = 0;
+    // False when the model cannot answer (Value is then left as it was or empty).
+    virtual bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) = 0;
+    virtual bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) = 0;
+    // Reserved is 0 from every caller and read by no model.
+    virtual Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) = 0;
+    virtual bool SetHeaderData(int Section, int Reserved, const Variant &Value) = 0;
+    virtual bool InsertRow(int Row, const TModelIndex &Parent) = 0;
+    virtual bool InsertColumns(int Column, int Count, const TModelIndex &Parent) = 0;
+    virtual bool InsertColumn(int Column, const TModelIndex &Parent) = 0;
+    virtual bool RemoveRows(int Row, int Count, const TModelIndex &Parent) = 0;
+    virtual bool RemoveRow(int Row, const TModelIndex &Parent) = 0;
+    virtual bool RemoveColumns(int Column, int Count, const TModelIndex &Parent) = 0;
+    virtual bool RemoveColumn(int Column, const TModelIndex &Parent) = 0;
+    virtual TModelItemFlags GetFlags(const TModelIndex &Index) = 0;
+    // Writes pending edits to the store; on False GetLastError tells why.
+    virtual bool Submit() = 0;
+    virtual void Revert() = 0;
+    // Re-reads everything; raises OnAboutToBeReset and OnReset.
+    virtual void Reset() = 0;
+
+    // The text of the last failed Submit, once: the call clears it.
+    QString GetLastError();
+
+    // Notifiers: each raises its event when assigned, with this model as sender.
+    void AboutToBeResetEvent();
+    void ResetEvent();
+    void LayoutChangedEvent();
+    void DataChangedEvent(const TModelIndex &Index);
+    void InsertRowEvent(const TModelIndex &Parent, int Row);
+    void RemoveRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow);
+
+    TKestModelNotifyEvent OnReset;
+    TKestModelNotifyEvent OnAboutToBeReset;
+    TKestModelNotifyEvent OnLayoutChange;
+    TKestModelDataChangeNotifyEvent OnDataChange;
+    TKestModelInsertRowNotifyEvent OnRowInsert;
+    TKestModelRemoveRowsNotifyEvent OnRowsRemove;
+
+protected:
+    QString FLastError;
+};
+
+// Base of the grid's event-argument objects: a handler sets Handled to take over or
+// veto an operation.
+class TKestBaseEventArgs
+{
+public:
+    TKestBaseEventArgs() = default;
+    virtual ~TKestBaseEventArgs() = default;
+
+    bool IsHandled() const { return FHandled; }
+    void SetHandled(bool Handled) { FHandled = Handled; }
+
+private:
+    bool FHandled = false;
+};
