@@ -1,5 +1,9 @@
 #include "KestGridModel.h"
 
+#include "KestIsoDateTime.h"
+
+#include <chrono>
+
 TModelIndex TModelIndex::GetParent() const
 {
     return M ? M->GetParent(*this) : TModelIndex::Null();
@@ -46,4 +50,43 @@ void TKestModelAbstract::RemoveRowsEvent(const TModelIndex &Parent, int StartRow
 {
     if (OnRowsRemove)
         OnRowsRemove(this, Parent, StartRow, EndRow);
+}
+
+// ---------------------------------------------------------------------------------------
+// Unit routines
+
+bool IsBlankValue(const Variant &Value)
+{
+    if (Value.IsEmptyOrNull())
+        return true;
+    if (Value.IsString())
+        return Value.ToString().isEmpty();
+    if (Value.IsBytes())
+        return Value.ToBytes().isEmpty();
+    return false;
+}
+
+QString ModelValueToText(const Variant &Value)
+{
+    if (Value.IsNull())
+        return QStringLiteral("Null");
+    if (!Value.IsDateTime())
+        return Value.ToString();
+    const TDateTime Days = Value.ToDateTime();
+    try {
+        if (DateOf(Days) == 0)
+            return IsoTimeText(Days);
+        if (TimeOf(Days) != 0)
+            return IsoDateTimeText(Days);
+        return IsoDateText(Days);
+    } catch (const EDateTimeError &) {
+        // Outside the calendar: show the number rather than fail while painting.
+        return QString::number(Days, 'g', 17);
+    }
+}
+
+uint32_t GetTickCountValue()
+{
+    const auto Now = std::chrono::steady_clock::now().time_since_epoch();
+    return TickCountFromMilliseconds(std::chrono::duration_cast<std::chrono::milliseconds>(Now).count());
 }

@@ -185,3 +185,18 @@ public:
 private:
     bool FHandled = false;
 };
+
+// Null, empty, an empty string or an empty byte array.
+bool IsBlankValue(const Variant &Value);
+// Display text of a model value: a date-time shows its time alone when its date part is
+// 1899-12-30, its date alone when its time part is zero, else both (ISO-8601 forms);
+// null gives "Null"; anything else its ordinary text conversion.
+QString ModelValueToText(const Variant &Value);
+// A monotonic clock in milliseconds, truncated to 32 bits, so it wraps: compare two
+// readings by their unsigned difference.
+uint32_t GetTickCountValue();
+// The truncation GetTickCountValue applies to the clock's milliseconds.
+constexpr uint32_t TickCountFromMilliseconds(int64_t MilliSeconds)
+{
+    return uint32_t(uint64_t(MilliSeconds) & 0xFFFFFFFFu);
+}

@@ -1,5 +1,7 @@
 #include "KestGridModel.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -139,6 +141,71 @@ TEST(ModelIndexTest, FlagSetBitsAreTheOrdinals)
     const TModelItemFlags ReadOnly{ItemSelectable, ItemDragEnabled, ItemDropEnabled, ItemUserCheckable, ItemEnabled};
     EXPECT_EQ(ReadOnly.Bits(), 0x10115u);
     EXPECT_EQ((ReadOnly + TModelItemFlags{ItemEditable}).Bits(), 0x10117u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataRoutinesTest, BlankValues)
+{
+    struct Case
+    {
+        Variant Value;
+        bool Blank;
+    };
+    const Case Cases[] = {
+        {Variant(), true},
+        {Variant::Null(), true},
+        {Variant(""), true},
+        {Variant(QByteArray()), true},
+        {Variant(0), false},
+        {Variant(false), false},
+        {Variant(" "), false},
+        {Variant(QByteArray("\0", 1)), false},
+        {Variant::FromDateTime(0), false},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(IsBlankValue(C.Value), C.Blank) << ::testing::PrintToString(C.Value);
+}
+
+TEST(DataRoutinesTest, ModelValueTexts)
+{
+    struct Case
+    {
+        Variant Value;
+        const char *Text;
+    };
+    const Case Cases[] = {
+        {Variant::FromDateTime(0.5), "12:00:00"},
+        {Variant::FromDateTime(EncodeDate(2024, 2, 29)), "2024-02-29"},
+        {Variant::FromDateTime(EncodeDate(2024, 2, 29) + 0.75), "2024-02-29 18:00:00"},
+        {Variant::FromDateTime(0), "00:00:00"}, // the zero date shows its time
+        {Variant::Null(), "Null"},
+        {Variant(), ""},
+        {Variant(42), "42"},
+        {Variant(2.5), "2.5"},
+        {Variant("text"), "text"},
+        {Variant(true), "True"},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(ModelValueToText(C.Value), QString::fromUtf8(C.Text)) << ::testing::PrintToString(C.Value);
+}
+
+TEST(DataRoutinesTest, TickCountIsMonotonicMillisecondsThatWrap)
+{
+    EXPECT_EQ(TickCountFromMilliseconds((int64_t(1) << 32) + 5), 5u);
+    EXPECT_EQ(TickCountFromMilliseconds(0xFFFFFFFFll), 0xFFFFFFFFu);
+    // Across the wrap the unsigned difference of two readings is still the elapsed time.
+    const uint32_t Before = TickCountFromMilliseconds(0xFFFFFFF0ll);
+    const uint32_t After = TickCountFromMilliseconds(0x100000010ll);
+    EXPECT_EQ(uint32_t(After - Before), 0x20u);
+
+    const uint32_t Start = GetTickCountValue();
+    QThread::msleep(30);
+    const uint32_t Elapsed = GetTickCountValue() - Start;
+    EXPECT_GE(Elapsed, 25u);
+    EXPECT_LT(Elapsed, 5000u);
 }
 
 } // namespace
