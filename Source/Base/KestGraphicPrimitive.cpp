@@ -564,6 +564,13 @@ TKestGraphicPrimitive::TChildFrame TKestGraphicPrimitive::MakeChildFrame(const T
     return Frame;
 }
 
+bool TKestGraphicPrimitive::ContainsInFrame(const TChildFrame &Frame, const TPoint &Pos) const
+{
+    const int SX = FFixedState.X ? 0 : Frame.Scroll.ScrollX;
+    const int SY = FFixedState.Y ? 0 : Frame.Scroll.ScrollY;
+    return FRect.Offsetted(Frame.OriginX - SX, Frame.OriginY - SY).Contains(Pos);
+}
+
 bool TKestGraphicPrimitive::PlaceChild(const TChildFrame &Frame, const TKestGraphicPrimitive *Child,
                                        TRect &ChildClip, int &ScrollX, int &ScrollY) const
 {
@@ -636,8 +643,13 @@ TKestGraphicPrimitive *TKestGraphicPrimitive::HitTest(const TPoint &Pos, int GX,
         Result = this;
         BestZ = Z;
     }
+    if (FChildrenGP.empty())
+        return Result;
     const TChildFrame Frame = MakeChildFrame(R, V);
     for (const auto &Child : FChildrenGP) {
+        // Most children do not contain the point: reject them before computing clips.
+        if (!Child->FVisibility || Child->FTransparent || !Child->ContainsInFrame(Frame, Pos))
+            continue;
         TRect ChildClip;
         int SX = 0, SY = 0;
         if (!PlaceChild(Frame, Child.get(), ChildClip, SX, SY))

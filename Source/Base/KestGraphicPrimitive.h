@@ -251,6 +251,8 @@ private:
     // False when the child is invisible or wholly clipped.
     bool PlaceChild(const TChildFrame &Frame, const TKestGraphicPrimitive *Child, TRect &ChildClip,
                     int &ScrollX, int &ScrollY) const;
+    // Whether Pos lies in this child's rectangle placed in its parent's Frame (no clips).
+    bool ContainsInFrame(const TChildFrame &Frame, const TPoint &Pos) const;
     int ZIndexUnder(std::optional<int> ParentZ) const;
     void CollectPaint(int GX, int GY, int ParentScrollX, int ParentScrollY, double Opacity,
                       const TRect &ParentRect, std::optional<int> ParentZ, TKestPaintOrder &PaintOrder);

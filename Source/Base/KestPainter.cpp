@@ -154,23 +154,37 @@ TKestPainter::~TKestPainter()
     if (!FStates.empty())
         qCritical("Assertion failure (%s, line %d): painter destroyed with %d saved states", __FILE__, __LINE__,
                   int(FStates.size()));
-    for (size_t I = 0; I < FStates.size(); ++I)
-        FPlatformCanvas->restore();
+    while (!FStates.empty()) {
+        if (FStates.back().CanvasSaved)
+            FPlatformCanvas->restore();
+        FStates.pop_back();
+    }
     FPlatformCanvas->restore();
 }
 
 void TKestPainter::Save()
 {
-    FStates.push_back(FState);
-    FPlatformCanvas->save();
+    FStates.push_back({FState, FPlatformCanvas->worldTransform(), false});
 }
 
 void TKestPainter::Restore()
 {
     KEST_ASSERT(!FStates.empty());
-    FState = FStates.back();
+    TSavedState &Saved = FStates.back();
+    FState = Saved.State;
+    if (Saved.CanvasSaved)
+        FPlatformCanvas->restore();
+    else
+        FPlatformCanvas->setWorldTransform(Saved.Transform);
     FStates.pop_back();
-    FPlatformCanvas->restore();
+}
+
+void TKestPainter::SaveCanvasForClip()
+{
+    if (!FStates.empty() && !FStates.back().CanvasSaved) {
+        FPlatformCanvas->save();
+        FStates.back().CanvasSaved = true;
+    }
 }
 
 void TKestPainter::Translate(int OffsetX, int OffsetY)
@@ -193,6 +207,7 @@ void TKestPainter::Rotate(float Angle)
 
 void TKestPainter::IntersectClipRect(const TRect &R)
 {
+    SaveCanvasForClip();
     FPlatformCanvas->setClipRect(R.ToQRect(), Qt::IntersectClip);
 }
 
@@ -255,7 +270,10 @@ void TKestPainter::FillArea(const QRectF &Area, const TBrush &Brush)
         C.restore();
         return;
     }
-    C.fillRect(Area, ToQBrush(Brush));
+    if (Brush.Kind == TBrushKind::Solid)
+        C.fillRect(Area, ToQColor(Brush.Color)); // the engine's fast path for colours
+    else
+        C.fillRect(Area, ToQBrush(Brush));
 }
 
 // An axis-aligned stroke band: solid, or cut into dashes along its long side. Every
@@ -463,19 +481,23 @@ void TKestPainter::DrawLaidOutText(const TRect &R, const QString &Text, Qt::Alig
     if (R.IsEmpty() || Text.isEmpty())
         return;
     QPainter &C = *FPlatformCanvas;
-    C.save();
+    const QTransform Saved = C.worldTransform();
     C.scale(FScale, FScale);
     PrepareDraw(true);
     const QRectF Box = FromPixelRect(R).ToQRectF();
-    C.setClipRect(Box, Qt::IntersectClip);
     C.setFont(FState.Font);
     C.setPen(ToQColor(FState.Fill.Color));
-    QTextOption Option(Alignment);
-    Option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    if (RightToLeft)
-        Option.setTextDirection(Qt::RightToLeft);
-    C.drawText(Box, Text, Option);
-    C.restore();
+    // Without Qt::TextDontClip, QPainter clips to Box itself, and only when the laid-out
+    // text exceeds it.
+    if (RightToLeft) {
+        const Qt::LayoutDirection Direction = C.layoutDirection();
+        C.setLayoutDirection(Qt::RightToLeft);
+        C.drawText(Box, int(Alignment) | (WordWrap ? Qt::TextWordWrap : 0), Text);
+        C.setLayoutDirection(Direction);
+    } else {
+        C.drawText(Box, int(Alignment) | (WordWrap ? Qt::TextWordWrap : 0), Text);
+    }
+    C.setWorldTransform(Saved);
 }
 
 TSize TKestPainter::BoundedText(const QString &Text, bool WordWrap, const QFont *Font) const

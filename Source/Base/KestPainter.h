@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 #include <vector>
@@ -143,7 +144,17 @@ private:
     QPainter *FPlatformCanvas; // the canvas drawn on: FCanvas, or the null canvas's; not owned
     float FScale = 1.0f;
     TState FState;
-    std::vector<TState> FStates;
+    // A saved level. The QPainter itself is saved only when the level changes more than
+    // the transform (a clip): most primitives only translate, and a QPainter save per
+    // primitive is the most expensive part of a paint pass.
+    struct TSavedState
+    {
+        TState State;
+        QTransform Transform;
+        bool CanvasSaved = false;
+    };
+    void SaveCanvasForClip();
+    std::vector<TSavedState> FStates;
 };
 
 // A vector path built in device pixels for one painter.
