@@ -1,0 +1,300 @@
+#include "KestGridSortRules.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+// --- Rules -----------------------------------------------------------------------------
+
+void TKestGridSortColumnRules::Clear()
+{
+    ClearGrouping();
+    ClearSorting();
+}
+
+void TKestGridSortColumnRules::ClearSorting()
+{
+    FSortRulesList.clear();
+}
+
+void TKestGridSortColumnRules::ClearGrouping()
+{
+    FGroupRulesList.clear();
+}
+
+TKestGridSortColumnRule *TKestGridSortColumnRules::FindRuleByBinding(const TRuleList &List,
+                                                                     const TKestGridValueBinding *DataBinding)
+{
+    for (const auto &Rule : List)
+        if (Rule->DataBinding == DataBinding)
+            return Rule.get();
+    return nullptr;
+}
+
+void TKestGridSortColumnRules::SetRuleInList(TRuleList &List, TKestGridValueBinding *DataBinding, int Index,
+                                             TKestGridSortOrder Order, bool CaseSensitivity, bool LocaleAware)
+{
+    const auto Found = std::find_if(List.begin(), List.end(),
+                                    [&](const auto &Rule) { return Rule->DataBinding == DataBinding; });
+    if (Found != List.end()) {
+        if (Index == -1)
+            Index = int(Found - List.begin());
+        List.erase(Found);
+    }
+    if (Order == SortNone)
+        return;
+    auto Rule = std::make_unique<TKestGridSortColumnRule>(
+        TKestGridSortColumnRule{Order, CaseSensitivity, LocaleAware, DataBinding});
+    if (Index == -1) {
+        List.push_back(std::move(Rule));
+        return;
+    }
+    if (Index < 0 || Index > int(List.size()))
+        throw std::out_of_range("Argument out of range: rule index " + std::to_string(Index));
+    List.insert(List.begin() + Index, std::move(Rule));
+}
+
+void TKestGridSortColumnRules::SetSortRule(TKestGridValueBinding *DataBinding, int Index, TKestGridSortOrder Order,
+                                           bool CaseSensitivity, bool LocaleAware)
+{
+    SetRuleInList(FSortRulesList, DataBinding, Index, Order, CaseSensitivity, LocaleAware);
+}
+
+void TKestGridSortColumnRules::SetGroupRule(TKestGridValueBinding *DataBinding, int Index, TKestGridSortOrder Order,
+                                            bool CaseSensitivity, bool LocaleAware)
+{
+    SetRuleInList(FGroupRulesList, DataBinding, Index, Order, CaseSensitivity, LocaleAware);
+}
+
+const TKestGridSortColumnRule *TKestGridSortColumnRules::GetRule(int Index) const
+{
+    if (Index < 0 || Index >= GetCount())
+        throw std::out_of_range("Argument out of range: rule index " + std::to_string(Index));
+    if (Index < GetGroupRulesCount())
+        return FGroupRulesList[size_t(Index)].get();
+    return FSortRulesList[size_t(Index - GetGroupRulesCount())].get();
+}
+
+const TKestGridSortColumnRule *TKestGridSortColumnRules::GetGroupRule(int Index) const
+{
+    return Index >= 0 && Index < GetGroupRulesCount() ? FGroupRulesList[size_t(Index)].get() : nullptr;
+}
+
+const TKestGridSortColumnRule *TKestGridSortColumnRules::GetSortRule(int Index) const
+{
+    return Index >= 0 && Index < GetSortRulesCount() ? FSortRulesList[size_t(Index)].get() : nullptr;
+}
+
+const TKestGridSortColumnRule *TKestGridSortColumnRules::GetGroupRuleByColumn(
+    const TKestGridValueBinding *DataBinding) const
+{
+    return FindRuleByBinding(FGroupRulesList, DataBinding);
+}
+
+const TKestGridSortColumnRule *TKestGridSortColumnRules::GetSortRuleByColumn(
+    const TKestGridValueBinding *DataBinding) const
+{
+    return FindRuleByBinding(FSortRulesList, DataBinding);
+}
+
+void TKestGridSortColumnRules::SetSortOrder(TKestGridValueBinding *DataBinding, int SortIndex,
+                                            TKestGridSortOrder Order, bool CaseSensitivity, bool LocaleAware)
+{
+    SetSortRule(DataBinding, SortIndex, Order, CaseSensitivity, LocaleAware);
+    if (TKestGridSortColumnRule *GroupRule = FindRuleByBinding(FGroupRulesList, DataBinding))
+        GroupRule->Order = Order == SortNone ? SortAscending : Order;
+}
+
+TKestGridSortOrder TKestGridSortColumnRules::GetSortOrder(const TKestGridValueBinding *DataBinding) const
+{
+    if (const TKestGridSortColumnRule *Rule = GetGroupRuleByColumn(DataBinding))
+        return Rule->Order;
+    if (const TKestGridSortColumnRule *Rule = GetSortRuleByColumn(DataBinding))
+        return Rule->Order;
+    return SortNone;
+}
+
+void TKestGridSortColumnRules::SetGroupOrder(TKestGridValueBinding *DataBinding, int GroupIndex,
+                                             TKestGridSortOrder Order, bool CaseSensitivity, bool LocaleAware)
+{
+    SetGroupRule(DataBinding, GroupIndex, Order, CaseSensitivity, LocaleAware);
+}
+
+TKestGridSortOrder TKestGridSortColumnRules::GetGroupOrder(const TKestGridValueBinding *DataBinding) const
+{
+    const TKestGridSortColumnRule *Rule = GetGroupRuleByColumn(DataBinding);
+    return Rule ? Rule->Order : SortNone;
+}
+
+// --- Record order ----------------------------------------------------------------------
+
+int TKestGridRecordOrder::FrozenWeight(int ModelRow) const
+{
+    const auto Found = FFrozenRows.find(ModelRow);
+    if (Found == FFrozenRows.end())
+        return 0;
+    return Found->second ? -1 : 1;
+}
+
+namespace {
+
+// A rule's value of one row; a failed read leaves it empty.
+Variant ReadSortValue(const TKestGridSortColumnRule &Rule, int ModelRow)
+{
+    Variant Value;
+    Rule.DataBinding->GetValue(ModelRow, Rule.DataBinding->GetSortRole(), Value);
+    return Value;
+}
+
+int ApplyOrder(const TKestGridSortColumnRule &Rule, int Result)
+{
+    return Rule.Order == SortDescending ? -Result : Result;
+}
+
+} // namespace
+
+int TKestGridRecordOrder::CompareRecords(int LeftModelRow, int RightModelRow) const
+{
+    if (LeftModelRow == RightModelRow)
+        return 0;
+    if (!FFrozenRows.empty()) {
+        const int Weight = FrozenWeight(LeftModelRow) - FrozenWeight(RightModelRow);
+        if (Weight != 0)
+            return Weight;
+    }
+    for (int I = 0; I < FRules.GetCount(); ++I) {
+        const TKestGridSortColumnRule &Rule = *FRules.GetRule(I);
+        const int Result = CompareValues(ReadSortValue(Rule, LeftModelRow), ReadSortValue(Rule, RightModelRow),
+                                         Rule.CaseSensitivity, Rule.LocaleAware);
+        if (Result != 0)
+            return ApplyOrder(Rule, Result);
+    }
+    return LeftModelRow < RightModelRow ? -1 : 1;
+}
+
+void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
+{
+    const int RuleCount = FRules.GetCount();
+    if (RecordsMap.empty() || (RuleCount == 0 && FFrozenRows.empty()))
+        return;
+    const size_t N = RecordsMap.size();
+    // Keys per rule and record position; texts folded once so the comparison needs no
+    // case mapping (a folded text compares case-sensitively as the original does without).
+    std::vector<std::vector<Variant>> Keys(static_cast<size_t>(RuleCount));
+    for (int R = 0; R < RuleCount; ++R) {
+        const TKestGridSortColumnRule &Rule = *FRules.GetRule(R);
+        std::vector<Variant> &Column = Keys[size_t(R)];
+        Column.reserve(N);
+        for (int ModelRow : RecordsMap) {
+            Variant Value = ReadSortValue(Rule, ModelRow);
+            if (Value.IsString() && !Rule.CaseSensitivity)
+                Value = Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware));
+            Column.push_back(std::move(Value));
+        }
+    }
+    std::vector<int> Weights;
+    if (!FFrozenRows.empty()) {
+        Weights.reserve(N);
+        for (int ModelRow : RecordsMap)
+            Weights.push_back(FrozenWeight(ModelRow));
+    }
+    std::vector<int> Positions(N);
+    std::iota(Positions.begin(), Positions.end(), 0);
+    std::sort(Positions.begin(), Positions.end(), [&](int L, int R) {
+        if (!Weights.empty() && Weights[size_t(L)] != Weights[size_t(R)])
+            return Weights[size_t(L)] < Weights[size_t(R)];
+        for (int I = 0; I < RuleCount; ++I) {
+            const TKestGridSortColumnRule &Rule = *FRules.GetRule(I);
+            const int Result = CompareValues(Keys[size_t(I)][size_t(L)], Keys[size_t(I)][size_t(R)], true,
+                                             Rule.LocaleAware);
+            if (Result != 0)
+                return ApplyOrder(Rule, Result) < 0;
+        }
+        return RecordsMap[size_t(L)] < RecordsMap[size_t(R)];
+    });
+    std::vector<int> Sorted;
+    Sorted.reserve(N);
+    for (int Position : Positions)
+        Sorted.push_back(RecordsMap[size_t(Position)]);
+    RecordsMap = std::move(Sorted);
+}
+
+// --- Comparers -------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t Rot(uint32_t X, int K)
+{
+    return (X << K) | (X >> (32 - K));
+}
+
+void Mix(uint32_t &A, uint32_t &B, uint32_t &C)
+{
+    A -= C; A ^= Rot(C, 4);  C += B;
+    B -= A; B ^= Rot(A, 6);  A += C;
+    C -= B; C ^= Rot(B, 8);  B += A;
+    A -= C; A ^= Rot(C, 16); C += B;
+    B -= A; B ^= Rot(A, 19); A += C;
+    C -= B; C ^= Rot(B, 4);  B += A;
+}
+
+void Final(uint32_t &A, uint32_t &B, uint32_t &C)
+{
+    C ^= B; C -= Rot(B, 14);
+    A ^= C; A -= Rot(C, 11);
+    B ^= A; B -= Rot(A, 25);
+    C ^= B; C -= Rot(B, 16);
+    A ^= C; A -= Rot(C, 4);
+    B ^= A; B -= Rot(A, 14);
+    C ^= B; C -= Rot(B, 24);
+}
+
+uint32_t Word(const uint8_t *K, size_t Count)
+{
+    uint32_t Result = 0;
+    for (size_t I = 0; I < Count; ++I)
+        Result += uint32_t(K[I]) << (8 * I);
+    return Result;
+}
+
+} // namespace
+
+uint32_t HashLittle(const void *Key, size_t Length, uint32_t InitVal)
+{
+    const uint8_t *K = static_cast<const uint8_t *>(Key);
+    uint32_t A = 0xdeadbeef + uint32_t(Length) + InitVal;
+    uint32_t B = A;
+    uint32_t C = A;
+    while (Length > 12) {
+        A += Word(K, 4);
+        B += Word(K + 4, 4);
+        C += Word(K + 8, 4);
+        Mix(A, B, C);
+        Length -= 12;
+        K += 12;
+    }
+    if (Length == 0)
+        return C;
+    A += Word(K, std::min<size_t>(Length, 4));
+    if (Length > 4)
+        B += Word(K + 4, std::min<size_t>(Length - 4, 4));
+    if (Length > 8)
+        C += Word(K + 8, Length - 8);
+    Final(A, B, C);
+    return C;
+}
+
+bool TModelValueEqualityComparer::Equals(const TKestGridModelValueKey &Left, const TKestGridModelValueKey &Right)
+{
+    return Left.Column == Right.Column && Left.Role == Right.Role && Left.Row == Right.Row;
+}
+
+int TModelValueEqualityComparer::GetHashCode(const TKestGridModelValueKey &Value)
+{
+    const int32_t Column = Value.Column;
+    const int32_t Row = Value.Row;
+    const uint8_t Role = Value.Role;
+    const uint32_t Sum = HashLittle(&Column, 4, 0) + HashLittle(&Row, 4, 0) + HashLittle(&Role, 1, 0);
+    return int(Sum);
+}

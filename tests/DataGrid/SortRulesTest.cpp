@@ -1,0 +1,192 @@
+#include "KestGridSortRules.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+// A column of a table held by the test; counts its reads.
+class TTableColumn : public TKestGridValueBinding
+{
+public:
+    TTableColumn(int Column, std::vector<Variant> Values) : FColumn(Column), FValues(std::move(Values)) {}
+    int GetColumn() const override { return FColumn; }
+    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+    bool GetValue(int Row, TModelItemDataRole, Variant &Value) override
+    {
+        ++Reads;
+        if (Row < 0 || Row >= int(FValues.size()))
+            return false;
+        Value = FValues[size_t(Row)];
+        return true;
+    }
+    int Reads = 0;
+
+private:
+    int FColumn;
+    std::vector<Variant> FValues;
+};
+
+std::vector<const TKestGridValueBinding *> SortBindings(const TKestGridSortColumnRules &Rules)
+{
+    std::vector<const TKestGridValueBinding *> Result;
+    for (int I = 0; I < Rules.GetCount(); ++I)
+        Result.push_back(Rules.GetRule(I)->DataBinding);
+    return Result;
+}
+
+TEST(SortRulesTest, RulePlacementAndRemoval)
+{
+    TTableColumn A(0, {}), B(1, {}), C(2, {});
+    TKestGridSortColumnRules Rules;
+    Rules.SetSortRule(&A, -1, SortAscending, false, false);
+    Rules.SetSortRule(&B, -1, SortAscending, false, false);
+    Rules.SetSortRule(&C, -1, SortAscending, false, false);
+    Rules.SetSortRule(&A, -1, SortDescending, true, false); // keeps its place
+    EXPECT_EQ(SortBindings(Rules), (std::vector<const TKestGridValueBinding *>{&A, &B, &C}));
+    EXPECT_EQ(Rules.GetSortRule(0)->Order, SortDescending);
+    EXPECT_TRUE(Rules.GetSortRule(0)->CaseSensitivity);
+    Rules.SetSortRule(&C, 0, SortAscending, false, false); // moves to the front
+    EXPECT_EQ(SortBindings(Rules), (std::vector<const TKestGridValueBinding *>{&C, &A, &B}));
+    Rules.SetSortRule(&A, -1, SortNone, false, false);
+    EXPECT_EQ(SortBindings(Rules), (std::vector<const TKestGridValueBinding *>{&C, &B}));
+    EXPECT_THROW(Rules.SetSortRule(&A, 3, SortAscending, false, false), std::out_of_range);
+
+    Rules.SetGroupRule(&B, -1, SortDescending, false, false);
+    EXPECT_EQ(SortBindings(Rules), (std::vector<const TKestGridValueBinding *>{&B, &C, &B}));
+    EXPECT_EQ(Rules.GetCount(), 3);
+    EXPECT_THROW(Rules.GetRule(3), std::out_of_range);
+    EXPECT_THROW(Rules.GetRule(-1), std::out_of_range);
+    EXPECT_EQ(Rules.GetGroupRule(1), nullptr);
+    EXPECT_EQ(Rules.GetSortRule(-1), nullptr);
+    EXPECT_EQ(Rules.GetGroupRuleByColumn(&C), nullptr);
+    EXPECT_EQ(Rules.GetSortRuleByColumn(&C), Rules.GetSortRule(0));
+    Rules.Clear();
+    EXPECT_EQ(Rules.GetCount(), 0);
+}
+
+TEST(SortRulesTest, GroupedColumnCanBeReversedButNotUnsorted)
+{
+    TTableColumn A(0, {});
+    TKestGridSortColumnRules Rules;
+    Rules.SetGroupOrder(&A, -1, SortAscending, false, false);
+    Rules.SetSortOrder(&A, -1, SortDescending, false, false);
+    EXPECT_EQ(Rules.GetGroupOrder(&A), SortDescending);
+    Rules.SetSortOrder(&A, -1, SortNone, false, false);
+    EXPECT_TRUE(Rules.IsGrouping());
+    EXPECT_EQ(Rules.GetGroupOrder(&A), SortAscending);
+    EXPECT_EQ(Rules.GetSortOrder(&A), SortAscending);
+    EXPECT_EQ(Rules.GetSortRuleByColumn(&A), nullptr);
+    Rules.SetGroupOrder(&A, -1, SortNone, false, false);
+    EXPECT_EQ(Rules.GetSortOrder(&A), SortNone);
+    EXPECT_EQ(Rules.GetGroupingDepth(), 0);
+}
+
+std::vector<int> Identity(int N)
+{
+    std::vector<int> Map(static_cast<size_t>(N));
+    for (int I = 0; I < N; ++I)
+        Map[size_t(I)] = I;
+    return Map;
+}
+
+TEST(SortRulesTest, RecordOrderCases)
+{
+    TTableColumn Text(0, {"b", "A", "a", "B", Variant::Null(), "c"});
+    TTableColumn Number(1, {1, 2, 1, 2, 1, 2});
+    TKestGridFrozenRows Frozen;
+    TKestGridSortColumnRules Rules;
+    TKestGridRecordOrder Order(Rules, Frozen);
+
+    std::vector<int> Map = Identity(6);
+    Order.SortRecords(Map);
+    EXPECT_EQ(Map, Identity(6)) << "no rules: model order";
+    EXPECT_EQ(Text.Reads + Number.Reads, 0) << "no rules: no reads";
+
+    struct TCase
+    {
+        const char *Name;
+        TTableColumn *First;
+        TKestGridSortOrder FirstOrder;
+        bool CaseSensitive;
+        TTableColumn *Second;
+        std::vector<int> Expected;
+    };
+    const TCase Cases[] = {
+        {"text asc, ties by model row", &Text, SortAscending, false, nullptr, {4, 1, 2, 0, 3, 5}},
+        {"text desc, ties still ascending", &Text, SortDescending, false, nullptr, {5, 0, 3, 1, 2, 4}},
+        {"text case-sensitive ordinal", &Text, SortAscending, true, nullptr, {4, 1, 3, 2, 0, 5}},
+        {"number desc then text", &Number, SortDescending, false, &Text, {1, 3, 5, 4, 2, 0}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Rules.Clear();
+        Rules.SetSortRule(Case.First, -1, Case.FirstOrder, Case.CaseSensitive, false);
+        if (Case.Second)
+            Rules.SetSortRule(Case.Second, -1, SortAscending, false, false);
+        Map = Identity(6);
+        Order.SortRecords(Map);
+        EXPECT_EQ(Map, Case.Expected);
+    }
+
+    Frozen = {{5, true}, {4, false}, {0, true}};
+    Rules.Clear();
+    Rules.SetSortRule(&Text, -1, SortAscending, false, false);
+    Map = Identity(6);
+    Order.SortRecords(Map);
+    EXPECT_EQ(Map, (std::vector<int>{0, 5, 1, 2, 3, 4})) << "frozen top first, bottom last";
+    EXPECT_LT(Order.CompareRecords(5, 1), 0);
+    EXPECT_GT(Order.CompareRecords(4, 3), 0);
+    EXPECT_EQ(Order.CompareRecords(2, 2), 0);
+}
+
+// The cached-key sort must give exactly the permutation that the direct record
+// comparison defines, on mixed kinds, with frozen rows and case/locale flags.
+TEST(SortRulesTest, CachedSortMatchesRecordComparison)
+{
+    std::mt19937 Random(7);
+    const Variant Pool[] = {Variant(), Variant::Null(), 1, 2.5, "x", "X", "y", QString::fromUtf8("\xc3\xa4"),
+                            Variant::FromDateTime(3.5), true, TCurrency::FromInt64(2), QByteArray("b")};
+    const int N = 400;
+    std::vector<Variant> A, B;
+    for (int I = 0; I < N; ++I) {
+        A.push_back(Pool[Random() % 12]);
+        B.push_back(Pool[Random() % 12]);
+    }
+    TTableColumn ColumnA(0, A), ColumnB(1, B);
+    TKestGridFrozenRows Frozen = {{3, true}, {10, false}, {200, true}};
+    for (int Flags = 0; Flags < 4; ++Flags) {
+        TKestGridSortColumnRules Rules;
+        Rules.SetGroupRule(&ColumnA, -1, SortDescending, Flags & 1, Flags & 2);
+        Rules.SetSortRule(&ColumnB, -1, SortAscending, Flags & 2, Flags & 1);
+        TKestGridRecordOrder Order(Rules, Frozen);
+        std::vector<int> Expected = Identity(N);
+        std::sort(Expected.begin(), Expected.end(), [&](int L, int R) { return Order.CompareRecords(L, R) < 0; });
+        std::vector<int> Map = Identity(N);
+        std::shuffle(Map.begin(), Map.end(), Random);
+        Order.SortRecords(Map);
+        EXPECT_EQ(Map, Expected) << Flags;
+    }
+}
+
+TEST(SortRulesTest, ValueKeyComparers)
+{
+    EXPECT_EQ(HashLittle("", 0, 0), 0xdeadbeefu);
+    EXPECT_EQ(HashLittle("Four score and seven years ago", 30, 0), 0x17770551u);
+    EXPECT_EQ(HashLittle("Four score and seven years ago", 30, 1), 0xcd628161u);
+
+    const TKestGridModelValueKey Key{3, 7, EditRole};
+    const int32_t Column = 3, Row = 7;
+    const uint8_t Role = EditRole;
+    EXPECT_EQ(uint32_t(TModelValueEqualityComparer::GetHashCode(Key)),
+              HashLittle(&Column, 4, 0) + HashLittle(&Row, 4, 0) + HashLittle(&Role, 1, 0));
+    EXPECT_TRUE(TModelValueEqualityComparer::Equals(Key, {3, 7, EditRole}));
+    EXPECT_FALSE(TModelValueEqualityComparer::Equals(Key, {3, 7, DisplayRole}));
+    EXPECT_FALSE(TModelValueEqualityComparer::Equals(Key, {3, 8, EditRole}));
+    EXPECT_LT(TKestGridKeyByRowComparer::Compare({9, 2, DisplayRole}, {0, 5, DisplayRole}), 0);
+    EXPECT_EQ(TKestGridKeyByRowComparer::Compare({9, 5, DisplayRole}, {0, 5, EditRole}), 0);
+}
+
+} // namespace
