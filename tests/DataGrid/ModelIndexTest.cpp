@@ -1,5 +1,7 @@
 #include "KestGridModel.h"
 
+#include "DataGrid/ModelTester.h"
+
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,38 @@ TEST(ModelIndexTest, NotifiersPassTheModelAsSenderAndSkipUnassignedEvents)
     Model.InsertRowEvent(TModelIndex::Null(), 5);
     Model.RemoveRowsEvent(TModelIndex::Null(), 2, 4);
     EXPECT_EQ(Log, (std::vector<QString>{"about", "reset", "layout", "data 3,1", "insert 5", "remove 2-4"}));
+}
+
+TEST(ModelIndexTest, TheModelTesterCatchesABrokenEventProtocol)
+{
+    TProbeModel Model;
+    int Passed = 0;
+    Model.OnRowInsert = [&](TKestModelAbstract *, const TModelIndex &, int) { ++Passed; };
+    TModelTester Tester(&Model);
+    EXPECT_TRUE(ModelIsSound(Tester));
+
+    // Each fault is reported as it happens.
+    size_t Seen = 0;
+    const auto Reported = [&] {
+        const bool More = Tester.Failures().size() > Seen;
+        Seen = Tester.Failures().size();
+        return More;
+    };
+    Model.InsertRowEvent(TModelIndex::Null(), 0); // announced, but the count stays 0
+    EXPECT_EQ(Passed, 1) << "the previous handler still hears the event";
+    EXPECT_FALSE(Reported());
+    Tester.Check();
+    EXPECT_TRUE(Reported());
+    Model.ResetEvent(); // no about-to-be-reset
+    EXPECT_TRUE(Reported());
+    Model.RemoveRowsEvent(TModelIndex::Null(), 3, 3);
+    EXPECT_TRUE(Reported());
+    Model.DataChangedEvent(TModelIndex::Null());
+    EXPECT_TRUE(Reported());
+    Model.AboutToBeResetEvent();
+    Model.LayoutChangedEvent(); // inside a reset
+    EXPECT_TRUE(Reported());
+    EXPECT_FALSE(ModelIsSound(Tester));
 }
 
 TEST(ModelIndexTest, FlagSetBitsAreTheOrdinals)

@@ -1,0 +1,535 @@
+#include "KestGridDataSourceModel.h"
+#include "KestAssert.h"
+#include "KestSqlite.h"
+
+#include "DataGrid/ModelTester.h"
+#include "Platform/SqliteTestFile.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A delivery timer that ticks only when the test says so.
+class TManualTimer : public TKestGridEventsTimer
+{
+public:
+    void SetEnabled(bool Enabled) override { FEnabled = Enabled; }
+    bool Enabled() const override { return FEnabled; }
+    void Tick()
+    {
+        if (FEnabled && OnTimer)
+            OnTimer();
+    }
+
+private:
+    bool FEnabled = false;
+};
+
+// Records which record each edit of the dataset starts on.
+class TEditSpyLink : public TDataLink
+{
+public:
+    std::vector<int> EditedRecNos;
+
+protected:
+    void EditingChanged() override
+    {
+        if (Editing())
+            EditedRecNos.push_back(DataSet()->RecNo());
+    }
+};
+
+// A table that does not number its records, so the link must track its window.
+class TUnnumberedTable : public TSqliteTable
+{
+public:
+    bool IsSequenced() const override { return false; }
+};
+
+const char *const ItemsSql = "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT, qty INTEGER CHECK (qty >= 0),"
+                             " price REAL, born DATE, mixed);"
+                             "INSERT INTO items VALUES (1, 'apple', 3, 1.5, '2024-01-02', 7),"
+                             " (2, 'pear', NULL, 2.25, NULL, 'seven'), (3, 'plum', 0, NULL, '2023-12-31', 7.5),"
+                             " (4, 'fig', 10, 0.5, NULL, NULL), (5, 'kiwi', 1, 9.0, NULL, x'00ff');"
+                             "CREATE TABLE empty(id INTEGER PRIMARY KEY, name TEXT);";
+
+enum { ColId, ColName, ColQty, ColPrice, ColBorn, ColMixed };
+
+template <typename TTable = TSqliteTable>
+class TModelFixture
+{
+public:
+    explicit TModelFixture(const char *Sql = ItemsSql, const char *TableName = "items") : File(Sql)
+    {
+        auto Manual = std::make_unique<TManualTimer>();
+        Timer = Manual.get();
+        Model = std::make_unique<TKestGridDataSourceModel>(std::move(Manual));
+        Model->OnAboutToBeReset = [this](TKestModelAbstract *) { Log.push_back("about"); };
+        Model->OnReset = [this](TKestModelAbstract *) { Log.push_back("reset"); };
+        Model->OnLayoutChange = [this](TKestModelAbstract *) { Log.push_back("layout"); };
+        Model->OnDataChange = [this](TKestModelAbstract *, const TModelIndex &I) {
+            Log.push_back(QString("data %1,%2").arg(I.Row).arg(I.Column));
+        };
+        Model->OnRowInsert = [this](TKestModelAbstract *, const TModelIndex &, int Row) {
+            Log.push_back(QString("insert %1").arg(Row));
+        };
+        Model->OnRowsRemove = [this](TKestModelAbstract *, const TModelIndex &, int First, int Last) {
+            Log.push_back(QString("remove %1-%2").arg(First).arg(Last));
+        };
+        Tester = std::make_unique<TModelTester>(Model.get());
+        Connection.SetDatabase(File.Path());
+        Connection.Open();
+        Table.SetConnection(&Connection);
+        Table.SetTableName(QString::fromUtf8(TableName));
+        Source.SetDataSet(&Table);
+        Model->SetDataSource(&Source);
+    }
+    ~TModelFixture()
+    {
+        Tester.reset();
+        Model.reset();
+    }
+
+    Variant Value(int Row, int Column, TModelItemDataRole Role = DisplayRole)
+    {
+        Variant Result;
+        EXPECT_TRUE(Model->GetData(Model->CreateIndex(Row, Column, TModelIndex::Null()), Result, Role))
+            << Row << "," << Column;
+        return Result;
+    }
+    bool Set(int Row, int Column, const Variant &Value, TModelItemDataRole Role = EditRole)
+    {
+        return Model->SetData(Model->CreateIndex(Row, Column, TModelIndex::Null()), Value, Role);
+    }
+    QStringList TakeLog()
+    {
+        QStringList Result = Log;
+        Log.clear();
+        return Result;
+    }
+
+    TSqliteTestFile File;
+    TSqliteConnection Connection;
+    TTable Table;
+    TDataSource Source;
+    TManualTimer *Timer = nullptr; // owned by the model's link
+    std::unique_ptr<TKestGridDataSourceModel> Model;
+    std::unique_ptr<TModelTester> Tester;
+    QStringList Log;
+};
+
+using TFixture = TModelFixture<>;
+
+TEST(DataSourceModelTest, OpeningAndClosingResetAtOnce)
+{
+    TFixture F;
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 0);
+    Variant V;
+    EXPECT_FALSE(F.Model->GetData(F.Model->CreateIndex(0, 0, TModelIndex::Null()), V, DisplayRole));
+    EXPECT_TRUE(F.Model->GetFlags(F.Model->CreateIndex(0, 1, TModelIndex::Null())).IsEmpty());
+
+    F.Table.Open();
+    EXPECT_EQ(F.TakeLog(), QStringList({"about", "reset"}));
+    EXPECT_FALSE(F.Timer->Enabled());
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 5);
+    EXPECT_EQ(F.Model->GetColumnCount(TModelIndex::Null()), 6);
+    F.Tester->Check();
+    EXPECT_EQ(F.Table.RecNo(), 1) << "reading cells moved the cursor";
+
+    F.Table.Close();
+    EXPECT_EQ(F.TakeLog(), QStringList({"about", "reset"}));
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 0);
+    EXPECT_EQ(F.Model->GetColumnCount(TModelIndex::Null()), 0);
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+
+    TModelFixture<> Empty(ItemsSql, "empty");
+    Empty.Table.Open();
+    EXPECT_EQ(Empty.TakeLog(), QStringList({"about", "reset"}));
+    EXPECT_EQ(Empty.Model->GetRowCount(TModelIndex::Null()), 0);
+    Empty.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*Empty.Tester));
+}
+
+TEST(DataSourceModelTest, CellsReadEachValueInItsOwnKindInEveryRole)
+{
+    TFixture F;
+    F.Table.Open();
+    struct Case
+    {
+        int Row, Column;
+        Variant Expected;
+    };
+    const Case Cases[] = {
+        {0, ColId, Variant(1)},
+        {0, ColName, Variant("apple")},
+        {1, ColQty, Variant::Null()},
+        {2, ColQty, Variant(0)},
+        {1, ColPrice, Variant(2.25)},
+        {2, ColPrice, Variant::Null()},
+        {0, ColBorn, Variant::FromDateTime(EncodeDate(2024, 1, 2))},
+        {1, ColBorn, Variant::Null()},
+        {0, ColMixed, Variant(7)},
+        {1, ColMixed, Variant("seven")},
+        {2, ColMixed, Variant(7.5)},
+        {3, ColMixed, Variant::Null()},
+        {4, ColMixed, Variant(QByteArray("\x00\xff", 2))},
+    };
+    for (const Case &C : Cases)
+        for (TModelItemDataRole Role : {DisplayRole, EditRole, CheckStateRole})
+            EXPECT_EQ(F.Value(C.Row, C.Column, Role), C.Expected) << C.Row << "," << C.Column << " role " << int(Role);
+    EXPECT_EQ(F.Table.RecNo(), 1);
+
+    Variant V;
+    EXPECT_FALSE(F.Model->GetData(F.Model->CreateIndex(5, ColName, TModelIndex::Null()), V, DisplayRole));
+    EXPECT_FALSE(F.Model->GetData(F.Model->CreateIndex(-1, ColName, TModelIndex::Null()), V, DisplayRole));
+    EXPECT_FALSE(F.Model->GetData(F.Model->CreateIndex(0, 6, TModelIndex::Null()), V, DisplayRole));
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+TEST(DataSourceModelTest, ReadingLeavesAnEditInProgressAloneAndShowsItOnlyInItsRecord)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Table.SetRecNo(2);
+    F.Table.Edit();
+    F.Table.FieldByName("name")->SetValue("PEAR");
+
+    EXPECT_EQ(F.Value(1, ColName), Variant("PEAR"));
+    EXPECT_EQ(F.Value(0, ColName), Variant("apple"));
+    EXPECT_EQ(F.Value(4, ColName), Variant("kiwi"));
+    EXPECT_EQ(F.Table.State(), dsEdit) << "a read posted the edit";
+    EXPECT_EQ(F.Table.RecNo(), 2);
+    EXPECT_EQ(F.File.Dump("SELECT name FROM items WHERE id = 2"), QStringList({"text:pear"}));
+
+    // The model writes into the edited record only when the row is that record's.
+    EXPECT_TRUE(F.Set(1, ColQty, 8));
+    EXPECT_EQ(F.Table.FieldByName("qty")->Value(), Variant(8));
+    EXPECT_TRUE(F.Set(3, ColQty, 9));
+    EXPECT_EQ(F.Table.FieldByName("qty")->Value(), Variant(8));
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 1);
+    EXPECT_EQ(F.Value(3, ColQty), Variant(9));
+    F.Table.Cancel();
+}
+
+TEST(DataSourceModelTest, HeaderDataAndFlagsComeFromTheFields)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Table.FieldByName("qty")->SetDisplayLabel("Quantity");
+    struct Case
+    {
+        int Section;
+        TModelItemDataRole Role;
+        Variant Expected;
+    };
+    const Case Cases[] = {
+        {ColName, DisplayRole, Variant("name")},
+        {ColName, TitleRole, Variant("name")},
+        {ColQty, TitleRole, Variant("Quantity")},
+        {ColQty, AlignmentRole, Variant(int(taRightJustify))},
+        {ColName, AlignmentRole, Variant(int(taLeftJustify))},
+        {ColId, AutoGenerateRole, Variant(true)},
+        {ColName, AutoGenerateRole, Variant(false)},
+        {ColId, DataTypeRole, Variant(int(ftAutoInc))},
+        {ColName, DataTypeRole, Variant(int(ftWideString))},
+        {ColQty, DataTypeRole, Variant(int(ftInteger))},
+        {ColPrice, DataTypeRole, Variant(int(ftFloat))},
+        {ColBorn, DataTypeRole, Variant(int(ftDate))},
+        {ColQty, DisplayFormatRole, Variant("")},
+        {ColBorn, DisplayFormatRole, Variant("")},
+        {ColName, DisplayFormatRole, Variant()},
+        {ColQty, EditFormatRole, Variant("")},
+        {ColBorn, EditFormatRole, Variant()},
+        {ColQty, MinValueRole, Variant(0)},
+        {ColPrice, MaxValueRole, Variant(0.0)},
+        {ColName, MinValueRole, Variant()},
+        {ColPrice, PrecisionRole, Variant(15)},
+        {ColQty, PrecisionRole, Variant()},
+        {ColPrice, CurrencyRole, Variant(false)},
+        {ColName, CurrencyRole, Variant()},
+        {ColName, TModelItemDataRole(99), Variant()},
+        {6, DisplayRole, Variant()},
+        {-1, DisplayRole, Variant()},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(F.Model->GetHeaderData(C.Section, 0, C.Role), C.Expected) << C.Section << " role " << int(C.Role);
+    EXPECT_EQ(F.Model->GetHeaderData(ColQty, 0, MinValueRole).Type(), TVarType::varInteger);
+
+    const auto Flags = [&](int Column) { return F.Model->GetFlags(F.Model->CreateIndex(0, Column, TModelIndex::Null())).Bits(); };
+    EXPECT_EQ(Flags(ColId), 0x10115u);
+    EXPECT_EQ(Flags(ColName), 0x10117u);
+
+    EXPECT_TRUE(F.Model->SetHeaderData(ColName, 0, Variant("title")));
+    EXPECT_EQ(F.Model->GetHeaderData(ColName, 0, DisplayRole), Variant("title"));
+    EXPECT_FALSE(F.Model->SetHeaderData(9, 0, Variant("x")));
+    EXPECT_FALSE(F.Model->InsertColumn(0, TModelIndex::Null()));
+    EXPECT_THROW(F.Model->RemoveColumn(0, TModelIndex::Null()), EAssertionFailure);
+}
+
+TEST(DataSourceModelTest, PendingEditsShowAtOnceAndSubmitWritesEachRecordOnce)
+{
+    TFixture F;
+    F.Table.Open();
+    F.TakeLog();
+    TEditSpyLink Spy;
+    Spy.SetDataSource(&F.Source);
+
+    EXPECT_TRUE(F.Set(4, ColName, "KIWI"));
+    EXPECT_EQ(F.TakeLog(), QStringList({"data 4,1"})) << "a model write delivers its event before returning";
+    EXPECT_TRUE(F.Set(1, ColQty, 20));
+    EXPECT_TRUE(F.Set(4, ColPrice, Variant::Null()));
+    EXPECT_TRUE(F.Set(2, ColName, "PLUM", DisplayRole));
+    EXPECT_FALSE(F.Set(5, ColName, "nowhere"));
+    EXPECT_EQ(F.TakeLog(), QStringList({"data 1,2", "data 4,3", "data 2,1"}));
+
+    // An edit-role edit shows in every role; another role's only in its own.
+    EXPECT_EQ(F.Value(4, ColName, DisplayRole), Variant("KIWI"));
+    EXPECT_EQ(F.Value(2, ColName, DisplayRole), Variant("PLUM"));
+    EXPECT_EQ(F.Value(2, ColName, EditRole), Variant("plum"));
+    EXPECT_EQ(F.Table.State(), dsBrowse);
+    EXPECT_EQ(F.File.Dump("SELECT name FROM items WHERE id = 5"), QStringList({"text:kiwi"}));
+    F.Tester->Check();
+
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.Model->GetLastError(), QString());
+    EXPECT_EQ(Spy.EditedRecNos, (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
+    EXPECT_EQ(F.Table.State(), dsBrowse);
+    EXPECT_EQ(F.File.Dump("SELECT name, qty, price FROM items WHERE id IN (2, 3, 5) ORDER BY id"),
+              QStringList({"text:pear|integer:20|real:2.25", "text:PLUM|integer:0|null:", "text:KIWI|integer:1|null:"}));
+    EXPECT_EQ(F.Value(4, ColName), Variant("KIWI"));
+    F.Timer->Tick();
+    EXPECT_TRUE(F.TakeLog().isEmpty()) << "the model's own writes raise no change events";
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+TEST(DataSourceModelTest, RevertDropsPendingEditsSilently)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Set(0, ColName, "APPLE");
+    F.TakeLog();
+    F.Model->Revert();
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
+    EXPECT_EQ(F.Value(0, ColName), Variant("apple"));
+    EXPECT_TRUE(F.TakeLog().isEmpty());
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.File.Dump("SELECT name FROM items WHERE id = 1"), QStringList({"text:apple"}));
+}
+
+TEST(DataSourceModelTest, AFailingSubmitReportsWhyAndKeepsTheEdits)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Set(0, ColQty, -1); // refused by the table's check
+    F.Set(3, ColName, "FIG");
+
+    EXPECT_FALSE(F.Model->Submit());
+    EXPECT_TRUE(F.Model->GetLastError().contains("CHECK constraint failed"));
+    EXPECT_EQ(F.Model->GetLastError(), QString());
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 2);
+    EXPECT_EQ(F.Table.State(), dsBrowse);
+    EXPECT_EQ(F.Value(0, ColQty), Variant(-1));
+    EXPECT_EQ(F.File.Dump("SELECT qty, name FROM items WHERE id IN (1, 4) ORDER BY id"),
+              QStringList({"integer:3|text:apple", "integer:10|text:fig"}));
+
+    // Corrected, the same edits go through.
+    F.Set(0, ColQty, 4);
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.File.Dump("SELECT qty, name FROM items WHERE id IN (1, 4) ORDER BY id"),
+              QStringList({"integer:4|text:apple", "integer:10|text:FIG"}));
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
+}
+
+TEST(DataSourceModelTest, ASubmitThatCannotReachARecordFailsAndKeepsItsEdits)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Set(1, ColName, "PEAR");
+    F.Set(4, ColName, "KIWI");
+    // Another program deletes a row; reopening loses the record the edit was made for.
+    F.File.Exec("DELETE FROM items WHERE id = 3");
+    F.Table.Close();
+    F.Table.Open();
+    ASSERT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 4);
+
+    EXPECT_FALSE(F.Model->Submit());
+    EXPECT_EQ(F.Model->GetLastError(), "Cannot write the changes of row 5: the record does not exist any more");
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 1) << "only the stored edit leaves the pending edits";
+    EXPECT_EQ(F.File.Dump("SELECT name FROM items WHERE id = 2"), QStringList({"text:PEAR"}));
+    F.Model->Revert();
+    EXPECT_TRUE(F.Model->Submit());
+}
+
+TEST(DataSourceModelTest, PendingEditsFollowTheirRecordsWhenRowsGoAway)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Set(0, ColName, "APPLE");
+    F.Set(2, ColName, "PLUM");
+    F.Set(3, ColName, "FIG");
+    F.TakeLog();
+
+    EXPECT_TRUE(F.Model->RemoveRows(1, 1, TModelIndex::Null()));
+    EXPECT_EQ(F.TakeLog(), QStringList({"remove 1-1"}));
+    EXPECT_EQ(F.Value(0, ColName), Variant("APPLE"));
+    EXPECT_EQ(F.Value(1, ColName), Variant("PLUM"));
+    EXPECT_EQ(F.Value(2, ColName), Variant("FIG"));
+    EXPECT_EQ(F.Value(3, ColName), Variant("kiwi"));
+
+    // Deleting a record drops its own pending edits.
+    EXPECT_TRUE(F.Model->RemoveRow(1, TModelIndex::Null()));
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 2);
+    EXPECT_FALSE(F.Model->RemoveRows(2, 2, TModelIndex::Null())) << "only one record is left from row 2";
+    EXPECT_EQ(F.TakeLog(), QStringList({"remove 1-1", "remove 2-2"}));
+
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.File.Dump("SELECT id, name FROM items ORDER BY id"), QStringList({"integer:1|text:APPLE", "integer:4|text:FIG"}));
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
+{
+    TFixture F;
+    F.Table.Open();
+    F.TakeLog();
+    EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
+    EXPECT_EQ(F.Table.State(), dsInsert);
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 5);
+    EXPECT_TRUE(F.Set(5, ColName, "lime"));
+    EXPECT_TRUE(F.Set(5, ColQty, ""));
+    EXPECT_EQ(F.Value(5, ColName), Variant("lime"));
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
+    EXPECT_TRUE(F.TakeLog().isEmpty());
+
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.TakeLog(), QStringList({"insert 5"}));
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 6);
+    EXPECT_EQ(F.File.Dump("SELECT id, name, qty FROM items WHERE id = 6"), QStringList({"integer:6|text:lime|null:"}));
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+
+    F.Connection.Close();
+    EXPECT_FALSE(F.Model->InsertRow(0, TModelIndex::Null()));
+}
+
+TEST(DataSourceModelTest, DatasetChangesArriveInOrderOnTheNextTick)
+{
+    TFixture F;
+    F.Table.Open();
+    F.TakeLog();
+
+    F.Table.SetRecNo(3);
+    F.Table.Edit();
+    F.Table.FieldByName("name")->SetValue("PLUM");
+    F.Table.Post();
+    F.Table.Delete();               // record 3 again
+    F.Table.Append();
+    F.Table.FieldByName("name")->SetValue("lime"); // a record being inserted raises no change
+    F.Table.Post();
+    F.Table.Edit();
+    F.Table.FieldByName("qty")->SetValue(2); // covered by the queued insert
+    F.Table.Post();
+    F.Table.Append();
+    F.Table.Cancel(); // stores nothing, announces nothing
+
+    EXPECT_TRUE(F.TakeLog().isEmpty()) << "nothing arrives inside the dataset's own processing";
+    EXPECT_TRUE(F.Timer->Enabled());
+    EXPECT_EQ(F.Model->GetDataLink().GetEvents().size(), 3u);
+    F.Timer->Tick();
+    EXPECT_EQ(F.TakeLog(), QStringList({"data 2,1", "remove 2-2", "insert 4"}));
+    EXPECT_FALSE(F.Timer->Enabled());
+    EXPECT_TRUE(F.Model->GetDataLink().GetEvents().empty());
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 5);
+    EXPECT_EQ(F.Value(4, ColName), Variant("lime"));
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+TEST(DataSourceModelTest, AQueuedResetAbsorbsLaterEvents)
+{
+    TFixture F;
+    F.Table.Open();
+    F.TakeLog();
+    F.Table.SetRecNo(2);
+    F.Table.Edit();
+    F.Table.FieldByName("name")->SetValue("PEAR");
+    F.Table.Post();
+    // Two records vanish while the controls are off: the count alone cannot say which.
+    F.Table.DisableControls();
+    F.Table.Delete();
+    F.Table.Delete();
+    F.Table.EnableControls();
+    F.Table.First();
+    F.Table.Edit();
+    F.Table.FieldByName("name")->SetValue("APPLE");
+    F.Table.Post();
+
+    EXPECT_EQ(F.Model->GetDataLink().GetEvents().size(), 1u);
+    F.Timer->Tick();
+    EXPECT_EQ(F.TakeLog(), QStringList({"about", "reset"}));
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 3);
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+TEST(DataSourceModelTest, TheOrdinaryTimerDeliversWithinMilliseconds)
+{
+    TSqliteTestFile File(ItemsSql);
+    TSqliteConnection Connection;
+    Connection.SetDatabase(File.Path());
+    Connection.Open();
+    TSqliteTable Table;
+    Table.SetConnection(&Connection);
+    Table.SetTableName("items");
+    TDataSource Source;
+    Source.SetDataSet(&Table);
+    TKestGridDataSourceModel Model;
+    Model.SetDataSource(&Source);
+    Table.Open();
+    int Removed = -1;
+    Model.OnRowsRemove = [&](TKestModelAbstract *, const TModelIndex &, int First, int) { Removed = First; };
+    Table.Last();
+    Table.Delete();
+    EXPECT_EQ(Removed, -1);
+    EXPECT_TRUE(Model.GetDataLink().GetEventsTimer().Enabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Removed >= 0; }, 1000));
+    EXPECT_EQ(Removed, 4);
+    EXPECT_FALSE(Model.GetDataLink().GetEventsTimer().Enabled());
+}
+
+TEST(DataSourceModelTest, UnnumberedDatasetsAreReachedThroughTheRecordWindow)
+{
+    TModelFixture<TUnnumberedTable> F(
+        "CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450)"
+        " INSERT INTO big SELECT i, 'r' || i FROM n;",
+        "big");
+    F.Table.Open();
+    F.TakeLog();
+    // Rows far apart, beyond the 200-record window, in both directions.
+    for (int Row : {420, 3, 260, 199, 200, 0, 449})
+        F.Set(Row, 1, QString("row %1").arg(Row));
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.File.Dump("SELECT id FROM big WHERE name LIKE 'row %' ORDER BY id"),
+              QStringList({"integer:1", "integer:4", "integer:200", "integer:201", "integer:261", "integer:421",
+                           "integer:450"}));
+    EXPECT_EQ(F.File.Dump("SELECT name FROM big WHERE id = 261"), QStringList({"text:row 260"}));
+
+    F.TakeLog();
+    EXPECT_TRUE(F.Model->RemoveRows(300, 1, TModelIndex::Null()));
+    EXPECT_TRUE(F.Model->RemoveRows(10, 1, TModelIndex::Null()));
+    EXPECT_EQ(F.TakeLog(), QStringList({"remove 300-300", "remove 10-10"}));
+    EXPECT_EQ(F.File.Dump("SELECT count(*) FROM big WHERE id IN (11, 301)"), QStringList({"integer:0"}));
+    F.Tester->Check(450);
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+} // namespace
