@@ -1,0 +1,275 @@
+#pragma once
+
+// Row filters: a tree of conditions that decides which model rows a grid shows.
+//
+//   TKestGridFilter                 owns the root group, a history and the active flag
+//   TKestGridFilterGroupCondition   items folded left to right, no precedence:
+//                                     first item       its result (its operator is ignored)
+//                                     FilterOr         True so far stays True, else the item
+//                                     FilterAnd        False so far stays False, else the item
+//                                     FilterNot        like FilterAnd with the item negated
+//   TKestGridFilterValueCondition   one column's value against a set of values
+//   TKestGridFilterFrozenValueCondition   a set of model rows (the frozen rows)
+//
+// Value operators: Equal is membership in the set, where an empty or null value matches
+// a blank entry (an empty or null value in the set); NotEqual its negation; the order
+// operators must hold against every value of the set (True for an empty set); Like
+// searches the value's text for a non-empty match of the regular expression, NotLike is
+// its negation. LIKE patterns are checked when they enter a condition: an invalid one
+// throws EFilterError there, so evaluating a filter never fails on a pattern.
+
+#include "KestGridSortRules.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+class TKestGridFilter;
+
+enum TKestGridFilterValueOperator : uint8_t {
+    FilterUndefined = 0,
+    FilterEqual = 1,
+    FilterNotEqual = 2,
+    FilterLess = 3,
+    FilterLessEqual = 4,
+    FilterGreater = 5,
+    FilterGreaterEqual = 6,
+    FilterLike = 7,
+    FilterNotLike = 8,
+};
+
+enum TKestGridFilterGroupOperator : uint8_t {
+    FilterGroupUndefined = 0,
+    FilterOr = 1,
+    FilterAnd = 2,
+    FilterNot = 3, // AND NOT
+};
+
+// A condition that cannot be used, with a message for the user.
+class EFilterError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What filters need of the controller that owns them.
+class TKestGridFilterHost
+{
+public:
+    virtual ~TKestGridFilterHost() = default;
+    virtual bool HasModel() const = 0;
+    virtual bool GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value) = 0;
+    // The model's header data of a column (TitleRole: caption, DisplayRole: name).
+    virtual Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) = 0;
+    virtual void FilterActivated() = 0;
+    virtual void FilterDeactivated() = 0;
+    virtual void Refresh() = 0;
+};
+
+class TKestGridFilterCondition
+{
+public:
+    explicit TKestGridFilterCondition(TKestGridFilter *Filter) : FFilter(Filter) {}
+    virtual ~TKestGridFilterCondition() = default;
+
+    virtual bool IsTrue(int ModelRow) = 0;
+    virtual std::unique_ptr<TKestGridFilterCondition> Clone() const = 0;
+    virtual QString CreatePresentation() = 0;
+    virtual int GetConditionCount() const = 0;
+
+    TKestGridFilter *GetFilter() const { return FFilter; }
+
+protected:
+    TKestGridFilter *FFilter; // not owned
+};
+
+class TKestGridFilterValueCondition : public TKestGridFilterCondition
+{
+public:
+    using TKestGridFilterCondition::TKestGridFilterCondition;
+
+    bool IsTrue(int ModelRow) override;
+    std::unique_ptr<TKestGridFilterCondition> Clone() const override;
+    QString CreatePresentation() override;
+    int GetConditionCount() const override { return int(FValues.size()); }
+
+    int GetModelColumn() const { return FModelColumn; }
+    void SetModelColumn(int Column); // forgets the binding
+    TKestGridValueBinding *GetDataBinding() const { return FDataBinding; }
+    void SetDataBinding(TKestGridValueBinding *DataBinding); // and its column (-1 for none)
+    TModelItemDataRole GetModelRole() const { return FRole; }
+    void SetModelRole(TModelItemDataRole Role) { FRole = Role; }
+    TKestGridFilterValueOperator GetValueOperator() const { return FOp; }
+    // Throws EFilterError, keeping the operator, when a value is no valid LIKE pattern.
+    void SetValueOperator(TKestGridFilterValueOperator Op);
+
+    // Throws std::invalid_argument for a value already in the set and EFilterError for an
+    // invalid LIKE pattern; the set is then unchanged.
+    void AddValue(const Variant &Value);
+    void ClearValues();
+    // The set in the order the values were added.
+    const std::vector<Variant> &GetValues() const { return FValues; }
+
+private:
+    bool IsLike() const { return FOp == FilterLike || FOp == FilterNotLike; }
+    bool ReadValue(int ModelRow, Variant &Value);
+    bool Contains(const Variant &Value) const;
+    bool MatchesAll(const Variant &Value) const;
+    void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<QRegularExpression> &Patterns) const;
+
+    int FModelColumn = -1;
+    TKestGridValueBinding *FDataBinding = nullptr; // not owned
+    TModelItemDataRole FRole = DisplayRole;
+    TKestGridFilterValueOperator FOp = FilterUndefined;
+    std::vector<Variant> FValues;
+    std::unordered_set<Variant> FValueSet;
+    bool FHasBlank = false;
+    std::vector<QRegularExpression> FPatterns; // one per value while the operator is a LIKE
+};
+
+class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition
+{
+public:
+    using TKestGridFilterCondition::TKestGridFilterCondition;
+
+    bool IsTrue(int ModelRow) override { return FModelRows.count(ModelRow) != 0; }
+    std::unique_ptr<TKestGridFilterCondition> Clone() const override;
+    QString CreatePresentation() override { return QString(); }
+    int GetConditionCount() const override { return int(FModelRows.size()); }
+
+    // True for a row frozen at the top; False also for a row not in the set.
+    bool GetFrozenPosition(int ModelRow) const;
+    void AddFrozenModelRow(int ModelRow, bool TopPosition) { FModelRows[ModelRow] = TopPosition; }
+    void RemoveFrozenModelRow(int ModelRow) { FModelRows.erase(ModelRow); }
+
+private:
+    TKestGridFrozenRows FModelRows;
+};
+
+class TKestGridFilterGroupCondition : public TKestGridFilterCondition
+{
+public:
+    struct TKestGridFilterGroupConditionItem
+    {
+        std::unique_ptr<TKestGridFilterCondition> c;
+        TKestGridFilterGroupOperator op = FilterGroupUndefined;
+    };
+
+    using TKestGridFilterCondition::TKestGridFilterCondition;
+
+    bool IsTrue(int ModelRow) override;
+    std::unique_ptr<TKestGridFilterCondition> Clone() const override { return CloneGroup(); }
+    std::unique_ptr<TKestGridFilterGroupCondition> CloneGroup() const;
+    QString CreatePresentation() override;
+    int GetConditionCount() const override;
+
+    TKestGridFilterGroupCondition *AddGroup(TKestGridFilterGroupOperator GroupOperator);
+    // A new single-value condition; throws as TKestGridFilterValueCondition::AddValue,
+    // and then adds nothing.
+    TKestGridFilterValueCondition *AddValue(int ModelColumn, TModelItemDataRole Role, const Variant &Value,
+                                            TKestGridFilterValueOperator ValueOperator,
+                                            TKestGridFilterGroupOperator GroupOperator);
+    void AddValue(std::unique_ptr<TKestGridFilterValueCondition> ValueCondition,
+                  TKestGridFilterGroupOperator GroupOperator);
+    void AddCondition(std::unique_ptr<TKestGridFilterCondition> Condition,
+                      TKestGridFilterGroupOperator GroupOperator);
+    void RemoveCondition(int Index); // out of range: ignored
+    int GetCount() const { return int(FItems.size()); }
+    // nullptr (Op untouched) out of range.
+    TKestGridFilterCondition *GetCondition(int Index, TKestGridFilterGroupOperator &Op) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TKestGridFilterGroupConditionItem> FItems;
+};
+
+class TKestGridFilterHistory
+{
+public:
+    static constexpr int MaxCount = 5;
+
+    explicit TKestGridFilterHistory(TKestGridFilter *Filter) : FFilter(Filter) {}
+
+    int GetCount() const { return int(FConditions.size()); }
+    // Throws std::out_of_range outside 0 .. count - 1.
+    TKestGridFilterGroupCondition *GetCondition(int Index) const;
+    int GetCurrentIndex() const { return FCurrentIndex; }
+    TKestGridFilter *GetFilter() const { return FFilter; }
+
+    // Update replaces the current entry; otherwise the entries after the current one are
+    // dropped, Condition is appended (the oldest goes beyond MaxCount) and becomes current.
+    // An update while there is no current entry adds Condition as a new entry.
+    void SetCondition(std::unique_ptr<TKestGridFilterGroupCondition> Condition, bool Update);
+    // Brings entry Index back as the active filter; out of range: ignored.
+    void SetCurrentIndex(int Index);
+
+    std::function<void(TKestGridFilterHistory *Sender)> OnChange;
+
+private:
+    void AddEntry(std::unique_ptr<TKestGridFilterGroupCondition> Condition);
+
+    TKestGridFilter *FFilter; // the owner
+    std::vector<std::unique_ptr<TKestGridFilterGroupCondition>> FConditions; // oldest first
+    int FCurrentIndex = -1;
+};
+
+class TKestGridFilter
+{
+public:
+    explicit TKestGridFilter(TKestGridFilterHost *Controller);
+
+    TKestGridFilterHost *GetController() const { return FController; }
+    TKestGridFilterHistory &GetHistory() { return FHistory; }
+    TKestGridFilterGroupCondition *GetCondition() const { return FCondition.get(); }
+    // Takes the new root (nullptr allowed); with AddToHistory a clone becomes a new
+    // history entry. Passing the current root again changes nothing.
+    void SetCondition(std::unique_ptr<TKestGridFilterGroupCondition> Condition, bool AddToHistory);
+    void Clear() { FCondition.reset(); }
+
+    bool validateRow(int ModelRow) { return !FCondition || FCondition->IsTrue(ModelRow); }
+
+    // The stored name; the root's presentation when none was stored.
+    QString GetName();
+    void SetName(const QString &Name) { FName = Name; }
+
+    bool IsActive() const { return FActive; }
+    void SetActive(bool Active);
+
+    QString GetPresentation(TKestGridFilterCondition *Condition);
+    int GetConditionCount() const;
+
+    // The conditions being presented without their enclosing brackets.
+    bool IsWithoutBrackets(const TKestGridFilterCondition *Condition) const;
+    void BeginWithoutBrackets(const TKestGridFilterCondition *Condition) { FBrackets.push_back(Condition); }
+    void EndWithoutBrackets(const TKestGridFilterCondition *Condition);
+
+private:
+    TKestGridFilterHost *FController; // not owned
+    TKestGridFilterHistory FHistory;
+    std::unique_ptr<TKestGridFilterGroupCondition> FCondition;
+    QString FName;
+    bool FActive = false;
+    std::vector<const TKestGridFilterCondition *> FBrackets;
+};
+
+// The records a controller shows before sorting: every model row in order, except
+// those the active model filter rejects (they do not count in PureRowCount) and those
+// the active user filter rejects; the row in new-row mode is always kept and never
+// frozen. Rows the active frozen-rows filter accepts are frozen at the place its first
+// condition gives.
+struct TKestGridFilteredRows
+{
+    std::vector<int> RecordsMap;
+    int PureRowCount = 0;
+    TKestGridFrozenRows FrozenRows;
+    int FrozenRowsTopCount = 0;
+    int FrozenRowsBottomCount = 0;
+};
+
+TKestGridFilteredRows FilterModelRows(int RowCount, int AddingModelRowIndex, TKestGridFilter &ModelFilter,
+                                      TKestGridFilter &UserFilter, TKestGridFilter &FrozenRowsFilter);

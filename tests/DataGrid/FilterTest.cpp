@@ -1,0 +1,384 @@
+#include "KestGridFilter.h"
+
+#include "KestAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// A controller stand-in over a table of columns; counts its callbacks.
+class TTableHost : public TKestGridFilterHost
+{
+public:
+    std::vector<QString> Titles;
+    std::vector<std::vector<Variant>> Columns;
+    bool Model = true;
+    int Activated = 0, Deactivated = 0, Refreshed = 0, Reads = 0;
+
+    bool HasModel() const override { return Model; }
+    bool GetModelValue(int Column, int Row, TModelItemDataRole, Variant &Value) override
+    {
+        ++Reads;
+        if (Column < 0 || Column >= int(Columns.size()) || Row < 0 || Row >= int(Columns[size_t(Column)].size()))
+            return false;
+        Value = Columns[size_t(Column)][size_t(Row)];
+        return true;
+    }
+    Variant GetHeaderData(int Column, TModelItemDataRole Role) override
+    {
+        if (Role == TitleRole)
+            return Column < int(Titles.size()) ? Variant(Titles[size_t(Column)]) : Variant("");
+        return Variant(QStringLiteral("field%1").arg(Column));
+    }
+    void FilterActivated() override { ++Activated; }
+    void FilterDeactivated() override { ++Deactivated; }
+    void Refresh() override { ++Refreshed; }
+};
+
+std::set<int> AcceptedRows(TKestGridFilterCondition &Condition, int RowCount)
+{
+    std::set<int> Rows;
+    for (int Row = 0; Row < RowCount; ++Row)
+        if (Condition.IsTrue(Row))
+            Rows.insert(Row);
+    return Rows;
+}
+
+class FilterTest : public ::testing::Test
+{
+protected:
+    TTableHost Host;
+    TKestGridFilter Filter{&Host};
+
+    std::unique_ptr<TKestGridFilterValueCondition> Value(int Column, TKestGridFilterValueOperator Op,
+                                                         std::vector<Variant> Values)
+    {
+        auto Condition = std::make_unique<TKestGridFilterValueCondition>(&Filter);
+        Condition->SetModelColumn(Column);
+        Condition->SetValueOperator(Op);
+        for (const Variant &V : Values)
+            Condition->AddValue(V);
+        return Condition;
+    }
+};
+
+TEST_F(FilterTest, ValueOperators)
+{
+    //                 0  1  2     3                4          5      6        7    8
+    Host.Columns = {{1, 5, 10, Variant::Null(), Variant(), "abc", "Abc x", 5.0, QByteArray("b")}};
+    struct TCase
+    {
+        const char *Name;
+        TKestGridFilterValueOperator Op;
+        std::vector<Variant> Values;
+        std::set<int> Expected;
+    };
+    const TCase Cases[] = {
+        {"equal across numeric kinds", FilterEqual, {5}, {1, 7}},
+        {"equal set", FilterEqual, {1, "abc"}, {0, 5}},
+        {"blank matches empty and NULL", FilterEqual, {Variant()}, {3, 4}},
+        {"NULL entry is blank too", FilterEqual, {Variant::Null()}, {3, 4}},
+        {"not blank", FilterNotEqual, {Variant()}, {0, 1, 2, 5, 6, 7, 8}},
+        {"not equal", FilterNotEqual, {5, 10}, {0, 3, 4, 5, 6, 8}},
+        {"less: blanks order first", FilterLess, {5}, {0, 3, 4}},
+        {"less, empty set: all", FilterLess, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"less-equal", FilterLessEqual, {5}, {0, 1, 3, 4, 7}},
+        {"greater than every value", FilterGreater, {1, 5}, {2, 5, 6, 8}},
+        {"greater-equal, text without case", FilterGreaterEqual, {"ABC"}, {5, 6, 8}},
+        {"like anywhere, case-sensitive", FilterLike, {"ab"}, {5}},
+        {"like anchored", FilterLike, {"^A"}, {6}},
+        {"like: empty match does not count", FilterLike, {"x*"}, {6}},
+        {"like on number texts", FilterLike, {"^1"}, {0, 2}},
+        {"like every pattern", FilterLike, {"a", "c"}, {5}},
+        {"not like", FilterNotLike, {"ab"}, {0, 1, 2, 3, 4, 6, 7, 8}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto Condition = Value(0, Case.Op, Case.Values);
+        EXPECT_EQ(AcceptedRows(*Condition, 9), Case.Expected);
+    }
+}
+
+TEST_F(FilterTest, ValuesReadThroughBindingWhenSet)
+{
+    struct TBinding : TKestGridValueBinding
+    {
+        int GetColumn() const override { return 4; }
+        TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+        bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override
+        {
+            Value = Role == EditRole ? Variant(Row * 10) : Variant();
+            return true;
+        }
+    } Binding;
+    auto Condition = Value(0, FilterEqual, {20});
+    Condition->SetDataBinding(&Binding);
+    Condition->SetModelRole(EditRole);
+    EXPECT_EQ(Condition->GetModelColumn(), 4);
+    EXPECT_EQ(AcceptedRows(*Condition, 4), (std::set<int>{2}));
+    EXPECT_EQ(Host.Reads, 0);
+    Condition->SetModelColumn(1);
+    EXPECT_EQ(Condition->GetDataBinding(), nullptr);
+}
+
+TEST_F(FilterTest, InvalidLikePatternIsRejectedWhenSet)
+{
+    auto Condition = Value(0, FilterLike, {"ok"});
+    try {
+        Condition->AddValue("(unclosed");
+        FAIL() << "no error";
+    } catch (const EFilterError &Error) {
+        EXPECT_NE(std::string(Error.what()).find("Invalid LIKE pattern '(unclosed'"), std::string::npos) << Error.what();
+    }
+    EXPECT_EQ(Condition->GetConditionCount(), 1);
+    EXPECT_EQ(AcceptedRows(*Condition, 1), std::set<int>()) << "still usable";
+}
+
+TEST_F(FilterTest, InvalidPatternLeavesConditionsUnchanged)
+{
+    auto Plain = Value(0, FilterEqual, {"[a-"});
+    EXPECT_THROW(Plain->SetValueOperator(FilterNotLike), EFilterError);
+    EXPECT_EQ(Plain->GetValueOperator(), FilterEqual);
+
+    TKestGridFilterGroupCondition Group(&Filter);
+    EXPECT_THROW(Group.AddValue(0, DisplayRole, "*", FilterLike, FilterAnd), EFilterError);
+    EXPECT_EQ(Group.GetCount(), 0);
+
+    auto Condition = Value(0, FilterEqual, {1});
+    EXPECT_THROW(Condition->AddValue(1.0), std::invalid_argument) << "duplicate by variant equality";
+    EXPECT_EQ(Condition->GetConditionCount(), 1);
+}
+
+// Conditions on a row number that count how often they run.
+struct TRowCondition : TKestGridFilterCondition
+{
+    TRowCondition(TKestGridFilter *Filter, std::set<int> Rows, int *Calls)
+        : TKestGridFilterCondition(Filter), FRows(std::move(Rows)), FCalls(Calls)
+    {
+    }
+    bool IsTrue(int Row) override { return ++*FCalls, FRows.count(Row) != 0; }
+    std::unique_ptr<TKestGridFilterCondition> Clone() const override
+    {
+        return std::make_unique<TRowCondition>(*this);
+    }
+    QString CreatePresentation() override { return "R"; }
+    int GetConditionCount() const override { return 1; }
+    std::set<int> FRows;
+    int *FCalls;
+};
+
+TEST_F(FilterTest, GroupFoldsLeftToRightWithoutPrecedence)
+{
+    int Calls = 0;
+    auto Cond = [&](std::set<int> Rows) { return std::make_unique<TRowCondition>(&Filter, std::move(Rows), &Calls); };
+    {
+        TKestGridFilterGroupCondition Group(&Filter); // [A (Not), B (And)] = A and B
+        Group.AddCondition(Cond({0, 1}), FilterNot);
+        Group.AddCondition(Cond({1, 2}), FilterAnd);
+        EXPECT_EQ(AcceptedRows(Group, 4), (std::set<int>{1}));
+    }
+    {
+        TKestGridFilterGroupCondition Group(&Filter); // [A, B (Or), C (And)] = (A or B) and C
+        Group.AddCondition(Cond({0}), FilterAnd);
+        Group.AddCondition(Cond({1}), FilterOr);
+        Group.AddCondition(Cond({1, 3}), FilterAnd);
+        EXPECT_EQ(AcceptedRows(Group, 4), (std::set<int>{1}));
+    }
+    {
+        TKestGridFilterGroupCondition Group(&Filter); // A and not B
+        Group.AddCondition(Cond({0, 1}), FilterOr);
+        Group.AddCondition(Cond({1}), FilterNot);
+        EXPECT_EQ(AcceptedRows(Group, 3), (std::set<int>{0}));
+        Calls = 0;
+        EXPECT_FALSE(Group.IsTrue(2));
+        EXPECT_EQ(Calls, 1) << "AND after False is not evaluated";
+    }
+    {
+        TKestGridFilterGroupCondition Group(&Filter);
+        Group.AddCondition(Cond({0}), FilterAnd);
+        Group.AddCondition(Cond({}), FilterOr);
+        Calls = 0;
+        EXPECT_TRUE(Group.IsTrue(0));
+        EXPECT_EQ(Calls, 1) << "OR after True is not evaluated";
+        Group.AddCondition(Cond({}), FilterGroupUndefined);
+        EXPECT_THROW(Group.IsTrue(0), EAssertionFailure);
+    }
+    TKestGridFilterGroupCondition Empty(&Filter);
+    EXPECT_TRUE(Empty.IsTrue(0));
+    EXPECT_TRUE(Filter.validateRow(0)) << "no root accepts every row";
+}
+
+TEST_F(FilterTest, Presentation)
+{
+    Host.Titles = {"City", "Qty", ""};
+    EXPECT_EQ(Filter.GetPresentation(nullptr), "<Filter is Empty>");
+
+    auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Root->AddValue(Value(0, FilterEqual, {"Oslo", "Rome"}), FilterAnd);
+    Root->AddValue(1, DisplayRole, 5, FilterGreater, FilterAnd);
+    EXPECT_EQ(Filter.GetPresentation(Root.get()), "('City' = 'Oslo' OR 'City' = 'Rome') AND 'Qty' > '5'");
+    EXPECT_EQ(Root->GetConditionCount(), 2 + 2 + 1);
+
+    TKestGridFilterGroupCondition *Sub = Root->AddGroup(FilterNot);
+    Sub->AddValue(2, DisplayRole, Variant(), FilterEqual, FilterAnd);
+    Sub->AddValue(2, DisplayRole, Variant::Null(), FilterNotEqual, FilterOr);
+    EXPECT_EQ(Filter.GetPresentation(Root.get()),
+              "('City' = 'Oslo' OR 'City' = 'Rome') AND 'Qty' > '5' NOT ('field2' is Blank OR 'field2' is not Blank)");
+
+    TKestGridFilterGroupCondition Single(&Filter); // one item: no brackets around it either
+    Single.AddValue(Value(0, FilterLike, {"^O", "e$"}), FilterAnd);
+    EXPECT_EQ(Filter.GetPresentation(&Single), "'City' LIKE '^O' OR 'City' LIKE 'e$'");
+    const auto Ops = {std::pair{FilterLess, " < "}, {FilterLessEqual, " =< "}, {FilterGreaterEqual, " => "},
+                      {FilterNotEqual, " != "}, {FilterNotLike, " !LIKE "}};
+    for (const auto &[Op, Text] : Ops) {
+        auto Condition = Value(1, Op, {7});
+        EXPECT_EQ(Filter.GetPresentation(Condition.get()), QString("'Qty'") + Text + "'7'");
+    }
+
+    std::vector<Variant> Many;
+    for (int I = 0; I < 100; ++I)
+        Many.push_back(QString(20, QChar('a' + I % 26)) + QString::number(I));
+    auto Long = Value(0, FilterEqual, Many);
+    const QString Text = Long->CreatePresentation();
+    EXPECT_TRUE(Text.startsWith("('City' = '")) << "bracketed when not the root";
+    EXPECT_GT(Text.size(), 1023);
+    EXPECT_LT(Text.size(), 1023 + 40) << "stops after the value that passed the limit";
+    EXPECT_FALSE(Text.endsWith(")"));
+
+    Host.Model = false;
+    EXPECT_EQ(Filter.GetPresentation(Long.get()), "");
+}
+
+TEST_F(FilterTest, FilterStateNameAndCount)
+{
+    Host.Titles = {"City"};
+    Filter.SetActive(true);
+    Filter.SetActive(true);
+    Filter.SetActive(false);
+    EXPECT_EQ(Host.Activated, 1);
+    EXPECT_EQ(Host.Deactivated, 1);
+
+    EXPECT_EQ(Filter.GetConditionCount(), 0);
+    auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Root->AddValue(0, DisplayRole, "Oslo", FilterEqual, FilterAnd);
+    TKestGridFilterGroupCondition *Raw = Root.get();
+    Filter.SetCondition(std::move(Root), false);
+    EXPECT_EQ(Filter.GetConditionCount(), 1);
+    EXPECT_EQ(Filter.GetName(), "'City' = 'Oslo'");
+    Filter.SetCondition(std::unique_ptr<TKestGridFilterGroupCondition>(Raw), false); // same root again
+    EXPECT_EQ(Filter.GetCondition(), Raw);
+    Raw->AddValue(0, DisplayRole, "Rome", FilterEqual, FilterOr);
+    EXPECT_EQ(Filter.GetName(), "'City' = 'Oslo'") << "a stored name is not refreshed";
+    EXPECT_EQ(Filter.GetHistory().GetCount(), 0);
+    Filter.Clear();
+    EXPECT_EQ(Filter.GetCondition(), nullptr);
+}
+
+std::unique_ptr<TKestGridFilterGroupCondition> RootFor(TKestGridFilter &Filter, int Value)
+{
+    auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Root->AddValue(0, DisplayRole, Value, FilterEqual, FilterAnd);
+    return Root;
+}
+
+int EntryValue(const TKestGridFilterHistory &History, int Index)
+{
+    TKestGridFilterGroupOperator Op;
+    auto *Condition = static_cast<TKestGridFilterValueCondition *>(History.GetCondition(Index)->GetCondition(0, Op));
+    return Condition->GetValues().front().ToInteger();
+}
+
+std::vector<int> Entries(const TKestGridFilterHistory &History)
+{
+    std::vector<int> Values;
+    for (int I = 0; I < History.GetCount(); ++I)
+        Values.push_back(EntryValue(History, I));
+    return Values;
+}
+
+TEST_F(FilterTest, History)
+{
+    TKestGridFilterHistory &History = Filter.GetHistory();
+    int Changes = 0;
+    History.OnChange = [&](TKestGridFilterHistory *Sender) {
+        EXPECT_EQ(Sender, &History);
+        ++Changes;
+    };
+    EXPECT_EQ(History.GetCurrentIndex(), -1);
+    EXPECT_THROW(History.GetCondition(0), std::out_of_range);
+
+    History.SetCondition(RootFor(Filter, 0), true); // no current entry: kept as a new one
+    EXPECT_EQ(Entries(History), (std::vector<int>{0}));
+    EXPECT_EQ(History.GetCurrentIndex(), 0);
+    for (int I = 1; I <= 5; ++I)
+        Filter.SetCondition(RootFor(Filter, I), true);
+    EXPECT_EQ(Entries(History), (std::vector<int>{1, 2, 3, 4, 5})) << "the oldest is dropped";
+    EXPECT_EQ(History.GetCurrentIndex(), 4);
+    EXPECT_EQ(Changes, 6);
+    EXPECT_NE(History.GetCondition(4), Filter.GetCondition()) << "the history holds a clone";
+
+    History.SetCurrentIndex(-1);
+    History.SetCurrentIndex(5);
+    EXPECT_EQ(History.GetCurrentIndex(), 4);
+    EXPECT_EQ(Host.Refreshed, 0);
+
+    History.SetCurrentIndex(1);
+    EXPECT_EQ(History.GetCurrentIndex(), 1);
+    EXPECT_TRUE(Filter.IsActive());
+    EXPECT_EQ(Host.Activated, 1);
+    EXPECT_EQ(Host.Refreshed, 1);
+    EXPECT_NE(Filter.GetCondition(), History.GetCondition(1));
+    Host.Columns = {{2, 3}};
+    EXPECT_TRUE(Filter.validateRow(0));
+    EXPECT_FALSE(Filter.validateRow(1));
+    EXPECT_EQ(History.GetCount(), 5) << "bringing an entry back adds none";
+
+    History.SetCondition(RootFor(Filter, 9), true);
+    EXPECT_EQ(Entries(History), (std::vector<int>{1, 9, 3, 4, 5}));
+    EXPECT_EQ(Changes, 6) << "an update raises no change";
+
+    Filter.SetCondition(RootFor(Filter, 7), true); // a branch from entry 1
+    EXPECT_EQ(Entries(History), (std::vector<int>{1, 9, 7}));
+    EXPECT_EQ(History.GetCurrentIndex(), 2);
+    Filter.SetCondition(nullptr, true);
+    EXPECT_EQ(History.GetCount(), 3) << "no root, no entry";
+}
+
+TEST_F(FilterTest, ModelRowsBeforeSorting)
+{
+    Host.Columns = {{0, 1, 2, 3, 4, 5}};
+    TKestGridFilter ModelFilter(&Host), UserFilter(&Host), FrozenFilter(&Host);
+    ModelFilter.SetCondition(std::make_unique<TKestGridFilterGroupCondition>(&ModelFilter), false);
+    ModelFilter.GetCondition()->AddValue(0, DisplayRole, 0, FilterNotEqual, FilterAnd);
+    UserFilter.SetCondition(std::make_unique<TKestGridFilterGroupCondition>(&UserFilter), false);
+    UserFilter.GetCondition()->AddValue(0, DisplayRole, 4, FilterNotEqual, FilterAnd);
+    auto Frozen = std::make_unique<TKestGridFilterGroupCondition>(&FrozenFilter);
+    auto Rows = std::make_unique<TKestGridFilterFrozenValueCondition>(&FrozenFilter);
+    Rows->AddFrozenModelRow(5, false);
+    Rows->AddFrozenModelRow(1, true);
+    Rows->AddFrozenModelRow(2, true);
+    EXPECT_FALSE(Rows->GetFrozenPosition(5));
+    EXPECT_FALSE(Rows->GetFrozenPosition(3));
+    Frozen->AddCondition(std::move(Rows), FilterOr);
+    FrozenFilter.SetCondition(std::move(Frozen), false);
+
+    // Inactive filters take no part.
+    TKestGridFilteredRows Result = FilterModelRows(6, -1, ModelFilter, UserFilter, FrozenFilter);
+    EXPECT_EQ(Result.RecordsMap, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Result.PureRowCount, 6);
+    EXPECT_TRUE(Result.FrozenRows.empty());
+
+    ModelFilter.SetActive(true);
+    UserFilter.SetActive(true);
+    FrozenFilter.SetActive(true);
+    Result = FilterModelRows(6, 2, ModelFilter, UserFilter, FrozenFilter);
+    EXPECT_EQ(Result.RecordsMap, (std::vector<int>{1, 2, 3, 5})) << "0 model-filtered, 4 user-filtered, 2 new row";
+    EXPECT_EQ(Result.PureRowCount, 5) << "only the model filter lowers the row count";
+    EXPECT_EQ(Result.FrozenRows, (TKestGridFrozenRows{{1, true}, {5, false}})) << "the new row is never frozen";
+    EXPECT_EQ(Result.FrozenRowsTopCount, 1);
+    EXPECT_EQ(Result.FrozenRowsBottomCount, 1);
+}
+
+} // namespace
