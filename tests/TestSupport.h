@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -31,3 +33,21 @@ inline QString SaveTestImage(const QImage &Image, const QString &Name)
         if (::testing::Test::HasFailure())                                                         \
             ADD_FAILURE() << "rendered image: " << SaveTestImage((Image), (Name)).toStdString();   \
     } while (false)
+
+// Collects the Qt warnings issued while it lives.
+class TWarningCapture
+{
+public:
+    TWarningCapture() { Current = this; Previous = qInstallMessageHandler(Handler); }
+    ~TWarningCapture() { qInstallMessageHandler(Previous); Current = nullptr; }
+    QStringList Messages;
+
+private:
+    static void Handler(QtMsgType Type, const QMessageLogContext &, const QString &Message)
+    {
+        if (Type == QtWarningMsg && Current)
+            Current->Messages << Message;
+    }
+    static inline TWarningCapture *Current = nullptr;
+    QtMessageHandler Previous = nullptr;
+};

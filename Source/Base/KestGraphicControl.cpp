@@ -964,26 +964,33 @@ void TKestGraphicControl::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
-    uint16_t Key = VirtualKeyOf(*Event);
-    char16_t KeyChar = KeyCharOf(*Event);
-    if (Key == 0 && KeyChar == 0)
-        return QWidget::keyPressEvent(Event);
-    Guarded("key down", [&] { KeyDown(Key, KeyChar, ShiftStateOf(Event->modifiers())); });
-    if (Key == 0 && KeyChar == 0)
-        Event->accept();
-    else
-        QWidget::keyPressEvent(Event);
+    DispatchKeyEvent(Event, true);
 }
 
 void TKestGraphicControl::keyReleaseEvent(QKeyEvent *Event)
 {
+    DispatchKeyEvent(Event, false);
+}
+
+// A key the primitives consume (Key and KeyChar zeroed) stops here; anything else
+// goes on to QWidget's handling.
+void TKestGraphicControl::DispatchKeyEvent(QKeyEvent *Event, bool Down)
+{
     uint16_t Key = VirtualKeyOf(*Event);
     char16_t KeyChar = KeyCharOf(*Event);
-    if (Key == 0 && KeyChar == 0)
-        return QWidget::keyReleaseEvent(Event);
-    Guarded("key up", [&] { KeyUp(Key, KeyChar, ShiftStateOf(Event->modifiers())); });
-    if (Key == 0 && KeyChar == 0)
-        Event->accept();
+    if (Key != 0 || KeyChar != 0) {
+        const TShiftState Shift = ShiftStateOf(Event->modifiers());
+        if (Down)
+            Guarded("key down", [&] { KeyDown(Key, KeyChar, Shift); });
+        else
+            Guarded("key up", [&] { KeyUp(Key, KeyChar, Shift); });
+        if (Key == 0 && KeyChar == 0) {
+            Event->accept();
+            return;
+        }
+    }
+    if (Down)
+        QWidget::keyPressEvent(Event);
     else
         QWidget::keyReleaseEvent(Event);
 }

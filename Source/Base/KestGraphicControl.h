@@ -170,6 +170,7 @@ private:
 
     void PressedTimerTick();
     bool HasFocusWithin() const;
+    void DispatchKeyEvent(QKeyEvent *Event, bool Down);
     void FitRootToScale(float Scale);
     TPoint ScaledPoint(float X, float Y) const;
     TPoint MousePositionInPrimitiveSpace() const;

@@ -40,23 +40,6 @@ const QSet<QString> ColouredImages = {
     "grid_header_tab_close_over_png", "grid_header_tab_close_press_png",
 };
 
-// Collects the warnings issued while it lives.
-class TWarningCapture
-{
-public:
-    TWarningCapture() { Current = this; Previous = qInstallMessageHandler(Handler); }
-    ~TWarningCapture() { qInstallMessageHandler(Previous); Current = nullptr; }
-    QStringList Messages;
-
-private:
-    static void Handler(QtMsgType Type, const QMessageLogContext &, const QString &Message)
-    {
-        if (Type == QtWarningMsg && Current)
-            Current->Messages << Message;
-    }
-    static inline TWarningCapture *Current = nullptr;
-    QtMessageHandler Previous = nullptr;
-};
 
 int BlackGlyphPixels(const QImage &Image)
 {

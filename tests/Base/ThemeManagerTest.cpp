@@ -58,22 +58,6 @@ public:
     int Created = 0;
 };
 
-class TWarningCapture
-{
-public:
-    TWarningCapture() { Current = this; Previous = qInstallMessageHandler(Handler); }
-    ~TWarningCapture() { qInstallMessageHandler(Previous); Current = nullptr; }
-    QStringList Messages;
-
-private:
-    static void Handler(QtMsgType Type, const QMessageLogContext &, const QString &Message)
-    {
-        if (Type == QtWarningMsg && Current)
-            Current->Messages << Message;
-    }
-    static inline TWarningCapture *Current = nullptr;
-    QtMessageHandler Previous = nullptr;
-};
 
 void ExpectRoleInAllGroups(const TKestPalette &Palette, R::TColorRole Role, TAlphaColor Expected)
 {
