@@ -907,23 +907,12 @@ void TKestGraphicControl::resizeEvent(QResizeEvent *Event)
 
 void TKestGraphicControl::mousePressEvent(QMouseEvent *Event)
 {
-    TMouseButton Button;
-    if (!MouseButtonOf(Event->button(), Button))
-        return QWidget::mousePressEvent(Event);
-    const QPointF P = Event->position();
-    Guarded("mouse down", [&] { MouseDown(Button, ShiftStateOf(Event->modifiers(), Event->buttons()), float(P.x()), float(P.y())); });
-    Event->accept();
+    DispatchMouseButton(Event, TMouseButtonEvent::Press);
 }
 
 void TKestGraphicControl::mouseDoubleClickEvent(QMouseEvent *Event)
 {
-    TMouseButton Button;
-    if (!MouseButtonOf(Event->button(), Button))
-        return QWidget::mouseDoubleClickEvent(Event);
-    const QPointF P = Event->position();
-    const TShiftState Shift = ShiftStateOf(Event->modifiers(), Event->buttons()) + TShiftState{TShiftStateItem::ssDouble};
-    Guarded("double click", [&] { MouseDown(Button, Shift, float(P.x()), float(P.y())); });
-    Event->accept();
+    DispatchMouseButton(Event, TMouseButtonEvent::DoubleClick);
 }
 
 void TKestGraphicControl::mouseMoveEvent(QMouseEvent *Event)
@@ -935,11 +924,35 @@ void TKestGraphicControl::mouseMoveEvent(QMouseEvent *Event)
 
 void TKestGraphicControl::mouseReleaseEvent(QMouseEvent *Event)
 {
+    DispatchMouseButton(Event, TMouseButtonEvent::Release);
+}
+
+// Buttons the primitives do not handle (back, forward) go to QWidget's handling.
+void TKestGraphicControl::DispatchMouseButton(QMouseEvent *Event, TMouseButtonEvent Kind)
+{
     TMouseButton Button;
-    if (!MouseButtonOf(Event->button(), Button))
-        return QWidget::mouseReleaseEvent(Event);
-    const QPointF P = Event->position();
-    Guarded("mouse up", [&] { MouseUp(Button, ShiftStateOf(Event->modifiers(), Event->buttons()), float(P.x()), float(P.y())); });
+    if (!MouseButtonOf(Event->button(), Button)) {
+        if (Kind == TMouseButtonEvent::Release)
+            QWidget::mouseReleaseEvent(Event);
+        else
+            QWidget::mousePressEvent(Event);
+        return;
+    }
+    const float X = float(Event->position().x());
+    const float Y = float(Event->position().y());
+    TShiftState Shift = ShiftStateOf(Event->modifiers(), Event->buttons());
+    switch (Kind) {
+    case TMouseButtonEvent::Press:
+        Guarded("mouse down", [&] { MouseDown(Button, Shift, X, Y); });
+        break;
+    case TMouseButtonEvent::DoubleClick:
+        Shift.Include(TShiftStateItem::ssDouble);
+        Guarded("double click", [&] { MouseDown(Button, Shift, X, Y); });
+        break;
+    case TMouseButtonEvent::Release:
+        Guarded("mouse up", [&] { MouseUp(Button, Shift, X, Y); });
+        break;
+    }
     Event->accept();
 }
 

@@ -171,6 +171,8 @@ private:
     void PressedTimerTick();
     bool HasFocusWithin() const;
     void DispatchKeyEvent(QKeyEvent *Event, bool Down);
+    enum class TMouseButtonEvent { Press, DoubleClick, Release };
+    void DispatchMouseButton(QMouseEvent *Event, TMouseButtonEvent Kind);
     void FitRootToScale(float Scale);
     TPoint ScaledPoint(float X, float Y) const;
     TPoint MousePositionInPrimitiveSpace() const;
