@@ -1,6 +1,7 @@
 #include "KestGridDataSourceModel.h"
 
 #include "KestAssert.h"
+#include "KestGridSortRules.h"
 
 #include <QtGlobal>
 
@@ -108,7 +109,13 @@ int TKestGridDataLink::GetEditingRecNo()
 bool TKestGridDataLink::SetCursorToRecNo(int RecNo)
 {
     TDataSet *Set = DataSet();
-    if (!Active() || !Set || RecNo < 0 || RecNo >= Set->RecordCount())
+    if (!Active() || !Set)
+        return false;
+    // Leave an edit the way any move would (post it, or cancel it when unchanged) before
+    // measuring the distance: a record being inserted has no number yet.
+    if (IsEditingState(Set->State()))
+        Set->CheckBrowseMode();
+    if (RecNo < 0 || RecNo >= Set->RecordCount())
         return false;
     if (IsSequenced()) {
         const int Distance = RecNo + 1 - Set->RecNo();
@@ -549,8 +556,9 @@ bool TKestGridDataSourceModel::Submit()
     Keys.reserve(FChanges.size());
     for (const auto &Change : FChanges)
         Keys.push_back(Change.first);
-    std::stable_sort(Keys.begin(), Keys.end(),
-                     [](const TKestGridModelValueKey &L, const TKestGridModelValueKey &R) { return L.Row < R.Row; });
+    std::sort(Keys.begin(), Keys.end(), [](const TKestGridModelValueKey &L, const TKestGridModelValueKey &R) {
+        return TKestGridKeyByRowComparer::Compare(L, R) < 0;
+    });
 
     // Edits leave the map only once their record is stored; unreachable ones stay.
     std::vector<TKestGridModelValueKey> Stored, Writing;

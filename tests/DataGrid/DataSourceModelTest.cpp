@@ -138,6 +138,7 @@ TEST(DataSourceModelTest, OpeningAndClosingResetAtOnce)
     EXPECT_FALSE(F.Timer->Enabled());
     EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 5);
     EXPECT_EQ(F.Model->GetColumnCount(TModelIndex::Null()), 6);
+    EXPECT_EQ(F.Model->GetDataLink().BufferCount(), 200);
     F.Tester->Check();
     EXPECT_EQ(F.Table.RecNo(), 1) << "reading cells moved the cursor";
 
@@ -406,6 +407,8 @@ TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
     EXPECT_TRUE(F.Set(5, ColName, "lime"));
     EXPECT_TRUE(F.Set(5, ColQty, ""));
     EXPECT_EQ(F.Value(5, ColName), Variant("lime"));
+    EXPECT_FALSE(F.Set(5, ColQty, "many"));
+    EXPECT_FALSE(F.Model->GetLastError().isEmpty());
     EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
     EXPECT_TRUE(F.TakeLog().isEmpty());
 
@@ -415,6 +418,13 @@ TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
     EXPECT_EQ(F.File.Dump("SELECT id, name, qty FROM items WHERE id = 6"), QStringList({"integer:6|text:lime|null:"}));
     F.Tester->Check();
     EXPECT_TRUE(ModelIsSound(*F.Tester));
+
+    // Removing a row while a new one is being added stores the new one first.
+    EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
+    EXPECT_TRUE(F.Set(6, ColName, "date"));
+    EXPECT_TRUE(F.Model->RemoveRow(0, TModelIndex::Null()));
+    EXPECT_EQ(F.TakeLog(), QStringList({"insert 6", "remove 0-0"}));
+    EXPECT_EQ(F.File.Dump("SELECT id, name FROM items WHERE id IN (1, 7) ORDER BY id"), QStringList({"integer:7|text:date"}));
 
     F.Connection.Close();
     EXPECT_FALSE(F.Model->InsertRow(0, TModelIndex::Null()));
@@ -440,6 +450,10 @@ TEST(DataSourceModelTest, DatasetChangesArriveInOrderOnTheNextTick)
     F.Table.Append();
     F.Table.Cancel(); // stores nothing, announces nothing
 
+    F.Model->DisableControls();
+    EXPECT_TRUE(F.Table.ControlsDisabled());
+    F.Model->EnableControls();
+    EXPECT_FALSE(F.Table.ControlsDisabled());
     EXPECT_TRUE(F.TakeLog().isEmpty()) << "nothing arrives inside the dataset's own processing";
     EXPECT_TRUE(F.Timer->Enabled());
     EXPECT_EQ(F.Model->GetDataLink().GetEvents().size(), 3u);
