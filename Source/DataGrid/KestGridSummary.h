@@ -1,0 +1,206 @@
+#pragma once
+
+// Footer and group summaries: which are wanted (settings) and their last results.
+//
+// Calculate runs only after MarkChanged; it fills one footer result per model column
+// over all records, and one result per (group, model column) for the groups of every
+// grouping level that has settings. A grouping's settings are its own ones plus the
+// default ones (nil grouping) of other bindings; its own SummaryNone setting hides the
+// default of that binding.
+//
+// Accumulation, per record in order, for the values read successfully:
+//   SummarySum, SummaryAvg   Value += X as a double; the average is Value / Count
+//   SummaryMin               X replaces Value when smaller (ties keep the first)
+//   SummaryMax               X replaces Value when not smaller (ties take the last)
+//   SummaryCount             every value read counts
+// Sum, average, minimum and maximum skip empty, NULL and text values, as SQL aggregates
+// skip NULLs, and a text in a numeric column is not a number; Count is the number of
+// values these four took, so Value / Count is the mean of the values summed.
+
+#include "KestGridSortRules.h"
+#include "KestSet.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum TKestGridSummaryType : uint8_t {
+    SummaryNone = 0,
+    SummarySum = 1,
+    SummaryMin = 2,
+    SummaryMax = 4,
+    SummaryCount = 8,
+    SummaryAvg = 16,
+};
+// The set bit is the value itself: {SummaryCount} is the raw set 0x100.
+using TKestGridSummaryTypes = TSet<TKestGridSummaryType>;
+
+enum TKestGridSummaryShowingPlace : uint8_t { FooterPlace = 0, GroupPlace = 1 };
+
+struct TKestGridSummaryValue
+{
+    TKestGridSummaryType SummaryType = SummaryNone;
+    TModelItemDataRole Role = DisplayRole;
+    int Count = 0;
+    Variant Value; // empty when no value was taken
+};
+using PKestGridSummaryValue = const TKestGridSummaryValue *;
+
+// One group as summaries see it: its grouping column and its records (inclusive).
+struct TKestGridSummaryGroup
+{
+    TKestGridValueBinding *DataBinding = nullptr; // not owned
+    int Index = -1;
+    int FirstRecord = 0;
+    int LastRecord = -1;
+};
+
+// What summaries need of the controller that owns them.
+class TKestGridSummaryHost
+{
+public:
+    virtual ~TKestGridSummaryHost() = default;
+    virtual int GetModelColumnCount() = 0;
+    virtual int GetRecordCount() = 0;
+    virtual int GetModelRowIndexByRecord(int Record) = 0;
+    virtual const TKestGridSortColumnRules &GetSortRules() = 0;
+    virtual int GetSummaryGroupCount() = 0;
+    virtual TKestGridSummaryGroup GetSummaryGroup(int Index) = 0;
+    virtual bool ShowWaitCursor() = 0;
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+};
+
+class TKestGridSummarySetting
+{
+public:
+    TKestGridSummarySetting(TKestGridValueBinding *DataBinding, TModelItemDataRole Role,
+                            TKestGridSummaryType SummaryType)
+        : FDataBinding(DataBinding), FRole(Role), FType(SummaryType)
+    {
+    }
+    virtual ~TKestGridSummarySetting() = default;
+
+    TKestGridValueBinding *GetDataBinding() const { return FDataBinding; }
+    TModelItemDataRole GetRole() const { return FRole; }
+    TKestGridSummaryType GetSummaryType() const { return FType; }
+
+private:
+    TKestGridValueBinding *FDataBinding; // not owned
+    TModelItemDataRole FRole;
+    TKestGridSummaryType FType;
+};
+
+class TKestGridSummaryGroupSetting : public TKestGridSummarySetting
+{
+public:
+    TKestGridSummaryGroupSetting(TKestGridValueBinding *GroupDataBinding, TKestGridValueBinding *DataBinding,
+                                 TModelItemDataRole Role, TKestGridSummaryType SummaryType,
+                                 TKestGridSummaryShowingPlace ShowingPlace)
+        : TKestGridSummarySetting(DataBinding, Role, SummaryType), m_groupDataBinding(GroupDataBinding),
+          m_showingPlace(ShowingPlace)
+    {
+    }
+
+    TKestGridValueBinding *GetGroupDataBinding() const { return m_groupDataBinding; }
+    bool IsSorted() const { return m_sorted; }
+    void SetSorted(bool Sorted) { m_sorted = Sorted; }
+    TKestGridSummaryShowingPlace GetShowingPlace() const { return m_showingPlace; }
+    void SetShowingPlace(TKestGridSummaryShowingPlace Place) { m_showingPlace = Place; }
+
+private:
+    TKestGridValueBinding *m_groupDataBinding; // not owned; nullptr for a default setting
+    bool m_sorted = false;
+    TKestGridSummaryShowingPlace m_showingPlace;
+};
+
+class TKestGridSummary;
+
+// Accumulates the summaries of several bindings over one range of records.
+class TKestGridSummaryCalculator
+{
+public:
+    TKestGridSummaryCalculator(TKestGridSummary *Summary, TKestGridSummaryHost *Controller)
+        : FSummary(Summary), FController(Controller)
+    {
+    }
+
+    void Start(TKestGridValueBinding *DataBinding, TModelItemDataRole Role, TKestGridSummaryType SummaryType);
+    // Records FirstRecord .. SecondRecord inclusive.
+    void Calculate(int FirstRecord, int SecondRecord);
+    // Throws std::out_of_range for a binding that was not started.
+    TKestGridSummaryValue Stop(TKestGridValueBinding *DataBinding) const;
+    void Clear() {}
+
+private:
+    struct TAccumulator
+    {
+        TKestGridValueBinding *DataBinding;
+        TKestGridSummaryValue Value;
+    };
+    static void Accumulate(TKestGridSummaryValue &Summary, const Variant &X);
+
+    std::vector<TAccumulator> FColumnValuesHash;
+    TKestGridSummary *FSummary;           // not owned
+    TKestGridSummaryHost *FController; // not owned
+};
+
+class TKestGridSummary
+{
+public:
+    explicit TKestGridSummary(TKestGridSummaryHost *Controller);
+
+    // SummaryNone removes the binding's setting.
+    void SetFooterSetting(TKestGridValueBinding *DataBinding, TModelItemDataRole Role, TKestGridSummaryType SummaryType);
+    // GroupDataBinding nullptr sets a default for every grouping; a grouping's own
+    // SummaryNone setting hides that default.
+    void SetGroupSetting(TKestGridValueBinding *GroupDataBinding, TKestGridValueBinding *DataBinding,
+                         TModelItemDataRole Role, TKestGridSummaryType SummaryType);
+    void SetDefaultGroupSetting(TKestGridValueBinding *DataBinding, TModelItemDataRole Role,
+                                TKestGridSummaryType SummaryType)
+    {
+        SetGroupSetting(nullptr, DataBinding, Role, SummaryType);
+    }
+
+    int GetFooterSettingsCount() const { return int(FFooterSummaryMap.size()); }
+    TKestGridSummarySetting *GetFooterSetting(int Index) const { return FFooterSummaryMap.at(size_t(Index)).get(); }
+    int GetGroupSettingsCount(const TKestGridValueBinding *GroupDataBinding) const;
+    TKestGridSummaryGroupSetting *GetGroupSetting(const TKestGridValueBinding *GroupDataBinding, int Index) const;
+    int GetDefaultGroupSettingsCount() const { return GetGroupSettingsCount(nullptr); }
+    TKestGridSummaryGroupSetting *GetDefaultGroupSetting(int Index) const { return GetGroupSetting(nullptr, Index); }
+    void GetGroupSummarySettings(const TKestGridValueBinding *GroupDataBinding,
+                                 std::vector<TKestGridSummaryGroupSetting *> &Settings) const;
+
+    void Calculate();
+    bool do_calculate_summary(TKestGridValueBinding *GroupDataBinding);
+
+    // Valid until the next Calculate; a column or group the last calculation did not
+    // cover gives a SummaryNone value.
+    PKestGridSummaryValue GetFooterSummaryValue(const TKestGridValueBinding *DataBinding) const;
+    PKestGridSummaryValue GetGroupSummaryValue(int GroupIndex, const TKestGridValueBinding *DataBinding) const;
+
+    bool IsSummaryTypeSupported() const { return true; }
+    bool IsChanged() const { return FChanged; }
+    // -1 marks unconditionally; a column only when a setting or grouping uses it.
+    void MarkChanged(int ModelColumn);
+    void RemoveForDataBinding(const TKestGridValueBinding *DataBinding);
+
+    std::function<void(TKestGridSummary *Sender)> OnCalculate;
+
+private:
+    struct TGroupSettings
+    {
+        TKestGridValueBinding *GroupDataBinding; // not owned; nullptr for the defaults
+        std::vector<std::unique_ptr<TKestGridSummaryGroupSetting>> Settings;
+    };
+    const TGroupSettings *FindGrouping(const TKestGridValueBinding *GroupDataBinding) const;
+    bool UsesColumn(const TKestGridValueBinding *DataBinding, int ModelColumn) const;
+
+    TKestGridSummaryHost *FController; // not owned
+    std::vector<std::unique_ptr<TKestGridSummarySetting>> FFooterSummaryMap;
+    std::vector<TGroupSettings> FGroupSummaryMap;
+    std::vector<TKestGridSummaryValue> FFooterResults;
+    std::vector<TKestGridSummaryValue> FGroupResults;
+    int FResultColumnCount = 0;
+    bool FChanged = false;
+};

@@ -1,0 +1,259 @@
+#include "KestGridSummary.h"
+
+#include "KestAssert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTableColumn : public TKestGridValueBinding
+{
+public:
+    TTableColumn(int Column, std::vector<Variant> Values) : FColumn(Column), FValues(std::move(Values)) {}
+    int GetColumn() const override { return FColumn; }
+    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+    // Rows beyond the values cannot be read; EditRole reads the value doubled.
+    bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override
+    {
+        if (Row < 0 || Row >= int(FValues.size()))
+            return false;
+        Value = Role == EditRole ? Variant(FValues[size_t(Row)].ToDouble() * 2) : FValues[size_t(Row)];
+        return true;
+    }
+
+private:
+    int FColumn;
+    std::vector<Variant> FValues;
+};
+
+// A controller stand-in: records map, group ranges and rules given by the test.
+class TSummaryHost : public TKestGridSummaryHost
+{
+public:
+    int ColumnCount = 4;
+    std::vector<int> Records;
+    std::vector<TKestGridSummaryGroup> Groups;
+    TKestGridSortColumnRules Rules;
+    int Updates = 0, OpenUpdates = 0;
+
+    int GetModelColumnCount() override { return ColumnCount; }
+    int GetRecordCount() override { return int(Records.size()); }
+    int GetModelRowIndexByRecord(int Record) override { return Records.at(size_t(Record)); }
+    const TKestGridSortColumnRules &GetSortRules() override { return Rules; }
+    int GetSummaryGroupCount() override { return int(Groups.size()); }
+    TKestGridSummaryGroup GetSummaryGroup(int Index) override { return Groups.at(size_t(Index)); }
+    bool ShowWaitCursor() override { return false; }
+    void BeginUpdate() override { ++Updates, ++OpenUpdates; }
+    void EndUpdate() override { --OpenUpdates; }
+};
+
+class SummaryTest : public ::testing::Test
+{
+protected:
+    TSummaryHost Host;
+    TKestGridSummary Summary{&Host};
+    int Calculations = 0;
+
+    void SetUp() override
+    {
+        Summary.OnCalculate = [this](TKestGridSummary *Sender) {
+            EXPECT_EQ(Sender, &Summary);
+            ++Calculations;
+        };
+    }
+
+    TKestGridSummaryValue Footer(TTableColumn &Column, TKestGridSummaryType Type, TModelItemDataRole Role = DisplayRole)
+    {
+        Summary.SetFooterSetting(&Column, Role, Type);
+        Summary.Calculate();
+        return *Summary.GetFooterSummaryValue(&Column);
+    }
+};
+
+std::vector<int> Rows(int Count)
+{
+    std::vector<int> Result;
+    for (int I = 0; I < Count; ++I)
+        Result.push_back(I);
+    return Result;
+}
+
+TEST_F(SummaryTest, FooterAccumulation)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::vector<Variant> Values;
+        TKestGridSummaryType Type;
+        Variant Expected;
+        TVarType ExpectedType;
+        int Count;
+    };
+    const Variant Null = Variant::Null();
+    const TCase Cases[] = {
+        {"sum", {1, 2, 3}, SummarySum, 6.0, TVarType::varDouble, 3},
+        {"average keeps sum and count", {1, 2, 3}, SummaryAvg, 6.0, TVarType::varDouble, 3},
+        {"sum skips NULL, empty and text", {1, Null, "12", Variant(), 2.5}, SummarySum, 3.5, TVarType::varDouble, 2},
+        {"average skips them too", {Null, 4, "x", 2}, SummaryAvg, 6.0, TVarType::varDouble, 2},
+        {"sum over nothing readable", {Null, "a"}, SummarySum, Variant(), TVarType::varEmpty, 0},
+        {"min skips NULL", {Null, 3, 1.5, "0"}, SummaryMin, 1.5, TVarType::varDouble, 2},
+        {"min ties keep the first", {2, 1, 1.0}, SummaryMin, 1, TVarType::varInteger, 3},
+        {"max ties take the last", {1, 2, 2.0, Null}, SummaryMax, 2.0, TVarType::varDouble, 3},
+        {"max skips text", {1, "zzz", 5}, SummaryMax, 5, TVarType::varInteger, 2},
+        {"max of dates", {Variant::FromDateTime(3), Variant::FromDateTime(40000.5)}, SummaryMax,
+         Variant::FromDateTime(40000.5), TVarType::varDate, 2},
+        {"count counts every value read", {1, Null, "a", Variant()}, SummaryCount, 4, TVarType::varInteger, 4},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTableColumn Column(1, Case.Values);
+        Host.Records = Rows(int(Case.Values.size()) + 1); // the last row cannot be read
+        const TKestGridSummaryValue Result = Footer(Column, Case.Type);
+        EXPECT_EQ(Result.SummaryType, Case.Type);
+        EXPECT_EQ(Result.Count, Case.Count);
+        EXPECT_EQ(Result.Value.Type(), Case.ExpectedType);
+        EXPECT_EQ(Result.Value, Case.Expected);
+        Summary.RemoveForDataBinding(&Column);
+    }
+}
+
+TEST_F(SummaryTest, FooterFollowsRecordsAndRole)
+{
+    TTableColumn Column(2, {1, 10, 100, 1000});
+    Host.Records = {3, 1};
+    const TKestGridSummaryValue Sum = Footer(Column, SummarySum, EditRole);
+    EXPECT_EQ(Sum.Value, 2020.0);
+    EXPECT_EQ(Sum.Role, EditRole);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(nullptr)->SummaryType, SummaryNone);
+    TTableColumn Beyond(9, {1});
+    EXPECT_EQ(Summary.GetFooterSummaryValue(&Beyond)->SummaryType, SummaryNone) << "column beyond the results";
+    EXPECT_EQ(Summary.GetGroupSummaryValue(0, &Column)->SummaryType, SummaryNone) << "no groups calculated";
+}
+
+TEST_F(SummaryTest, CalculatesOnlyWhenMarked)
+{
+    TTableColumn Column(1, {1, 2}), Other(3, {5});
+    Host.Records = Rows(2);
+    Summary.Calculate();
+    EXPECT_EQ(Calculations, 0) << "nothing marked";
+    Summary.MarkChanged(-1);
+    Summary.Calculate();
+    EXPECT_EQ(Calculations, 0) << "no settings, no group rules: no OnCalculate";
+
+    Summary.SetFooterSetting(&Other, DisplayRole, SummaryNone);
+    EXPECT_FALSE(Summary.IsChanged()) << "removing a missing setting changes nothing";
+    Summary.SetFooterSetting(&Column, DisplayRole, SummarySum);
+    EXPECT_TRUE(Summary.IsChanged());
+    EXPECT_EQ(Host.OpenUpdates, 0);
+    EXPECT_EQ(Host.Updates, 2);
+    Summary.Calculate();
+    EXPECT_EQ(Calculations, 1);
+    Summary.MarkChanged(3);
+    EXPECT_FALSE(Summary.IsChanged()) << "column 3 is not used";
+    Summary.MarkChanged(1);
+    EXPECT_TRUE(Summary.IsChanged());
+    Summary.SetFooterSetting(&Column, DisplayRole, SummaryMax); // replaces
+    EXPECT_EQ(Summary.GetFooterSettingsCount(), 1);
+    Summary.Calculate();
+    EXPECT_EQ(Summary.GetFooterSummaryValue(&Column)->Value, 2);
+    Summary.SetFooterSetting(&Column, DisplayRole, SummaryNone);
+    Summary.Calculate();
+    EXPECT_EQ(Summary.GetFooterSettingsCount(), 0);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(&Column)->SummaryType, SummaryNone) << "results reset";
+}
+
+// Two grouping levels over 6 records:  City  a a a b b b   Kind  x y y x x y
+class GroupSummaryTest : public SummaryTest
+{
+protected:
+    TTableColumn City{0, {"a", "a", "a", "b", "b", "b"}};
+    TTableColumn Kind{1, {"x", "y", "y", "x", "x", "y"}};
+    TTableColumn Qty{2, {1, 2, 3, 4, 5, 6}};
+    TTableColumn Price{3, {10, 20, 30, 40, 50, 60}};
+
+    void SetUp() override
+    {
+        SummaryTest::SetUp();
+        Host.Records = Rows(6);
+        Host.Rules.SetGroupRule(&City, -1, SortAscending, false, false);
+        Host.Rules.SetGroupRule(&Kind, -1, SortAscending, false, false);
+        Host.Groups = {{&City, 0, 0, 2}, {&Kind, 1, 0, 0}, {&Kind, 2, 1, 2},
+                       {&City, 3, 3, 5}, {&Kind, 4, 3, 4}, {&Kind, 5, 5, 5}};
+    }
+    Variant Value(int Group, TKestGridValueBinding &Column)
+    {
+        return Summary.GetGroupSummaryValue(Group, &Column)->Value;
+    }
+};
+
+TEST_F(GroupSummaryTest, DefaultsOverridesAndHiding)
+{
+    Summary.SetDefaultGroupSetting(&Qty, DisplayRole, SummarySum);
+    Summary.SetGroupSetting(&Kind, &Qty, DisplayRole, SummaryMax);   // overrides the default under Kind
+    Summary.SetGroupSetting(&City, &Price, DisplayRole, SummaryNone); // hides nothing: no default for Price
+    Summary.SetDefaultGroupSetting(&Price, DisplayRole, SummaryCount);
+    Summary.SetGroupSetting(&Kind, &Price, DisplayRole, SummaryNone); // hides the Price default under Kind
+    Summary.Calculate();
+    EXPECT_EQ(Calculations, 1);
+
+    EXPECT_EQ(Value(0, Qty), 6.0);
+    EXPECT_EQ(Value(3, Qty), 15.0);
+    EXPECT_EQ(Value(0, Price), Variant()) << "City's own SummaryNone for Price hides its default";
+    EXPECT_EQ(Summary.GetGroupSummaryValue(0, &Price)->SummaryType, SummaryNone);
+    EXPECT_EQ(Value(1, Qty), 1);
+    EXPECT_EQ(Value(2, Qty), 3);
+    EXPECT_EQ(Value(4, Qty), 5);
+    EXPECT_EQ(Value(5, Qty), 6);
+    EXPECT_EQ(Summary.GetGroupSummaryValue(2, &Price)->SummaryType, SummaryNone);
+    EXPECT_EQ(Summary.GetGroupSummaryValue(5, &Qty)->Count, 1);
+    EXPECT_EQ(Summary.GetGroupSummaryValue(6, &Qty)->SummaryType, SummaryNone) << "beyond the groups";
+
+    std::vector<TKestGridSummaryGroupSetting *> Settings;
+    Summary.GetGroupSummarySettings(&City, Settings);
+    ASSERT_EQ(Settings.size(), 1u);
+    EXPECT_EQ(Settings[0]->GetDataBinding(), &Qty);
+    EXPECT_EQ(Settings[0]->GetGroupDataBinding(), nullptr);
+    EXPECT_EQ(Summary.GetGroupSettingsCount(&City), 1);
+    EXPECT_EQ(Summary.GetDefaultGroupSettingsCount(), 2);
+    EXPECT_EQ(Summary.GetGroupSetting(&Kind, 0)->GetShowingPlace(), FooterPlace);
+    EXPECT_THROW(Summary.GetGroupSetting(&Price, 0), EAssertionFailure);
+
+    Summary.SetDefaultGroupSetting(&Price, DisplayRole, SummaryNone);
+    Summary.SetDefaultGroupSetting(&Qty, DisplayRole, SummaryNone);
+    EXPECT_EQ(Summary.GetDefaultGroupSettingsCount(), 0) << "an emptied default grouping is removed";
+}
+
+TEST_F(GroupSummaryTest, RemovingABindingDropsWholeGroupings)
+{
+    Summary.SetFooterSetting(&Qty, DisplayRole, SummarySum);
+    Summary.SetGroupSetting(&City, &Qty, DisplayRole, SummarySum);
+    Summary.SetGroupSetting(&City, &Price, DisplayRole, SummarySum);
+    Summary.SetGroupSetting(&Kind, &Price, DisplayRole, SummarySum);
+    Summary.SetDefaultGroupSetting(&Price, DisplayRole, SummaryMin);
+    Summary.Calculate();
+    Summary.RemoveForDataBinding(&Qty);
+    EXPECT_FALSE(Summary.IsChanged());
+    EXPECT_EQ(Summary.GetFooterSettingsCount(), 0);
+    EXPECT_EQ(Summary.GetGroupSettingsCount(&City), 0) << "all of City's settings go";
+    EXPECT_EQ(Summary.GetGroupSettingsCount(&Kind), 1);
+    Summary.RemoveForDataBinding(&Kind);
+    EXPECT_EQ(Summary.GetGroupSettingsCount(&Kind), 0) << "a grouping key goes with its settings";
+    EXPECT_EQ(Summary.GetDefaultGroupSettingsCount(), 1);
+    Summary.RemoveForDataBinding(&Price);
+    EXPECT_EQ(Summary.GetDefaultGroupSettingsCount(), 0);
+}
+
+TEST(SummaryCalculatorTest, StartTwiceAndStopUnknownAreErrors)
+{
+    TSummaryHost Host;
+    TTableColumn Column(0, {1});
+    TKestGridSummaryCalculator Calculator(nullptr, &Host);
+    Calculator.Start(&Column, DisplayRole, SummarySum);
+    EXPECT_THROW(Calculator.Start(&Column, DisplayRole, SummaryMin), EAssertionFailure);
+    TTableColumn Other(1, {});
+    EXPECT_THROW(Calculator.Stop(&Other), std::out_of_range);
+    EXPECT_EQ(TKestGridSummaryTypes({SummaryCount}).Bits(), 0x100u);
+    EXPECT_EQ(TKestGridSummaryTypes({SummarySum, SummaryMin, SummaryMax, SummaryCount, SummaryAvg}).Bits(), 0x10116u);
+}
+
+} // namespace
