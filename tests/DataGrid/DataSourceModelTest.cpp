@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -492,6 +494,27 @@ TEST(DataSourceModelTest, AQueuedResetAbsorbsLaterEvents)
     EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 3);
     F.Tester->Check();
     EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
+TEST(DataSourceModelTest, AFailingHandlerNeitherEscapesTheTickNorLosesTheRest)
+{
+    TFixture F;
+    F.Table.Open();
+    F.Table.Last();
+    F.Table.Delete();
+    F.Table.Delete();
+    bool Fail = true;
+    QStringList Removed;
+    F.Model->OnRowsRemove = [&](TKestModelAbstract *, const TModelIndex &, int First, int) {
+        if (std::exchange(Fail, false))
+            throw std::runtime_error("handler failed");
+        Removed.append(QString::number(First));
+    };
+    EXPECT_NO_THROW(F.Timer->Tick());
+    EXPECT_TRUE(F.Timer->Enabled()) << "the undelivered event waits for the next tick";
+    F.Timer->Tick();
+    EXPECT_EQ(Removed, QStringList({"3"}));
+    EXPECT_FALSE(F.Timer->Enabled());
 }
 
 TEST(DataSourceModelTest, TheOrdinaryTimerDeliversWithinMilliseconds)
