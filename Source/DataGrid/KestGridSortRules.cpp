@@ -1,6 +1,10 @@
 #include "KestGridSortRules.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -173,26 +177,125 @@ int TKestGridRecordOrder::CompareRecords(int LeftModelRow, int RightModelRow) co
     return LeftModelRow < RightModelRow ? -1 : 1;
 }
 
+namespace {
+
+// One rule's keys for every record position, in the cheapest form that orders them as
+// CompareValues does: 64-bit integers, doubles, folded texts or collation keys when all
+// values that are not blank have that kind, else the values themselves (texts folded).
+// Blank values of the typed forms are ranked apart: empty, then null, then values.
+class TSortKeyColumn
+{
+public:
+    TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::vector<int> &RecordsMap);
+    // With the rule's direction applied.
+    int Compare(size_t Left, size_t Right) const
+    {
+        const int Result = CompareKeys(Left, Right);
+        return FDescending ? -Result : Result;
+    }
+
+private:
+    enum TKind { kInteger, kDouble, kText, kCollation, kVariant };
+    enum TBlank : uint8_t { bEmpty, bNull, bValue };
+    static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
+
+    int CompareKeys(size_t L, size_t R) const;
+    static TKind KindOf(const std::vector<Variant> &Values, bool LocaleAware);
+
+    TKind FKind = kVariant;
+    bool FDescending;
+    bool FLocaleAware;
+    std::vector<uint8_t> FBlank;
+    std::vector<int64_t> FIntegers;
+    std::vector<double> FDoubles;
+    std::vector<QString> FTexts;
+    std::vector<QCollatorSortKey> FCollation;
+    std::vector<Variant> FValues;
+};
+
+TSortKeyColumn::TKind TSortKeyColumn::KindOf(const std::vector<Variant> &Values, bool LocaleAware)
+{
+    bool Integers = true, Doubles = true, Texts = true;
+    for (const Variant &Value : Values) {
+        if (Value.IsEmptyOrNull())
+            continue;
+        const bool Integer = Value.IsInteger();
+        Integers = Integers && Integer;
+        Texts = Texts && Value.IsString();
+        if (Integer)
+            Doubles = Doubles && Value.ToInt64() <= MaxExactInDouble && Value.ToInt64() >= -MaxExactInDouble;
+        else
+            Doubles = Doubles && Value.IsFloat() && !std::isnan(Value.ToDouble());
+        if (!Integers && !Doubles && !Texts)
+            return kVariant;
+    }
+    if (Integers)
+        return kInteger;
+    if (Doubles)
+        return kDouble;
+    return LocaleAware ? kCollation : kText;
+}
+
+TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::vector<int> &RecordsMap)
+    : FDescending(Rule.Order == SortDescending), FLocaleAware(Rule.LocaleAware)
+{
+    std::vector<Variant> Values;
+    Values.reserve(RecordsMap.size());
+    for (int ModelRow : RecordsMap)
+        Values.push_back(ReadSortValue(Rule, ModelRow));
+    FKind = KindOf(Values, Rule.LocaleAware);
+    if (FKind == kVariant) {
+        for (Variant &Value : Values)
+            if (Value.IsString() && !Rule.CaseSensitivity)
+                Value = Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware));
+        FValues = std::move(Values);
+        return;
+    }
+    const QCollator Collator{QLocale()};
+    FBlank.reserve(Values.size());
+    for (const Variant &Value : Values) {
+        const bool Blank = Value.IsEmptyOrNull();
+        FBlank.push_back(Value.IsEmpty() ? bEmpty : Value.IsNull() ? bNull : bValue);
+        switch (FKind) {
+        case kInteger: FIntegers.push_back(Blank ? 0 : Value.ToInt64()); break;
+        case kDouble: FDoubles.push_back(Blank ? 0.0 : Value.ToDouble()); break;
+        case kText: FTexts.push_back(Blank ? QString() : FoldCase(Value.ToString(), Rule.CaseSensitivity, false)); break;
+        case kCollation:
+            FCollation.push_back(Collator.sortKey(Blank ? QString() : FoldCase(Value.ToString(), Rule.CaseSensitivity, true)));
+            break;
+        case kVariant: break;
+        }
+    }
+}
+
+int TSortKeyColumn::CompareKeys(size_t L, size_t R) const
+{
+    if (FKind == kVariant)
+        return CompareValues(FValues[L], FValues[R], true, FLocaleAware);
+    if (FBlank[L] != bValue || FBlank[R] != bValue)
+        return int(FBlank[L]) - int(FBlank[R]);
+    switch (FKind) {
+    case kInteger: return (FIntegers[L] > FIntegers[R]) - (FIntegers[L] < FIntegers[R]);
+    case kDouble: return (FDoubles[L] > FDoubles[R]) - (FDoubles[L] < FDoubles[R]);
+    case kText: return CompareStrings(FTexts[L], FTexts[R], true, false);
+    case kCollation: return FCollation[L].compare(FCollation[R]);
+    case kVariant: break;
+    }
+    return 0;
+}
+
+} // namespace
+
 void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
 {
     const int RuleCount = FRules.GetCount();
     if (RecordsMap.empty() || (RuleCount == 0 && FFrozenRows.empty()))
         return;
     const size_t N = RecordsMap.size();
-    // Keys per rule and record position; texts folded once so the comparison needs no
-    // case mapping (a folded text compares case-sensitively as the original does without).
-    std::vector<std::vector<Variant>> Keys(static_cast<size_t>(RuleCount));
-    for (int R = 0; R < RuleCount; ++R) {
-        const TKestGridSortColumnRule &Rule = *FRules.GetRule(R);
-        std::vector<Variant> &Column = Keys[size_t(R)];
-        Column.reserve(N);
-        for (int ModelRow : RecordsMap) {
-            Variant Value = ReadSortValue(Rule, ModelRow);
-            if (Value.IsString() && !Rule.CaseSensitivity)
-                Value = Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware));
-            Column.push_back(std::move(Value));
-        }
-    }
+    std::vector<TSortKeyColumn> Keys;
+    Keys.reserve(size_t(RuleCount));
+    for (int R = 0; R < RuleCount; ++R)
+        Keys.emplace_back(*FRules.GetRule(R), RecordsMap);
     std::vector<int> Weights;
     if (!FFrozenRows.empty()) {
         Weights.reserve(N);
@@ -204,13 +307,9 @@ void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
     std::sort(Positions.begin(), Positions.end(), [&](int L, int R) {
         if (!Weights.empty() && Weights[size_t(L)] != Weights[size_t(R)])
             return Weights[size_t(L)] < Weights[size_t(R)];
-        for (int I = 0; I < RuleCount; ++I) {
-            const TKestGridSortColumnRule &Rule = *FRules.GetRule(I);
-            const int Result = CompareValues(Keys[size_t(I)][size_t(L)], Keys[size_t(I)][size_t(R)], true,
-                                             Rule.LocaleAware);
-            if (Result != 0)
-                return ApplyOrder(Rule, Result) < 0;
-        }
+        for (const TSortKeyColumn &Column : Keys)
+            if (const int Result = Column.Compare(size_t(L), size_t(R)))
+                return Result < 0;
         return RecordsMap[size_t(L)] < RecordsMap[size_t(R)];
     });
     std::vector<int> Sorted;

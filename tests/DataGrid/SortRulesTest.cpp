@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <random>
 #include <stdexcept>
 
@@ -143,32 +145,47 @@ TEST(SortRulesTest, RecordOrderCases)
 }
 
 // The cached-key sort must give exactly the permutation that the direct record
-// comparison defines, on mixed kinds, with frozen rows and case/locale flags.
+// comparison defines: on columns of one kind (with blanks), on mixed kinds, with frozen
+// rows and with every case/locale flag.
 TEST(SortRulesTest, CachedSortMatchesRecordComparison)
 {
+    const Variant Null = Variant::Null();
+    const std::vector<std::vector<Variant>> Pools = {
+        {Variant(), Null, 1, 2.5, "x", "X", "y", QString::fromUtf8("\xc3\xa4"), Variant::FromDateTime(3.5), true,
+         TCurrency::FromInt64(2), QByteArray("b")},
+        {Null, 3, -7, 1LL << 60, (1LL << 60) + 1, Variant()},
+        {Null, 3, 2.5, -0.0, 0, 1e300, -1e300},
+        {1LL << 60, 2.0, 3},
+        {Variant(), "b", "B", "a", QString::fromUtf8("\xc3\x84"), QString::fromUtf8("\xc3\xa4"), "ab", Null},
+    };
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     std::mt19937 Random(7);
-    const Variant Pool[] = {Variant(), Variant::Null(), 1, 2.5, "x", "X", "y", QString::fromUtf8("\xc3\xa4"),
-                            Variant::FromDateTime(3.5), true, TCurrency::FromInt64(2), QByteArray("b")};
-    const int N = 400;
-    std::vector<Variant> A, B;
-    for (int I = 0; I < N; ++I) {
-        A.push_back(Pool[Random() % 12]);
-        B.push_back(Pool[Random() % 12]);
+    const int N = 300;
+    for (size_t P = 0; P < Pools.size(); ++P) {
+        const std::vector<Variant> &Pool = Pools[P];
+        std::vector<Variant> A, B;
+        for (int I = 0; I < N; ++I) {
+            A.push_back(Pool[Random() % Pool.size()]);
+            B.push_back(Pool[Random() % Pool.size()]);
+        }
+        TTableColumn ColumnA(0, A), ColumnB(1, B);
+        const TKestGridFrozenRows Frozen = {{3, true}, {10, false}, {200, true}};
+        const TKestGridFrozenRows NoFrozen;
+        for (int Flags = 0; Flags < 8; ++Flags) {
+            SCOPED_TRACE(testing::Message() << "pool " << P << " flags " << Flags);
+            TKestGridSortColumnRules Rules;
+            Rules.SetGroupRule(&ColumnA, -1, SortDescending, Flags & 1, Flags & 2);
+            Rules.SetSortRule(&ColumnB, -1, SortAscending, Flags & 2, Flags & 1);
+            TKestGridRecordOrder Order(Rules, Flags & 4 ? Frozen : NoFrozen);
+            std::vector<int> Expected = Identity(N);
+            std::sort(Expected.begin(), Expected.end(), [&](int L, int R) { return Order.CompareRecords(L, R) < 0; });
+            std::vector<int> Map = Identity(N);
+            std::shuffle(Map.begin(), Map.end(), Random);
+            Order.SortRecords(Map);
+            EXPECT_EQ(Map, Expected);
+        }
     }
-    TTableColumn ColumnA(0, A), ColumnB(1, B);
-    TKestGridFrozenRows Frozen = {{3, true}, {10, false}, {200, true}};
-    for (int Flags = 0; Flags < 4; ++Flags) {
-        TKestGridSortColumnRules Rules;
-        Rules.SetGroupRule(&ColumnA, -1, SortDescending, Flags & 1, Flags & 2);
-        Rules.SetSortRule(&ColumnB, -1, SortAscending, Flags & 2, Flags & 1);
-        TKestGridRecordOrder Order(Rules, Frozen);
-        std::vector<int> Expected = Identity(N);
-        std::sort(Expected.begin(), Expected.end(), [&](int L, int R) { return Order.CompareRecords(L, R) < 0; });
-        std::vector<int> Map = Identity(N);
-        std::shuffle(Map.begin(), Map.end(), Random);
-        Order.SortRecords(Map);
-        EXPECT_EQ(Map, Expected) << Flags;
-    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(SortRulesTest, ValueKeyComparers)
