@@ -1,7 +1,6 @@
 #include "KestGridSortRules.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -180,9 +179,10 @@ int TKestGridRecordOrder::CompareRecords(int LeftModelRow, int RightModelRow) co
 namespace {
 
 // One rule's keys for every record position, in the cheapest form that orders them as
-// CompareValues does: 64-bit integers, doubles, folded texts or collation keys when all
-// values that are not blank have that kind, else the values themselves (texts folded).
-// Blank values of the typed forms are ranked apart: empty, then null, then values.
+// CompareValues does: 64-bit integers or doubles when all values that are not blank have
+// that kind, the rank of the text among the column's distinct texts when all are texts,
+// else the values themselves (texts folded). Blank values of the typed forms are ranked
+// apart: empty, then null, then values.
 class TSortKeyColumn
 {
 public:
@@ -194,6 +194,10 @@ public:
         return FDescending ? -Result : Result;
     }
 
+    // Sorts the map by this column alone (then by model row); False when the keys are
+    // not typed.
+    bool SortAlone(std::vector<int> &RecordsMap) const;
+
 private:
     enum TKind { kInteger, kDouble, kText, kCollation, kVariant };
     enum TBlank : uint8_t { bEmpty, bNull, bValue };
@@ -201,6 +205,9 @@ private:
 
     int CompareKeys(size_t L, size_t R) const;
     static TKind KindOf(const std::vector<Variant> &Values, bool LocaleAware);
+    void RankTexts(const std::vector<Variant> &Values, const TKestGridSortColumnRule &Rule);
+    template <typename K>
+    void SortByKeys(const std::vector<K> &Keys, std::vector<int> &RecordsMap) const;
 
     TKind FKind = kVariant;
     bool FDescending;
@@ -208,10 +215,75 @@ private:
     std::vector<uint8_t> FBlank;
     std::vector<int64_t> FIntegers;
     std::vector<double> FDoubles;
-    std::vector<QString> FTexts;
-    std::vector<QCollatorSortKey> FCollation;
     std::vector<Variant> FValues;
 };
+
+void TSortKeyColumn::RankTexts(const std::vector<Variant> &Values, const TKestGridSortColumnRule &Rule)
+{
+    QHash<QString, int> Ids;
+    std::vector<QString> Distinct;
+    std::vector<int> IdOf;
+    IdOf.reserve(Values.size());
+    for (const Variant &Value : Values) {
+        if (Value.IsEmptyOrNull()) {
+            IdOf.push_back(-1);
+            continue;
+        }
+        const QString Text = Value.ToString();
+        auto Found = Ids.find(Text);
+        if (Found == Ids.end()) {
+            Found = Ids.insert(Text, int(Distinct.size()));
+            Distinct.push_back(FoldCase(Text, Rule.CaseSensitivity, Rule.LocaleAware));
+        }
+        IdOf.push_back(Found.value());
+    }
+    std::vector<int> Order(Distinct.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    const auto Compare = [&](int L, int R) { return CompareStrings(Distinct[size_t(L)], Distinct[size_t(R)], true, Rule.LocaleAware); };
+    std::sort(Order.begin(), Order.end(), [&](int L, int R) { return Compare(L, R) < 0; });
+    std::vector<int64_t> Rank(Distinct.size());
+    for (size_t I = 0; I < Order.size(); ++I)
+        Rank[size_t(Order[I])] = I > 0 && Compare(Order[I - 1], Order[I]) == 0 ? Rank[size_t(Order[I - 1])] : int64_t(I);
+    for (int Id : IdOf)
+        FIntegers.push_back(Id < 0 ? 0 : Rank[size_t(Id)]);
+    FKind = kInteger;
+}
+
+template <typename K>
+void TSortKeyColumn::SortByKeys(const std::vector<K> &Keys, std::vector<int> &RecordsMap) const
+{
+    struct TEntry
+    {
+        K Key;
+        int Row;
+        uint8_t Blank;
+    };
+    std::vector<TEntry> Entries;
+    Entries.reserve(RecordsMap.size());
+    for (size_t I = 0; I < RecordsMap.size(); ++I)
+        Entries.push_back({Keys[I], RecordsMap[I], FBlank[I]});
+    const auto Less = [Descending = FDescending](const TEntry &L, const TEntry &R) {
+        if (L.Blank != R.Blank)
+            return Descending ? L.Blank > R.Blank : L.Blank < R.Blank;
+        if (L.Blank == bValue && L.Key != R.Key)
+            return Descending ? R.Key < L.Key : L.Key < R.Key;
+        return L.Row < R.Row;
+    };
+    std::sort(Entries.begin(), Entries.end(), Less);
+    for (size_t I = 0; I < Entries.size(); ++I)
+        RecordsMap[I] = Entries[I].Row;
+}
+
+bool TSortKeyColumn::SortAlone(std::vector<int> &RecordsMap) const
+{
+    if (FKind == kInteger)
+        SortByKeys(FIntegers, RecordsMap);
+    else if (FKind == kDouble)
+        SortByKeys(FDoubles, RecordsMap);
+    else
+        return false;
+    return true;
+}
 
 TSortKeyColumn::TKind TSortKeyColumn::KindOf(const std::vector<Variant> &Values, bool LocaleAware)
 {
@@ -251,7 +323,6 @@ TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::v
         FValues = std::move(Values);
         return;
     }
-    const QCollator Collator{QLocale()};
     FBlank.reserve(Values.size());
     for (const Variant &Value : Values) {
         const bool Blank = Value.IsEmptyOrNull();
@@ -259,13 +330,11 @@ TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::v
         switch (FKind) {
         case kInteger: FIntegers.push_back(Blank ? 0 : Value.ToInt64()); break;
         case kDouble: FDoubles.push_back(Blank ? 0.0 : Value.ToDouble()); break;
-        case kText: FTexts.push_back(Blank ? QString() : FoldCase(Value.ToString(), Rule.CaseSensitivity, false)); break;
-        case kCollation:
-            FCollation.push_back(Collator.sortKey(Blank ? QString() : FoldCase(Value.ToString(), Rule.CaseSensitivity, true)));
-            break;
-        case kVariant: break;
+        default: break;
         }
     }
+    if (FKind == kText || FKind == kCollation)
+        RankTexts(Values, Rule);
 }
 
 int TSortKeyColumn::CompareKeys(size_t L, size_t R) const
@@ -277,9 +346,7 @@ int TSortKeyColumn::CompareKeys(size_t L, size_t R) const
     switch (FKind) {
     case kInteger: return (FIntegers[L] > FIntegers[R]) - (FIntegers[L] < FIntegers[R]);
     case kDouble: return (FDoubles[L] > FDoubles[R]) - (FDoubles[L] < FDoubles[R]);
-    case kText: return CompareStrings(FTexts[L], FTexts[R], true, false);
-    case kCollation: return FCollation[L].compare(FCollation[R]);
-    case kVariant: break;
+    default: break;
     }
     return 0;
 }
@@ -296,6 +363,8 @@ void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
     Keys.reserve(size_t(RuleCount));
     for (int R = 0; R < RuleCount; ++R)
         Keys.emplace_back(*FRules.GetRule(R), RecordsMap);
+    if (Keys.size() == 1 && FFrozenRows.empty() && Keys.front().SortAlone(RecordsMap))
+        return;
     std::vector<int> Weights;
     if (!FFrozenRows.empty()) {
         Weights.reserve(N);

@@ -171,11 +171,12 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         TTableColumn ColumnA(0, A), ColumnB(1, B);
         const TKestGridFrozenRows Frozen = {{3, true}, {10, false}, {200, true}};
         const TKestGridFrozenRows NoFrozen;
-        for (int Flags = 0; Flags < 8; ++Flags) {
+        for (int Flags = 0; Flags < 16; ++Flags) {
             SCOPED_TRACE(testing::Message() << "pool " << P << " flags " << Flags);
             TKestGridSortColumnRules Rules;
             Rules.SetGroupRule(&ColumnA, -1, SortDescending, Flags & 1, Flags & 2);
-            Rules.SetSortRule(&ColumnB, -1, SortAscending, Flags & 2, Flags & 1);
+            if (Flags & 8)
+                Rules.SetSortRule(&ColumnB, -1, SortAscending, Flags & 2, Flags & 1);
             TKestGridRecordOrder Order(Rules, Flags & 4 ? Frozen : NoFrozen);
             std::vector<int> Expected = Identity(N);
             std::sort(Expected.begin(), Expected.end(), [&](int L, int R) { return Order.CompareRecords(L, R) < 0; });
