@@ -3,6 +3,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -194,9 +197,9 @@ public:
         return FDescending ? -Result : Result;
     }
 
-    // Sorts the map by this column alone (then by model row); False when the keys are
-    // not typed.
-    bool SortAlone(std::vector<int> &RecordsMap) const;
+    // One 64-bit key per position whose signed order is this column's order, blanks and
+    // direction included; False when the keys are not typed or leave no room for blanks.
+    bool GetOrderKeys(std::vector<int64_t> &Keys) const;
 
 private:
     enum TKind { kInteger, kDouble, kText, kCollation, kVariant };
@@ -206,8 +209,7 @@ private:
     int CompareKeys(size_t L, size_t R) const;
     static TKind KindOf(const std::vector<Variant> &Values, bool LocaleAware);
     void RankTexts(const std::vector<Variant> &Values, const TKestGridSortColumnRule &Rule);
-    template <typename K>
-    void SortByKeys(const std::vector<K> &Keys, std::vector<int> &RecordsMap) const;
+    int64_t OrderKey(size_t Position) const;
 
     TKind FKind = kVariant;
     bool FDescending;
@@ -249,40 +251,78 @@ void TSortKeyColumn::RankTexts(const std::vector<Variant> &Values, const TKestGr
     FKind = kInteger;
 }
 
-template <typename K>
-void TSortKeyColumn::SortByKeys(const std::vector<K> &Keys, std::vector<int> &RecordsMap) const
+int64_t TSortKeyColumn::OrderKey(size_t Position) const
+{
+    if (FBlank[Position] != bValue)
+        return std::numeric_limits<int64_t>::min() + FBlank[Position];
+    if (FKind == kInteger)
+        return FIntegers[Position];
+    // The bits of a double, flipped so that their order as integers is the numbers'
+    // order; adding +0.0 turns -0.0 into +0.0, which compares equal to it.
+    uint64_t Bits = std::bit_cast<uint64_t>(FDoubles[Position] + 0.0);
+    Bits = (Bits & 0x8000000000000000ull) ? ~Bits : Bits | 0x8000000000000000ull;
+    return int64_t(Bits ^ 0x8000000000000000ull);
+}
+
+bool TSortKeyColumn::GetOrderKeys(std::vector<int64_t> &Keys) const
+{
+    if (FKind != kInteger && FKind != kDouble)
+        return false;
+    Keys.clear();
+    Keys.reserve(FBlank.size());
+    for (size_t I = 0; I < FBlank.size(); ++I) {
+        const int64_t Key = OrderKey(I);
+        // The two smallest keys are the blanks'.
+        if (FBlank[I] == bValue && Key <= std::numeric_limits<int64_t>::min() + 1)
+            return false;
+        Keys.push_back(FDescending ? ~Key : Key);
+    }
+    return true;
+}
+
+// Sorts the map by R key columns held inline with each record, then by model row.
+template <size_t R>
+void SortByKeyColumns(const std::vector<std::vector<int64_t>> &Keys, std::vector<int> &RecordsMap)
 {
     struct TEntry
     {
-        K Key;
+        std::array<int64_t, R> Key;
         int Row;
-        uint8_t Blank;
+        bool operator<(const TEntry &Other) const { return Key != Other.Key ? Key < Other.Key : Row < Other.Row; }
     };
-    std::vector<TEntry> Entries;
-    Entries.reserve(RecordsMap.size());
-    for (size_t I = 0; I < RecordsMap.size(); ++I)
-        Entries.push_back({Keys[I], RecordsMap[I], FBlank[I]});
-    const auto Less = [Descending = FDescending](const TEntry &L, const TEntry &R) {
-        if (L.Blank != R.Blank)
-            return Descending ? L.Blank > R.Blank : L.Blank < R.Blank;
-        if (L.Blank == bValue && L.Key != R.Key)
-            return Descending ? R.Key < L.Key : L.Key < R.Key;
-        return L.Row < R.Row;
-    };
-    std::sort(Entries.begin(), Entries.end(), Less);
+    std::vector<TEntry> Entries(RecordsMap.size());
+    for (size_t I = 0; I < RecordsMap.size(); ++I) {
+        for (size_t C = 0; C < R; ++C)
+            Entries[I].Key[C] = Keys[C][I];
+        Entries[I].Row = RecordsMap[I];
+    }
+    std::sort(Entries.begin(), Entries.end());
     for (size_t I = 0; I < Entries.size(); ++I)
         RecordsMap[I] = Entries[I].Row;
 }
 
-bool TSortKeyColumn::SortAlone(std::vector<int> &RecordsMap) const
+// The inline sort for the frozen weight and up to four typed key columns in all;
+// False when it does not apply.
+bool SortByTypedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights,
+                     std::vector<int> &RecordsMap)
 {
-    if (FKind == kInteger)
-        SortByKeys(FIntegers, RecordsMap);
-    else if (FKind == kDouble)
-        SortByKeys(FDoubles, RecordsMap);
-    else
+    if (Columns.size() + (Weights.empty() ? 0 : 1) > 4)
         return false;
-    return true;
+    std::vector<std::vector<int64_t>> Keys;
+    if (!Weights.empty())
+        Keys.emplace_back(Weights.begin(), Weights.end());
+    for (const TSortKeyColumn &Column : Columns) {
+        Keys.emplace_back();
+        if (!Column.GetOrderKeys(Keys.back()))
+            return false;
+    }
+    switch (Keys.size()) {
+    case 1: SortByKeyColumns<1>(Keys, RecordsMap); return true;
+    case 2: SortByKeyColumns<2>(Keys, RecordsMap); return true;
+    case 3: SortByKeyColumns<3>(Keys, RecordsMap); return true;
+    case 4: SortByKeyColumns<4>(Keys, RecordsMap); return true;
+    default: return false;
+    }
 }
 
 TSortKeyColumn::TKind TSortKeyColumn::KindOf(const std::vector<Variant> &Values, bool LocaleAware)
@@ -363,14 +403,14 @@ void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
     Keys.reserve(size_t(RuleCount));
     for (int R = 0; R < RuleCount; ++R)
         Keys.emplace_back(*FRules.GetRule(R), RecordsMap);
-    if (Keys.size() == 1 && FFrozenRows.empty() && Keys.front().SortAlone(RecordsMap))
-        return;
     std::vector<int> Weights;
     if (!FFrozenRows.empty()) {
         Weights.reserve(N);
         for (int ModelRow : RecordsMap)
             Weights.push_back(FrozenWeight(ModelRow));
     }
+    if (SortByTypedKeys(Keys, Weights, RecordsMap))
+        return;
     std::vector<int> Positions(N);
     std::iota(Positions.begin(), Positions.end(), 0);
     std::sort(Positions.begin(), Positions.end(), [&](int L, int R) {

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -154,7 +155,8 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         {Variant(), Null, 1, 2.5, "x", "X", "y", QString::fromUtf8("\xc3\xa4"), Variant::FromDateTime(3.5), true,
          TCurrency::FromInt64(2), QByteArray("b")},
         {Null, 3, -7, 1LL << 60, (1LL << 60) + 1, Variant()},
-        {Null, 3, 2.5, -0.0, 0, 1e300, -1e300},
+        {Null, 3, 2.5, -0.0, 0, 1e300, -1e300, -std::numeric_limits<double>::infinity()},
+        {std::numeric_limits<long long>::min(), Null, 5, std::numeric_limits<long long>::min() + 1, Variant()},
         {1LL << 60, 2.0, 3},
         {Variant(), "b", "B", "a", QString::fromUtf8("\xc3\x84"), QString::fromUtf8("\xc3\xa4"), "ab", Null},
     };
