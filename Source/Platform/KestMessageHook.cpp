@@ -1,0 +1,89 @@
+#include "KestMessageHook.h"
+
+#include "KestAssert.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+TKestMessageHook &CurrentHook()
+{
+    static TKestMessageHook Hook;
+    return Hook;
+}
+
+QMessageBox::Icon IconOf(TKestMessageKind Kind)
+{
+    switch (Kind) {
+    case TKestMessageKind::mkInformation: return QMessageBox::Information;
+    case TKestMessageKind::mkWarning: return QMessageBox::Warning;
+    case TKestMessageKind::mkError: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void ShowMessageBox(TKestMessageKind Kind, const QString &Text)
+{
+    QMessageBox Box(IconOf(Kind), QApplication::applicationDisplayName(), Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    Box.setTextFormat(Qt::PlainText); // a text that looks like markup is shown as it is
+    Box.setDefaultButton(QMessageBox::Ok);
+    Box.exec();
+}
+
+} // namespace
+
+TKestMessageHook SetMessageHook(TKestMessageHook Hook)
+{
+    TKestMessageHook Previous = std::move(CurrentHook());
+    CurrentHook() = std::move(Hook);
+    return Previous;
+}
+
+void ShowMessage(TKestMessageKind Kind, const QString &Text)
+{
+    // Copied, so a hook may replace itself while it runs.
+    const TKestMessageHook Hook = CurrentHook();
+    if (Hook)
+        Hook(Kind, Text);
+    else
+        ShowMessageBox(Kind, Text);
+}
+
+QString FormatMessage(const QString &Pattern, std::initializer_list<QString> Args)
+{
+    QString Result;
+    auto Arg = Args.begin();
+    for (qsizetype I = 0; I < Pattern.size(); ++I) {
+        if (Pattern[I] == u'%' && I + 1 < Pattern.size() && Pattern[I + 1] == u's') {
+            KEST_ASSERT(Arg != Args.end());
+            Result += *Arg++;
+            ++I;
+        } else {
+            Result += Pattern[I];
+        }
+    }
+    KEST_ASSERT(Arg == Args.end());
+    return Result;
+}
+
+QString FormatErrorMessage(const QString &Error, const QString &Description)
+{
+    return FormatMessage(QStringLiteral("Error: %s %s"), {Error, Description});
+}
+
+void ShowErrorMessage(const QString &Error, const QString &Description)
+{
+    ShowMessage(TKestMessageKind::mkError, FormatErrorMessage(Error, Description));
+}
+
+TKestScopedMessageHook::TKestScopedMessageHook(TKestMessageHook Hook)
+    : FPrevious(SetMessageHook(std::move(Hook)))
+{
+}
+
+TKestScopedMessageHook::~TKestScopedMessageHook()
+{
+    SetMessageHook(std::move(FPrevious));
+}
