@@ -211,7 +211,7 @@ TKestClassInfo &TKestClassRegistry::Add(const QString &Name, std::type_index Typ
     FClasses.push_back(std::unique_ptr<TKestClassInfo>(new TKestClassInfo(Name, Type)));
     TKestClassInfo *Info = FClasses.back().get();
     FByName.insert(Name, Info);
-    FByType.emplace_back(Type, Info);
+    FByType.emplace(Type, Info);
     return *Info;
 }
 
@@ -222,10 +222,8 @@ const TKestClassInfo *TKestClassRegistry::FindClass(const QString &Name) const
 
 const TKestClassInfo *TKestClassRegistry::FindClass(const std::type_index &Type) const
 {
-    for (const auto &[Key, Info] : FByType)
-        if (Key == Type)
-            return Info;
-    return nullptr;
+    const auto It = FByType.find(Type);
+    return It == FByType.end() ? nullptr : It->second;
 }
 
 TKestObjectRef TKestClassRegistry::CreateObject(const QString &Name) const

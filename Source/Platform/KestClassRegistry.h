@@ -42,6 +42,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -207,7 +208,7 @@ private:
 
     std::vector<std::unique_ptr<TKestClassInfo>> FClasses;
     QHash<QString, TKestClassInfo *> FByName;              // not owned
-    std::vector<std::pair<std::type_index, TKestClassInfo *>> FByType; // not owned
+    std::unordered_map<std::type_index, TKestClassInfo *> FByType; // not owned
 };
 
 // Typed help for filling one class's property table.
@@ -278,7 +279,9 @@ public:
         FInfo.AddProperty(std::move(Property));
         return *this;
     }
-    // A nested object; Getter(T &) answers a pointer to it (not owned by the caller).
+    // A nested object; Getter(T &) answers a pointer to it (not owned by the caller) or
+    // nullptr. The object's class must be registered; for a polymorphic type its dynamic
+    // class is used when registered, so a derived object shows its own properties.
     template <typename F>
     TKestClassBuilder &Object(const QString &Name, F Getter)
     {
@@ -376,7 +379,7 @@ TKestObjectRef TKestClassRegistry::RefOf(T *Object) const
         return {};
     if constexpr (std::is_polymorphic_v<T>) {
         if (const TKestClassInfo *Dynamic = FindClass(std::type_index(typeid(*Object))))
-            return {dynamic_cast<void *>(Object), Dynamic};
+            return {const_cast<void *>(dynamic_cast<const void *>(Object)), Dynamic};
     }
     if (const TKestClassInfo *Static = FindClass(std::type_index(typeid(T))))
         return {const_cast<std::remove_const_t<T> *>(Object), Static};

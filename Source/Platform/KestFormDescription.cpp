@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -244,6 +243,10 @@ private:
     }
 
     static bool IsWordChar(QChar C) { return C.isLetterOrNumber() || C == u'_'; }
+    static bool IsHexDigit(QChar C)
+    {
+        return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
+    }
 
     void ReadIdentifier()
     {
@@ -263,7 +266,7 @@ private:
         if (FText[FPos] == u'0' && (At(FPos + 1) == u'x' || At(FPos + 1) == u'X')) {
             FPos += 2;
             const qsizetype Digits = FPos;
-            while (FPos < FText.size() && isxdigit(FText[FPos].toLatin1()))
+            while (FPos < FText.size() && IsHexDigit(FText[FPos]))
                 ++FPos;
             const qint64 Value = FText.mid(Digits, FPos - Digits).toLongLong(&Ok, 16);
             FToken.Kind = TTokenKind::Integer;
@@ -381,9 +384,10 @@ public:
             delete It->data();
     }
 
-    // Builds Node's values and children into Root, whose handle is RootRef.
+    // Builds Node's values and children into the root object RootRef (a QObject).
     void Build(const TObjectNode &Node, TKestObjectRef RootRef)
     {
+        FRoot = RootRef.AsQObject();
         AddName(Node, RootRef);
         BuildContents(Node, RootRef, RootRef.AsQObject());
         for (const TDeferred &Deferred : FDeferred)
@@ -402,6 +406,17 @@ public:
     }
 
     [[noreturn]] void Fail(int Line, const QString &Message) const { throw EFormDescriptionError(FSource, Line, Message); }
+
+    // Create() with its failure reported at the node's line.
+    template <typename F>
+    TKestObjectRef Created(const TObjectNode &Node, F Create)
+    {
+        try {
+            return Create();
+        } catch (const std::runtime_error &Error) {
+            Fail(Node.Line, QStringLiteral("Cannot create \"%1\" (%2): %3").arg(Node.Name, Node.ClassName, QString::fromStdString(Error.what())));
+        }
+    }
 
 private:
     struct TDeferred
@@ -461,16 +476,6 @@ private:
         return Ref;
     }
 
-    template <typename F>
-    TKestObjectRef Created(const TObjectNode &Node, F Create)
-    {
-        try {
-            return Create();
-        } catch (const std::runtime_error &Error) {
-            Fail(Node.Line, QStringLiteral("Cannot create \"%1\" (%2): %3").arg(Node.Name, Node.ClassName, QString::fromStdString(Error.what())));
-        }
-    }
-
     // Sets one value; a reference is put off until the whole tree exists (Resolving then).
     void Assign(TKestObjectRef Object, const TObjectNode &Owner, const TAssignmentNode &Assignment, bool Resolving)
     {
@@ -492,11 +497,8 @@ private:
         }
     }
 
-public:
-    QObject *FRoot = nullptr; // not owned
-
-private:
     QString FSource;
+    QObject *FRoot = nullptr;                // not owned
     QHash<QString, TKestObjectRef> FObjects; // by name, not owned
     QHash<QString, int> FLines;              // the line of each name
     std::vector<TDeferred> FDeferred;
@@ -527,10 +529,9 @@ std::unique_ptr<QObject> CreateForm(const QString &Text, const QString &Source)
     const TKestClassInfo &Info = Builder.ClassOf(Root);
     if (!Info.IsQObject())
         Builder.Fail(Root.Line, QStringLiteral("Class \"%1\" of the root is no QObject class").arg(Root.ClassName));
-    const TKestObjectRef RootRef{Info.Create(), &Info};
+    const TKestObjectRef RootRef = Builder.Created(Root, [&] { return TKestObjectRef{Info.Create(), &Info}; });
     std::unique_ptr<QObject> Result(RootRef.AsQObject());
     Result->setObjectName(Root.Name);
-    Builder.FRoot = Result.get();
     Builder.Build(Root, RootRef);
     Builder.Commit();
     return Result;
@@ -544,7 +545,6 @@ void LoadForm(QObject *Root, const QString &Text, const QString &Source)
     const TKestClassInfo *Actual = TKestClassRegistry::Instance().FindClass(std::type_index(typeid(*Root)));
     if (!Actual || !Actual->InheritsFrom(&Described))
         Builder.Fail(RootNode.Line, QStringLiteral("The root is not of class \"%1\"").arg(RootNode.ClassName));
-    Builder.FRoot = Root;
     Builder.Build(RootNode, {dynamic_cast<void *>(Root), Actual});
     Builder.Commit();
     Root->setObjectName(RootNode.Name);

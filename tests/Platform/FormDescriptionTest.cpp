@@ -76,6 +76,11 @@ public:
     QString Title;
 };
 
+// A plain class whose factory fails.
+struct TFdBroken
+{
+};
+
 // Not registered: a widget of an unknown class.
 class TFdStranger : public QWidget
 {
@@ -91,6 +96,7 @@ void RegisterFormTestClasses()
     RegisterClass<TFdWideOptions>("TFdWideOptions", [] { return std::make_unique<TFdWideOptions>(); })
         .Base<TFdOptions>("TFdOptions")
         .Integer("Margin", [](TFdWideOptions &O, int V) { O.Margin = V; });
+    RegisterClass<TFdBroken>("TFdBroken", []() -> std::unique_ptr<TFdBroken> { throw std::runtime_error("no device"); });
     RegisterClass<TFdSource>("TFdSource", [] { return std::make_unique<TFdSource>(); })
         .String("Caption", [](TFdSource &S, const QString &V) { S.Caption = V; })
         .Reference<TFdSource>("Next", [](TFdSource &S, TFdSource *V) { S.Next = V; });
@@ -243,6 +249,7 @@ TEST(FormDescriptionTest, RefusedDescriptionsNameTheOffenceAndItsLineAndLeaveNot
         {"float for an integer", "TFdPanel Root {\n Count = 1.5\n}", 2, {"Count", "1.5"}},
         {"string for a Boolean", "TFdPanel Root {\n Active = \"True\"\n}", 2, {"Active", "Boolean"}},
         {"value for an object", "TFdPanel Root {\n Options = 1\n}", 2, {"Options", "takes no value"}},
+        {"factory fails", "TFdPanel Root {\n TFdPanel A { }\n TFdPanel B {\n  TFdBroken C { }\n }\n}", 4, {"Cannot create", "\"C\"", "TFdBroken", "no device"}},
         {"widget in a plain object", "TFdPanel Root {\n TFdSource S {\n  TFdPanel P { }\n }\n}", 3, {"\"P\"", "not inside a widget"}},
         {"stray character", "TFdPanel Root {\n TFdPanel A { }\n Count = 1;\n}", 3, {"Unexpected character", ";"}},
         {"text after the root", "TFdPanel Root { }\nTFdPanel Other { }", 2, {"Text after the root object"}},
