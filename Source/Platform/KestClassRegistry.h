@@ -21,13 +21,15 @@
 //     }();
 // The registry itself is created on first use, so units may register in any order; a
 // base class is looked up by name only when a property is searched. Registering a name
-// again keeps the first factory, and adding a property again replaces it by name, so a
-// repeated initialisation changes nothing.
+// again (for the same C++ class; another class is a programming error) keeps the first
+// factory, and adding a property again replaces it by name, so a repeated
+// initialisation changes nothing.
 //
 // Values arrive as TKestPropertyValue (the parsed text of a form description). A setter
 // helper converts the value to the property's type and throws EPropertyError with the
 // reason when it cannot.
 
+#include "KestAssert.h"
 #include "KestSet.h"
 #include "KestTypes.h"
 
@@ -349,8 +351,10 @@ TKestClassInfo &TKestClassRegistry::RegisterClass(const QString &Name, F Factory
 {
     bool IsNew = false;
     TKestClassInfo &Info = Add(Name, std::type_index(typeid(T)), IsNew);
-    if (!IsNew)
+    if (!IsNew) {
+        KEST_ASSERT(Info.Type() == std::type_index(typeid(T))); // one name, one C++ class
         return Info;
+    }
     Info.FCreate = [Factory = std::move(Factory)]() -> void * {
         std::unique_ptr<T> Object = Factory();
         return Object.release();

@@ -66,6 +66,8 @@ TEST_F(ClassRegistryTest, RegistrationIsOrderIndependentAndSafeToRepeat)
     EXPECT_EQ(Registry.FindClass(std::type_index(typeid(TRegDerived))), Derived);
     EXPECT_NE(Derived->FindProperty("Width"), nullptr) << "inherited from the base registered later";
     EXPECT_EQ(Registry.FindClass("TRegMissing"), nullptr);
+    EXPECT_THROW(RegisterClass<TRegBase>("TRegDerived", [] { return std::make_unique<TRegBase>(); }), EAssertionFailure)
+        << "a name stands for one C++ class";
 
     const int Before = FactoryCalls;
     const TKestObjectRef Object = Registry.CreateObject("TRegDerived");
