@@ -1,0 +1,266 @@
+#include "KestGridModelController.h"
+
+#include "KestAssert.h"
+#include "KestGridDataSourceModel.h"
+
+#include "KestGridWaitCursor.h"
+
+namespace {
+
+// Keeps a dataset-backed model's bound controls still while every row is read.
+class TControlsDisabled
+{
+public:
+    explicit TControlsDisabled(TKestModelAbstract *Model) : FModel(dynamic_cast<TKestGridDataSourceModel *>(Model))
+    {
+        if (FModel)
+            FModel->DisableControls();
+    }
+    ~TControlsDisabled()
+    {
+        if (FModel)
+            FModel->EnableControls();
+    }
+    TControlsDisabled(const TControlsDisabled &) = delete;
+    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
+
+private:
+    TKestGridDataSourceModel *FModel; // not owned
+};
+
+} // namespace
+
+// --- Life cycle ------------------------------------------------------------------------
+
+TKestGridModelController::TKestGridModelController(std::unique_ptr<TKestGridViewInterface> ViewHost)
+    : FViewHost(std::move(ViewHost))
+{
+    KEST_ASSERT(FViewHost != nullptr);
+    FOldFocusCell = TKestGridCell(this);
+    FSummary = std::make_unique<TKestGridSummary>(this);
+    FFilter = std::make_unique<TKestGridFilter>(this);
+    FModelFilter = std::make_unique<TKestGridFilter>(this);
+    FFrozenRowsFilter = std::make_unique<TKestGridFilter>(this);
+    FFocusedRowIndex = std::make_unique<TKestGridPersistentRow>(this);
+}
+
+TKestGridModelController::~TKestGridModelController()
+{
+    try {
+        SetModel(nullptr, TModelIndex::Null());
+    } catch (...) {
+        // A destructor must not throw; the model keeps whatever it could not submit.
+    }
+    FGridRows.clear();
+    FFocusedRowIndex.reset();
+    for (TKestGridPersistentRow *Row : FPersistRows)
+        Row->FController = nullptr;
+    FPersistRows.clear();
+}
+
+// --- Model -----------------------------------------------------------------------------
+
+void TKestGridModelController::SetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
+{
+    if (Model == FModel && Parent.IsEqual(FParentIndex))
+        return;
+    if (FModel) {
+        UnhookModel(FModel);
+        if (!SubmitData())
+            FViewHost->SubmitFailed(FModel->GetLastError());
+        // The edits belong to the old model; the new one starts clean.
+        FDataDirty = false;
+    }
+    for (TKestGridPersistentRow *Row : FPersistRows)
+        Row->Clear();
+    // Selection: committed and pending ranges are emptied here once the selection lands.
+    FGroups.clear();
+    FModel = Model;
+    if (FModel)
+        HookModel(FModel);
+    FParentIndex = Parent;
+    Refresh();
+}
+
+void TKestGridModelController::HookModel(TKestModelAbstract *Model)
+{
+    Model->OnReset = [this](TKestModelAbstract *Sender) { ModelReset(Sender); };
+    Model->OnAboutToBeReset = [this](TKestModelAbstract *Sender) { ModelAboutToBeReset(Sender); };
+    Model->OnLayoutChange = [this](TKestModelAbstract *Sender) { ModelLayoutChanged(Sender); };
+    Model->OnDataChange = [this](TKestModelAbstract *Sender, const TModelIndex &Index) {
+        ModelDataChanged(Sender, Index);
+    };
+    Model->OnRowInsert = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int Row) {
+        ModelRowInserted(Sender, Parent, Row);
+    };
+    Model->OnRowsRemove = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow) {
+        ModelRowsRemoved(Sender, Parent, StartRow, EndRow);
+    };
+}
+
+void TKestGridModelController::UnhookModel(TKestModelAbstract *Model)
+{
+    Model->OnReset = nullptr;
+    Model->OnAboutToBeReset = nullptr;
+    Model->OnLayoutChange = nullptr;
+    Model->OnDataChange = nullptr;
+    Model->OnRowInsert = nullptr;
+    Model->OnRowsRemove = nullptr;
+}
+
+int TKestGridModelController::GetModelColumnCount()
+{
+    return FModel ? FModel->GetColumnCount(FParentIndex) : 0;
+}
+
+bool TKestGridModelController::GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value)
+{
+    KEST_ASSERT(FModel != nullptr);
+    const TModelIndex Index = FModel->CreateIndex(ModelRow, ModelColumn, FParentIndex);
+    return Index.IsValid() && FModel->GetData(Index, Value, Role);
+}
+
+bool TKestGridModelController::SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role,
+                                             const Variant &Value)
+{
+    KEST_ASSERT(FModel != nullptr);
+    const TModelIndex Index = FModel->CreateIndex(ModelRow, ModelColumn, FParentIndex);
+    if (!Index.IsValid() || !FModel->SetData(Index, Value, Role))
+        return false;
+    FDataDirty = true;
+    return true;
+}
+
+Variant TKestGridModelController::GetHeaderData(int ModelColumn, TModelItemDataRole Role)
+{
+    return FModel ? FModel->GetHeaderData(ModelColumn, 0, Role) : Variant();
+}
+
+bool TKestGridModelController::SubmitData()
+{
+    if (!FDataDirty)
+        return true;
+    if (!FModel || FModel->Submit())
+        FDataDirty = false;
+    return !FDataDirty;
+}
+
+// --- Update bracket and pipeline -------------------------------------------------------
+
+void TKestGridModelController::EndUpdate()
+{
+    KEST_ASSERT(FUpdateDataStack > 0);
+    --FUpdateDataStack;
+    UpdateController();
+}
+
+void TKestGridModelController::Refresh()
+{
+    const TKestGridWaitCursor Cursor(FShowWaitCursor);
+    BeginUpdate();
+    FRecordSortingDirty = true;
+    FRecordGroupingDirty = true;
+    EndUpdate();
+}
+
+void TKestGridModelController::UpdateController()
+{
+    if (IsDataUpdating() || FViewHost->IsDestroying())
+        return;
+    if (FRecordSortingDirty)
+        FChanges.Include(ccfSortingChanged).Include(ccfGroupingChanged);
+    else if (FRecordGroupingDirty)
+        FChanges.Include(ccfGroupingChanged);
+    if (FChanges.Contains(ccfSortingChanged) || FChanges.Contains(ccfGroupingChanged))
+        FChanges.Include(ccfRowsChanged);
+
+    bool Regrouped = false;
+    if (FRecordSortingDirty) {
+        SortRecords();
+        GroupRecords();
+        FRecordSortingDirty = false;
+        FRecordGroupingDirty = false;
+        Regrouped = true;
+    } else if (FRecordGroupingDirty) {
+        GroupRecords();
+        FRecordGroupingDirty = false;
+        Regrouped = true;
+    }
+    if (FChanges.Contains(ccfRowsChanged)) {
+        if (!Regrouped)
+            InvalidatePersistentRowIndexes();
+        LayoutGridRows();
+    }
+    if (!FChanges.Contains(ccfFocusChanged))
+        EnsureFocus();
+    // Summaries depend only on the records, the groups and the values: laying the same
+    // groups out again (expanding, collapsing) leaves them as they are.
+    if (Regrouped || FChanges.Contains(ccfDataChanged))
+        FSummary->MarkChanged(-1);
+    FSummary->Calculate();
+
+    const TChangeFlags Changes = FChanges;
+    FChanges = TChangeFlags();
+    if (!Changes.IsEmpty())
+        FViewHost->ControllerChanged(Changes);
+}
+
+void TKestGridModelController::SortRecords()
+{
+    const TKestGridWaitCursor Cursor(FShowWaitCursor);
+    const int RowCount = FModel ? FModel->GetRowCount(FParentIndex) : 0;
+    TKestGridFilteredRows Rows =
+        FilterModelRows(RowCount, FAddingModelRowIndex, *FModelFilter, *FFilter, *FFrozenRowsFilter);
+    FRecordsMap = std::move(Rows.RecordsMap);
+    FPureRowCount = Rows.PureRowCount;
+    FFrozenRows = std::move(Rows.FrozenRows);
+    FFrozenRowsTopCount = Rows.FrozenRowsTopCount;
+    FFrozenRowsBottomCount = Rows.FrozenRowsBottomCount;
+    const TControlsDisabled Disabled(FModel);
+    TKestGridRecordOrder(FSortRules, FFrozenRows).SortRecords(FRecordsMap);
+    FRecordSortingDirty = false;
+}
+
+// --- Sort and group rules --------------------------------------------------------------
+
+void TKestGridModelController::SetSortOrder(TKestGridModelDataBinding *DataBinding, int SortIndex,
+                                            TKestGridSortOrder Order, bool CaseSensitivity, bool LocaleAware)
+{
+    FSortRules.SetSortOrder(DataBinding, SortIndex, Order, CaseSensitivity, LocaleAware);
+}
+
+TKestGridSortOrder TKestGridModelController::GetSortOrder(const TKestGridModelDataBinding *DataBinding) const
+{
+    return FSortRules.GetSortOrder(DataBinding);
+}
+
+void TKestGridModelController::SetGroupOrder(TKestGridModelDataBinding *DataBinding, int GroupIndex,
+                                             TKestGridSortOrder Order, bool CaseSensitivity, bool LocaleAware)
+{
+    FSortRules.SetGroupOrder(DataBinding, GroupIndex, Order, CaseSensitivity, LocaleAware);
+}
+
+TKestGridSortOrder TKestGridModelController::GetGroupOrder(const TKestGridModelDataBinding *DataBinding) const
+{
+    return FSortRules.GetGroupOrder(DataBinding);
+}
+
+bool TKestGridModelController::RecordOrderDependsOn(int ModelColumn) const
+{
+    for (int R = 0; R < FSortRules.GetCount(); ++R)
+        if (FSortRules.GetRule(R)->DataBinding->GetColumn() == ModelColumn)
+            return true;
+    return false;
+}
+
+int TKestGridModelController::GetRecordByModelRow(int ModelRow) const
+{
+    const auto Found = std::find(FRecordsMap.begin(), FRecordsMap.end(), ModelRow);
+    return Found == FRecordsMap.end() ? -1 : int(Found - FRecordsMap.begin());
+}
+
+TKestGridSummaryGroup TKestGridModelController::GetSummaryGroup(int Index)
+{
+    const TKestGridModelGroup &Group = FGroups[size_t(Index)];
+    return TKestGridSummaryGroup{Group.DataBinding, Group.Index, Group.FirstRecord, Group.LastRecord};
+}

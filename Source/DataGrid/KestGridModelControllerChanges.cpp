@@ -1,0 +1,247 @@
+// Reactions to the model's change events: records are patched in place (one pass to
+// renumber plus a binary search per row) instead of re-sorted, and every index that
+// names model rows (records, frozen rows, persistent rows, the row being added) is
+// renumbered in the same patch, so the patched state equals a full rebuild.
+
+#include "KestGridModelController.h"
+
+#include "KestAssert.h"
+
+#include "KestGridWaitCursor.h"
+
+#include <algorithm>
+
+// --- Event handlers --------------------------------------------------------------------
+
+void TKestGridModelController::ModelAboutToBeReset(TKestModelAbstract *Sender)
+{
+    BeginUpdate();
+    FResetOpen = true;
+    FViewHost->ModelAboutToBeUpdated(false);
+}
+
+void TKestGridModelController::ModelReset(TKestModelAbstract *Sender)
+{
+    const TKestGridWaitCursor Cursor(FShowWaitCursor);
+    FRecordSortingDirty = true;
+    FSummary->MarkChanged(-1);
+    // The update opened by the announcement closes even when the view throws; a reset
+    // without its announcement has no update to close.
+    const bool Close = std::exchange(FResetOpen, false);
+    try {
+        FViewHost->ModelUpdated();
+    } catch (...) {
+        if (Close)
+            EndUpdate();
+        throw;
+    }
+    if (Close)
+        EndUpdate();
+    else
+        UpdateController();
+}
+
+void TKestGridModelController::ModelDataChanged(TKestModelAbstract *Sender, const TModelIndex &Index)
+{
+    if (!Index.GetParent().IsEqual(FParentIndex))
+        return;
+    FChanges.Include(ccfDataChanged);
+    if (RecordOrderDependsOn(Index.Column) || FFilter->IsActive() || FModelFilter->IsActive()) {
+        RemoveRecords(Index.Row, Index.Row, true);
+        InsertRecords(Index.Row, Index.Row, true);
+        if (FModelFilter->IsActive())
+            RecountPureRows();
+    }
+    UpdateController();
+}
+
+void TKestGridModelController::ModelRowInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row)
+{
+    if (!Parent.IsEqual(FParentIndex))
+        return;
+    InsertRecords(Row, Row, false);
+    FChanges.Include(ccfModelRowsChanged);
+    UpdateController();
+}
+
+void TKestGridModelController::ModelRowsRemoved(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow,
+                                                int EndRow)
+{
+    if (!Parent.IsEqual(FParentIndex))
+        return;
+    RemoveRecords(StartRow, EndRow, false);
+    FChanges.Include(ccfModelRowsChanged);
+    UpdateController();
+}
+
+// --- Patches ---------------------------------------------------------------------------
+
+void TKestGridModelController::RemoveRecords(int StartRow, int EndRow, bool KeepIndexes)
+{
+    const int Count = EndRow - StartRow + 1;
+    const auto InRange = [&](int Row) { return Row >= StartRow && Row <= EndRow; };
+    const size_t Before = FRecordsMap.size();
+    FRecordsMap.erase(std::remove_if(FRecordsMap.begin(), FRecordsMap.end(),
+                                     [&](int Row) {
+                                         if (!InRange(Row))
+                                             return false;
+                                         RemoveFrozenRow(Row);
+                                         return true;
+                                     }),
+                      FRecordsMap.end());
+    if (FRecordsMap.size() != Before)
+        FRecordGroupingDirty = true;
+    if (KeepIndexes)
+        return;
+
+    for (int &Row : FRecordsMap)
+        if (Row > EndRow)
+            Row -= Count;
+    TKestGridFrozenRows Frozen;
+    for (const auto &[Row, Top] : FFrozenRows)
+        Frozen[Row > EndRow ? Row - Count : Row] = Top;
+    FFrozenRows = std::move(Frozen);
+    RenumberFrozenFilterRows(StartRow, EndRow, -Count);
+
+    FSummary->MarkChanged(-1);
+    for (TKestGridPersistentRow *Row : FPersistRows) {
+        if (InRange(Row->FModelRowIndex)) {
+            Row->Clear();
+        } else if (Row->FModelRowIndex > EndRow) {
+            Row->FModelRowIndex -= Count;
+            Row->SetRecord(-1);
+        }
+    }
+    // The row being added can be removed by another control: new-row mode then ends.
+    if (InRange(FAddingModelRowIndex))
+        FAddingModelRowIndex = -1;
+    else if (FAddingModelRowIndex > EndRow)
+        FAddingModelRowIndex -= Count;
+    RecountPureRows();
+}
+
+void TKestGridModelController::InsertRecords(int StartRow, int EndRow, bool KeepIndexes)
+{
+    if (!KeepIndexes) {
+        const int Count = EndRow - StartRow + 1;
+        FSummary->MarkChanged(-1);
+        for (int &Row : FRecordsMap)
+            if (Row >= StartRow)
+                Row += Count;
+        TKestGridFrozenRows Frozen;
+        for (const auto &[Row, Top] : FFrozenRows)
+            Frozen[Row >= StartRow ? Row + Count : Row] = Top;
+        FFrozenRows = std::move(Frozen);
+        RenumberFrozenFilterRows(StartRow, EndRow, Count);
+        for (TKestGridPersistentRow *Row : FPersistRows) {
+            if (Row->FModelRowIndex >= StartRow) {
+                Row->FModelRowIndex += Count;
+                Row->SetRecord(-1);
+            }
+        }
+        if (FAddingModelRowIndex >= StartRow)
+            FAddingModelRowIndex += Count;
+    }
+    for (int Row = StartRow; Row <= EndRow; ++Row)
+        InsertRecord(Row);
+    if (!KeepIndexes)
+        RecountPureRows();
+}
+
+bool TKestGridModelController::PassesFilters(int ModelRow)
+{
+    if (ModelRow == FAddingModelRowIndex)
+        return true;
+    if (FFilter->IsActive() && !FFilter->validateRow(ModelRow))
+        return false;
+    return !FModelFilter->IsActive() || FModelFilter->validateRow(ModelRow);
+}
+
+bool TKestGridModelController::InsertRecord(int ModelRow)
+{
+    if (!PassesFilters(ModelRow))
+        return false;
+    if (ModelRow != FAddingModelRowIndex && FFrozenRowsFilter->IsActive() && FFrozenRowsFilter->validateRow(ModelRow)) {
+        const TKestGridFilterFrozenValueCondition *Condition = FrozenCondition();
+        AddFrozenRow(ModelRow, !Condition || Condition->GetFrozenPosition(ModelRow));
+    }
+    const TKestGridRecordOrder Order(FSortRules, FFrozenRows);
+    int Lo = -1, Hi = int(FRecordsMap.size());
+    while (Hi - Lo > 1) {
+        const int Mid = Lo + (Hi - Lo) / 2;
+        if (Order.CompareRecords(FRecordsMap[size_t(Mid)], ModelRow) <= 0)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    FRecordsMap.insert(FRecordsMap.begin() + (Lo + 1), ModelRow);
+    FRecordGroupingDirty = true;
+    return true;
+}
+
+// The rows the model filter passes (the row being added always counts), as a full
+// rebuild counts them.
+void TKestGridModelController::RecountPureRows()
+{
+    const int RowCount = FModel ? FModel->GetRowCount(FParentIndex) : 0;
+    FPureRowCount = RowCount;
+    if (!FModelFilter->IsActive())
+        return;
+    for (int Row = 0; Row < RowCount; ++Row)
+        if (Row != FAddingModelRowIndex && !FModelFilter->validateRow(Row))
+            --FPureRowCount;
+}
+
+// --- Model rows ------------------------------------------------------------------------
+
+bool TKestGridModelController::InsertModelRow(int ModelRow)
+{
+    if (!FModel || !FModel->InsertRow(ModelRow, FParentIndex) || !FModel->Submit())
+        return false;
+    for (const auto &[Key, Value] : FDefValues)
+        if (Key.Role == EditRole)
+            SetModelValue(Key.Column, ModelRow, EditRole, Value);
+    return true;
+}
+
+bool TKestGridModelController::RemoveModelRow(int ModelRow)
+{
+    if (!FModel || !FModel->RemoveRow(ModelRow, FParentIndex))
+        return false;
+    FDataDirty = true;
+    return true;
+}
+
+void TKestGridModelController::EndAddRow()
+{
+    FAddingModelRowIndex = -1;
+    FRecordSortingDirty = FRecordGroupingDirty = true;
+}
+
+// --- Default values --------------------------------------------------------------------
+
+void TKestGridModelController::SetDefaultValue(int ModelColumn, const Variant &Value, TModelItemDataRole Role)
+{
+    FDefValues[TKestGridModelValueKey{ModelColumn, -1, Role}] = Value;
+}
+
+bool TKestGridModelController::GetDefaultValue(int ModelColumn, TModelItemDataRole Role, Variant &Value) const
+{
+    const auto Found = FDefValues.find(TKestGridModelValueKey{ModelColumn, -1, Role});
+    if (Found == FDefValues.end()) {
+        Value = Variant();
+        return false;
+    }
+    Value = Found->second;
+    return true;
+}
+
+void TKestGridModelController::RemoveDefaultValue(int ModelColumn, TModelItemDataRole Role)
+{
+    FDefValues.erase(TKestGridModelValueKey{ModelColumn, -1, Role});
+}
+
+void TKestGridModelController::RemoveDefaultValues(int ModelColumn)
+{
+    std::erase_if(FDefValues, [&](const auto &Entry) { return Entry.first.Column == ModelColumn; });
+}

@@ -1,0 +1,315 @@
+// Grouping of the sorted records, group expansion and the grid row layout.
+
+#include "KestGridModelController.h"
+
+#include "KestAssert.h"
+
+#include <algorithm>
+
+namespace {
+
+// Every rule reaches the controller through SetSortOrder or SetGroupOrder, which take
+// model data bindings only.
+TKestGridModelDataBinding *ModelBinding(const TKestGridSortColumnRule *Rule)
+{
+    return static_cast<TKestGridModelDataBinding *>(Rule->DataBinding);
+}
+
+Variant GroupValueOf(TKestGridModelDataBinding *Binding, int ModelRow)
+{
+    Variant Value;
+    Binding->GetValue(ModelRow, Binding->GetDisplayRole(), Value);
+    return Value;
+}
+
+} // namespace
+
+// --- Grouping --------------------------------------------------------------------------
+
+void TKestGridModelController::SaveGroupingState()
+{
+    FGroupingSavedState.clear();
+    for (size_t I = 0; I < FGroups.size(); ++I) {
+        const TKestGridModelGroup &Group = FGroups[I];
+        if (Group.Expanded) {
+            FGroupingSavedState.insert({Group.GroupValue, Group.DataBinding->GetColumn()});
+            continue;
+        }
+        // A collapsed group's descendants follow it with a greater depth: skip them.
+        while (I + 1 < FGroups.size() && FGroups[I + 1].Depth > Group.Depth)
+            ++I;
+    }
+}
+
+void TKestGridModelController::AttachPersistentRows()
+{
+    std::vector<TKestGridPersistentRow *> Kept;
+    for (TKestGridPersistentRow *Row : FPersistRows) {
+        Row->SetRecord(-1);
+        if (Row->FGroupColumn != -1) {
+            bool StillGrouped = false;
+            for (int R = 0; R < FSortRules.GetGroupRulesCount(); ++R)
+                StillGrouped |= FSortRules.GetGroupRule(R)->DataBinding->GetColumn() == Row->FGroupColumn;
+            if (!StillGrouped) {
+                Row->Clear();
+                continue;
+            }
+        }
+        if (Row->FModelRowIndex >= 0)
+            Kept.push_back(Row);
+    }
+    // Few references are registered (the focus, selection anchors): one search each is
+    // cheaper than a lookup per record.
+    for (TKestGridPersistentRow *Row : Kept) {
+        const auto Found = std::find(FRecordsMap.begin(), FRecordsMap.end(), Row->FModelRowIndex);
+        if (Found != FRecordsMap.end())
+            Row->SetRecord(int(Found - FRecordsMap.begin()));
+    }
+}
+
+void TKestGridModelController::GroupRecords()
+{
+    SaveGroupingState();
+    FGroups.clear();
+    AttachPersistentRows();
+
+    const int Levels = FSortRules.GetGroupRulesCount();
+    const int First = FFrozenRowsTopCount;
+    const int Last = int(FRecordsMap.size()) - FFrozenRowsBottomCount - 1;
+    const bool HadState = !FGroupingSavedState.empty();
+    const int FocusRecord = FFocusedRowIndex->GetRecord();
+    const int FocusGroupColumn = FFocusedRowIndex->GetGroupModelColumn();
+    std::vector<TKestGridModelDataBinding *> Bindings;
+    for (int J = 0; J < Levels; ++J)
+        Bindings.push_back(ModelBinding(FSortRules.GetGroupRule(J)));
+
+    // Values of record k per level; the first Known of them were read as "next values"
+    // while looking for k - 1's break, so every value is read once.
+    std::vector<Variant> Current(static_cast<size_t>(Levels)), Next(static_cast<size_t>(Levels));
+    int Known = 0;
+    std::vector<int> Stack;
+    for (int K = First; Levels > 0 && K <= Last; ++K) {
+        const int ModelRow = FRecordsMap[size_t(K)];
+        for (int J = Known; J < Levels; ++J)
+            Current[size_t(J)] = GroupValueOf(Bindings[size_t(J)], ModelRow);
+        for (int J = int(Stack.size()); J < Levels; ++J) {
+            TKestGridModelGroup Group;
+            Group.DataBinding = Bindings[size_t(J)];
+            Group.Depth = J;
+            Group.ParentIndex = Stack.empty() ? -1 : Stack.back();
+            Group.FirstRecord = K;
+            Group.Index = int(FGroups.size());
+            Group.GroupValue = Current[size_t(J)];
+            Group.Expanded = HadState && FGroupingSavedState.count({Group.GroupValue, Group.DataBinding->GetColumn()});
+            Stack.push_back(Group.Index);
+            FGroups.push_back(std::move(Group));
+        }
+        int Break = -1;
+        if (K == Last) {
+            Break = 0;
+        } else {
+            const int NextRow = FRecordsMap[size_t(K + 1)];
+            Known = Levels;
+            for (int J = 0; J < Levels; ++J) {
+                const TKestGridSortColumnRule *Rule = FSortRules.GetGroupRule(J);
+                Next[size_t(J)] = GroupValueOf(Bindings[size_t(J)], NextRow);
+                if (CompareValues(Current[size_t(J)], Next[size_t(J)], Rule->CaseSensitivity, Rule->LocaleAware)) {
+                    Break = J;
+                    Known = J + 1;
+                    break;
+                }
+            }
+            std::swap(Current, Next);
+        }
+        while (Break >= 0 && int(Stack.size()) > Break) {
+            TKestGridModelGroup &Group = FGroups[size_t(Stack.back())];
+            Stack.pop_back();
+            Group.LastRecord = K;
+            Group.Last = int(Stack.size()) > Break || Stack.empty();
+            if (Group.FirstRecord <= FocusRecord && FocusRecord <= Group.LastRecord
+                && Group.DataBinding->GetColumn() != FocusGroupColumn)
+                Group.Expanded = true;
+        }
+    }
+    FGroupingSavedState.clear();
+    FRecordGroupingDirty = false;
+}
+
+// --- Expansion -------------------------------------------------------------------------
+
+bool TKestGridModelController::SetGroupExpanded(PKestGridModelGroup Group, bool Expanded, bool DisableChanged)
+{
+    if (Group->Expanded == Expanded)
+        return true;
+    bool Allow = true;
+    if (Expanded)
+        FViewHost->GroupExpanding(Group, Allow);
+    else
+        FViewHost->GroupCollapsing(Group, Allow);
+    if (!Allow)
+        return false;
+    Group->Expanded = Expanded;
+    FChanges.Include(ccfGroupingChanged);
+    if (Expanded)
+        FViewHost->GroupExpanded(Group);
+    else
+        FViewHost->GroupCollapsed(Group);
+    if (!DisableChanged)
+        UpdateController();
+    return true;
+}
+
+bool TKestGridModelController::ExpandGroup(PKestGridModelGroup Group, bool DisableChanged)
+{
+    return SetGroupExpanded(Group, true, DisableChanged);
+}
+
+bool TKestGridModelController::CollapseGroup(PKestGridModelGroup Group, bool DisableChanged)
+{
+    return SetGroupExpanded(Group, false, DisableChanged);
+}
+
+void TKestGridModelController::SetAllGroupsExpanded(bool Expanded)
+{
+    BeginUpdate();
+    try {
+        for (size_t I = 0; I < FGroups.size(); ++I)
+            SetGroupExpanded(&FGroups[I], Expanded, true);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TKestGridModelController::ExpandAllGroup()
+{
+    SetAllGroupsExpanded(true);
+}
+
+void TKestGridModelController::CollapseAllGroup()
+{
+    SetAllGroupsExpanded(false);
+}
+
+int TKestGridModelController::FindGroupIndexByRecord(int Record) const
+{
+    const auto After = std::upper_bound(FGroups.begin(), FGroups.end(), Record,
+                                        [](int R, const TKestGridModelGroup &G) { return R < G.FirstRecord; });
+    return int(After - FGroups.begin()) - 1;
+}
+
+int TKestGridModelController::EnsureVisible(int ModelRow)
+{
+    const int Record = GetRecordByModelRow(ModelRow);
+    KEST_ASSERT(Record >= 0);
+    const bool Grouped = IsGrouping() && Record >= FFrozenRowsTopCount
+                         && Record < int(FRecordsMap.size()) - FFrozenRowsBottomCount;
+    if (Grouped) {
+        // The last group starting at or before the record is the innermost one holding
+        // it; its ancestors are the rest of the path, expanded from the outside in.
+        std::vector<int> Path;
+        for (int I = FindGroupIndexByRecord(Record); I >= 0; I = FGroups[size_t(I)].ParentIndex)
+            Path.push_back(I);
+        for (auto I = Path.rbegin(); I != Path.rend(); ++I) {
+            PKestGridModelGroup Group = &FGroups[size_t(*I)];
+            if (!Group->Expanded && !ExpandGroup(Group, false))
+                return -1;
+        }
+    }
+    return GetGridRowIndexByRecord(Record);
+}
+
+// --- Grid rows -------------------------------------------------------------------------
+
+void TKestGridModelController::LayoutGridRows()
+{
+    FOldFocusCell = TKestGridCell(this);
+    FGridRows.clear();
+    if (!IsGrouping()) {
+        FGridRows.resize(FRecordsMap.size());
+        return;
+    }
+    const int Innermost = GetGroupingDepth() - 1;
+    int LastRow = FFrozenRowsTopCount - 1;
+    int Depth = 0;
+    for (size_t I = 0; I < FGroups.size(); ++I) {
+        TKestGridModelGroup &Group = FGroups[I];
+        if (Group.Depth != Depth) {
+            KEST_ASSERT(Group.Depth < Depth);
+            Depth = Group.Depth;
+        }
+        Group.RowIndex = ++LastRow;
+        if (!Group.Expanded) {
+            while (I + 1 < FGroups.size() && FGroups[I + 1].Depth > Group.Depth)
+                FGroups[++I].RowIndex = Group.RowIndex;
+        } else if (Depth == Innermost) {
+            LastRow += Group.LastRecord - Group.FirstRecord + 1;
+        } else {
+            ++Depth;
+        }
+    }
+    FGridRows.resize(size_t(LastRow + FFrozenRowsBottomCount + 1));
+}
+
+PKestGridModelGroup TKestGridModelController::FindGroupByRowIndex(int Index)
+{
+    const auto After = std::upper_bound(FGroups.begin(), FGroups.end(), Index,
+                                        [](int R, const TKestGridModelGroup &G) { return R < G.RowIndex; });
+    int I = int(After - FGroups.begin()) - 1;
+    if (I < 0)
+        return nullptr;
+    while (I > 0 && FGroups[size_t(I - 1)].RowIndex == FGroups[size_t(I)].RowIndex)
+        --I;
+    return &FGroups[size_t(I)];
+}
+
+PKestGridRow TKestGridModelController::GetGridRow(int Index)
+{
+    if (Index < 0 || Index >= GetGridRowCount())
+        return nullptr;
+    TKestGridRow &Row = FGridRows[size_t(Index)];
+    if (Row.IsInitialized())
+        return &Row;
+    const bool InGroups = IsGrouping() && Index >= FFrozenRowsTopCount
+                          && Index < GetGridRowCount() - FFrozenRowsBottomCount;
+    if (InGroups) {
+        PKestGridModelGroup Group = FindGroupByRowIndex(Index);
+        KEST_ASSERT(Group != nullptr);
+        Row.InitRow(this, Group->RowIndex == Index ? GroupRow : DataRow, Index, Group);
+    } else {
+        Row.InitRow(this, DataRow, Index, nullptr);
+    }
+    return &Row;
+}
+
+int TKestGridModelController::GridRowRecord(int Index)
+{
+    return GetGridRow(Index)->GetRecordIndex();
+}
+
+int TKestGridModelController::GetGridRowIndexByRecord(int Record)
+{
+    int Lo = -1, Hi = GetGridRowCount();
+    while (Hi - Lo > 1) {
+        const int Mid = Lo + (Hi - Lo) / 2;
+        if (GridRowRecord(Mid) <= Record)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    return Lo;
+}
+
+PKestGridRow TKestGridModelController::GetGridRowByModelRow(int ModelRow)
+{
+    const int Record = GetRecordByModelRow(ModelRow);
+    return Record < 0 ? nullptr : GetGridRow(GetGridRowIndexByRecord(Record));
+}
+
+int TKestGridModelController::GetGridRowIndexAtPos(float Pos) const
+{
+    const auto After = std::upper_bound(FGridRows.begin(), FGridRows.end(), Pos,
+                                        [](float P, const TKestGridRow &Row) { return P < float(Row.FYpos); });
+    return int(After - FGridRows.begin()) - 1;
+}

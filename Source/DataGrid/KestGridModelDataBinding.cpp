@@ -1,0 +1,209 @@
+#include "KestGridModelDataBinding.h"
+
+#include "KestAssert.h"
+#include "KestGridDataSourceModel.h"
+#include "KestGridModelController.h"
+
+TKestGridModelDataBinding::TKestGridModelDataBinding(TKestGridModelController *ModelController, int Column)
+    : FModelController(ModelController), FColumn(Column)
+{
+}
+
+TKestGridModelDataBinding::~TKestGridModelDataBinding() = default;
+
+QString TKestGridModelDataBinding::GetColumnName() const
+{
+    if (FColumn == -1 || !FModelController->HasModel())
+        return QString();
+    return FModelController->GetHeaderData(FColumn, DisplayRole).ToString();
+}
+
+QString TKestGridModelDataBinding::GetColumnTitle() const
+{
+    if (FColumn == -1 || !FModelController->HasModel())
+        return QString();
+    return FModelController->GetHeaderData(FColumn, TitleRole).ToString();
+}
+
+int TKestGridModelDataBinding::GetValueType() const
+{
+    const Variant Type = FModelController->GetHeaderData(FColumn, DataTypeRole);
+    return Type.IsNumeric() ? Type.ToInteger() : 0;
+}
+
+// --- Relation --------------------------------------------------------------------------
+
+TKestModelAbstract *TKestGridModelDataBinding::GetRelationModel()
+{
+    if (!FRelationModel) {
+        TKestGridRelationEventArgs Args(FModelController, this);
+        FModelController->GetViewHost()->QueryRelation(Args);
+    }
+    return FRelationModel.get();
+}
+
+void TKestGridModelDataBinding::SetRelationModel(std::unique_ptr<TKestModelAbstract> Model,
+                                                 const TModelIndex &ParentIndex)
+{
+    FRelationModel = std::move(Model);
+    FRelationParentIndex = ParentIndex;
+}
+
+TDataSource *TKestGridModelDataBinding::GetRelationDataSource() const
+{
+    const auto *Model = dynamic_cast<const TKestGridDataSourceModel *>(FRelationModel.get());
+    return Model ? Model->GetDataSource() : nullptr;
+}
+
+void TKestGridModelDataBinding::SetRelationDataSource(TDataSource *DataSource)
+{
+    if (!DataSource) {
+        SetRelationModel(nullptr, TModelIndex::Null());
+        return;
+    }
+    auto Model = std::make_unique<TKestGridDataSourceModel>();
+    Model->SetDataSource(DataSource);
+    SetRelationModel(std::move(Model), TModelIndex::Null());
+}
+
+QString TKestGridModelDataBinding::RelationHeaderName(int Column) const
+{
+    return FRelationModel ? FRelationModel->GetHeaderData(Column, 0, DisplayRole).ToString() : QString();
+}
+
+int TKestGridModelDataBinding::RelationColumnByName(const QString &Name) const
+{
+    KEST_ASSERT(FRelationModel != nullptr);
+    const int Count = FRelationModel->GetColumnCount(TModelIndex::Null());
+    for (int Column = 0; Column < Count; ++Column)
+        if (FRelationModel->GetHeaderData(Column, 0, DisplayRole) == Variant(Name))
+            return Column;
+    return -1;
+}
+
+void TKestGridModelDataBinding::SetForeignKey(int Column, TModelItemDataRole KeyRole, TModelItemDataRole MasterRole)
+{
+    FForeignKeyColumn = Column;
+    FForeignKeyRole = KeyRole;
+    FForeignKeyMasterRole = MasterRole;
+}
+
+void TKestGridModelDataBinding::SetForeignKey(const QString &ColumnName, TModelItemDataRole KeyRole,
+                                              TModelItemDataRole MasterRole)
+{
+    SetForeignKey(RelationColumnByName(ColumnName), KeyRole, MasterRole);
+}
+
+QString TKestGridModelDataBinding::GetForeignKeyColumnName() const
+{
+    return RelationHeaderName(FForeignKeyColumn);
+}
+
+void TKestGridModelDataBinding::SetRoleMapping(TModelItemDataRole Role, const QString &ColumnName,
+                                               TModelItemDataRole ColumnRole)
+{
+    SetRoleMapping(Role, RelationColumnByName(ColumnName), ColumnRole);
+}
+
+void TKestGridModelDataBinding::SetRoleMapping(TModelItemDataRole Role, int Column, TModelItemDataRole ColumnRole)
+{
+    FForeignColumnRoleMap[Role] = TKestGridIndexColumn::Create(Column, ColumnRole);
+}
+
+int TKestGridModelDataBinding::GetForeignColumnMapping(TModelItemDataRole Role) const
+{
+    const auto Found = FForeignColumnRoleMap.find(Role);
+    return Found == FForeignColumnRoleMap.end() ? -1 : Found->second.Column;
+}
+
+QString TKestGridModelDataBinding::GetForeignColumnNameMapping(TModelItemDataRole Role) const
+{
+    const auto Found = FForeignColumnRoleMap.find(Role);
+    return Found == FForeignColumnRoleMap.end() ? QString() : RelationHeaderName(Found->second.Column);
+}
+
+TModelItemDataRole TKestGridModelDataBinding::GetForeignRoleMapping(TModelItemDataRole Role) const
+{
+    const auto Found = FForeignColumnRoleMap.find(Role);
+    return Found == FForeignColumnRoleMap.end() ? NoRole : Found->second.Role;
+}
+
+TModelIndex TKestGridModelDataBinding::FindRelationModelIndex(const Variant &ForeignKeyValue) const
+{
+    if (!FRelationModel || FForeignKeyColumn == -1)
+        return TModelIndex::Null();
+    const int Rows = FRelationModel->GetRowCount(FRelationParentIndex);
+    for (int Row = 0; Row < Rows; ++Row) {
+        const TModelIndex Index = FRelationModel->CreateIndex(Row, FForeignKeyColumn, FRelationParentIndex);
+        Variant Key;
+        if (FRelationModel->GetData(Index, Key, DisplayRole) && CompareValues(Key, ForeignKeyValue, true, true) == 0)
+            return Index;
+    }
+    return TModelIndex::Null();
+}
+
+TModelIndex TKestGridModelDataBinding::RelationIndexFor(int Row, TModelItemDataRole Role,
+                                                        TModelItemDataRole &MappedRole) const
+{
+    Variant Key;
+    if (!FModelController->GetModelValue(FColumn, Row, FForeignKeyMasterRole, Key))
+        return TModelIndex::Null();
+    const TModelIndex Found = FindRelationModelIndex(Key);
+    const auto Mapping = FForeignColumnRoleMap.find(Role);
+    if (!Found.IsValid() || Mapping == FForeignColumnRoleMap.end() || Mapping->second.Column == -1)
+        return TModelIndex::Null();
+    MappedRole = Mapping->second.Role;
+    return FRelationModel->CreateIndex(Found.Row, Mapping->second.Column, Found.GetParent());
+}
+
+// --- Values ----------------------------------------------------------------------------
+
+void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Variant &Value) const
+{
+    if (!FModelController->HasDefaultValues())
+        return;
+    Variant Default;
+    if (!FModelController->GetDefaultValue(FColumn, Role, Default) || Default.Type() == Value.Type())
+        return;
+    if (Value.IsEmptyOrNull()) {
+        Value = Default;
+        return;
+    }
+    try {
+        Value = Value.ConvertTo(Default.Type());
+    } catch (const EVariantError &) {
+        Value = Default;
+    }
+}
+
+bool TKestGridModelDataBinding::GetValue(int Row, TModelItemDataRole Role, Variant &Value)
+{
+    if (Row == -1)
+        return false;
+    bool Result;
+    if (UsesRelation(Role)) {
+        TModelItemDataRole MappedRole = Role;
+        const TModelIndex Index = FRelationModel ? RelationIndexFor(Row, Role, MappedRole) : TModelIndex::Null();
+        if (!Index.IsValid())
+            return false;
+        Result = FRelationModel->GetData(Index, Value, MappedRole);
+    } else {
+        Result = FModelController->GetModelValue(FColumn, Row, Role, Value);
+    }
+    ApplyDefaultType(Role, Value);
+    return Result;
+}
+
+bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const Variant &Value)
+{
+    if (Row == -1)
+        return false;
+    if (UsesRelation(Role)) {
+        TModelItemDataRole MappedRole = Role;
+        const TModelIndex Index = FRelationModel ? RelationIndexFor(Row, Role, MappedRole) : TModelIndex::Null();
+        return Index.IsValid() && FRelationModel->SetData(Index, Value, MappedRole);
+    }
+    Variant Converted = Value;
+    ApplyDefaultType(Role, Converted);
+    return FModelController->SetModelValue(FColumn, Row, Role, Converted);
+}
