@@ -316,7 +316,10 @@ private:
             for (const auto &[Text, Item] : Names)
                 if (Text == V.Text)
                     return Item;
-        throw EPropertyError(QStringLiteral("%1 is not a value of the enumeration").arg(V.ToText()));
+        QStringList Allowed;
+        for (const auto &Entry : Names)
+            Allowed << Entry.first;
+        throw EPropertyError(QStringLiteral("%1 is not one of %2").arg(V.ToText(), Allowed.join(QStringLiteral(", "))));
     }
     template <typename R>
     static R *ResolveReference(const TKestPropertyValue &V, const TKestReferenceResolver &Resolve)

@@ -233,7 +233,7 @@ TEST(FormDescriptionTest, RefusedDescriptionsNameTheOffenceAndItsLineAndLeaveNot
         {"unknown nested property", "TFdPanel Root {\n TFdPanel A { }\n Options.Brush.Width = 3\n}", 3, {"Width", "TFdBrush", "Options.Brush.Width"}},
         {"bad colour name", "TFdPanel Root {\n TFdPanel A { }\n TFdPanel B {\n  Color = claTeal_ish }\n}", 4, {"Color", "claTeal_ish", "not a colour"}},
         {"bad colour literal", "TFdPanel Root {\n TFdPanel A { }\n Color = #FF12\n}", 3, {"Bad colour", "#FF12"}},
-        {"bad enum", "TFdPanel Root {\n TFdPanel A { Shape = Square }\n}", 2, {"Shape", "Square", "enumeration"}},
+        {"bad enum", "TFdPanel Root {\n TFdPanel A { Shape = Square }\n}", 2, {"Shape", "Square is not one of Round, Flat"}},
         {"bad set element", "TFdPanel Root {\n TFdPanel A { Borders = [Left, Middle] }\n}", 2, {"Borders", "Middle"}},
         {"unresolved reference", "TFdPanel Root {\n TFdPanel A { }\n TFdPanel B {\n  Buddy = Nobody\n }\n}", 4, {"Buddy", "Unresolved reference", "Nobody"}},
         {"reference of a wrong class", "TFdPanel Root {\n TFdSource S { }\n TFdPanel A {\n  Buddy = S }\n}", 4, {"Buddy", "\"S\"", "TFdSource"}},
