@@ -1,0 +1,456 @@
+// Sorting and filtering of the grid engine over 100,000 and 1,000,000 rows, from an
+// in-memory data set and from a SQLite table holding the same data, beside
+// std::stable_sort of the same keys and a QSortFilterProxyModel over a table model.
+//
+// Columns: integer, double, text (about 1,000 distinct values), date, category (10 values).
+// Every benchmark runs on both sizes; the data is generated once per size and kept.
+
+#include "KestGridDataSourceModel.h"
+#include "KestGridFilter.h"
+#include "KestGridSortRules.h"
+#include "KestDataLink.h"
+#include "KestSqlite.h"
+#include "KestSqliteStatement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <random>
+
+namespace {
+
+enum TBenchColumn { ColInt, ColDouble, ColText, ColDate, ColCategory, ColCount };
+
+constexpr int GreaterThan = 500000;
+const QString LikePattern = QStringLiteral("12");
+const QStringList CategorySet = {QStringLiteral("Category 1"), QStringLiteral("Category 3"),
+                                 QStringLiteral("Category 5")};
+constexpr TDateTime FirstDate = 40000; // days since 1899-12-30
+
+// The generated data in plain column vectors; both data sets and the Qt model hold copies.
+struct TBenchData
+{
+    std::vector<int64_t> Ints;
+    std::vector<double> Doubles;
+    std::vector<QString> Texts;
+    std::vector<int> Days;
+    std::vector<QString> Categories;
+    int Rows() const { return int(Ints.size()); }
+};
+
+const TBenchData &Data(int Rows)
+{
+    static std::map<int, TBenchData> Cache;
+    auto [It, Inserted] = Cache.try_emplace(Rows);
+    if (!Inserted)
+        return It->second;
+    TBenchData &D = It->second;
+    std::mt19937_64 Random(uint64_t(Rows) * 7919u + 1u);
+    std::vector<QString> Words(1000);
+    for (size_t I = 0; I < Words.size(); ++I)
+        Words[I] = QStringLiteral("Name %1").arg(I * 37 % 1000, 4, 10, QLatin1Char('0'));
+    for (int Row = 0; Row < Rows; ++Row) {
+        D.Ints.push_back(int64_t(Random() % 1000000));
+        D.Doubles.push_back(double(Random() % 100000000) / 100.0);
+        D.Texts.push_back(Words[Random() % Words.size()]);
+        D.Days.push_back(int(Random() % 5000));
+        D.Categories.push_back(QStringLiteral("Category %1").arg(Random() % 10));
+    }
+    return D;
+}
+
+// ---------------------------------------------------------------------------------------
+// The two data sources, seen through value bindings (one per column).
+
+class TMemoryBinding : public TKestGridValueBinding
+{
+public:
+    TMemoryBinding(int Column, std::vector<Variant> Values) : FColumn(Column), FValues(std::move(Values)) {}
+    int GetColumn() const override { return FColumn; }
+    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+    bool GetValue(int Row, TModelItemDataRole, Variant &Value) override
+    {
+        Value = FValues[size_t(Row)];
+        return true;
+    }
+
+private:
+    int FColumn;
+    std::vector<Variant> FValues;
+};
+
+class TModelBinding : public TKestGridValueBinding
+{
+public:
+    TModelBinding(TKestModelAbstract &Model, int Column) : FModel(&Model), FColumn(Column) {}
+    int GetColumn() const override { return FColumn; }
+    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+    bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override
+    {
+        return FModel->GetData(TModelIndex(FModel, Row, FColumn), Value, Role);
+    }
+
+private:
+    TKestModelAbstract *FModel; // not owned
+    int FColumn;
+};
+
+class TBenchSource : public TKestGridFilterHost
+{
+public:
+    int Rows = 0;
+    std::vector<std::unique_ptr<TKestGridValueBinding>> Bindings; // by TBenchColumn
+
+    TKestGridValueBinding *Binding(TBenchColumn Column) const { return Bindings[Column].get(); }
+
+    bool HasModel() const override { return true; }
+    bool GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value) override
+    {
+        for (const auto &B : Bindings)
+            if (B->GetColumn() == ModelColumn)
+                return B->GetValue(ModelRow, Role, Value);
+        return false;
+    }
+    Variant GetHeaderData(int, TModelItemDataRole) override { return Variant(); }
+    void FilterActivated() override {}
+    void FilterDeactivated() override {}
+    void Refresh() override {}
+};
+
+TBenchSource &MemorySource(int Rows)
+{
+    static std::map<int, std::unique_ptr<TBenchSource>> Cache;
+    auto &Slot = Cache[Rows];
+    if (Slot)
+        return *Slot;
+    const TBenchData &D = Data(Rows);
+    Slot = std::make_unique<TBenchSource>();
+    Slot->Rows = Rows;
+    std::vector<std::vector<Variant>> Columns(ColCount);
+    for (int Row = 0; Row < Rows; ++Row) {
+        Columns[ColInt].push_back(Variant::FromInteger(D.Ints[size_t(Row)]));
+        Columns[ColDouble].push_back(Variant(D.Doubles[size_t(Row)]));
+        Columns[ColText].push_back(Variant(D.Texts[size_t(Row)]));
+        Columns[ColDate].push_back(Variant::FromDateTime(FirstDate + D.Days[size_t(Row)]));
+        Columns[ColCategory].push_back(Variant(D.Categories[size_t(Row)]));
+    }
+    for (int Column = 0; Column < ColCount; ++Column)
+        Slot->Bindings.push_back(std::make_unique<TMemoryBinding>(Column, std::move(Columns[size_t(Column)])));
+    return *Slot;
+}
+
+// A SQLite file in a temporary folder, opened as a table behind the dataset-backed model.
+struct TSqliteSource : TBenchSource
+{
+    QTemporaryDir Folder;
+    TSqliteConnection Connection;
+    TSqliteTable Table;
+    TDataSource DataSource;
+    TKestGridDataSourceModel Model;
+};
+
+void WriteDatabase(sqlite3 *Db, const TBenchData &D)
+{
+    ExecSql(Db, QStringLiteral("CREATE TABLE data (id INTEGER PRIMARY KEY, i INTEGER, d REAL, t TEXT, dt DATE, "
+                               "c TEXT)"));
+    ExecSql(Db, QStringLiteral("BEGIN"));
+    TSqliteStatement Insert(Db, QStringLiteral("INSERT INTO data (i, d, t, dt, c) VALUES (?, ?, ?, ?, ?)"));
+    for (size_t Row = 0; Row < size_t(D.Rows()); ++Row) {
+        Insert.BindInt64(1, D.Ints[Row]);
+        Insert.Bind(2, Variant(D.Doubles[Row]));
+        Insert.BindText(3, D.Texts[Row]);
+        Insert.Bind(4, Variant::FromDateTime(FirstDate + D.Days[Row]));
+        Insert.BindText(5, D.Categories[Row]);
+        Insert.Step();
+        Insert.Reset();
+    }
+    ExecSql(Db, QStringLiteral("COMMIT"));
+}
+
+TBenchSource &SqliteSource(int Rows)
+{
+    static std::map<int, std::unique_ptr<TSqliteSource>> Cache;
+    auto &Slot = Cache[Rows];
+    if (Slot)
+        return *Slot;
+    Slot = std::make_unique<TSqliteSource>();
+    TSqliteSource &S = *Slot;
+    const QString Path = S.Folder.filePath(QStringLiteral("bench.sqlite"));
+    QFile(Path).open(QIODevice::WriteOnly); // an empty file is an empty database
+    S.Connection.SetDatabase(Path);
+    S.Connection.Open();
+    WriteDatabase(S.Connection.Handle(), Data(Rows));
+    S.Table.SetConnection(&S.Connection);
+    S.Table.SetTableName(QStringLiteral("data"));
+    S.Table.Open();
+    S.DataSource.SetDataSet(&S.Table);
+    S.Model.SetDataSource(&S.DataSource);
+    S.Rows = S.Model.GetRowCount(TModelIndex());
+    for (int Column = 0; Column < ColCount; ++Column)
+        S.Bindings.push_back(std::make_unique<TModelBinding>(S.Model, Column + 1)); // field 0 is the id
+    return S;
+}
+
+using TSourceOf = TBenchSource &(*)(int);
+
+// ---------------------------------------------------------------------------------------
+// Our sort and filter.
+
+void RunSort(benchmark::State &State, TSourceOf SourceOf, std::vector<TBenchColumn> Columns)
+{
+    TBenchSource &Source = SourceOf(int(State.range(0)));
+    TKestGridSortColumnRules Rules;
+    for (TBenchColumn Column : Columns)
+        Rules.SetSortRule(Source.Binding(Column), -1, SortAscending, false, false);
+    const TKestGridFrozenRows Frozen;
+    const TKestGridRecordOrder Order(Rules, Frozen);
+    for (auto _ : State) {
+        std::vector<int> Records(size_t(Source.Rows));
+        std::iota(Records.begin(), Records.end(), 0);
+        Order.SortRecords(Records);
+        benchmark::DoNotOptimize(Records.data());
+    }
+}
+
+enum TFilterCase { FilterCaseEqualSet, FilterCaseGreater, FilterCaseLike };
+
+void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case)
+{
+    TBenchSource &Source = SourceOf(int(State.range(0)));
+    TKestGridFilter ModelFilter(&Source), UserFilter(&Source), FrozenFilter(&Source);
+    auto Root = std::make_unique<TKestGridFilterGroupCondition>(&UserFilter);
+    switch (Case) {
+    case FilterCaseEqualSet: {
+        auto *Condition = Root->AddValue(Source.Binding(ColCategory)->GetColumn(), DisplayRole,
+                                         Variant(CategorySet[0]), FilterEqual, FilterAnd);
+        for (qsizetype I = 1; I < CategorySet.size(); ++I)
+            Condition->AddValue(Variant(CategorySet[I]));
+        break;
+    }
+    case FilterCaseGreater:
+        Root->AddValue(Source.Binding(ColInt)->GetColumn(), DisplayRole, Variant(GreaterThan), FilterGreater,
+                       FilterAnd);
+        break;
+    case FilterCaseLike:
+        Root->AddValue(Source.Binding(ColText)->GetColumn(), DisplayRole, Variant(LikePattern), FilterLike,
+                       FilterAnd);
+        break;
+    }
+    UserFilter.SetCondition(std::move(Root), false);
+    UserFilter.SetActive(true);
+    size_t Shown = 0;
+    for (auto _ : State) {
+        TKestGridFilteredRows Result = FilterModelRows(Source.Rows, -1, ModelFilter, UserFilter, FrozenFilter);
+        Shown = Result.RecordsMap.size();
+        benchmark::DoNotOptimize(Result.RecordsMap.data());
+    }
+    State.counters["shown"] = double(Shown);
+}
+
+// ---------------------------------------------------------------------------------------
+// Baselines: std::stable_sort of the keys read from the same data, and a proxy model.
+
+void BM_StableSort_OneColumn(benchmark::State &State)
+{
+    const TBenchData &D = Data(int(State.range(0)));
+    for (auto _ : State) {
+        std::vector<int64_t> Keys(D.Ints);
+        std::vector<int> Records(Keys.size());
+        std::iota(Records.begin(), Records.end(), 0);
+        std::stable_sort(Records.begin(), Records.end(),
+                         [&](int L, int R) { return Keys[size_t(L)] < Keys[size_t(R)]; });
+        benchmark::DoNotOptimize(Records.data());
+    }
+}
+
+void BM_StableSort_TwoColumns(benchmark::State &State)
+{
+    const TBenchData &D = Data(int(State.range(0)));
+    for (auto _ : State) {
+        std::vector<int> Records(size_t(D.Rows()));
+        std::iota(Records.begin(), Records.end(), 0);
+        std::stable_sort(Records.begin(), Records.end(), [&](int L, int R) {
+            const int ByCategory = D.Categories[size_t(L)].compare(D.Categories[size_t(R)], Qt::CaseInsensitive);
+            if (ByCategory != 0)
+                return ByCategory < 0;
+            return D.Texts[size_t(L)].compare(D.Texts[size_t(R)], Qt::CaseInsensitive) < 0;
+        });
+        benchmark::DoNotOptimize(Records.data());
+    }
+}
+
+class TBenchTableModel : public QAbstractTableModel
+{
+public:
+    explicit TBenchTableModel(const TBenchData &Data) : FData(Data) {}
+    int rowCount(const QModelIndex &Parent = QModelIndex()) const override
+    {
+        return Parent.isValid() ? 0 : FData.Rows();
+    }
+    int columnCount(const QModelIndex &Parent = QModelIndex()) const override { return Parent.isValid() ? 0 : ColCount; }
+    QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override
+    {
+        if (Role != Qt::DisplayRole || !Index.isValid())
+            return QVariant();
+        const size_t Row = size_t(Index.row());
+        switch (Index.column()) {
+        case ColInt: return QVariant::fromValue<qlonglong>(FData.Ints[Row]);
+        case ColDouble: return FData.Doubles[Row];
+        case ColText: return FData.Texts[Row];
+        case ColDate: return QDate(1899, 12, 30).addDays(qint64(FirstDate) + FData.Days[Row]);
+        default: return FData.Categories[Row];
+        }
+    }
+
+private:
+    const TBenchData &FData;
+};
+
+TBenchTableModel &QtModel(int Rows)
+{
+    static std::map<int, std::unique_ptr<TBenchTableModel>> Cache;
+    auto &Slot = Cache[Rows];
+    if (!Slot)
+        Slot = std::make_unique<TBenchTableModel>(Data(Rows));
+    return *Slot;
+}
+
+class TGreaterProxy : public QSortFilterProxyModel
+{
+protected:
+    bool filterAcceptsRow(int SourceRow, const QModelIndex &SourceParent) const override
+    {
+        return sourceModel()->data(sourceModel()->index(SourceRow, ColInt, SourceParent)).toLongLong() > GreaterThan;
+    }
+};
+
+void BM_Proxy_SortOneColumn(benchmark::State &State)
+{
+    TBenchTableModel &Model = QtModel(int(State.range(0)));
+    for (auto _ : State) {
+        QSortFilterProxyModel Proxy;
+        Proxy.setSourceModel(&Model);
+        Proxy.sort(ColInt);
+        benchmark::DoNotOptimize(Proxy.rowCount());
+    }
+}
+
+void RunProxyFilter(benchmark::State &State, TFilterCase Case)
+{
+    TBenchTableModel &Model = QtModel(int(State.range(0)));
+    int Shown = 0;
+    for (auto _ : State) {
+        std::unique_ptr<QSortFilterProxyModel> Proxy =
+            Case == FilterCaseGreater ? std::make_unique<TGreaterProxy>() : std::make_unique<QSortFilterProxyModel>();
+        if (Case == FilterCaseEqualSet) {
+            Proxy->setFilterKeyColumn(ColCategory);
+            Proxy->setFilterRegularExpression(QStringLiteral("^(Category 1|Category 3|Category 5)$"));
+        } else if (Case == FilterCaseLike) {
+            Proxy->setFilterKeyColumn(ColText);
+            Proxy->setFilterRegularExpression(LikePattern);
+        }
+        Proxy->setSourceModel(&Model);
+        Shown = Proxy->rowCount(); // builds the mapping
+        benchmark::DoNotOptimize(Shown);
+    }
+    State.counters["shown"] = double(Shown);
+}
+
+void BM_Sort_OneColumn_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColInt}); }
+void BM_Sort_OneColumn_Sqlite(benchmark::State &S) { RunSort(S, SqliteSource, {ColInt}); }
+void BM_Sort_TwoColumns_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColCategory, ColText}); }
+void BM_Sort_TwoColumns_Sqlite(benchmark::State &S) { RunSort(S, SqliteSource, {ColCategory, ColText}); }
+void BM_Filter_EqualSet_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseEqualSet); }
+void BM_Filter_EqualSet_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseEqualSet); }
+void BM_Filter_Greater_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseGreater); }
+void BM_Filter_Greater_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseGreater); }
+void BM_Filter_Like_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseLike); }
+void BM_Filter_Like_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseLike); }
+void BM_Proxy_Filter_EqualSet(benchmark::State &S) { RunProxyFilter(S, FilterCaseEqualSet); }
+void BM_Proxy_Filter_Greater(benchmark::State &S) { RunProxyFilter(S, FilterCaseGreater); }
+void BM_Proxy_Filter_Like(benchmark::State &S) { RunProxyFilter(S, FilterCaseLike); }
+
+// Few iterations: a 1M-row case takes up to seconds, and the data is generated once.
+#define GRID_BENCH(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->MinTime(0.2)
+
+GRID_BENCH(BM_Sort_OneColumn_Memory);
+GRID_BENCH(BM_Sort_OneColumn_Sqlite);
+GRID_BENCH(BM_StableSort_OneColumn);
+GRID_BENCH(BM_Proxy_SortOneColumn);
+GRID_BENCH(BM_Sort_TwoColumns_Memory);
+GRID_BENCH(BM_Sort_TwoColumns_Sqlite);
+GRID_BENCH(BM_StableSort_TwoColumns);
+GRID_BENCH(BM_Filter_EqualSet_Memory);
+GRID_BENCH(BM_Filter_EqualSet_Sqlite);
+GRID_BENCH(BM_Proxy_Filter_EqualSet);
+GRID_BENCH(BM_Filter_Greater_Memory);
+GRID_BENCH(BM_Filter_Greater_Sqlite);
+GRID_BENCH(BM_Proxy_Filter_Greater);
+GRID_BENCH(BM_Filter_Like_Memory);
+GRID_BENCH(BM_Filter_Like_Sqlite);
+GRID_BENCH(BM_Proxy_Filter_Like);
+
+// Keeps the console output and remembers each benchmark's real time per iteration.
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run &R : Runs)
+            if (R.run_type == Run::RT_Iteration)
+                FTimes[R.run_name.function_name + "/" + R.run_name.args] = R.GetAdjustedRealTime();
+    }
+
+    void PrintRatio(const std::string &Title, const std::string &Numerator, const std::string &Denominator,
+                    const char *Goal) const
+    {
+        for (const char *Rows : {"100000", "1000000"}) {
+            const auto N = FTimes.find(Numerator + "/" + Rows);
+            const auto D = FTimes.find(Denominator + "/" + Rows);
+            if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
+                continue;
+            std::printf("%-46s %8s rows %8.2f   (%s)\n", Title.c_str(), Rows, N->second / D->second, Goal);
+        }
+    }
+
+private:
+    std::map<std::string, double> FTimes;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    std::printf("\nRatios measured in this run:\n");
+    Reporter.PrintRatio("sort by one column / stable_sort of the keys", "BM_Sort_OneColumn_Memory",
+                        "BM_StableSort_OneColumn", "goal <= 1.5");
+    Reporter.PrintRatio("sort by two columns / stable_sort of the keys", "BM_Sort_TwoColumns_Memory",
+                        "BM_StableSort_TwoColumns", "for information");
+    Reporter.PrintRatio("proxy sort / our sort", "BM_Proxy_SortOneColumn", "BM_Sort_OneColumn_Memory",
+                        "goal >= 5");
+    for (const char *Case : {"EqualSet", "Greater", "Like"})
+        Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case,
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_Memory",
+                            "goal >= 5");
+    Reporter.PrintRatio("SQLite-backed sort / in-memory sort, one column", "BM_Sort_OneColumn_Sqlite",
+                        "BM_Sort_OneColumn_Memory", "goal <= 2");
+    Reporter.PrintRatio("SQLite-backed sort / in-memory sort, two columns", "BM_Sort_TwoColumns_Sqlite",
+                        "BM_Sort_TwoColumns_Memory", "goal <= 2");
+    benchmark::Shutdown();
+    return 0;
+}
