@@ -67,7 +67,10 @@ public:
             EXPECT_TRUE(Tester->Failures().empty());
         }
         Tester.reset();
+        if (View)
+            View->Destroying = true; // as a view answers while it frees its controller
         Controller.reset();
+        View = nullptr;
         Bindings.clear();
     }
     TKestGridModelDataBinding *B(int Column) { return Bindings[size_t(Column)].get(); }

@@ -28,6 +28,7 @@ public:
     const TRow &RowValues(int Row) const { return FRows[size_t(Row)]; }
 
     bool SubmitSucceeds = true;
+    int Reads = 0; // cell reads so far
     int SubmitCalls = 0;
     int PendingEdits = 0;
 
@@ -48,6 +49,7 @@ public:
         if (Index.M != this || !HasIndex(Index.Row, Index.Column, TModelIndex::Null())
             || (Role != DisplayRole && Role != EditRole))
             return false;
+        ++Reads;
         Value = FRows[size_t(Index.Row)][size_t(Index.Column)];
         return true;
     }
