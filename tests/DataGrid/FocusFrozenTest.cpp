@@ -1,0 +1,158 @@
+#include "ControllerFixture.h"
+
+namespace {
+
+// Column 0 a letter per row, column 1 the row's number, column 2 the letters' group.
+std::vector<TMemoryTestModel::TRow> Table(const std::string &Letters, const std::string &Groups = "")
+{
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (size_t I = 0; I < Letters.size(); ++I)
+        Rows.push_back({Variant(QString(QChar(Letters[I]))), Variant(int(I)),
+                        Variant(QString(QChar(Groups.empty() ? 'g' : Groups[I])))});
+    return Rows;
+}
+
+} // namespace
+
+class FocusFrozenTest : public ControllerFixture
+{
+protected:
+    // The letter shown by the focused row ("" without a focused data row).
+    std::string FocusedLetter()
+    {
+        const PKestGridRow Row = Controller->GetFocusedRow();
+        if (!Row || Row->GetType() != DataRow)
+            return "";
+        return Model->RowValues(Row->GetModelRowIndex())[0].ToString().toStdString();
+    }
+    void Focus(int GridRow, int Column = 1) { Controller->SetCellFocus(Controller->GetGridRow(GridRow), Column); }
+    void FilterOut(const char *Letter)
+    {
+        auto Root = std::make_unique<TKestGridFilterGroupCondition>(Controller->GetFilter());
+        Root->AddValue(0, DisplayRole, Variant(Letter), FilterNotEqual, FilterAnd);
+        Controller->GetFilter()->SetCondition(std::move(Root), false);
+        Controller->GetFilter()->SetActive(true);
+        Controller->Refresh();
+    }
+};
+
+TEST_F(FocusFrozenTest, FocusFollowsItsDataAcrossResortRegroupAndRemoval)
+{
+    Build(Table("dbeac", "xyxyx"));
+    Focus(3); // model row 3, "a"
+    ASSERT_EQ(FocusedLetter(), "a");
+    struct Step
+    {
+        const char *Name;
+        std::function<void(FocusFrozenTest &)> Run;
+        int GridRow;
+    };
+    const std::vector<Step> Steps = {
+        {"sorted ascending", [](FocusFrozenTest &T) { T.Sort(0, SortAscending); }, 0},
+        {"sorted descending", [](FocusFrozenTest &T) { T.Sort(0, SortDescending); }, 4},
+        {"grouped", [](FocusFrozenTest &T) { T.Group({2}); }, 3}, // [x] [y+] b a
+        {"row before it removed", [](FocusFrozenTest &T) { T.Model->RemoveRow(0, TModelIndex::Null()); }, 3},
+        {"row inserted before it", [](FocusFrozenTest &T) {
+             T.Model->InsertRowValues(0, {Variant("z"), Variant(9), Variant("x")});
+         }, 3},
+    };
+    for (const Step &S : Steps) {
+        S.Run(*this);
+        EXPECT_EQ(FocusedLetter(), "a") << S.Name;
+        EXPECT_EQ(Controller->GetFocusedRowIndex(), S.GridRow) << S.Name << ": " << Rows();
+        EXPECT_EQ(Controller->GetFocusedColumnIndex(), 1) << S.Name;
+    }
+}
+
+TEST_F(FocusFrozenTest, AFocusWhoseRowDisappearsMovesToTheFirstRow)
+{
+    Build(Table("dbeac"));
+    Focus(2, 2);
+    FilterOut("e");
+    EXPECT_EQ(Controller->GetFocusedRowIndex(), 0);
+    EXPECT_EQ(Controller->GetFocusedColumnIndex(), 2);
+    EXPECT_EQ(Controller->GetOldFocusedRowIndex(), -1); // the old row is gone
+    Focus(3);
+    Model->RemoveRow(Controller->GetFocusedRow()->GetModelRowIndex(), TModelIndex::Null());
+    EXPECT_EQ(Controller->GetFocusedRowIndex(), 0);
+
+    // Without any row there is no focus and no focus change.
+    Build({});
+    View->Calls.clear();
+    Controller->Refresh();
+    EXPECT_EQ(Controller->GetFocusedRowIndex(), -1);
+    EXPECT_EQ(View->Calls, std::vector<uint64_t>{ResortFlags});
+    EXPECT_EQ(Controller->GetGridRow(-1), nullptr);
+    EXPECT_EQ(Controller->GetGridRow(0), nullptr);
+}
+
+TEST_F(FocusFrozenTest, AGroupHeaderReferenceIsClearedWhenItsColumnIsUngrouped)
+{
+    Build(Table("abc", "xxy"));
+    Group({2});
+    TKestGridPersistentRow Header(Controller->GetGridRow(0));
+    EXPECT_EQ(Header.GetGroupModelColumn(), 2);
+    Controller->Refresh();
+    EXPECT_EQ(Header.GetRowIndex(), 0);
+    Group({});
+    EXPECT_FALSE(Header.IsValid());
+    EXPECT_EQ(Header.GetRowIndex(), -1);
+}
+
+TEST_F(FocusFrozenTest, FrozenRowsComeFirstAndLastWhateverTheOrder)
+{
+    Build(Table("jihgfedcba"));
+    Controller->AddModelRowToFrozenFilter(5, FrozenTop);
+    Controller->AddModelRowToFrozenFilter(2, FrozenTop);
+    Controller->SetFrozenPlace(FrozenNone);
+    EXPECT_EQ(Controller->GetFrozenPlace(), FrozenTop);
+    Controller->SetFrozenPlace(FrozenBottom);
+    Controller->GetGridRow(9)->SetFrozen(true); // model row 9, "a"
+    Sort(0, SortAscending);
+    EXPECT_EQ(Rows(), "5 2 8 7 6 4 3 1 0* 9");
+    EXPECT_EQ(Controller->GetFrozenTopGridRowCount(), 2);
+    EXPECT_EQ(Controller->GetFrozenBottomGridRowCount(), 1);
+    EXPECT_EQ(Controller->GetGridRow(9)->GetRecordIndex(), 9);
+    EXPECT_EQ(Controller->GetGridRow(9)->GetFrozenPlace(), FrozenBottom);
+    EXPECT_EQ(Controller->GetGridRow(0)->GetFrozenPlace(), FrozenTop);
+    EXPECT_FALSE(Controller->GetGridRow(4)->IsFrozen());
+
+    for (int Row : {2, 5, 9})
+        Controller->RemoveModelRowFromFrozenFilter(Row);
+    EXPECT_FALSE(Controller->GetFrozenRowsFilter()->IsActive());
+    EXPECT_EQ(Rows(), "9 8 7 6 5 4 3 2 1 0*");
+}
+
+TEST_F(FocusFrozenTest, AGroupRowCannotBeFrozen)
+{
+    Build(Table("ab"));
+    Group({2});
+    Controller->GetGridRow(0)->SetFrozen(true);
+    EXPECT_FALSE(Controller->GetFrozenRowsFilter()->IsActive());
+    EXPECT_EQ(Controller->GetFrozenTopGridRowCount(), 0);
+}
+
+TEST_F(FocusFrozenTest, FrozenRowsStayWithTheirDataWhenRowsAreInsertedAndRemoved)
+{
+    Build(Table("abcdef"));
+    Controller->AddModelRowToFrozenFilter(4, FrozenTop); // "e"
+    Controller->AddModelRowToFrozenFilter(1, FrozenBottom); // "b"
+    const auto Frozen = [&] {
+        std::string Text;
+        for (int I : {0, Controller->GetGridRowCount() - 1})
+            Text += Model->RowValues(Controller->GetGridRow(I)->GetModelRowIndex())[0].ToString().toStdString();
+        return Text;
+    };
+    ASSERT_EQ(Frozen(), "eb");
+    Model->InsertRowValues(0, {Variant("z"), Variant(9), Variant("g")});
+    EXPECT_EQ(Frozen(), "eb");
+    Model->RemoveRows(2, 2, TModelIndex::Null()); // "b" and "c"
+    EXPECT_EQ(Controller->GetFrozenBottomGridRowCount(), 0);
+    EXPECT_EQ(Controller->GetFrozenTopGridRowCount(), 1);
+    Controller->Refresh(); // a rebuild freezes the same data
+    EXPECT_EQ(Frozen().substr(0, 1), "e");
+    EXPECT_EQ(Controller->GetFrozenTopGridRowCount(), 1);
+    EXPECT_EQ(Controller->GetFrozenBottomGridRowCount(), 0);
+    Model->RemoveRow(Controller->GetGridRow(0)->GetModelRowIndex(), TModelIndex::Null());
+    EXPECT_FALSE(Controller->GetFrozenRowsFilter()->IsActive());
+}
