@@ -253,6 +253,7 @@ private:
     TKestGridCell FOldFocusCell;
     int FUpdateDataStack = 0;
     int FAddingModelRowIndex = -1;
+    bool FInsertingAddingRow = false; // InsertModelRow is creating the row being added
     std::unique_ptr<TKestGridViewInterface> FViewHost;
     int FPureRowCount = 0;
     bool FRecordSortingDirty = true;

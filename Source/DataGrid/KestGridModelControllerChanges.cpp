@@ -139,7 +139,10 @@ void TKestGridModelController::InsertRecords(int StartRow, int EndRow, bool Keep
                 Row->SetRecord(-1);
             }
         }
-        if (FAddingModelRowIndex >= StartRow)
+        // The row being added moves with later insertions, but not when it is the row
+        // inserted here.
+        const bool Itself = FInsertingAddingRow && StartRow == FAddingModelRowIndex;
+        if (FAddingModelRowIndex >= StartRow && !Itself)
             FAddingModelRowIndex += Count;
     }
     for (int Row = StartRow; Row <= EndRow; ++Row)
@@ -196,7 +199,18 @@ void TKestGridModelController::RecountPureRows()
 
 bool TKestGridModelController::InsertModelRow(int ModelRow)
 {
-    if (!FModel || !FModel->InsertRow(ModelRow, FParentIndex) || !FModel->Submit())
+    if (!FModel)
+        return false;
+    FInsertingAddingRow = ModelRow == FAddingModelRowIndex;
+    bool Inserted = false;
+    try {
+        Inserted = FModel->InsertRow(ModelRow, FParentIndex);
+    } catch (...) {
+        FInsertingAddingRow = false;
+        throw;
+    }
+    FInsertingAddingRow = false;
+    if (!Inserted || !FModel->Submit())
         return false;
     for (const auto &[Key, Value] : FDefValues)
         if (Key.Role == EditRole)

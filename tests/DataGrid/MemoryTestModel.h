@@ -26,6 +26,7 @@ public:
         InsertRowEvent(TModelIndex::Null(), Row);
     }
     const TRow &RowValues(int Row) const { return FRows[size_t(Row)]; }
+    const std::vector<TRow> &AllRows() const { return FRows; }
 
     bool SubmitSucceeds = true;
     int Reads = 0; // cell reads so far
