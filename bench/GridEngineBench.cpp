@@ -4,9 +4,18 @@
 //
 // Columns: integer, double, text (about 1,000 distinct values), date, category (10 values).
 // Every benchmark runs on both sizes; the data is generated once per size and kept.
+// The controller cases run the whole pipeline over an in-memory item model: a refresh
+// sorted by one column, grouping by one and two columns with footer and group summaries,
+// expanding and collapsing one group, keeping the focus across a resort, and 1,000
+// single-cell changes in the sorted column.
 
 #include "KestGridDataSourceModel.h"
 #include "KestGridFilter.h"
+#include "KestGridModelController.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridRows.h"
+#include "KestGridViewInterface.h"
+#include "../tests/DataGrid/MemoryTestModel.h"
 #include "KestGridSortRules.h"
 #include "KestDataLink.h"
 #include "KestSqlite.h"
@@ -366,6 +375,132 @@ void RunProxyFilter(benchmark::State &State, TFilterCase Case)
     State.counters["shown"] = double(Shown);
 }
 
+
+// ---------------------------------------------------------------------------------------
+// The controller over an in-memory item model.
+
+struct TControllerCase
+{
+    std::unique_ptr<TMemoryTestModel> Model;
+    TKestGridViewInterfaceImplemetation *View = nullptr; // owned by the controller
+    std::unique_ptr<TKestGridModelController> Controller;
+    std::vector<std::unique_ptr<TKestGridModelDataBinding>> Bindings;
+
+    explicit TControllerCase(int Rows)
+    {
+        const TBenchData &D = Data(Rows);
+        std::vector<TMemoryTestModel::TRow> Values(size_t(D.Rows()));
+        for (size_t Row = 0; Row < Values.size(); ++Row)
+            Values[Row] = {Variant::FromInteger(D.Ints[Row]), Variant(D.Doubles[Row]), Variant(D.Texts[Row]),
+                           Variant::FromDateTime(FirstDate + D.Days[Row]), Variant(D.Categories[Row])};
+        Model = std::make_unique<TMemoryTestModel>(int(ColCount), std::move(Values));
+        auto ViewHost = std::make_unique<TKestGridViewInterfaceImplemetation>();
+        View = ViewHost.get();
+        Controller = std::make_unique<TKestGridModelController>(std::move(ViewHost));
+        for (int Column = 0; Column < ColCount; ++Column)
+            Bindings.push_back(std::make_unique<TKestGridModelDataBinding>(Controller.get(), Column));
+        View->OnDataBindingByColumnIndex = [this](int Index) { return Bindings.at(size_t(Index)).get(); };
+        Controller->SetShowWaitCursor(false);
+        Controller->SetModel(Model.get());
+    }
+    ~TControllerCase() { Controller.reset(); }
+
+    TKestGridModelDataBinding *B(TBenchColumn Column) const { return Bindings[Column].get(); }
+
+    void SortBy(TBenchColumn Column, TKestGridSortOrder Order)
+    {
+        Controller->BeginUpdate();
+        Controller->SetSortOrder(B(Column), -1, Order);
+        Controller->Refresh();
+        Controller->EndUpdate();
+    }
+    void GroupBy(std::initializer_list<TBenchColumn> Columns)
+    {
+        Controller->BeginUpdate();
+        Controller->ClearGrouping();
+        for (TBenchColumn Column : Columns)
+            Controller->SetGroupOrder(B(Column), -1, SortAscending);
+        TKestGridSummary &Summary = *Controller->GetSummary();
+        Summary.SetFooterSetting(B(ColDouble), DisplayRole, SummarySum);
+        Summary.SetFooterSetting(B(ColInt), DisplayRole, SummaryMax);
+        Summary.SetDefaultGroupSetting(B(ColDouble), DisplayRole, SummarySum);
+        Summary.SetDefaultGroupSetting(B(ColInt), DisplayRole, SummaryCount);
+        Controller->Refresh();
+        Controller->EndUpdate();
+    }
+};
+
+void BM_Controller_SortOneColumn(benchmark::State &State)
+{
+    TControllerCase Case(int(State.range(0)));
+    Case.SortBy(ColInt, SortAscending);
+    for (auto _ : State)
+        Case.Controller->Refresh();
+}
+
+void RunGrouping(benchmark::State &State, std::initializer_list<TBenchColumn> Columns)
+{
+    TControllerCase Case(int(State.range(0)));
+    Case.GroupBy(Columns);
+    for (auto _ : State)
+        Case.Controller->Refresh();
+    State.counters["groups"] = Case.Controller->ModelGroupCount();
+}
+
+void BM_Controller_GroupOneColumn(benchmark::State &S) { RunGrouping(S, {ColCategory}); }
+void BM_Controller_GroupTwoColumns(benchmark::State &S) { RunGrouping(S, {ColCategory, ColText}); }
+
+// One iteration collapses the first group and expands it again; per operation it is half.
+void BM_Controller_CollapseExpandGroup(benchmark::State &State)
+{
+    TControllerCase Case(int(State.range(0)));
+    Case.GroupBy({ColCategory});
+    Case.Controller->ExpandAllGroup();
+    for (auto _ : State) {
+        Case.Controller->CollapseGroup(Case.Controller->ModelGroup(0));
+        Case.Controller->ExpandGroup(Case.Controller->ModelGroup(0));
+    }
+    State.SetItemsProcessed(int64_t(State.iterations()) * 2);
+}
+
+void BM_Controller_GroupedRefresh(benchmark::State &State)
+{
+    TControllerCase Case(int(State.range(0)));
+    Case.GroupBy({ColCategory});
+    Case.Controller->ExpandAllGroup();
+    for (auto _ : State)
+        Case.Controller->Refresh();
+}
+
+// Resorts the other way round each iteration; the focused row must follow its data.
+void BM_Controller_FocusAfterResort(benchmark::State &State)
+{
+    TControllerCase Case(int(State.range(0)));
+    Case.SortBy(ColInt, SortAscending);
+    TKestGridModelController &Controller = *Case.Controller;
+    Controller.SetCellFocus(Controller.GetGridRow(Controller.GetGridRowCount() / 3), 1);
+    const int FocusedModelRow = Controller.GetFocusedRow()->GetModelRowIndex();
+    bool Descending = false;
+    for (auto _ : State) {
+        Descending = !Descending;
+        Case.SortBy(ColInt, Descending ? SortDescending : SortAscending);
+    }
+    if (Controller.GetFocusedRow()->GetModelRowIndex() != FocusedModelRow)
+        State.SkipWithError("the focus lost its row");
+}
+
+// 1,000 changes of single cells in the sorted column, each re-placing its record.
+void BM_Controller_ThousandRowChanges(benchmark::State &State)
+{
+    TControllerCase Case(int(State.range(0)));
+    Case.SortBy(ColInt, SortAscending);
+    std::mt19937 Random(17);
+    const int Rows = int(State.range(0));
+    for (auto _ : State)
+        for (int I = 0; I < 1000; ++I)
+            Case.Model->SetCell(int(Random() % unsigned(Rows)), ColInt, Variant::FromInteger(int64_t(Random() % 1000000)));
+}
+
 void BM_Sort_OneColumn_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColInt}); }
 void BM_Sort_OneColumn_Sqlite(benchmark::State &S) { RunSort(S, SqliteSource, {ColInt}); }
 void BM_Sort_TwoColumns_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColCategory, ColText}); }
@@ -399,6 +534,13 @@ GRID_BENCH(BM_Proxy_Filter_Greater);
 GRID_BENCH(BM_Filter_Like_Memory);
 GRID_BENCH(BM_Filter_Like_Sqlite);
 GRID_BENCH(BM_Proxy_Filter_Like);
+GRID_BENCH(BM_Controller_SortOneColumn);
+GRID_BENCH(BM_Controller_GroupOneColumn);
+GRID_BENCH(BM_Controller_GroupTwoColumns);
+GRID_BENCH(BM_Controller_GroupedRefresh);
+GRID_BENCH(BM_Controller_CollapseExpandGroup);
+GRID_BENCH(BM_Controller_FocusAfterResort);
+GRID_BENCH(BM_Controller_ThousandRowChanges);
 
 // Keeps the console output and remembers each benchmark's real time per iteration.
 class TRatioReporter : public benchmark::ConsoleReporter
@@ -420,7 +562,7 @@ public:
             const auto D = FTimes.find(Denominator + "/" + Rows);
             if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
                 continue;
-            std::printf("%-46s %8s rows %8.2f   (%s)\n", Title.c_str(), Rows, N->second / D->second, Goal);
+            std::printf("%-46s %8s rows %9.4f   (%s)\n", Title.c_str(), Rows, N->second / D->second, Goal);
         }
     }
 
@@ -451,6 +593,12 @@ int main(int argc, char **argv)
                         "BM_Sort_OneColumn_Memory", "goal <= 2");
     Reporter.PrintRatio("SQLite-backed sort / in-memory sort, two columns", "BM_Sort_TwoColumns_Sqlite",
                         "BM_Sort_TwoColumns_Memory", "goal <= 2");
+    Reporter.PrintRatio("grouping by two columns with summaries / sort", "BM_Controller_GroupTwoColumns",
+                        "BM_Controller_SortOneColumn", "goal <= 3");
+    Reporter.PrintRatio("grouping by one column with summaries / sort", "BM_Controller_GroupOneColumn",
+                        "BM_Controller_SortOneColumn", "for information");
+    Reporter.PrintRatio("collapse and expand of one group / refresh", "BM_Controller_CollapseExpandGroup",
+                        "BM_Controller_GroupedRefresh", "one operation is half; goal <= 0.05");
     benchmark::Shutdown();
     return 0;
 }
