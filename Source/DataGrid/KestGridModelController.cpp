@@ -42,6 +42,11 @@ TKestGridModelController::TKestGridModelController(std::unique_ptr<TKestGridView
     FModelFilter = std::make_unique<TKestGridFilter>(this);
     FFrozenRowsFilter = std::make_unique<TKestGridFilter>(this);
     FFocusedRowIndex = std::make_unique<TKestGridPersistentRow>(this);
+    FSelection = std::make_unique<TKestGridSelectionController>(*this);
+    FSelection->OnSelectionChanged = [this](TKestGridSelectionController &, TKestGridSelection &Selection,
+                                            TKestGridSelection &OldSelection) {
+        FViewHost->SelectionChanged(&Selection, &OldSelection);
+    };
 }
 
 TKestGridModelController::~TKestGridModelController()
@@ -52,6 +57,7 @@ TKestGridModelController::~TKestGridModelController()
         // A destructor must not throw; the model keeps whatever it could not submit.
     }
     FGridRows.clear();
+    FSelection.reset();
     FFocusedRowIndex.reset();
     for (TKestGridPersistentRow *Row : FPersistRows)
         Row->FController = nullptr;
@@ -71,9 +77,9 @@ void TKestGridModelController::SetModel(TKestModelAbstract *Model, const TModelI
         // The edits belong to the old model; the new one starts clean.
         FDataDirty = false;
     }
+    FSelection->Clear();
     for (TKestGridPersistentRow *Row : FPersistRows)
         Row->Clear();
-    // Selection: committed and pending ranges are emptied here once the selection lands.
     FGroups.clear();
     FModel = Model;
     if (FModel)
@@ -257,6 +263,32 @@ int TKestGridModelController::GetRecordByModelRow(int ModelRow) const
 {
     const auto Found = std::find(FRecordsMap.begin(), FRecordsMap.end(), ModelRow);
     return Found == FRecordsMap.end() ? -1 : int(Found - FRecordsMap.begin());
+}
+
+namespace {
+
+// A selection range's row anchor: a persistent row of the controller.
+class TPersistentRowAnchor : public TKestGridSelectionRowAnchor
+{
+public:
+    explicit TPersistentRowAnchor(std::unique_ptr<TKestGridPersistentRow> Row) : FRow(std::move(Row)) {}
+    int GetRowIndex() const override { return FRow->GetRowIndex(); }
+    std::unique_ptr<TKestGridSelectionRowAnchor> Clone() const override
+    {
+        return std::make_unique<TPersistentRowAnchor>(std::make_unique<TKestGridPersistentRow>(*FRow));
+    }
+
+private:
+    std::unique_ptr<TKestGridPersistentRow> FRow; // its row index is a cache it fills on reading
+};
+
+} // namespace
+
+std::unique_ptr<TKestGridSelectionRowAnchor> TKestGridModelController::CreateRowAnchor(int RowIndex)
+{
+    const PKestGridRow Row = GetGridRow(RowIndex);
+    auto Persistent = Row ? std::make_unique<TKestGridPersistentRow>(Row) : std::make_unique<TKestGridPersistentRow>(this);
+    return std::make_unique<TPersistentRowAnchor>(std::move(Persistent));
 }
 
 TKestGridSummaryGroup TKestGridModelController::GetSummaryGroup(int Index)

@@ -24,6 +24,7 @@
 #include "KestGridFilter.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridRows.h"
+#include "KestGridSelection.h"
 #include "KestGridSortRules.h"
 #include "KestGridSummary.h"
 #include "KestGridViewInterface.h"
@@ -56,7 +57,9 @@ struct std::hash<TKestGridRecordMapKey>
     size_t operator()(const TKestGridRecordMapKey &Key) const { return Key.Value.Hash(size_t(Key.Column)); }
 };
 
-class TKestGridModelController : public TKestGridFilterHost, public TKestGridSummaryHost
+class TKestGridModelController : public TKestGridFilterHost,
+                                 public TKestGridSummaryHost,
+                                 public TKestGridSelectionHost
 {
 public:
     using TChangeFlag = TKestGridChangeFlag;
@@ -132,7 +135,7 @@ public:
     int EnsureVisible(int ModelRow);
 
     // --- Grid rows -----------------------------------------------------------------
-    int GetGridRowCount() const { return int(FGridRows.size()); }
+    int GetGridRowCount() const override { return int(FGridRows.size()); }
     // Fills the row on first access; nullptr outside the array.
     PKestGridRow GetGridRow(int Index);
     PKestGridRow GetGridRowByModelRow(int ModelRow);
@@ -179,7 +182,21 @@ public:
     void RemoveDefaultValues(int ModelColumn);
 
     // --- Cell selection ------------------------------------------------------------
-    // The selection object (TKestGridSelection) is owned here once it is available.
+    // Ranges are anchored on persistent rows, so they follow their data; the view hears
+    // of every change through SelectionChanged.
+    void ClearSelect() { FSelection->ClearSelect(); }
+    void SelectRanges(const TKestGridSelectionRanges &Ranges, TKestGridSelectionOperation Operation)
+    {
+        FSelection->SelectRanges(Ranges, Operation);
+    }
+    bool IsRowSelected(int RowIndex) const { return FSelection->IsRowSelected(RowIndex); }
+    bool IsCellSelected(int RowIndex, int ColumnIndex) const
+    {
+        return FSelection->IsCellSelected({RowIndex, ColumnIndex});
+    }
+    bool IsAllSelected() const { return FSelection->IsAllSelected(); }
+    TKestGridSelection &GetSelection() { return FSelection->GetSelection(); }
+    std::unique_ptr<TKestGridSelectionRowAnchor> CreateRowAnchor(int RowIndex) override;
 
     // --- Hosts of the filters and summaries ----------------------------------------
     void FilterActivated() override { FViewHost->FilterActivated(); }
@@ -250,6 +267,7 @@ private:
     std::unique_ptr<TKestGridFilter> FFrozenRowsFilter;
     std::vector<TKestGridPersistentRow *> FPersistRows; // not owned
     std::unique_ptr<TKestGridPersistentRow> FFocusedRowIndex;
+    std::unique_ptr<TKestGridSelectionController> FSelection;
     TKestGridCell FOldFocusCell;
     int FUpdateDataStack = 0;
     int FAddingModelRowIndex = -1;

@@ -257,3 +257,30 @@ TEST(ViewInterface, UnassignedCallbacksAnswerNeutrally)
     View.ControllerChanged({ccfFocusChanged, ccfModelRowsChanged});
     EXPECT_EQ(Seen.Bits(), 0xA0u);
 }
+
+// --- Selection -------------------------------------------------------------------------
+
+TEST_F(PipelineTest, SelectedRowsFollowTheirDataAndAModelChangeClearsThem)
+{
+    int Changes = 0;
+    View->OnSelectionChanged = [&](TKestGridSelection *Selection, TKestGridSelection *Old) {
+        ++Changes;
+        EXPECT_EQ(Selection, &Controller->GetSelection());
+        EXPECT_NE(Old, nullptr);
+    };
+    TKestGridSelectionRanges Ranges;
+    Ranges.Add(*Controller, {0, 0}, {1, 1}); // model rows 0 and 1
+    Controller->SelectRanges(Ranges, {sopClear, sopSelect});
+    EXPECT_EQ(Changes, 1);
+    Sort(1, SortDescending); // model rows 4 .. 0
+    EXPECT_FALSE(Controller->IsRowSelected(0));
+    EXPECT_TRUE(Controller->IsRowSelected(3));
+    EXPECT_TRUE(Controller->IsCellSelected(4, 1));
+    EXPECT_FALSE(Controller->IsCellSelected(4, 2));
+
+    TMemoryTestModel Other(3, Letters("xyz"));
+    Controller->SetModel(&Other);
+    for (int Row = 0; Row < 3; ++Row)
+        EXPECT_FALSE(Controller->IsRowSelected(Row));
+    Controller->SetModel(Model.get());
+}
