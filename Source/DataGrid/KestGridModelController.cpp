@@ -56,7 +56,7 @@ TKestGridModelController::~TKestGridModelController()
     } catch (...) {
         // A destructor must not throw; the model keeps whatever it could not submit.
     }
-    FGridRows.clear();
+    FGridRows.Reset(0);
     FSelection.reset();
     FFocusedRowIndex.reset();
     for (TKestGridPersistentRow *Row : FPersistRows)

@@ -38,7 +38,6 @@ enum TKestGridEditStrategy : uint8_t { OnFieldChange = 0, OnRowChange = 1 };
 
 using TKestGridRecordsMap = std::vector<int>;
 using TKestGridModelGroupArray = std::vector<TKestGridModelGroup>;
-using TKestGridRowArray = std::vector<TKestGridRow>;
 
 // A remembered expanded group: its value and the model column of its grouping.
 struct TKestGridRecordMapKey
@@ -135,11 +134,12 @@ public:
     int EnsureVisible(int ModelRow);
 
     // --- Grid rows -----------------------------------------------------------------
-    int GetGridRowCount() const override { return int(FGridRows.size()); }
+    int GetGridRowCount() const override { return FGridRows.Count(); }
     // Fills the row on first access; nullptr outside the array.
     PKestGridRow GetGridRow(int Index);
     PKestGridRow GetGridRowByModelRow(int ModelRow);
-    int GetGridRowIndexAtPos(float Pos) const;
+    // The last row whose FYpos <= Pos (the view keeps FYpos ascending), -1 when none.
+    int GetGridRowIndexAtPos(float Pos);
     int GetGridRowIndexByRecord(int Record);
     int GetFrozenTopGridRowCount() const { return FFrozenRowsTopCount; }
     int GetFrozenBottomGridRowCount() const { return FFrozenRowsBottomCount; }

@@ -225,9 +225,8 @@ int TKestGridModelController::EnsureVisible(int ModelRow)
 void TKestGridModelController::LayoutGridRows()
 {
     FOldFocusCell = TKestGridCell(this);
-    FGridRows.clear();
     if (!IsGrouping()) {
-        FGridRows.resize(FRecordsMap.size());
+        FGridRows.Reset(int(FRecordsMap.size()));
         return;
     }
     const int Innermost = GetGroupingDepth() - 1;
@@ -249,7 +248,7 @@ void TKestGridModelController::LayoutGridRows()
             ++Depth;
         }
     }
-    FGridRows.resize(size_t(LastRow + FFrozenRowsBottomCount + 1));
+    FGridRows.Reset(LastRow + FFrozenRowsBottomCount + 1);
 }
 
 PKestGridModelGroup TKestGridModelController::FindGroupByRowIndex(int Index)
@@ -268,7 +267,7 @@ PKestGridRow TKestGridModelController::GetGridRow(int Index)
 {
     if (Index < 0 || Index >= GetGridRowCount())
         return nullptr;
-    TKestGridRow &Row = FGridRows[size_t(Index)];
+    TKestGridRow &Row = FGridRows[Index];
     if (Row.IsInitialized())
         return &Row;
     const bool InGroups = IsGrouping() && Index >= FFrozenRowsTopCount
@@ -307,9 +306,15 @@ PKestGridRow TKestGridModelController::GetGridRowByModelRow(int ModelRow)
     return Record < 0 ? nullptr : GetGridRow(GetGridRowIndexByRecord(Record));
 }
 
-int TKestGridModelController::GetGridRowIndexAtPos(float Pos) const
+int TKestGridModelController::GetGridRowIndexAtPos(float Pos)
 {
-    const auto After = std::upper_bound(FGridRows.begin(), FGridRows.end(), Pos,
-                                        [](float P, const TKestGridRow &Row) { return P < float(Row.FYpos); });
-    return int(After - FGridRows.begin()) - 1;
+    int Lo = -1, Hi = GetGridRowCount();
+    while (Hi - Lo > 1) {
+        const int Mid = Lo + (Hi - Lo) / 2;
+        if (float(GetGridRow(Mid)->FYpos) <= Pos)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    return Lo;
 }

@@ -10,6 +10,9 @@
 
 #include "KestGridModel.h"
 
+#include <memory>
+#include <vector>
+
 class TKestGridModelController;
 class TKestGridModelDataBinding;
 
@@ -78,6 +81,33 @@ private:
     bool FInitialized = false;
 };
 using PKestGridRow = TKestGridRow *;
+
+// The grid rows of one layout, allocated in blocks on first access: laying out a million
+// rows (after expanding one group, say) costs nothing until rows are read. Elements keep
+// their addresses until the next Reset.
+class TKestGridRowArray
+{
+public:
+    void Reset(int Count)
+    {
+        FBlocks.clear();
+        FBlocks.resize(size_t((Count + BlockSize - 1) / BlockSize));
+        FCount = Count;
+    }
+    int Count() const { return FCount; }
+    TKestGridRow &operator[](int Index)
+    {
+        std::unique_ptr<TKestGridRow[]> &Block = FBlocks[size_t(Index / BlockSize)];
+        if (!Block)
+            Block = std::make_unique<TKestGridRow[]>(BlockSize);
+        return Block[size_t(Index % BlockSize)];
+    }
+
+private:
+    static constexpr int BlockSize = 256;
+    std::vector<std::unique_ptr<TKestGridRow[]>> FBlocks;
+    int FCount = 0;
+};
 
 // A cell of the grid; column -1 means the whole row.
 struct TKestGridCell

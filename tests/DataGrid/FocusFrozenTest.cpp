@@ -156,3 +156,17 @@ TEST_F(FocusFrozenTest, FrozenRowsStayWithTheirDataWhenRowsAreInsertedAndRemoved
     Model->RemoveRow(Controller->GetGridRow(0)->GetModelRowIndex(), TModelIndex::Null());
     EXPECT_FALSE(Controller->GetFrozenRowsFilter()->IsActive());
 }
+
+TEST_F(FocusFrozenTest, ThePositionLookupFindsTheLastRowStartingAtOrBeforeIt)
+{
+    Build(Table("abcde"));
+    for (int I = 0; I < 5; ++I)
+        Controller->GetGridRow(I)->FYpos = 20 * I;
+    struct Case
+    {
+        float Pos;
+        int Row;
+    };
+    for (const Case &C : {Case{-5, -1}, Case{0, 0}, Case{45, 2}, Case{60, 3}, Case{1000, 4}})
+        EXPECT_EQ(Controller->GetGridRowIndexAtPos(C.Pos), C.Row) << C.Pos;
+}
