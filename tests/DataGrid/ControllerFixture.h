@@ -67,7 +67,7 @@ public:
             EXPECT_TRUE(Tester->Failures().empty());
         }
         Tester.reset();
-        if (View)
+        if (Controller)
             View->Destroying = true; // as a view answers while it frees its controller
         Controller.reset();
         View = nullptr;
@@ -75,7 +75,7 @@ public:
     }
     TKestGridModelDataBinding *B(int Column) { return Bindings[size_t(Column)].get(); }
 
-    void Group(std::initializer_list<int> Columns)
+    void Group(const std::vector<int> &Columns)
     {
         Controller->BeginUpdate();
         Controller->ClearGrouping();

@@ -34,7 +34,7 @@ TEST_F(GroupingTest, GroupsAreBuiltInPreOrderWithTheirRecordRangesAndLastFlags)
     struct Case
     {
         std::string First, Second;
-        std::initializer_list<int> Columns;
+        std::vector<int> Columns;
         std::string Groups;
     };
     const std::vector<Case> Cases = {
