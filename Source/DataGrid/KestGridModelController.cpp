@@ -51,8 +51,10 @@ TKestGridModelController::TKestGridModelController(std::unique_ptr<TKestGridView
 
 TKestGridModelController::~TKestGridModelController()
 {
+    // Detach without the refresh a model change runs: nothing is shown any more, and
+    // the bindings the rules refer to may already be gone.
     try {
-        SetModel(nullptr, TModelIndex::Null());
+        DetachModel();
     } catch (...) {
         // A destructor must not throw; the model keeps whatever it could not submit.
     }
@@ -70,13 +72,7 @@ void TKestGridModelController::SetModel(TKestModelAbstract *Model, const TModelI
 {
     if (Model == FModel && Parent.IsEqual(FParentIndex))
         return;
-    if (FModel) {
-        UnhookModel(FModel);
-        if (!SubmitData())
-            FViewHost->SubmitFailed(FModel->GetLastError());
-        // The edits belong to the old model; the new one starts clean.
-        FDataDirty = false;
-    }
+    DetachModel();
     FSelection->Clear();
     for (TKestGridPersistentRow *Row : FPersistRows)
         Row->Clear();
@@ -86,6 +82,18 @@ void TKestGridModelController::SetModel(TKestModelAbstract *Model, const TModelI
         HookModel(FModel);
     FParentIndex = Parent;
     Refresh();
+}
+
+void TKestGridModelController::DetachModel()
+{
+    if (!FModel)
+        return;
+    UnhookModel(FModel);
+    if (!SubmitData())
+        FViewHost->SubmitFailed(FModel->GetLastError());
+    // The edits belong to the old model; the next one starts clean.
+    FDataDirty = false;
+    FModel = nullptr;
 }
 
 void TKestGridModelController::HookModel(TKestModelAbstract *Model)

@@ -210,6 +210,8 @@ private:
 
     void UpdateController();
     void SortRecords();
+    // Unhooks the model and submits this controller's edits to it.
+    void DetachModel();
     void HookModel(TKestModelAbstract *Model);
     void UnhookModel(TKestModelAbstract *Model);
     bool RecordOrderDependsOn(int ModelColumn) const;
