@@ -208,8 +208,9 @@ void TKestGridModelController::UpdateController()
     if (!FChanges.Contains(ccfFocusChanged))
         EnsureFocus();
     // Summaries depend only on the records, the groups and the values: laying the same
-    // groups out again (expanding, collapsing) leaves them as they are.
-    if (Regrouped || FChanges.Contains(ccfDataChanged))
+    // groups out again (expanding, collapsing) leaves them as they are, and a changed
+    // value has already marked the columns it affects.
+    if (Regrouped)
         FSummary->MarkChanged(-1);
     FSummary->Calculate();
 

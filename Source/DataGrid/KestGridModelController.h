@@ -11,7 +11,8 @@
 //   4. else grouping dirty: regroup;
 //   5. Rows: lay the grid rows out again (the rows are filled lazily);
 //   6. unless the focus was set explicitly, keep it on its row (or grid row 0);
-//   7. summaries: recalculated when the records or groups were rebuilt, or data changed;
+//   7. summaries: recalculated when the records or groups were rebuilt, or a value of a
+//      summarised or grouping column changed;
 //   8. hand the collected flags to the view.
 // Expanding or collapsing one group only lays the rows out again: no re-sort, no
 // regrouping and no summary recalculation.

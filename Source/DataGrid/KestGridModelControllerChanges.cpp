@@ -46,6 +46,7 @@ void TKestGridModelController::ModelDataChanged(TKestModelAbstract *Sender, cons
     if (!Index.GetParent().IsEqual(FParentIndex))
         return;
     FChanges.Include(ccfDataChanged);
+    FSummary->MarkChanged(Index.Column);
     if (RecordOrderDependsOn(Index.Column) || FFilter->IsActive() || FModelFilter->IsActive()) {
         RemoveRecords(Index.Row, Index.Row, true);
         InsertRecords(Index.Row, Index.Row, true);

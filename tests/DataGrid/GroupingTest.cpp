@@ -171,4 +171,12 @@ TEST_F(GroupingTest, GroupSummariesFollowTheGroups)
     Model->SetCell(1, 0, Variant("c"));
     EXPECT_EQ(Sum(0), Variant(3.0));
     EXPECT_EQ(Sum(2), Variant(3.0));
+    // Only a change to a column the summaries read recalculates them.
+    int Calculations = 0;
+    Controller->GetSummary()->OnCalculate = [&](TKestGridSummary *) { ++Calculations; };
+    Model->SetCell(0, 1, Variant("x"));
+    EXPECT_EQ(Calculations, 0);
+    Model->SetCell(0, 2, Variant(10));
+    EXPECT_EQ(Calculations, 1);
+    EXPECT_EQ(Sum(1), Variant(14.0));
 }
