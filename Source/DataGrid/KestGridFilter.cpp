@@ -10,6 +10,29 @@ namespace {
 // Past this length a presentation stops adding values and items.
 constexpr qsizetype MaxPresentationLength = 1023;
 
+// Bounds the LIKE results kept per condition; a column of mostly distinct texts starts over.
+constexpr qsizetype MaxLikeResults = 65536;
+
+// Up to this many string entries a scan beats hashing the value.
+constexpr size_t MaxScannedStringKeys = 8;
+
+bool OrderHolds(TKestGridFilterValueOperator Op, int Result)
+{
+    switch (Op) {
+    case FilterLess: return Result < 0;
+    case FilterLessEqual: return Result <= 0;
+    case FilterGreater: return Result > 0;
+    case FilterGreaterEqual: return Result >= 0;
+    default: KEST_ASSERT(false);
+    }
+    return false;
+}
+
+int CompareIntegers(int64_t Left, int64_t Right)
+{
+    return (Left > Right) - (Left < Right);
+}
+
 bool IsBlank(const Variant &Value)
 {
     return Value.IsEmptyOrNull();
@@ -79,6 +102,23 @@ private:
     const TKestGridFilterCondition *FCondition;
 };
 
+// Results[i] = Test(the value Read gives for Rows[i]). One value is reused across the
+// rows; a failed read starts again from an empty one, so every row sees what a read
+// of its own would give.
+template <typename TRead, typename TTest>
+void EvaluateEach(const std::vector<int> &Rows, std::vector<uint8_t> &Results, TRead &&Read, TTest &&Test)
+{
+    Results.resize(Rows.size());
+    Variant Value;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        if (!Read(Rows[I], Value)) {
+            Value = Variant();
+            Read(Rows[I], Value);
+        }
+        Results[I] = Test(Value);
+    }
+}
+
 } // namespace
 
 // --- Value condition -------------------------------------------------------------------
@@ -119,6 +159,22 @@ void TKestGridFilterValueCondition::SetValueOperator(TKestGridFilterValueOperato
     CompilePatterns(Op, Patterns);
     FOp = Op;
     FPatterns = std::move(Patterns);
+    FLikeResults.clear();
+}
+
+void TKestGridFilterValueCondition::KeysChanged()
+{
+    FStringKeys.clear();
+    FIntegerKeys.clear();
+    FIntegerKeysOnly = true;
+    for (const Variant &Key : FValues) {
+        if (Key.IsString())
+            FStringKeys.push_back(Key.ToString());
+        FIntegerKeysOnly = FIntegerKeysOnly && Key.IsInteger();
+        if (FIntegerKeysOnly)
+            FIntegerKeys.push_back(Key.ToInt64());
+    }
+    FLikeResults.clear();
 }
 
 void TKestGridFilterValueCondition::AddValue(const Variant &Value)
@@ -136,6 +192,7 @@ void TKestGridFilterValueCondition::AddValue(const Variant &Value)
     }
     FValueSet.insert(Value);
     FHasBlank = FHasBlank || IsBlank(Value);
+    KeysChanged();
 }
 
 void TKestGridFilterValueCondition::ClearValues()
@@ -144,6 +201,7 @@ void TKestGridFilterValueCondition::ClearValues()
     FValueSet.clear();
     FPatterns.clear();
     FHasBlank = false;
+    KeysChanged();
 }
 
 bool TKestGridFilterValueCondition::ReadValue(int ModelRow, Variant &Value)
@@ -158,50 +216,110 @@ bool TKestGridFilterValueCondition::Contains(const Variant &Value) const
     // A database NULL is as blank as a value that was never assigned.
     if (IsBlank(Value))
         return FHasBlank;
+    // A string equals only a string of the same text.
+    if (Value.IsString() && FStringKeys.size() <= MaxScannedStringKeys) {
+        const QString Text = Value.ToString();
+        return std::find(FStringKeys.begin(), FStringKeys.end(), Text) != FStringKeys.end();
+    }
     return FValueSet.count(Value) != 0;
 }
 
 bool TKestGridFilterValueCondition::MatchesAll(const Variant &Value) const
 {
-    if (IsLike()) {
-        const QString Text = ValueText(Value);
-        for (const QRegularExpression &Pattern : FPatterns) {
-            // An empty match does not count: look for a non-empty one anywhere.
-            bool Found = false;
-            for (auto It = Pattern.globalMatch(Text); It.hasNext() && !Found;)
-                Found = It.next().capturedLength() > 0;
-            if (Found != (FOp == FilterLike))
-                return false;
-        }
-        return true;
+    if (FIntegerKeysOnly && Value.IsInteger()) {
+        const int64_t Number = Value.ToInt64();
+        bool All = true;
+        for (const int64_t Key : FIntegerKeys)
+            All &= OrderHolds(FOp, CompareIntegers(Number, Key));
+        return All;
     }
-    for (const Variant &Key : FValues) {
-        const int Result = CompareValues(Value, Key, false, false);
-        bool Holds = false;
-        switch (FOp) {
-        case FilterLess: Holds = Result < 0; break;
-        case FilterLessEqual: Holds = Result <= 0; break;
-        case FilterGreater: Holds = Result > 0; break;
-        case FilterGreaterEqual: Holds = Result >= 0; break;
-        default: KEST_ASSERT(false);
-        }
-        if (!Holds)
+    for (const Variant &Key : FValues)
+        if (!OrderHolds(FOp, CompareValues(Value, Key, false, false)))
+            return false;
+    return true;
+}
+
+bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
+{
+    for (const QRegularExpression &Pattern : FPatterns) {
+        // An empty match does not count: look for a non-empty one anywhere.
+        bool Found = false;
+        for (auto It = Pattern.globalMatch(Text); It.hasNext() && !Found;)
+            Found = It.next().capturedLength() > 0;
+        if (Found != (FOp == FilterLike))
             return false;
     }
     return true;
+}
+
+bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
+{
+    const QString Text = ValueText(Value);
+    const auto Found = FLikeResults.constFind(Text);
+    if (Found != FLikeResults.constEnd())
+        return *Found;
+    if (FLikeResults.size() >= MaxLikeResults)
+        FLikeResults.clear();
+    const bool Result = MatchesPatterns(Text);
+    FLikeResults.insert(Text, Result);
+    return Result;
+}
+
+bool TKestGridFilterValueCondition::Holds(const Variant &Value)
+{
+    switch (FOp) {
+    case FilterEqual: return Contains(Value);
+    case FilterNotEqual: return !Contains(Value);
+    case FilterLike:
+    case FilterNotLike: return MatchesLike(Value);
+    case FilterUndefined:
+        KEST_ASSERT(FValues.empty());
+        return true;
+    default: return MatchesAll(Value);
+    }
 }
 
 bool TKestGridFilterValueCondition::IsTrue(int ModelRow)
 {
     Variant Value;
     ReadValue(ModelRow, Value);
-    switch (FOp) {
-    case FilterEqual: return Contains(Value);
-    case FilterNotEqual: return !Contains(Value);
-    case FilterUndefined:
-        KEST_ASSERT(FValues.empty());
-        return true;
-    default: return MatchesAll(Value);
+    return Holds(Value);
+}
+
+void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    // The source and the test are chosen once for the pass, not per row.
+    const auto WithTest = [&](auto &&Read) {
+        switch (FOp) {
+        case FilterEqual:
+            EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return Contains(V); });
+            return;
+        case FilterNotEqual:
+            EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return !Contains(V); });
+            return;
+        case FilterLess:
+        case FilterLessEqual:
+        case FilterGreater:
+        case FilterGreaterEqual:
+            if (FIntegerKeysOnly && FIntegerKeys.size() == 1) {
+                const int64_t Key = FIntegerKeys.front();
+                const TKestGridFilterValueOperator Op = FOp;
+                EvaluateEach(Rows, Results, Read, [this, Key, Op](const Variant &V) {
+                    return V.IsInteger() ? OrderHolds(Op, CompareIntegers(V.ToInt64(), Key)) : MatchesAll(V);
+                });
+                return;
+            }
+            break;
+        default: break;
+        }
+        EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return Holds(V); });
+    };
+    if (FDataBinding) {
+        WithTest([Binding = FDataBinding, Role = FRole](int Row, Variant &V) { return Binding->GetValue(Row, Role, V); });
+    } else {
+        WithTest([Host = FFilter->GetController(), Column = FModelColumn, Role = FRole](int Row, Variant &V) {
+            return Host->GetModelValue(Column, Row, Role, V);
+        });
     }
 }
 
@@ -233,6 +351,15 @@ QString TKestGridFilterValueCondition::CreatePresentation()
     if (Brackets)
         Text += ")";
     return Text;
+}
+
+// --- Any condition ---------------------------------------------------------------------
+
+void TKestGridFilterCondition::EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    Results.resize(Rows.size());
+    for (size_t I = 0; I < Rows.size(); ++I)
+        Results[I] = IsTrue(Rows[I]);
 }
 
 // --- Frozen rows -----------------------------------------------------------------------
@@ -276,6 +403,36 @@ bool TKestGridFilterGroupCondition::IsTrue(int ModelRow)
         }
     }
     return Result;
+}
+
+void TKestGridFilterGroupCondition::EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    if (FItems.empty()) {
+        Results.assign(Rows.size(), 1);
+        return;
+    }
+    FItems[0].c->EvaluateRows(Rows, Results);
+    // Each further item sees only the rows whose result it can still change.
+    std::vector<int> Pending;
+    std::vector<size_t> Where;
+    std::vector<uint8_t> ItemResults;
+    for (size_t I = 1; I < FItems.size(); ++I) {
+        const TKestGridFilterGroupConditionItem &Item = FItems[I];
+        KEST_ASSERT(Item.op != FilterGroupUndefined || Rows.empty());
+        const bool Needed = Item.op != FilterOr; // the result so far that the item decides
+        Pending.clear();
+        Where.clear();
+        for (size_t R = 0; R < Rows.size(); ++R)
+            if (bool(Results[R]) == Needed) {
+                Pending.push_back(Rows[R]);
+                Where.push_back(R);
+            }
+        if (Pending.empty())
+            continue;
+        Item.c->EvaluateRows(Pending, ItemResults);
+        for (size_t R = 0; R < Where.size(); ++R)
+            Results[Where[R]] = Item.op == FilterNot ? !ItemResults[R] : ItemResults[R];
+    }
 }
 
 std::unique_ptr<TKestGridFilterGroupCondition> TKestGridFilterGroupCondition::CloneGroup() const
@@ -418,6 +575,20 @@ void TKestGridFilter::SetCondition(std::unique_ptr<TKestGridFilterGroupCondition
         FHistory.SetCondition(FCondition->CloneGroup(), false);
 }
 
+void TKestGridFilter::ValidateRows(std::vector<int> &Rows)
+{
+    if (!FCondition)
+        return;
+    FCondition->EvaluateRows(Rows, FRowResults);
+    size_t Kept = 0;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        // Without a branch: on data in no order a taken-or-not guess fails half the time.
+        Rows[Kept] = Rows[I];
+        Kept += FRowResults[I] != 0;
+    }
+    Rows.resize(Kept);
+}
+
 QString TKestGridFilter::GetName()
 {
     if (FName.isEmpty())
@@ -470,33 +641,34 @@ TKestGridFilteredRows FilterModelRows(int RowCount, int AddingModelRowIndex, TKe
                                       TKestGridFilter &UserFilter, TKestGridFilter &FrozenRowsFilter)
 {
     TKestGridFilteredRows Result;
-    Result.RecordsMap.reserve(size_t(std::max(RowCount, 0)));
-    Result.PureRowCount = RowCount;
-    const TKestGridFilterFrozenValueCondition *FrozenCondition = nullptr;
-    if (FrozenRowsFilter.IsActive() && FrozenRowsFilter.GetCondition()) {
-        TKestGridFilterGroupOperator Op = FilterGroupUndefined;
-        FrozenCondition = dynamic_cast<const TKestGridFilterFrozenValueCondition *>(
-            FrozenRowsFilter.GetCondition()->GetCondition(0, Op));
-    }
-    const bool ModelFilterActive = ModelFilter.IsActive();
-    const bool UserFilterActive = UserFilter.IsActive();
-    for (int Row = 0; Row < RowCount; ++Row) {
-        if (Row == AddingModelRowIndex) {
-            Result.RecordsMap.push_back(Row);
-            continue;
+    std::vector<int> &Rows = Result.RecordsMap;
+    Rows.reserve(size_t(std::max(RowCount, 0)));
+    for (int Row = 0; Row < RowCount; ++Row)
+        if (Row != AddingModelRowIndex)
+            Rows.push_back(Row);
+    const size_t Candidates = Rows.size();
+    if (ModelFilter.IsActive())
+        ModelFilter.ValidateRows(Rows);
+    Result.PureRowCount = RowCount - int(Candidates - Rows.size());
+    if (UserFilter.IsActive())
+        UserFilter.ValidateRows(Rows);
+    if (FrozenRowsFilter.IsActive()) {
+        const TKestGridFilterFrozenValueCondition *FrozenCondition = nullptr;
+        if (FrozenRowsFilter.GetCondition()) {
+            TKestGridFilterGroupOperator Op = FilterGroupUndefined;
+            FrozenCondition = dynamic_cast<const TKestGridFilterFrozenValueCondition *>(
+                FrozenRowsFilter.GetCondition()->GetCondition(0, Op));
         }
-        if (ModelFilterActive && !ModelFilter.validateRow(Row)) {
-            --Result.PureRowCount;
-            continue;
-        }
-        if (UserFilterActive && !UserFilter.validateRow(Row))
-            continue;
-        if (FrozenRowsFilter.IsActive() && FrozenRowsFilter.validateRow(Row)) {
+        for (const int Row : Rows) {
+            if (!FrozenRowsFilter.validateRow(Row))
+                continue;
             const bool Top = !FrozenCondition || FrozenCondition->GetFrozenPosition(Row);
             Result.FrozenRows[Row] = Top;
             ++(Top ? Result.FrozenRowsTopCount : Result.FrozenRowsBottomCount);
         }
-        Result.RecordsMap.push_back(Row);
     }
+    // The row being added is kept in its place whatever the filters say.
+    if (AddingModelRowIndex >= 0 && AddingModelRowIndex < RowCount)
+        Rows.insert(std::lower_bound(Rows.begin(), Rows.end(), AddingModelRowIndex), AddingModelRowIndex);
     return Result;
 }

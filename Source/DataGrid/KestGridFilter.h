@@ -17,9 +17,13 @@
 // searches the value's text for a non-empty match of the regular expression, NotLike is
 // its negation. LIKE patterns are checked when they enter a condition: an invalid one
 // throws EFilterError there, so evaluating a filter never fails on a pattern.
+//
+// A pass over many rows goes through EvaluateRows, which gives the same answers as
+// IsTrue row by row but lets a condition hoist its per-row set-up out of the loop.
 
 #include "KestGridSortRules.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 
@@ -78,6 +82,8 @@ public:
     virtual ~TKestGridFilterCondition() = default;
 
     virtual bool IsTrue(int ModelRow) = 0;
+    // Results[i] = IsTrue(Rows[i]); Results is resized to Rows.
+    virtual void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results);
     virtual std::unique_ptr<TKestGridFilterCondition> Clone() const = 0;
     virtual QString CreatePresentation() = 0;
     virtual int GetConditionCount() const = 0;
@@ -94,6 +100,7 @@ public:
     using TKestGridFilterCondition::TKestGridFilterCondition;
 
     bool IsTrue(int ModelRow) override;
+    void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     std::unique_ptr<TKestGridFilterCondition> Clone() const override;
     QString CreatePresentation() override;
     int GetConditionCount() const override { return int(FValues.size()); }
@@ -116,11 +123,14 @@ public:
     const std::vector<Variant> &GetValues() const { return FValues; }
 
 private:
-    bool IsLike() const { return FOp == FilterLike || FOp == FilterNotLike; }
     bool ReadValue(int ModelRow, Variant &Value);
+    bool Holds(const Variant &Value);
     bool Contains(const Variant &Value) const;
     bool MatchesAll(const Variant &Value) const;
+    bool MatchesLike(const Variant &Value);
+    bool MatchesPatterns(const QString &Text) const;
     void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<QRegularExpression> &Patterns) const;
+    void KeysChanged();
 
     int FModelColumn = -1;
     TKestGridValueBinding *FDataBinding = nullptr; // not owned
@@ -130,6 +140,15 @@ private:
     std::unordered_set<Variant> FValueSet;
     bool FHasBlank = false;
     std::vector<QRegularExpression> FPatterns; // one per value while the operator is a LIKE
+    // Typed copies of the set for the common kinds, so a row's value need not go
+    // through the general comparison: the string entries, and all entries as integers
+    // when every one is an integer.
+    std::vector<QString> FStringKeys;
+    bool FIntegerKeysOnly = false;
+    std::vector<int64_t> FIntegerKeys;
+    // LIKE result per value text: columns repeat few texts over many rows. Depends only
+    // on the operator and the patterns, so it is cleared when either changes.
+    QHash<QString, bool> FLikeResults;
 };
 
 class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition
@@ -163,6 +182,7 @@ public:
     using TKestGridFilterCondition::TKestGridFilterCondition;
 
     bool IsTrue(int ModelRow) override;
+    void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     std::unique_ptr<TKestGridFilterCondition> Clone() const override { return CloneGroup(); }
     std::unique_ptr<TKestGridFilterGroupCondition> CloneGroup() const;
     QString CreatePresentation() override;
@@ -232,6 +252,8 @@ public:
     void Clear() { FCondition.reset(); }
 
     bool validateRow(int ModelRow) { return !FCondition || FCondition->IsTrue(ModelRow); }
+    // Keeps, in order, the rows validateRow accepts.
+    void ValidateRows(std::vector<int> &Rows);
 
     // The stored name; the root's presentation when none was stored.
     QString GetName();
@@ -255,6 +277,7 @@ private:
     QString FName;
     bool FActive = false;
     std::vector<const TKestGridFilterCondition *> FBrackets;
+    std::vector<uint8_t> FRowResults; // kept between passes to spare the allocation
 };
 
 // The records a controller shows before sorting: every model row in order, except

@@ -37,12 +37,22 @@ public:
     void Refresh() override { ++Refreshed; }
 };
 
+// The rows accepted one by one; a pass over all rows at once must agree.
 std::set<int> AcceptedRows(TKestGridFilterCondition &Condition, int RowCount)
 {
-    std::set<int> Rows;
-    for (int Row = 0; Row < RowCount; ++Row)
+    std::set<int> Rows, Passed;
+    std::vector<int> All;
+    for (int Row = 0; Row < RowCount; ++Row) {
+        All.push_back(Row);
         if (Condition.IsTrue(Row))
             Rows.insert(Row);
+    }
+    std::vector<uint8_t> Results;
+    Condition.EvaluateRows(All, Results);
+    for (size_t I = 0; I < Results.size(); ++I)
+        if (Results[I])
+            Passed.insert(All[I]);
+    EXPECT_EQ(Passed, Rows) << "a pass over the rows disagrees with row by row";
     return Rows;
 }
 
@@ -99,6 +109,22 @@ TEST_F(FilterTest, ValueOperators)
         auto Condition = Value(0, Case.Op, Case.Values);
         EXPECT_EQ(AcceptedRows(*Condition, 9), Case.Expected);
     }
+}
+
+TEST_F(FilterTest, LikeResultsFollowChangesOfTheCondition)
+{
+    Host.Columns = {{"abc", "xyz", "abc", "ABC"}};
+    auto Condition = Value(0, FilterLike, {"b"});
+    EXPECT_EQ(AcceptedRows(*Condition, 4), (std::set<int>{0, 2}));
+    Condition->SetValueOperator(FilterNotLike);
+    EXPECT_EQ(AcceptedRows(*Condition, 4), (std::set<int>{1, 3}));
+    Condition->AddValue("y");
+    EXPECT_EQ(AcceptedRows(*Condition, 4), (std::set<int>{3}));
+    Condition->ClearValues();
+    Condition->AddValue("^A");
+    EXPECT_EQ(AcceptedRows(*Condition, 4), (std::set<int>{0, 1, 2}));
+    Host.Columns[0][1] = "Ayz";
+    EXPECT_EQ(AcceptedRows(*Condition, 4), (std::set<int>{0, 2})) << "a changed cell is matched afresh";
 }
 
 TEST_F(FilterTest, ValuesReadThroughBindingWhenSet)
