@@ -13,9 +13,6 @@ constexpr qsizetype MaxPresentationLength = 1023;
 // Bounds the LIKE results kept per condition; a column of mostly distinct texts starts over.
 constexpr qsizetype MaxLikeResults = 65536;
 
-// Up to this many string entries a scan beats hashing the value.
-constexpr size_t MaxScannedStringKeys = 8;
-
 bool OrderHolds(TKestGridFilterValueOperator Op, int Result)
 {
     switch (Op) {
@@ -164,12 +161,9 @@ void TKestGridFilterValueCondition::SetValueOperator(TKestGridFilterValueOperato
 
 void TKestGridFilterValueCondition::KeysChanged()
 {
-    FStringKeys.clear();
     FIntegerKeys.clear();
     FIntegerKeysOnly = true;
     for (const Variant &Key : FValues) {
-        if (Key.IsString())
-            FStringKeys.push_back(Key.ToString());
         FIntegerKeysOnly = FIntegerKeysOnly && Key.IsInteger();
         if (FIntegerKeysOnly)
             FIntegerKeys.push_back(Key.ToInt64());
@@ -179,7 +173,7 @@ void TKestGridFilterValueCondition::KeysChanged()
 
 void TKestGridFilterValueCondition::AddValue(const Variant &Value)
 {
-    if (FValueSet.count(Value))
+    if (FValueSet.contains(Value))
         throw std::invalid_argument("Duplicates not allowed: the value is already in the filter");
     FValues.push_back(Value);
     try {
@@ -216,12 +210,7 @@ bool TKestGridFilterValueCondition::Contains(const Variant &Value) const
     // A database NULL is as blank as a value that was never assigned.
     if (IsBlank(Value))
         return FHasBlank;
-    // A string equals only a string of the same text.
-    if (Value.IsString() && FStringKeys.size() <= MaxScannedStringKeys) {
-        const QString Text = Value.ToString();
-        return std::find(FStringKeys.begin(), FStringKeys.end(), Text) != FStringKeys.end();
-    }
-    return FValueSet.count(Value) != 0;
+    return FValueSet.contains(Value);
 }
 
 bool TKestGridFilterValueCondition::MatchesAll(const Variant &Value) const
@@ -254,14 +243,24 @@ bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
 
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
+    // Strings are equal exactly when their texts are, so a string value is its own key
+    // and is looked up without a copy; other kinds are keyed by their text.
+    if (Value.IsString()) {
+        const auto Found = FLikeResults.constFind(Value);
+        if (Found != FLikeResults.constEnd())
+            return *Found;
+    }
     const QString Text = ValueText(Value);
-    const auto Found = FLikeResults.constFind(Text);
-    if (Found != FLikeResults.constEnd())
-        return *Found;
+    const Variant Key = Value.IsString() ? Value : Variant(Text);
+    if (!Value.IsString()) {
+        const auto Found = FLikeResults.constFind(Key);
+        if (Found != FLikeResults.constEnd())
+            return *Found;
+    }
     if (FLikeResults.size() >= MaxLikeResults)
         FLikeResults.clear();
     const bool Result = MatchesPatterns(Text);
-    FLikeResults.insert(Text, Result);
+    FLikeResults.insert(Key, Result);
     return Result;
 }
 

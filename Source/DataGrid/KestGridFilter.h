@@ -25,12 +25,12 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <unordered_set>
 #include <vector>
 
 class TKestGridFilter;
@@ -137,18 +137,16 @@ private:
     TModelItemDataRole FRole = DisplayRole;
     TKestGridFilterValueOperator FOp = FilterUndefined;
     std::vector<Variant> FValues;
-    std::unordered_set<Variant> FValueSet;
+    QSet<Variant> FValueSet;
     bool FHasBlank = false;
     std::vector<QRegularExpression> FPatterns; // one per value while the operator is a LIKE
-    // Typed copies of the set for the common kinds, so a row's value need not go
-    // through the general comparison: the string entries, and all entries as integers
-    // when every one is an integer.
-    std::vector<QString> FStringKeys;
+    // The set as integers when every entry is one, so an integer value is compared
+    // without the general comparison.
     bool FIntegerKeysOnly = false;
     std::vector<int64_t> FIntegerKeys;
     // LIKE result per value text: columns repeat few texts over many rows. Depends only
     // on the operator and the patterns, so it is cleared when either changes.
-    QHash<QString, bool> FLikeResults;
+    QHash<Variant, bool> FLikeResults;
 };
 
 class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition
