@@ -243,24 +243,18 @@ bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
 
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
-    // Strings are equal exactly when their texts are, so a string value is its own key
-    // and is looked up without a copy; other kinds are keyed by their text.
-    if (Value.IsString()) {
-        const auto Found = FLikeResults.constFind(Value);
-        if (Found != FLikeResults.constEnd())
-            return *Found;
-    }
-    const QString Text = ValueText(Value);
-    const Variant Key = Value.IsString() ? Value : Variant(Text);
-    if (!Value.IsString()) {
-        const auto Found = FLikeResults.constFind(Key);
-        if (Found != FLikeResults.constEnd())
-            return *Found;
-    }
+    // The result depends only on the text. Strings are equal exactly when their texts
+    // are, so a string value is its own key and is looked up without a copy; other
+    // kinds go by their text as a string.
+    if (!Value.IsString())
+        return MatchesLike(Variant(ValueText(Value)));
+    const auto Found = FLikeResults.constFind(Value);
+    if (Found != FLikeResults.constEnd())
+        return *Found;
     if (FLikeResults.size() >= MaxLikeResults)
         FLikeResults.clear();
-    const bool Result = MatchesPatterns(Text);
-    FLikeResults.insert(Key, Result);
+    const bool Result = MatchesPatterns(Value.ToString());
+    FLikeResults.insert(Value, Result);
     return Result;
 }
 
