@@ -18,12 +18,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchRatioReporter.h"
 #include "KestGeometry.h"
 #include "KestGraphicControl.h"
 #include "KestGraphicPrimitive.h"
@@ -207,32 +207,6 @@ BENCHMARK(BM_Paint_GraphicsView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest_Primitives)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest_GraphicsScene)->Unit(benchmark::kMicrosecond);
 
-// Keeps the console output and remembers each benchmark's real time per iteration.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run &R : Runs)
-            if (R.run_type == Run::RT_Iteration)
-                FTimes[R.benchmark_name()] = R.GetAdjustedRealTime();
-    }
-
-    void PrintRatio(const char *Title, const std::string &Numerator, const std::string &Denominator,
-                    const char *Goal) const
-    {
-        const auto N = FTimes.find(Numerator);
-        const auto D = FTimes.find(Denominator);
-        if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
-            return;
-        std::printf("%-44s %8.2f   (%s)\n", Title, N->second / D->second, Goal);
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,7 +216,7 @@ int main(int argc, char **argv)
     QApplication App(argc, argv);
     QApplication::setFont(QFont("DejaVu Sans", 9));
     benchmark::Initialize(&argc, argv);
-    TRatioReporter Reporter;
+    TBenchRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     std::printf("\nRatios measured in this run:\n");
     Reporter.PrintRatio("full repaint, primitives / QGraphicsView", "BM_Paint_Primitives",

@@ -9,6 +9,7 @@
 // expanding and collapsing one group, keeping the focus across a resort, and 1,000
 // single-cell changes in the sorted column.
 
+#include "BenchRatioReporter.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridFilter.h"
 #include "KestGridModelController.h"
@@ -542,63 +543,36 @@ GRID_BENCH(BM_Controller_CollapseExpandGroup);
 GRID_BENCH(BM_Controller_FocusAfterResort);
 GRID_BENCH(BM_Controller_ThousandRowChanges);
 
-// Keeps the console output and remembers each benchmark's real time per iteration.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run &R : Runs)
-            if (R.run_type == Run::RT_Iteration)
-                FTimes[R.run_name.function_name + "/" + R.run_name.args] = R.GetAdjustedRealTime();
-    }
-
-    void PrintRatio(const std::string &Title, const std::string &Numerator, const std::string &Denominator,
-                    const char *Goal) const
-    {
-        for (const char *Rows : {"100000", "1000000"}) {
-            const auto N = FTimes.find(Numerator + "/" + Rows);
-            const auto D = FTimes.find(Denominator + "/" + Rows);
-            if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
-                continue;
-            std::printf("%-46s %8s rows %9.4f   (%s)\n", Title.c_str(), Rows, N->second / D->second, Goal);
-        }
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const std::initializer_list<const char *> RowCounts = {"100000", "1000000"};
     QCoreApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TRatioReporter Reporter;
+    TBenchRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     std::printf("\nRatios measured in this run:\n");
     Reporter.PrintRatio("sort by one column / stable_sort of the keys", "BM_Sort_OneColumn_Memory",
-                        "BM_StableSort_OneColumn", "goal <= 1.5");
+                        "BM_StableSort_OneColumn", "goal <= 1.5", RowCounts);
     Reporter.PrintRatio("sort by two columns / stable_sort of the keys", "BM_Sort_TwoColumns_Memory",
-                        "BM_StableSort_TwoColumns", "for information");
+                        "BM_StableSort_TwoColumns", "for information", RowCounts);
     Reporter.PrintRatio("proxy sort / our sort", "BM_Proxy_SortOneColumn", "BM_Sort_OneColumn_Memory",
-                        "goal >= 5");
+                        "goal >= 5", RowCounts);
     for (const char *Case : {"EqualSet", "Greater", "Like"})
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case,
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_Memory",
-                            "goal >= 5");
+                            "goal >= 5", RowCounts);
     Reporter.PrintRatio("SQLite-backed sort / in-memory sort, one column", "BM_Sort_OneColumn_Sqlite",
-                        "BM_Sort_OneColumn_Memory", "goal <= 2");
+                        "BM_Sort_OneColumn_Memory", "goal <= 2", RowCounts);
     Reporter.PrintRatio("SQLite-backed sort / in-memory sort, two columns", "BM_Sort_TwoColumns_Sqlite",
-                        "BM_Sort_TwoColumns_Memory", "goal <= 2");
+                        "BM_Sort_TwoColumns_Memory", "goal <= 2", RowCounts);
     Reporter.PrintRatio("grouping by two columns with summaries / sort", "BM_Controller_GroupTwoColumns",
-                        "BM_Controller_SortOneColumn", "goal <= 3");
+                        "BM_Controller_SortOneColumn", "goal <= 3", RowCounts);
     Reporter.PrintRatio("grouping by one column with summaries / sort", "BM_Controller_GroupOneColumn",
-                        "BM_Controller_SortOneColumn", "for information");
+                        "BM_Controller_SortOneColumn", "for information", RowCounts);
     Reporter.PrintRatio("collapse and expand of one group / refresh", "BM_Controller_CollapseExpandGroup",
-                        "BM_Controller_GroupedRefresh", "one operation is half; goal <= 0.05");
+                        "BM_Controller_GroupedRefresh", "one operation is half; goal <= 0.05", RowCounts);
     benchmark::Shutdown();
     return 0;
 }

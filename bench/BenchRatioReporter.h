@@ -1,0 +1,49 @@
+#pragma once
+
+// The console reporter of the benchmark programs, remembering each benchmark's real time
+// per iteration so that a program can print the ratios it is held to at the end of a run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class TBenchRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run &R : Runs)
+            if (R.run_type == Run::RT_Iteration)
+                FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedRealTime();
+    }
+
+    // Prints Numerator / Denominator once per argument (a row count, say); benchmarks
+    // without arguments are printed with the default single empty argument.
+    void PrintRatio(const std::string &Title, const std::string &Numerator, const std::string &Denominator,
+                    const char *Goal, std::initializer_list<const char *> Args = {""}) const
+    {
+        for (const char *Arg : Args) {
+            const auto N = FTimes.find(Key(Numerator, Arg));
+            const auto D = FTimes.find(Key(Denominator, Arg));
+            if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
+                continue;
+            if (*Arg)
+                std::printf("%-46s %8s rows %9.4f   (%s)\n", Title.c_str(), Arg, N->second / D->second, Goal);
+            else
+                std::printf("%-46s %9.2f   (%s)\n", Title.c_str(), N->second / D->second, Goal);
+        }
+    }
+
+private:
+    static std::string Key(const std::string &Function, const std::string &Args)
+    {
+        return Args.empty() ? Function : Function + "/" + Args;
+    }
+
+    std::map<std::string, double> FTimes;
+};
