@@ -330,12 +330,7 @@ void TKestEmbedGraphicPrimitive::AttachWidget()
 
 void TKestEmbedGraphicPrimitive::DetachWidget()
 {
-    if (TKestGraphicControl *Host = GraphicControl())
-        if (TKestEmbedWidgetSites *Sites = TKestEmbedWidgetSites::Of(Host, false))
-            Sites->Remove(this);
-    if (FLink)
-        FLink->Unwatch();
-    FFocused = nullptr;
+    ForgetWidgetLinks();
     // Cleared first: handing the focus back below re-enters the focus handlers.
     QWidget *W = std::exchange(FWidget, nullptr);
     if (!W)
@@ -354,6 +349,13 @@ void TKestEmbedGraphicPrimitive::DetachWidget()
 void TKestEmbedGraphicPrimitive::WidgetDestroyed()
 {
     QObject::disconnect(FDestroyedConnection);
+    ForgetWidgetLinks();
+}
+
+// What ties the primitive to its widget besides the widget itself: the host's list of
+// embedded sites, the key watcher and the focused control.
+void TKestEmbedGraphicPrimitive::ForgetWidgetLinks()
+{
     if (TKestGraphicControl *Host = GraphicControl())
         if (TKestEmbedWidgetSites *Sites = TKestEmbedWidgetSites::Of(Host, false))
             Sites->Remove(this);

@@ -93,6 +93,7 @@ private:
     void AttachWidget();
     void DetachWidget();
     void WidgetDestroyed();
+    void ForgetWidgetLinks();
     void WidgetFocusIn(QWidget *Target);
     // The key chain of a key from the widget: this primitive, then its parents, until the
     // key is consumed. True when it was.

@@ -589,6 +589,12 @@ void TKestGraphicControl::DropDragObject(const TPoint &P)
         }
     } Scope{*this};
     KEST_ASSERT(FDragDropState != TKestDragDropState::dragNone);
+    DeliverDrop(P);
+}
+
+// An accepted drop: the target's DropEvent, then the drag object's AcceptEvent.
+void TKestGraphicControl::DeliverDrop(const TPoint &P)
+{
     if (!FDragDropObject->IsAccepted())
         return;
     if (TKestGraphicPrimitive *Target = FDragDropObject->GetTarget())
@@ -716,13 +722,7 @@ void TKestGraphicControl::DragDrop(const QMimeData *Data, const QPointF &Point)
                 Control.Guarded("end of drag", [this] { Control.DiscardNativeDragObject(); });
         }
     } Scope{*this};
-    const TPoint P = ScaledPoint(float(Point.x()), float(Point.y()));
-    if (!FDragDropObject->IsAccepted())
-        return;
-    if (TKestGraphicPrimitive *Target = FDragDropObject->GetTarget())
-        Target->DropEvent(LocalPos(P, Target), FDragDropObject.get(), this);
-    if (FDragDropObject)
-        FDragDropObject->AcceptEvent();
+    DeliverDrop(ScaledPoint(float(Point.x()), float(Point.y())));
 }
 
 void TKestGraphicControl::DragLeave()

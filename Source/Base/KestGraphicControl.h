@@ -181,6 +181,7 @@ private:
     void PrepareDragDrop(const TPoint &P, const TPoint &L);
     void ActivateDragDrop();
     void DropDragObject(const TPoint &P);
+    void DeliverDrop(const TPoint &P);
     void DiscardNativeDragObject();
     void FinishDragDrop();
     void SetNativeMimeData(const QMimeData *Data);
