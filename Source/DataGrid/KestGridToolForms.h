@@ -1,0 +1,83 @@
+#pragma once
+
+// Small frameless windows that float above everything while a column header is dragged:
+// an image of the dragged header that follows the pointer, and the four arrows that
+// mark where the column would be dropped. They are real windows, so they can leave the
+// grid's bounds, and they never take the focus. A form "hidden" with
+// SetVisibleOnScreen(False) stays open but paints nothing visible.
+
+#include <QImage>
+
+#include <memory>
+
+#include "KestCustomForm.h"
+#include "KestTypes.h"
+
+class QPaintEvent;
+class TKestGridColumnBase;
+class TKestCustomDataGrid;
+
+// The part of a header cell on which a dragged column or band is dropped.
+enum TKestGridLayoutZone { ZoneUndefined = 0, ZoneLeft = 1, ZoneRight = 2, ZoneUp = 3, ZoneDown = 4 };
+
+class TKestGridToolForm : public TKestCustomForm
+{
+public:
+    // A frameless tool window without owner, painting disabled until shown on screen.
+    TKestGridToolForm();
+    ~TKestGridToolForm() override;
+
+    // The wanted client size in device pixels.
+    void SetSizeHint(const TSize &Size) { FSizeHint = Size; }
+    TSize GetSizeHint() const { return FSizeHint; }
+    // Shows the window for True; in both cases sizes it to the size hint in logical pixels
+    // (plus 1) and enables or disables its painting.
+    void SetVisibleOnScreen(bool VisibleOnScreen);
+    bool IsPaintDisabled() const { return FDisablePaint; }
+    // Moves the window to the screen point (X, Y), keeping its size.
+    void MoveTo(int X, int Y);
+
+protected:
+    TSize FSizeHint;
+    bool FDisablePaint = true;
+};
+
+class TKestGridDragColumnForm : public TKestGridToolForm
+{
+public:
+    static constexpr double HeaderOpacity = 0.7;
+
+    // Size: the header cell's size in device pixels.
+    TKestGridDragColumnForm(TKestGridColumnBase *ColumnBase, const TSize &Size);
+    ~TKestGridDragColumnForm() override;
+
+    TKestGridColumnBase *Column() const { return FColumnBase; }
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
+    TKestGridColumnBase *FColumnBase = nullptr; // not owned
+};
+
+class TKestGridColumnArrowForm : public TKestGridToolForm
+{
+public:
+    static constexpr int ArrowSize = 9; // logical pixels
+
+    TKestGridColumnArrowForm(TKestCustomDataGrid *Grid, TKestGridLayoutZone ArrowDirection);
+    ~TKestGridColumnArrowForm() override;
+
+    TKestGridLayoutZone ArrowDirection() const { return FArrowDirection; }
+    const QImage &ArrowBitmap() const { return FArrowBitmap; }
+    // What the window paints, in device pixels: the arrow turned to its zone, or a
+    // transparent image while painting is disabled.
+    QImage RenderImage() const;
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
+    TKestGridLayoutZone FArrowDirection = ZoneUndefined;
+    QImage FArrowBitmap; // the tinted, resized arrow pointing down
+};
