@@ -186,12 +186,21 @@ bool TKestClassInfo::InheritsFrom(const TKestClassInfo *Other) const
 void TKestClassInfo::AddProperty(TKestPropertyInfo Property)
 {
     KEST_ASSERT(!Property.Name.isEmpty() && !Property.Name.contains(u'.'));
+    FLastAdded = Property.Name;
     for (TKestPropertyInfo &Existing : FProperties)
         if (Existing.Name == Property.Name) {
             Existing = std::move(Property);
             return;
         }
     FProperties.push_back(std::move(Property));
+}
+
+void TKestClassInfo::MarkLastPropertyLate()
+{
+    KEST_ASSERT(!FLastAdded.isEmpty());
+    for (TKestPropertyInfo &Property : FProperties)
+        if (Property.Name == FLastAdded)
+            Property.IsReference = true;
 }
 
 TKestClassRegistry &TKestClassRegistry::Instance()

@@ -119,7 +119,9 @@ struct TKestPropertyInfo
     std::function<void(void *Object, const TKestPropertyValue &Value, const TKestReferenceResolver &Resolve)> Assign;
     // Set for object-valued properties: the nested object (a null handle when absent).
     std::function<TKestObjectRef(void *Object)> GetObject;
-    // A reference names another object, so a loader assigns it once all objects exist.
+    // A reference names another object, so a loader assigns it once all objects exist;
+    // a property marked AssignLate (one that needs its references, such as a table's
+    // Active) is put off the same way.
     bool IsReference = false;
 };
 
@@ -149,6 +151,7 @@ public:
     bool InheritsFrom(const TKestClassInfo *Other) const;
 
     void AddProperty(TKestPropertyInfo Property);
+    void MarkLastPropertyLate();
 
 private:
     friend class TKestClassRegistry;
@@ -165,6 +168,7 @@ private:
     QObject *(*FAsQObject)(void *) = nullptr;
     std::function<void *(void *)> FToBase;
     std::vector<TKestPropertyInfo> FProperties;
+    QString FLastAdded;
 };
 
 class TKestClassRegistry
@@ -293,6 +297,13 @@ public:
             return TKestClassRegistry::Instance().RefOf(std::invoke(Getter, *static_cast<T *>(Object)));
         };
         FInfo.AddProperty(std::move(Property));
+        return *this;
+    }
+    // Marks the property added last to be assigned with the references, after the whole
+    // tree exists, in document order.
+    TKestClassBuilder &AssignLate()
+    {
+        FInfo.MarkLastPropertyLate();
         return *this;
     }
     // Any other value; Assign(T &, value) converts and stores it.

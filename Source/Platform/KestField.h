@@ -28,6 +28,7 @@
 //   Any other type makes a plain TField that keeps values as they are given.
 
 #include "KestSet.h"
+#include "KestTypes.h"
 #include "KestVariant.h"
 
 #include <QString>
@@ -102,8 +103,6 @@ enum TFieldType : uint8_t {
     ftObject,         // 50
     ftSingle,         // 51
 };
-
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // How the database fills a field by itself: not at all, as an automatic key, or by a
 // default or a generated-column expression.

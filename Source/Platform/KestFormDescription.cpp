@@ -1,5 +1,7 @@
 #include "KestFormDescription.h"
 
+#include "KestPlatformClasses.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -524,6 +526,7 @@ QString ReadResource(const QString &Path)
 
 std::unique_ptr<QObject> CreateForm(const QString &Text, const QString &Source)
 {
+    RegisterPlatformClasses();
     const TObjectNode Root = ReadDescription(Text, Source);
     TBuilder Builder(Source);
     const TKestClassInfo &Info = Builder.ClassOf(Root);
@@ -539,6 +542,7 @@ std::unique_ptr<QObject> CreateForm(const QString &Text, const QString &Source)
 
 void LoadForm(QObject *Root, const QString &Text, const QString &Source)
 {
+    RegisterPlatformClasses();
     const TObjectNode RootNode = ReadDescription(Text, Source);
     TBuilder Builder(Source);
     const TKestClassInfo &Described = Builder.ClassOf(RootNode);
