@@ -1,0 +1,77 @@
+#pragma once
+
+// A command of a grid view: a QAction with a numeric ID, a menu text, an icon image
+// and a checkable flag. The view creates one per command, gives it its shortcuts and
+// adds it to the grid widget so the shortcuts work while the grid or one of its
+// children has the focus.
+
+#include <QAction>
+#include <QImage>
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+enum TKestGridActionType : int32_t
+{
+    ExpandAllAction = 0,
+    CollapseAllAction = 1,
+    SortNoneAction = 2,
+    SortAscendingAction = 3,
+    SortDescendingAction = 4,
+    HideColumnAction = 5,
+    GroupByColumnAction = 6,
+    GroupByBoxAction = 7,
+    FieldChooserAction = 8,
+    FooterAction = 9,
+    GroupFootersAction = 10,
+    AlignmentGroupAction = 11,
+    AlignLeftAction = 12,
+    AlignRightAction = 13,
+    AlignCenterAction = 14,
+    FilterAction = 15,
+    ZoomInAction = 16,
+    ZoomOutAction = 17,
+    DeleteRowAction = 18
+};
+
+class TKestAction : public QAction
+{
+    Q_OBJECT
+
+public:
+    using TExecuteEvent = std::function<void(QObject *Sender)>;
+
+    explicit TKestAction(QObject *AOwner = nullptr);
+    ~TKestAction() override;
+
+    // A new action without owner; an empty ShortCut binds no key. OnExecute runs with the
+    // action as sender each time the action triggers.
+    static std::unique_ptr<TKestAction> CreateAction(int ID, const QString &Text, const QKeySequence &ShortCut,
+                                                     TExecuteEvent OnExecute);
+
+    int ID() const { return FID; }
+    void SetID(int Value) { FID = Value; }
+
+    // The menu text; QAction's text follows it, so a menu shows it.
+    const QString &GetText() const { return FText; }
+    void SetText(const QString &Value);
+
+    const QImage &GetIcon() const { return FIcon; }
+    // Copies Icon; a null image empties the icon to 0 x 0. QAction's icon follows.
+    void SetIcon(const QImage &Icon);
+
+    bool GetCheckable() const { return FCheckable; }
+    void SetCheckable(bool Value);
+
+    TExecuteEvent OnExecute;
+
+private:
+    int FID = 0;
+    QString FText;
+    QImage FIcon;
+    bool FCheckable = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// Measures header cells and texts for a grid on the grid's own measuring canvas (its
+// font and its current device scale).
+
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+#include "KestTypes.h"
+
+class TKestCustomDataGrid;
+class TKestGridColumnBase;
+struct TKestCanvasInfo;
+
+class TKEstGridMetrics
+{
+public:
+    enum TKestGridPixelMeticsId : uint8_t
+    {
+        pmHeaderMargin = 0,
+        pmSmallIconSize = 1,
+        pmGridGroupPanelHeight = 2
+    };
+
+    explicit TKEstGridMetrics(TKestCustomDataGrid &Grid);
+
+    // -1 for an unknown id, and for the group panel height of a grid without a view.
+    int GetPixelMetric(int MetricId) const;
+
+    // Size of a column's header cell showing Text in Font at ScaleFactor. Column may be
+    // nullptr (text only, no icon, no sort room).
+    TSize column_sizeHint(const TKestGridColumnBase *Column, const QFont &Font, double ScaleFactor,
+                          const QString &Text) const;
+
+    TSize BoundedText(const QFont &Font, const QString &Text, bool WordWrap) const;
+    TSize BoundedText(const TRect &Rect, const QFont &Font, const QString &Text, bool WordWrap) const;
+    int FontHeight(const QFont &Font) const;
+
+private:
+    TKestCanvasInfo CanvasInfo() const;
+
+    TKestCustomDataGrid *FGrid; // not owned
+};
