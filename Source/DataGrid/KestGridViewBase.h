@@ -159,6 +159,11 @@ public:
     virtual void ResetAutoHeightInfo();
     // The rows panel's layout engine; the base has none.
     virtual std::unique_ptr<TKestGridRowsLayoutEngine> CreateRowsLayoutEngine();
+    // Selects grid rows TopRow..BottomRow (both must exist) across view columns
+    // FirstColumn..LastColumn; the base hands the rectangle to the controller as one
+    // range (KestGridViewEditing.cpp).
+    virtual void SelectRange(int TopRow, int BottomRow, int FirstColumn, int LastColumn,
+                             TKestGridSelectionOperation Operation);
 
     // --- properties ----------------------------------------------------------------
     TKestCustomDataGrid *GetGrid() const { return FGrid; }
@@ -375,6 +380,7 @@ private:
     void ViewColumnRemoved(TKestGridModelDataBinding *DataBinding);
     void ViewSubmitFailed(const QString &Message);
 
+    void ApplyFocusChange();
     TKestGridRowsLayoutEngine *RowsLayoutEngine() const;
     void DestroyLayout();
 

@@ -1,0 +1,631 @@
+#include "KestGridViewBase.h"
+
+#include "KestAssert.h"
+#include "KestDataGrid.h"
+#include "KestGridAction.h"
+#include "KestGridColumnBase.h"
+#include "KestGridDataSourceModel.h"
+#include "KestGridEventArgs.h"
+#include "KestGridPanels.h"
+#include "KestGridSelectionHandler.h"
+#include "KestGridViewGraphic.h"
+#include "KestGridViewOptions.h"
+#include "KestMessageHook.h"
+
+#include <QDialog>
+
+#include <algorithm>
+
+namespace {
+
+// BeginUpdate / EndUpdate around Body; the bracket is closed also when Body throws.
+template <typename TBody>
+void InUpdate(TKestGridViewBase &View, TBody &&Body)
+{
+    View.BeginUpdate();
+    try {
+        Body();
+    } catch (...) {
+        View.EndUpdate();
+        throw;
+    }
+    View.EndUpdate();
+}
+
+} // namespace
+
+// --- life cycle --------------------------------------------------------------------
+
+TKestGridViewBase::TKestGridViewBase(TKestCustomDataGrid *Grid) : FGrid(Grid)
+{
+}
+
+// A view freed without DestroyView still lets its model go before the columns, the
+// controller and the model it made die (in that order the members could not).
+TKestGridViewBase::~TKestGridViewBase()
+{
+    if (!IsViewDestroying()) {
+        FViewStates = {gstViewDestroying};
+        TKestGridViewBase::DestroyViewGraphics();
+    }
+    while (!FFieldProviders.empty())
+        FFieldProviders.erase(FFieldProviders.begin());
+}
+
+void TKestGridViewBase::DestroyView(std::unique_ptr<TKestGridViewBase> &View)
+{
+    if (!View)
+        return;
+    View->FViewStates = {gstViewDestroying};
+    View->DestroyViewGraphics();
+    std::unique_ptr<TKestGridViewBase> Dying = std::move(View);
+    Dying.reset();
+}
+
+std::unique_ptr<TKestGridViewInterface> TKestGridViewBase::CreateViewInterface()
+{
+    auto Host = std::make_unique<TKestGridViewInterfaceImplemetation>();
+    Host->OnControllerChanged = [this](const TKestGridChangeFlags &Changes) { ProcessControllerChanged(Changes); };
+    Host->OnQueryRelation = [this](TKestGridRelationEventArgs &Args) {
+        if (OnRelationConnect)
+            OnRelationConnect(this, Args);
+    };
+    Host->OnGroupExpanding = [this](PKestGridModelGroup Group, bool &Allow) {
+        if (OnGroupBeforeExpand)
+            OnGroupBeforeExpand(this, Group, Allow);
+    };
+    Host->OnGroupExpanded = [this](PKestGridModelGroup Group) { ViewGroupExpanded(Group); };
+    Host->OnGroupCollapsing = [this](PKestGridModelGroup Group, bool &Allow) {
+        if (OnGroupBeforeCollapse)
+            OnGroupBeforeCollapse(this, Group, Allow);
+    };
+    Host->OnGroupCollapsed = [this](PKestGridModelGroup Group) { ViewGroupCollapsed(Group); };
+    Host->OnFilterActivated = [this] {
+        FilterChanged();
+        if (OnFilterActivate)
+            OnFilterActivate(this);
+    };
+    Host->OnFilterDeactivated = [this] {
+        FilterChanged();
+        if (OnFilterDeactivate)
+            OnFilterDeactivate(this);
+    };
+    Host->OnSelectionChanged = [this](TKestGridSelection *Selection, TKestGridSelection *OldSelection) {
+        ViewSelectionChanged(Selection, OldSelection);
+    };
+    Host->OnDataBindingByColumnIndex = [this](int ColumnIndex) { return ViewDataBindingByColumnIndex(ColumnIndex); };
+    Host->OnGetFirstColumnIndex = [this] { return ViewFirstColumnIndex(); };
+    Host->OnModelAboutToBeUpdated = [this](bool ClearAll) { ViewModelAboutToBeUpdated(ClearAll); };
+    Host->OnModelUpdated = [this] { ViewModelUpdated(); };
+    Host->OnColumnInserted = [this](int ModelColumn) { AddColumn(ModelColumn, QString()); };
+    Host->OnColumnRemoved = [this](TKestGridModelDataBinding *DataBinding) { ViewColumnRemoved(DataBinding); };
+    Host->OnKeepGroupLevelExpanded = [] { return -1; };
+    Host->OnIsDestroying = [this] { return IsViewDestroying(); };
+    Host->OnSubmitFailed = [this](const QString &Message) { ViewSubmitFailed(Message); };
+    return Host;
+}
+
+void TKestGridViewBase::ConnectSummary()
+{
+    FModelController->GetSummary()->OnCalculate = [this](TKestGridSummary *) {
+        if (OnSummaryCalculate)
+            OnSummaryCalculate(this);
+    };
+}
+
+void TKestGridViewBase::CreateViewGraphics()
+{
+    FModelController = std::make_unique<TKestGridModelController>(CreateViewInterface());
+    FSelectionHandler = std::make_unique<TKestGridViewSelectionHandler>(this);
+    ConnectSummary();
+    FOptions = CreateOptions();
+    FLayoutOwner = CreateLayout();
+    FViewGraphicPrimitive = FLayoutOwner.get();
+    FViewGraphicPrimitive->Initialize(this);
+}
+
+std::unique_ptr<TKestGridViewGraphic> TKestGridViewBase::ReleaseLayout()
+{
+    return std::move(FLayoutOwner);
+}
+
+// The layout belongs to the host control once the grid took it; freeing the host's
+// root clears its reference as well.
+void TKestGridViewBase::DestroyLayout()
+{
+    if (!FViewGraphicPrimitive)
+        return;
+    TKestGridViewGraphic *Layout = FViewGraphicPrimitive;
+    FViewGraphicPrimitive = nullptr;
+    if (FLayoutOwner)
+        FLayoutOwner.reset();
+    else if (FGrid && FGrid->RootGP() == Layout)
+        FGrid->SetRootPrimitive(nullptr);
+}
+
+void TKestGridViewBase::DestroyViewGraphics()
+{
+    KEST_ASSERT(IsViewDestroying());
+    if (FModelController)
+        FModelController->SetModel(nullptr, TModelIndex::Null());
+    FDataSourceModel.reset();
+    FClickHandler.reset();
+    // The columns take their header primitives out of the layout's tree, and their
+    // bindings refer to the controller: they go before both.
+    FGroups.clear();
+    FColumnsList.clear();
+    DestroyLayout();
+    FModelController.reset();
+    FSelectionHandler.reset();
+    FFilterDlg.reset();
+    FActionList.clear();
+    FOptions.reset();
+}
+
+void TKestGridViewBase::SetOptions(const TKestGridViewOptions &Options)
+{
+    FOptions->Assign(Options);
+}
+
+void TKestGridViewBase::SetClickHandler(std::unique_ptr<TKestGridCellMouseClickHandler> Handler)
+{
+    FClickHandler = std::move(Handler);
+}
+
+void TKestGridViewBase::AddFieldProvider(std::unique_ptr<TKestGridFieldChooserProviderAbstract> Provider)
+{
+    FFieldProviders.push_back(std::move(Provider));
+}
+
+// --- batching ----------------------------------------------------------------------
+
+void TKestGridViewBase::BeginUpdate()
+{
+    FModelController->BeginUpdate();
+}
+
+void TKestGridViewBase::EndUpdate()
+{
+    FModelController->EndUpdate();
+    if (FModelController->IsDataUpdating() || IsViewDestroying() || FViewStates.IsEmpty())
+        return;
+    const TKestGridViewStates States = FViewStates;
+    FViewStates = {};
+    ApplyViewChanges({}, States);
+}
+
+void TKestGridViewBase::RequestUpdateLayout(double /*ZoomDelta*/)
+{
+    if (IsViewDestroying())
+        return;
+    BeginUpdate();
+    FViewStates.Include(gstRequestUpdateLayout);
+    EndUpdate();
+    UpdateFocusGraphic();
+}
+
+bool TKestGridViewBase::IsDataUpdating() const
+{
+    return FModelController && FModelController->IsDataUpdating();
+}
+
+bool TKestGridViewBase::IsRowSelectionPolicy() const
+{
+    const TKestGridSelectionPolicy Policy = FOptions->GetSelectionPolicy();
+    return Policy == RowSelection || Policy == MultiRowSelection;
+}
+
+// --- model -------------------------------------------------------------------------
+
+TKestModelAbstract *TKestGridViewBase::GetModel() const
+{
+    return FModelController ? FModelController->GetModel() : nullptr;
+}
+
+void TKestGridViewBase::SetModel(TKestModelAbstract *Model)
+{
+    SetModel(Model, TModelIndex::Null());
+}
+
+void TKestGridViewBase::SetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
+{
+    DoSetModel(Model, Parent);
+    // A model the view made over a data source is of no use once it is replaced.
+    if (FDataSourceModel && GetModel() != FDataSourceModel.get())
+        FDataSourceModel.reset();
+}
+
+void TKestGridViewBase::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
+{
+    InUpdate(*this, [&] {
+        StopEditing();
+        HideFilterPanel();
+        RemoveColumns();
+        FModelController->SetModel(Model, Parent);
+        if (FOptions->GetAutoCreateColumns())
+            AddColumns();
+    });
+}
+
+TDataSource *TKestGridViewBase::GetDataSource() const
+{
+    auto *Model = dynamic_cast<TKestGridDataSourceModel *>(GetModel());
+    return Model ? Model->GetDataSource() : nullptr;
+}
+
+// The old model is freed only once the controller let it go; when switching fails the
+// new model is freed instead and the controller is put back on the old one.
+void TKestGridViewBase::SetDataSource(TDataSource *DataSource)
+{
+    TKestModelAbstract *OldModel = GetModel();
+    const TModelIndex OldParent = FModelController->GetParentIndex();
+    std::unique_ptr<TKestGridDataSourceModel> NewModel;
+    if (DataSource) {
+        NewModel = std::make_unique<TKestGridDataSourceModel>();
+        NewModel->SetDataSource(DataSource);
+    }
+    try {
+        DoSetModel(NewModel.get(), TModelIndex::Null());
+    } catch (...) {
+        if (GetModel() != OldModel)
+            FModelController->SetModel(OldModel, OldParent);
+        throw;
+    }
+    FDataSourceModel = std::move(NewModel);
+}
+
+TKestGridFilter *TKestGridViewBase::GetFilter() const
+{
+    return FModelController->GetFilter();
+}
+
+PKestGridRow TKestGridViewBase::GetRow(const TModelIndex &Index) const
+{
+    return FModelController->GetGridRowByModelRow(Index.Row);
+}
+
+PKestGridRow TKestGridViewBase::GetRow(int RowIndex) const
+{
+    return FModelController->GetGridRow(RowIndex);
+}
+
+int TKestGridViewBase::GetRowCount() const
+{
+    return FModelController->GetGridRowCount();
+}
+
+PKestGridRow TKestGridViewBase::GetFocusedRow() const
+{
+    return FModelController->GetFocusedRow();
+}
+
+void TKestGridViewBase::SelectCurrentRanges(const TKestGridSelectionRanges &Ranges,
+                                            TKestGridSelectionOperation Operation)
+{
+    FModelController->SelectRanges(Ranges, Operation);
+}
+
+void TKestGridViewBase::ExpandAll(QObject * /*Sender*/)
+{
+    FModelController->ExpandAllGroup();
+}
+
+void TKestGridViewBase::CollapseAll(QObject * /*Sender*/)
+{
+    FModelController->CollapseAllGroup();
+}
+
+void TKestGridViewBase::PrintPreview()
+{
+}
+
+// --- columns -----------------------------------------------------------------------
+
+void TKestGridViewBase::AddColumns()
+{
+    if (!GetModel())
+        return;
+    const int Count = GetModel()->GetColumnCount(FModelController->GetParentIndex());
+    bool Added = false;
+    for (int ModelColumn = 0; ModelColumn < Count; ++ModelColumn)
+        if (!GetColumnByModelColumn(ModelColumn))
+            Added = AddColumn(ModelColumn, QString()) != nullptr || Added;
+    if (Added)
+        SortColumns();
+}
+
+TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString &Caption)
+{
+    TKestModelAbstract *Model = GetModel();
+    if (!Model || ModelColumn < 0 || ModelColumn >= Model->GetColumnCount(FModelController->GetParentIndex()))
+        return nullptr;
+    TKestGridColumnBase *Result = nullptr;
+    InUpdate(*this, [&] {
+        QString Text = Caption;
+        if (Text.isEmpty())
+            Text = FModelController->GetHeaderData(ModelColumn, TitleRole).ToString();
+        if (Text.isEmpty())
+            Text = FModelController->GetHeaderData(ModelColumn, DisplayRole).ToString();
+        if (Text.isEmpty())
+            Text = QStringLiteral("Column ") + QString::number(ModelColumn);
+        FColumnsList.push_back(CreateColumn(ModelColumn, Text));
+        Result = FColumnsList.back().get();
+        Result->AfterCreate();
+        MarkColumnsChanged();
+    });
+    return Result;
+}
+
+TKestGridColumnBase *TKestGridViewBase::AddColumn(const QString &ModelColumnName, const QString &Caption)
+{
+    TKestModelAbstract *Model = GetModel();
+    if (!Model)
+        return nullptr;
+    const Variant Name(ModelColumnName);
+    const int Count = Model->GetColumnCount(FModelController->GetParentIndex());
+    for (int ModelColumn = 0; ModelColumn < Count; ++ModelColumn)
+        if (FModelController->GetHeaderData(ModelColumn, DisplayRole) == Name)
+            return AddColumn(ModelColumn, Caption);
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridViewBase::GetColumn(int Index) const
+{
+    if (Index < 0 || Index >= GetColumnCount())
+        return nullptr;
+    return FColumnsList[size_t(Index)].get();
+}
+
+TKestGridColumnBase *TKestGridViewBase::GetColumnByModelColumn(int ModelColumn) const
+{
+    for (const auto &Column : FColumnsList)
+        if (const TKestGridModelDataBinding *Binding = GetDataBinding(Column.get()))
+            if (Binding->GetColumn() == ModelColumn)
+                return Column.get();
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridViewBase::GetColumnByModelColumnName(const QString &Name) const
+{
+    if (!GetModel())
+        return nullptr;
+    for (const auto &Column : FColumnsList)
+        if (const TKestGridModelDataBinding *Binding = GetDataBinding(Column.get()))
+            if (Binding->GetColumnName() == Name)
+                return Column.get();
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridViewBase::GetColumnByDataBinding(const TKestGridModelDataBinding *DataBinding) const
+{
+    if (!DataBinding)
+        return nullptr;
+    for (const auto &Column : FColumnsList)
+        if (GetDataBinding(Column.get()) == DataBinding)
+            return Column.get();
+    return nullptr;
+}
+
+// Position by identity: two columns bound to one model column keep their own places.
+int TKestGridViewBase::GetColumnListIndex(const TKestGridColumnBase *Column) const
+{
+    const auto It = std::find_if(FColumnsList.begin(), FColumnsList.end(),
+                                 [Column](const auto &Item) { return Item.get() == Column; });
+    return It == FColumnsList.end() ? -1 : int(It - FColumnsList.begin());
+}
+
+void TKestGridViewBase::SortColumns()
+{
+    const TGridColumnBaseComparer Comparer(false);
+    std::stable_sort(FColumnsList.begin(), FColumnsList.end(), [&Comparer](const auto &Left, const auto &Right) {
+        return Comparer.Compare(Left.get(), Right.get()) < 0;
+    });
+}
+
+bool TKestGridViewBase::RemoveColumn(int Index)
+{
+    if (Index < 0 || Index >= GetColumnCount())
+        return false;
+    InUpdate(*this, [&] {
+        std::unique_ptr<TKestGridColumnBase> Column = std::move(FColumnsList[size_t(Index)]);
+        FColumnsList.erase(FColumnsList.begin() + Index);
+        FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column.get()), FGroups.end());
+        Column->BeforeDestroy();
+        // The controller's sort and group rules must not outlive the binding they name.
+        if (TKestGridModelDataBinding *Binding = GetDataBinding(Column.get())) {
+            const bool Ordered = FModelController->GetSortOrder(Binding) != SortNone ||
+                                 FModelController->GetGroupOrder(Binding) != SortNone;
+            FModelController->SetGroupOrder(Binding, -1, SortNone);
+            FModelController->SetSortOrder(Binding, -1, SortNone);
+            if (Ordered)
+                FModelController->Refresh();
+        }
+        Column.reset();
+        MarkColumnsChanged();
+    });
+    return true;
+}
+
+void TKestGridViewBase::RemoveColumns()
+{
+    InUpdate(*this, [&] {
+        while (!FColumnsList.empty())
+            RemoveColumn(0);
+    });
+}
+
+TKestGridModelDataBinding *TKestGridViewBase::GetDataBinding(const TKestGridColumnBase *Column) const
+{
+    return Column ? Column->GetDataBinding() : nullptr;
+}
+
+bool TKestGridViewBase::IsColumnVisible(const TKestGridColumnBase *Column) const
+{
+    return Column && Column->IsVisible() && IsColumnShown(Column);
+}
+
+bool TKestGridViewBase::IsColumnShown(const TKestGridColumnBase * /*Column*/) const
+{
+    return true;
+}
+
+TKestGridColumnBase *TKestGridViewBase::GetFirstColumn() const
+{
+    for (const auto &Column : FColumnsList)
+        if (IsColumnVisible(Column.get()))
+            return Column.get();
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridViewBase::GetLastColumn() const
+{
+    for (auto It = FColumnsList.rbegin(); It != FColumnsList.rend(); ++It)
+        if (IsColumnVisible(It->get()))
+            return It->get();
+    return nullptr;
+}
+
+void TKestGridViewBase::ResetAutoHeightInfo()
+{
+}
+
+std::unique_ptr<TKestGridRowsLayoutEngine> TKestGridViewBase::CreateRowsLayoutEngine()
+{
+    return nullptr;
+}
+
+int TKestGridViewBase::ReservedIndexHook()
+{
+    return -1;
+}
+
+void TKestGridViewBase::ReservedHook()
+{
+}
+
+void TKestGridViewBase::ColumnCreated(TKestGridColumnBase *Column)
+{
+    if (FViewGraphicPrimitive)
+        FViewGraphicPrimitive->ColumnCreated(Column);
+}
+
+void TKestGridViewBase::ColumnDestroying(TKestGridColumnBase *Column)
+{
+    if (FViewGraphicPrimitive)
+        FViewGraphicPrimitive->ColumnDestroying(Column);
+}
+
+void TKestGridViewBase::ColumnLayoutChanged(TKestGridColumnBase * /*Column*/)
+{
+    MarkColumnsChanged();
+}
+
+QFont TKestGridViewBase::GetColumnFont(const TKestGridColumnBase * /*Column*/) const
+{
+    return FOptions->GetColumnFont();
+}
+
+TBrush TKestGridViewBase::GetColumnBrush(const TKestGridColumnBase * /*Column*/) const
+{
+    return FOptions->GetColumnBrush();
+}
+
+void TKestGridViewBase::RepaintRows()
+{
+    if (FViewGraphicPrimitive && FViewGraphicPrimitive->RowsPanel())
+        FViewGraphicPrimitive->RowsPanel()->Update();
+}
+
+void TKestGridViewBase::RepaintRowsPanel()
+{
+    RepaintRows();
+}
+
+// --- grouping, sorting, visibility -------------------------------------------------
+
+TKestGridColumnBase *TKestGridViewBase::GetGroupColumnByIndex(int GroupIndex) const
+{
+    if (GroupIndex < 0 || GroupIndex >= GetGroupColumnCount())
+        return nullptr;
+    return FGroups[size_t(GroupIndex)];
+}
+
+void TKestGridViewBase::ClearGrouping()
+{
+    while (!FGroups.empty()) {
+        TKestGridColumnBase *Column = FGroups.front();
+        Column->SetGroupIndex(-1);
+        // A column that does not take itself out of the list would never let go.
+        if (!FGroups.empty() && FGroups.front() == Column)
+            FGroups.erase(FGroups.begin());
+    }
+}
+
+TKestGridSortOrder TKestGridViewBase::GetColumnSortOrder(const TKestGridColumnBase *Column) const
+{
+    return FModelController->GetSortOrder(GetDataBinding(Column));
+}
+
+void TKestGridViewBase::SetColumnSortOrder(TKestGridColumnBase *Column, TKestGridSortOrder Order,
+                                           bool CaseSensitivity, bool LocaleAware)
+{
+    if (GetColumnSortOrder(Column) == Order)
+        return;
+    if (OnSorting) {
+        TKestGridColumnSortingArgs Args(Column, Order, CaseSensitivity, LocaleAware);
+        OnSorting(this, Args);
+        if (Args.IsHandled())
+            return;
+    }
+    InUpdate(*this, [&] {
+        FModelController->SetSortOrder(GetDataBinding(Column), -1, Order, CaseSensitivity, LocaleAware);
+        FModelController->Refresh();
+    });
+}
+
+void TKestGridViewBase::SetColumnGroupOrder(TKestGridColumnBase *Column, int GroupIndex, bool CaseSensitivity,
+                                            bool LocaleAware)
+{
+    MarkColumnsChanged();
+    TKestGridSortOrder Order = SortNone;
+    if (GroupIndex != -1) {
+        Order = GetColumnSortOrder(Column);
+        if (Order == SortNone)
+            Order = SortAscending;
+    }
+    FModelController->SetGroupOrder(GetDataBinding(Column), GroupIndex, Order, CaseSensitivity, LocaleAware);
+    FModelController->Refresh();
+}
+
+void TKestGridViewBase::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
+{
+    InUpdate(*this, [&] {
+        FViewGraphicPrimitive->ColumnVisibleChanged(Column, Visible);
+        MarkColumnsChanged();
+        if (Visible) {
+            if (FModelController->GetFocusedColumnIndex() == -1)
+                SetFocusedColumnIndex(Column->GetIndex(), {}, {});
+            return;
+        }
+        if (IsEditing() && FEditContext.Editor->GetSite() &&
+            FEditContext.Editor->GetSite()->GetDataBinding() == GetDataBinding(Column) && !CloseEditor())
+            HideEditor();
+        if (FModelController->GetFocusedColumnIndex() == Column->GetIndex()) {
+            TKestGridColumnBase *First = GetFirstColumn();
+            SetFocusedColumnIndex(First ? First->GetIndex() : -1, {}, {});
+        }
+    });
+}
+
+// --- errors ------------------------------------------------------------------------
+
+void TKestGridViewBase::ShowError(const QString &Error, const QString &Description)
+{
+    if (FClickHandler)
+        FClickHandler->ClearPressed();
+    TKestGridErrorEventArgs Args(this, Error, Description);
+    if (OnError)
+        OnError(this, Args);
+    if (!Args.IsHandled())
+        ShowErrorMessage(Args.GetError(), Args.GetDescription());
+}
