@@ -109,6 +109,10 @@ private:
     TKestGridViewBase *FUpdatingView = nullptr; // not owned; the view the open batch began on
 };
 
+// Registers TKestDataGrid, TKestGridViewBase and TKestGridViewOptions with the class
+// registry (once per process; it also runs at start-up).
+void KestDataGridInitialization();
+
 // The grid as form descriptions create it (registered by class name with ViewType and View).
 class TKestDataGrid : public TKestCustomDataGrid
 {

@@ -8,6 +8,7 @@
 #include "KestThemeManager.h"
 
 class TKestCustomDataGrid;
+class TKestGridViewOptions;
 
 class TKestGridThemeManager : public TKestThemeManager
 {
@@ -27,6 +28,8 @@ public:
 private:
     // Tinted icons depend on the shade: the view lays out again and refreshes its actions.
     void ShadeChanged();
+    // The current view's options; nullptr without a view.
+    const TKestGridViewOptions *ViewOptions() const;
 
     TKestCustomDataGrid *FGrid; // not owned
 };

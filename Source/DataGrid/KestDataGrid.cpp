@@ -1,0 +1,508 @@
+#include "KestDataGrid.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNamedNodeMap>
+#include <QFile>
+#include <QPainter>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "KestClassRegistry.h"
+#include "KestDataLink.h"
+#include "KestDragDrop.h"
+#include "KestGeometry.h"
+#include "KestGridColumnBase.h"
+#include "KestGridMetrics.h"
+#include "KestGridPrimitiveAccess.h"
+#include "KestGridThemeManager.h"
+#include "KestGridTooltip.h"
+#include "KestGridViewBase.h"
+#include "KestGridViewGraphic.h"
+#include "KestGridViewOptions.h"
+#include "KestPainter.h"
+#include "KestResources.h"
+#include "KestRounding.h"
+#include "KestStyleManager.h"
+#include "KestTextRoutines.h"
+
+namespace {
+
+const QString RootName = QStringLiteral("Vorlan:GridStorage");
+const QString LayoutVersion = QStringLiteral("1.0");
+const QString PlaceholderText = QStringLiteral("The grid is not configured to show data.");
+constexpr TAlphaColor PlaceholderTextColor = 0xFF808080;
+constexpr TAlphaColor PlaceholderFrameColor = 0xFFA9A9A9;
+constexpr int PlaceholderSpacing = 5;
+
+TKestCustomDataGrid::TViewFactory &ViewFactory()
+{
+    static TKestCustomDataGrid::TViewFactory Factory;
+    return Factory;
+}
+
+// Clears the view's layout-loading flag however the load ends.
+class TLayoutLoadingScope
+{
+public:
+    explicit TLayoutLoadingScope(TKestGridViewBase &View) : FView(View) { FView.SetLayoutLoading(true); }
+    ~TLayoutLoadingScope() { FView.SetLayoutLoading(false); }
+    TLayoutLoadingScope(const TLayoutLoadingScope &) = delete;
+    TLayoutLoadingScope &operator=(const TLayoutLoadingScope &) = delete;
+
+private:
+    TKestGridViewBase &FView;
+};
+
+} // namespace
+
+const QString TKestCustomDataGrid::LayoutNamespace = QStringLiteral("urn:vorlan:grid-storage");
+
+// ---------------------------------------------------------------------------------
+// Life cycle and views
+
+TKestCustomDataGrid::TKestCustomDataGrid(QWidget *AOwner) : TKestGraphicControl(AOwner)
+{
+    FThemeManager = std::make_unique<TKestGridThemeManager>(*this);
+    FMetrics = std::make_unique<TKEstGridMetrics>(*this);
+    FTooltip = std::make_unique<TKestGridTooltip>(this);
+}
+
+TKestCustomDataGrid::~TKestCustomDataGrid()
+{
+    SetView(nullptr);
+    FTooltip.reset();
+    FThemeManager.reset();
+    FMetrics.reset();
+}
+
+TKestCustomDataGrid::TViewFactory TKestCustomDataGrid::SetViewFactory(TViewFactory Factory)
+{
+    return std::exchange(ViewFactory(), std::move(Factory));
+}
+
+void TKestCustomDataGrid::SetViewType(TKestGridViewType ViewType)
+{
+    if (ViewType == FViewType)
+        return;
+    FViewType = ViewType;
+    SetView(nullptr);
+    SetView(CreateView(ViewType));
+    FitRootPrimitive();
+}
+
+std::unique_ptr<TKestGridViewBase> TKestCustomDataGrid::CreateView(TKestGridViewType ViewType)
+{
+    const TViewFactory &Factory = ViewFactory();
+    if (ViewType == UndefinedView || !Factory)
+        return nullptr;
+    std::unique_ptr<TKestGridViewBase> View = Factory(*this, ViewType);
+    if (!View)
+        return nullptr;
+    try {
+        View->CreateViewGraphics();
+    } catch (...) {
+        TKestGridViewBase::DestroyView(View);
+        throw;
+    }
+    return View;
+}
+
+void TKestCustomDataGrid::SetView(std::unique_ptr<TKestGridViewBase> View)
+{
+    if (FView) {
+        if (FUpdatingView == FView.get())
+            FUpdatingView = nullptr;
+        TKestGridViewBase::DestroyView(FView);
+    }
+    FView = std::move(View);
+    if (FView) {
+        SetRootPrimitive(FView->ReleaseLayout());
+        FView->GetOptions()->SetScrollBars(ScrollAuto);
+    } else {
+        SetRootPrimitive(nullptr);
+    }
+    update();
+}
+
+// ---------------------------------------------------------------------------------
+// Painting, size and batching
+
+void TKestCustomDataGrid::paintEvent(QPaintEvent *Event)
+{
+    if (RootGP()) {
+        TKestGraphicControl::paintEvent(Event);
+        return;
+    }
+    try {
+        PaintPlaceholder();
+    } catch (const std::exception &E) {
+        qCritical("TKestCustomDataGrid::paintEvent: %s", E.what());
+    }
+}
+
+void TKestCustomDataGrid::PaintPlaceholder()
+{
+    QPainter Canvas(this);
+    TKestPainter Painter(Canvas, 1.0);
+    Painter.SetFont(Font());
+    const QImage Logo = LoadBitmapResource(QStringLiteral("vorlanlogo32x32_png"));
+    TSize Content = Painter.BoundedText(PlaceholderText, false, nullptr);
+    Content.cx += Logo.width() + PlaceholderSpacing;
+    const TRect Local = ScaleRect(TRectF(0, 0, float(width()), float(height())), Painter.GetScaleFactor());
+    const TRect ContentRect = AlignSizeInRect(taCenter, taVerticalCenter, Content, Local);
+    Painter.SetTextColor(PlaceholderTextColor);
+    Painter.SetPenThickness(1);
+    DrawIconAndText(Painter, ContentRect, Logo.isNull() ? nullptr : &Logo, PlaceholderText, taCenter, taVerticalCenter,
+                    TKestTextElideMode::ElideRight, TKestIconApperance::IconAlignLeft, TOrientation::Horizontal,
+                    PlaceholderSpacing);
+    Painter.DrawRect(Local, PlaceholderFrameColor);
+}
+
+TSize TKestCustomDataGrid::GetDefaultSize() const
+{
+    if (!FView || !RootGP())
+        return TSize(300, 200);
+    const TSize Hint = RootGP()->SizeHint();
+    const TPointF Unscaled = UnscalePoint(TPoint(Hint.cx, Hint.cy), GetControlScale());
+    return TSize(RoundHalfEven(Unscaled.X), RoundHalfEven(Unscaled.Y));
+}
+
+QSize TKestCustomDataGrid::sizeHint() const
+{
+    const TSize Size = GetDefaultSize();
+    return QSize(Size.cx, Size.cy);
+}
+
+void TKestCustomDataGrid::BeginUpdate()
+{
+    if (FUpdateCount++ > 0)
+        return;
+    FUpdatingView = FView.get();
+    if (FUpdatingView)
+        FUpdatingView->BeginUpdate();
+    setUpdatesEnabled(false);
+}
+
+void TKestCustomDataGrid::EndUpdate()
+{
+    KEST_ASSERT(FUpdateCount > 0);
+    if (--FUpdateCount > 0)
+        return;
+    // A view replaced inside the batch was never begun; only the one begun ends.
+    if (TKestGridViewBase *View = std::exchange(FUpdatingView, nullptr))
+        View->EndUpdate();
+    setUpdatesEnabled(true);
+}
+
+bool TKestCustomDataGrid::IsPaintLocked() const
+{
+    return FView && FView->IsDataUpdating();
+}
+
+std::unique_ptr<TKestDragDropObject> TKestCustomDataGrid::CreateNativeDragObject(const TPoint &Point)
+{
+    if (FView)
+        return FView->CreateNativeDragDropObject(Point);
+    return TKestGraphicControl::CreateNativeDragObject(Point);
+}
+
+// ---------------------------------------------------------------------------------
+// Style
+
+void TKestCustomDataGrid::StyleChanged()
+{
+    TKestGraphicControl::StyleChanged();
+    FThemeManager->LoadPalette(this);
+    SetPalette(FThemeManager->GetPalette());
+    if (!FView)
+        return;
+    FView->GetOptions()->ClearGroupPalette();
+    ApplyStyleToOptions();
+}
+
+// The scene style's grid elements become option values; without a style nothing
+// (not even the cell palette) changes.
+void TKestCustomDataGrid::ApplyStyleToOptions()
+{
+    const TStyleBookPtr Style = SceneStyle(this);
+    if (!Style)
+        return;
+    TKestGridViewOptions &Options = *FView->GetOptions();
+    const TStyleElement *GroupText = Style->FindStyleResource(QStringLiteral("calendarlabelstyle.text"));
+    if (GroupText && GroupText->Class == TStyleElementClass::Text) {
+        if (GroupText->Font)
+            Options.SetGroupsHeaderTextFont(*GroupText->Font);
+        Options.SetGroupsHeaderTextColor(GroupText->FontColor);
+    }
+    const TStyleElement *HeaderText = Style->FindStyleResource(QStringLiteral("headeritemstyle.text"));
+    if (HeaderText && HeaderText->Class == TStyleElementClass::Text && HeaderText->Font)
+        Options.SetColumnFont(*HeaderText->Font);
+    if (const TStyleElement *Grid = Style->FindStyleResource(QStringLiteral("gridstyle"))) {
+        const TStyleElement *LineFill = Grid->FindDescendant(QStringLiteral("linefill"));
+        if (LineFill && LineFill->Class == TStyleElementClass::BrushObject)
+            Options.SetGridLineBrush(LineFill->Fill);
+        const TStyleElement *Background = Grid->FindDescendant(QStringLiteral("background"));
+        if (Background && Background->Class == TStyleElementClass::Rectangle) {
+            Options.SetBorderWidth(RoundHalfEven(Background->Padding.left()));
+            Options.SetBorderColor(Background->Stroke.Color);
+        } else {
+            Options.SetBorderWidth(0);
+        }
+    }
+    Options.SetCellPalette(FThemeManager->GetPalette());
+}
+
+// ---------------------------------------------------------------------------------
+// Hit test and tooltip
+
+TKestGridHitInfo TKestCustomDataGrid::GetHitInfo(const TPoint &Pos) const
+{
+    TKestGraphicPrimitive *Primitive =
+        PrimitiveAtPoint(ScalePoint(TPointF(float(Pos.X), float(Pos.Y)), GetControlScale()));
+    if (!Primitive)
+        return TKestGridHitInfo(TKestGridHitInfo::hitUnknown, FView.get(), nullptr, -1);
+    const auto Info = TKestGridHitInfo::TInfo(Primitive->GetID());
+    const auto *ColumnAccess = dynamic_cast<const TKestGridColumnAccess *>(Primitive);
+    const auto *RowAccess = dynamic_cast<const TKestGridRowAccess *>(Primitive);
+    const TKestGridColumnBase *Column = ColumnAccess ? ColumnAccess->GetColumn() : nullptr;
+    switch (Info) {
+    case TKestGridHitInfo::hitColumn:
+    case TKestGridHitInfo::hitColumnFilterButton:
+    case TKestGridHitInfo::hitBand:
+        return TKestGridHitInfo(Info, FView.get(), nullptr, Column ? Column->GetIndex() : 0);
+    case TKestGridHitInfo::hitCell:
+    case TKestGridHitInfo::hitCellButton:
+        if (!RowAccess)
+            return TKestGridHitInfo(Info, FView.get(), nullptr, -1);
+        return TKestGridHitInfo(Info, FView.get(), RowAccess->GetGridRow(), RowAccess->GetCellColumnIndex());
+    case TKestGridHitInfo::hitGroupSummaryCell:
+        return TKestGridHitInfo(Info, FView.get(), RowAccess ? RowAccess->GetGridRow() : nullptr,
+                                Column ? Column->GetIndex() : -1);
+    case TKestGridHitInfo::hitFooterSummaryCell:
+        return TKestGridHitInfo(Info, FView.get(), nullptr, Column ? Column->GetIndex() : -1);
+    case TKestGridHitInfo::hitGroupRow:
+        return TKestGridHitInfo(Info, FView.get(), RowAccess ? RowAccess->GetGridRow() : nullptr, -1);
+    default:
+        if (Primitive->GetID() < TKestGridHitInfo::hitUnknown || Primitive->GetID() > TKestGridHitInfo::hitGroupBranchButton)
+            return TKestGridHitInfo(TKestGridHitInfo::hitUnknown, FView.get(), nullptr, -1);
+        return TKestGridHitInfo(Info, FView.get(), nullptr, -1);
+    }
+}
+
+void TKestCustomDataGrid::ShowTooltip(const TPoint &Pos, const QString &Text)
+{
+    FTooltip->ShowTip(Pos, Text);
+}
+
+// ---------------------------------------------------------------------------------
+// Layout files
+
+bool TKestCustomDataGrid::SaveLayoutToStream(QIODevice &Stream)
+{
+    if (!FView)
+        return false;
+    QDomDocument Document;
+    QDomElement Root = Document.createElementNS(LayoutNamespace, RootName);
+    Root.setAttribute(QStringLiteral("Type"), QStringLiteral("layout"));
+    Root.setAttribute(QStringLiteral("Version"), LayoutVersion);
+    Document.appendChild(Root);
+    // A layout the view could not write completely is not written at all.
+    if (!FView->SaveLayout(Root))
+        return false;
+    QXmlStreamWriter Writer(&Stream);
+    Writer.setAutoFormatting(true);
+    Writer.writeStartDocument();
+    WriteDomElement(Writer, Root);
+    Writer.writeEndDocument();
+    return !Writer.hasError();
+}
+
+bool TKestCustomDataGrid::LoadLayoutFromStream(QIODevice &Stream)
+{
+    if (!FView)
+        return false;
+    TLayoutLoadingScope Loading(*FView);
+    QDomDocument Document;
+    // Without namespace processing a prefix needs no declaration; the root is compared
+    // by its qualified name.
+    if (!Document.setContent(&Stream, false))
+        return false;
+    const QDomElement Root = Document.documentElement();
+    if (Root.isNull() || Root.nodeName() != RootName || Root.attribute(QStringLiteral("Version")) != LayoutVersion)
+        return false;
+    return FView->LoadLayout(Root);
+}
+
+bool TKestCustomDataGrid::SaveLayoutToFile(const QString &FileName)
+{
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    // The old file is replaced only by a complete layout.
+    if (!SaveLayoutToStream(File)) {
+        File.cancelWriting();
+        return false;
+    }
+    return File.commit();
+}
+
+bool TKestCustomDataGrid::LoadLayoutFromFile(const QString &FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return false;
+    return LoadLayoutFromStream(File);
+}
+
+namespace {
+
+using TNamespaceScope = std::vector<std::pair<QString, QString>>; // (prefix, URI) declared so far
+
+bool IsDeclared(const TNamespaceScope &Scope, const QString &Prefix, const QString &Uri)
+{
+    for (auto It = Scope.rbegin(); It != Scope.rend(); ++It)
+        if (It->first == Prefix)
+            return It->second == Uri;
+    return false;
+}
+
+// Declares the namespace of a node created with a namespace when no ancestor did.
+void DeclareNamespace(QXmlStreamWriter &Writer, TNamespaceScope &Scope, const QDomNode &Node)
+{
+    const QString Uri = Node.namespaceURI();
+    if (Uri.isEmpty() || IsDeclared(Scope, Node.prefix(), Uri))
+        return;
+    Scope.emplace_back(Node.prefix(), Uri);
+    const QString Name = Node.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + Node.prefix();
+    Writer.writeAttribute(Name, Uri);
+}
+
+void WriteElement(QXmlStreamWriter &Writer, TNamespaceScope &Scope, const QDomElement &Element)
+{
+    const size_t ScopeSize = Scope.size();
+    Writer.writeStartElement(Element.nodeName());
+    DeclareNamespace(Writer, Scope, Element);
+    const QDomNamedNodeMap Map = Element.attributes();
+    std::vector<QDomAttr> Attributes;
+    for (int I = 0; I < Map.count(); ++I)
+        Attributes.push_back(Map.item(I).toAttr());
+    std::sort(Attributes.begin(), Attributes.end(),
+              [](const QDomAttr &A, const QDomAttr &B) { return A.nodeName() < B.nodeName(); });
+    for (const QDomAttr &Attribute : Attributes)
+        DeclareNamespace(Writer, Scope, Attribute);
+    for (const QDomAttr &Attribute : Attributes)
+        Writer.writeAttribute(Attribute.nodeName(), Attribute.value());
+    for (QDomNode Child = Element.firstChild(); !Child.isNull(); Child = Child.nextSibling()) {
+        if (Child.isElement())
+            WriteElement(Writer, Scope, Child.toElement());
+        else if (Child.isCDATASection())
+            Writer.writeCDATA(Child.nodeValue());
+        else if (Child.isText())
+            Writer.writeCharacters(Child.nodeValue());
+        else if (Child.isComment())
+            Writer.writeComment(Child.nodeValue());
+    }
+    Writer.writeEndElement();
+    Scope.resize(ScopeSize);
+}
+
+// The options' published settings that a form description can give as values.
+void RegisterGridViewOptionsClass()
+{
+    using O = TKestGridViewOptions;
+    RegisterClass<O>(QStringLiteral("TKestGridViewOptions"), []() -> std::unique_ptr<O> {
+        throw EPropertyError(QStringLiteral("TKestGridViewOptions belongs to a view: set View.Options values"));
+    })
+        .Boolean(QStringLiteral("FieldChooserEnabled"), &O::SetFieldChooserEnabled)
+        .Boolean(QStringLiteral("AlternatingRowColors"), &O::SetAlternatingRowColors)
+        .Enum<TKestGridLinesStyle>(QStringLiteral("GridLines"), &O::SetGridLines,
+                                   {{QStringLiteral("LinesNone"), LinesNone},
+                                    {QStringLiteral("LinesBoth"), LinesBoth},
+                                    {QStringLiteral("LinesBoth2D"), LinesBoth2D},
+                                    {QStringLiteral("LinesHorizontal"), LinesHorizontal},
+                                    {QStringLiteral("LinesHorizontal2D"), LinesHorizontal2D},
+                                    {QStringLiteral("LinesVertical"), LinesVertical}})
+        .Color(QStringLiteral("GridLineColor"), &O::SetGridLineColor)
+        .Integer(QStringLiteral("GridLineWidth"), &O::SetGridLineWidth)
+        .Enum<TKestGridScrollBarsMode>(QStringLiteral("ScrollBars"), &O::SetScrollBars,
+                                       {{QStringLiteral("ScrollNone"), ScrollNone},
+                                        {QStringLiteral("ScrollBoth"), ScrollBoth},
+                                        {QStringLiteral("ScrollHorizontal"), ScrollHorizontal},
+                                        {QStringLiteral("ScrollVertical"), ScrollVertical},
+                                        {QStringLiteral("ScrollAuto"), ScrollAuto}})
+        .Boolean(QStringLiteral("GroupsHeader"), &O::SetGroupsHeader)
+        .Color(QStringLiteral("ColumnTextColor"), &O::SetColumnTextColor)
+        .Boolean(QStringLiteral("ZoomEnabled"), &O::SetZoomEnabled)
+        .Float(QStringLiteral("ZoomFactor"), [](O &Options, double V) { Options.SetZoomFactor(float(V)); })
+        .Boolean(QStringLiteral("ZoomIndicatorActive"), &O::SetZoomIndicatorActive)
+        .Color(QStringLiteral("GroupsHeaderColor"), &O::SetGroupsHeaderColor)
+        .Color(QStringLiteral("GroupsHeaderTextColor"), &O::SetGroupsHeaderTextColor)
+        .String(QStringLiteral("GroupsHeaderText"), &O::SetGroupsHeaderText)
+        .Integer(QStringLiteral("GroupsHeaderHeight"), &O::SetGroupsHeaderHeight)
+        .Color(QStringLiteral("BackgroundColor"), &O::SetBackgroundColor)
+        .Boolean(QStringLiteral("TransparentBackground"), &O::SetTransparentBackground)
+        .Boolean(QStringLiteral("FilterEnabled"), &O::SetFilterEnabled)
+        .Boolean(QStringLiteral("FilterPanelAutoHide"), &O::SetFilterPanelAutoHide)
+        .Integer(QStringLiteral("FilterPanelHeight"), &O::SetFilterPanelHeight)
+        .Enum<TKestGridScrollItemStyle>(QStringLiteral("ScrollRowStyle"), &O::SetScrollRowStyle,
+                                        {{QStringLiteral("ScrollByItem"), ScrollByItem},
+                                         {QStringLiteral("ScrollByPixel"), ScrollByPixel}})
+        .Boolean(QStringLiteral("AutoCreateColumns"), &O::SetAutoCreateColumns)
+        .Boolean(QStringLiteral("RubberBandSelection"), &O::SetRubberBandSelection)
+        .Enum<TKestGridSelectionPolicy>(QStringLiteral("SelectionPolicy"), &O::SetSelectionPolicy,
+                                        {{QStringLiteral("IgnoreSelection"), IgnoreSelection},
+                                         {QStringLiteral("RowSelection"), RowSelection},
+                                         {QStringLiteral("CellSelection"), CellSelection},
+                                         {QStringLiteral("MultiRowSelection"), MultiRowSelection},
+                                         {QStringLiteral("MultiCellSelection"), MultiCellSelection}})
+        .Enum<TKestGridRowHighlightEffect>(QStringLiteral("NewRowHighlightEffect"), &O::SetNewRowHighlightEffect,
+                                           {{QStringLiteral("RowFlashEffect"), RowFlashEffect},
+                                            {QStringLiteral("RowAlphaEffect"), RowAlphaEffect}})
+        .Integer(QStringLiteral("NewRowFlashInterval"), &O::SetNewRowFlashInterval)
+        .Float(QStringLiteral("NewRowOpacity"), [](O &Options, double V) { Options.SetNewRowOpacity(float(V)); })
+        .String(QStringLiteral("NewRowText"), &O::SetNewRowText);
+}
+
+} // namespace
+
+void TKestCustomDataGrid::WriteDomElement(QXmlStreamWriter &Writer, const QDomElement &Element)
+{
+    TNamespaceScope Scope;
+    WriteElement(Writer, Scope, Element);
+}
+
+// ---------------------------------------------------------------------------------
+// Class registration
+
+void KestDataGridInitialization()
+{
+    static const bool Registered = [] {
+        const std::vector<std::pair<QString, TKestCustomDataGrid::TKestGridViewType>> ViewTypes = {
+            {QStringLiteral("UndefinedView"), TKestCustomDataGrid::UndefinedView},
+            {QStringLiteral("TableView"), TKestCustomDataGrid::TableView},
+            {QStringLiteral("BandedTableView"), TKestCustomDataGrid::BandedTableView}};
+        RegisterClass<TKestDataGrid>(QStringLiteral("TKestDataGrid"), [] { return std::make_unique<TKestDataGrid>(); })
+            .Base<QWidget>(QStringLiteral("TControl"))
+            .Enum<TKestCustomDataGrid::TKestGridViewType>(QStringLiteral("ViewType"), &TKestCustomDataGrid::SetViewType,
+                                                         ViewTypes)
+            .Object(QStringLiteral("View"), &TKestCustomDataGrid::GetRootView);
+        RegisterClass<TKestGridViewBase>(QStringLiteral("TKestGridViewBase"), []() -> std::unique_ptr<TKestGridViewBase> {
+            throw EPropertyError(QStringLiteral("TKestGridViewBase is abstract: set the grid's ViewType"));
+        })
+            .Object(QStringLiteral("Options"), &TKestGridViewBase::GetOptions)
+            .Reference<TDataSource>(QStringLiteral("DataSource"), &TKestGridViewBase::SetDataSource);
+        RegisterGridViewOptionsClass();
+        return true;
+    }();
+    (void)Registered;
+}
+
+namespace {
+// Registers the grid's classes at start-up, so form descriptions find them by name.
+const bool GridClassesRegistered = (KestDataGridInitialization(), true);
+} // namespace

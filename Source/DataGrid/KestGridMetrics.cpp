@@ -1,0 +1,78 @@
+#include "KestGridMetrics.h"
+
+#include <algorithm>
+
+#include "KestDataGrid.h"
+#include "KestGridColumnBase.h"
+#include "KestGridPanels.h"
+#include "KestGridViewBase.h"
+#include "KestGridViewOptions.h"
+#include "KestPainter.h"
+#include "KestRounding.h"
+#include "KestTextRoutines.h"
+
+namespace {
+constexpr int HeaderMargin = 5;
+constexpr int SmallIconSize = 15;
+} // namespace
+
+TKEstGridMetrics::TKEstGridMetrics(TKestCustomDataGrid &Grid) : FGrid(&Grid) {}
+
+TKestCanvasInfo TKEstGridMetrics::CanvasInfo() const
+{
+    return TKestCanvasInfo{FGrid->Font(), FGrid->GetControlScale()};
+}
+
+int TKEstGridMetrics::GetPixelMetric(int MetricId) const
+{
+    switch (MetricId) {
+    case pmHeaderMargin:
+        return HeaderMargin;
+    case pmSmallIconSize:
+        return SmallIconSize;
+    case pmGridGroupPanelHeight:
+        if (const TKestGridViewBase *View = FGrid->GetRootView())
+            return 3 * FontHeight(View->GetOptions()->GetGroupsHeaderTextFont());
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+TSize TKEstGridMetrics::column_sizeHint(const TKestGridColumnBase *Column, const QFont &Font, double ScaleFactor,
+                                        const QString &Text) const
+{
+    const bool IconOnly = Column && Column->GetIconApperance() == TKestIconApperance::IconOnly;
+    const QString Shown = IconOnly ? QString() : Text;
+    const bool HasIcon = Column && Column->GetIcon() && Column->GetIconApperance() != TKestIconApperance::IconInvisible;
+    const int Margin = RoundHalfEven(ScaleFactor * GetPixelMetric(pmHeaderMargin));
+    const int IconSize = RoundHalfEven(ScaleFactor * GetPixelMetric(pmSmallIconSize));
+
+    QFont Scaled = Font;
+    ScaleFontSize(Scaled, ScaleFactor);
+    const TSize TextSize = Shown.isEmpty() ? TSize(0, FontHeight(Scaled)) : BoundedText(Scaled, Shown, false);
+
+    TSize Result = HasIcon ? TSize(IconSize + TextSize.cx + 3 * Margin, std::max(IconSize, TextSize.cy) + 2 * Margin)
+                           : TSize(TextSize.cx + 2 * Margin, TextSize.cy + 2 * Margin);
+    if (Column && Column->IsSortEnabled())
+        Result.cx += Margin + IconSize; // room for the sort indicator
+    return Result;
+}
+
+TSize TKEstGridMetrics::BoundedText(const QFont &Font, const QString &Text, bool WordWrap) const
+{
+    const TKestCanvasInfo Canvas = CanvasInfo();
+    return MeasureBoundedText(&Canvas, Text, WordWrap, &Font);
+}
+
+TSize TKEstGridMetrics::BoundedText(const TRect &Rect, const QFont &Font, const QString &Text, bool WordWrap) const
+{
+    const TKestCanvasInfo Canvas = CanvasInfo();
+    return LayoutTextRect(&Canvas, Rect, Text, WordWrap, &Font);
+}
+
+int TKEstGridMetrics::FontHeight(const QFont &Font) const
+{
+    const TKestCanvasInfo Canvas = CanvasInfo();
+    return FontLineHeight(&Canvas, &Font);
+}
