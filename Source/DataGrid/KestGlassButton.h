@@ -18,6 +18,7 @@ public:
     explicit TKestGlassButton(QWidget *AOwner = nullptr);
 
     const QImage &GetIcon() const { return FIcon; }
+    bool IsMouseOver() const { return FMouseOver; }
     void SetIcon(const QImage &Icon);
     // Loads the named grid image and copies it into the icon.
     void SetIconFromResource(const QString &ResourceName);
@@ -41,4 +42,5 @@ private:
     QImage FIcon;
     QImage FBGGlass;
     QPointer<QAction> FAction; // not owned
+    bool FMouseOver = false;
 };

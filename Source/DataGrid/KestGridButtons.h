@@ -194,5 +194,11 @@ public:
     TSize SizeHint() override;
 };
 
-// The theme manager a grid primitive paints with: its grid's, else a shared default one.
+// What a grid primitive paints and measures with: its grid's theme manager and metrics;
+// outside a grid a shared default theme manager and the host's own canvas.
 TKestThemeManager &GridThemeManagerOf(const TKestGraphicPrimitive *Primitive);
+// The header cell size of a text without column at scale 1 (margins included).
+TSize GridTextSizeHint(const TKestGraphicPrimitive *Primitive, const QFont &Font, const QString &Text);
+// The one-line extent of Text.
+TSize GridTextExtent(const TKestGraphicPrimitive *Primitive, const QFont &Font, const QString &Text);
+int GridFontHeight(const TKestGraphicPrimitive *Primitive, const QFont &Font);

@@ -42,7 +42,6 @@ public:
     void RectChangedEvent(const TRect &Rect) override;
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
-    void StyleLoaded(TStyledControl *Sender) override;
 
     void SetFilterText(const QString &Text);
     void SetFilterChecked(bool Checked);

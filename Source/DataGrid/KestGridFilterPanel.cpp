@@ -1,0 +1,426 @@
+#include "KestGridFilterPanel.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+#include <exception>
+
+#include "KestGraphicControl.h"
+#include "KestGridFilter.h"
+#include "KestGridModelController.h"
+#include "KestGridPanels.h"
+#include "KestGridViewBase.h"
+#include "KestGridViewGraphic.h"
+#include "KestGridViewOptions.h"
+#include "KestMessageHook.h"
+#include "KestPainter.h"
+#include "KestRounding.h"
+#include "KestTextRoutines.h"
+#include "KestThemeManager.h"
+
+namespace {
+
+const char *const StatusBarStyle = "statusbarstyle";
+const char *const HistoryTitle = "Filter History";
+constexpr int PanelZOffset = 100;
+constexpr int PopupZOffset = 200;
+constexpr double StatusFontFactor = 0.9;
+
+// Brackets a batch of view changes; the end runs also when the batch throws.
+class TViewUpdate
+{
+public:
+    explicit TViewUpdate(TKestGridViewBase *View) : FView(View) { FView->BeginUpdate(); }
+    ~TViewUpdate() { FView->EndUpdate(); }
+    TViewUpdate(const TViewUpdate &) = delete;
+    TViewUpdate &operator=(const TViewUpdate &) = delete;
+
+private:
+    TKestGridViewBase *FView; // not owned
+};
+
+// Places Size at the left or right end of Line, vertically centred.
+TRect AtLineEnd(const TRect &Line, TSize Size, bool Right)
+{
+    const int Top = Line.Top + (Line.Height() - Size.cy) / 2;
+    const int Left = Right ? Line.Right - Size.cx : Line.Left;
+    return TRect(Left, Top, Left + Size.cx, Top + Size.cy);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Filter panel
+
+TKestGridFilterPanelPrimitive::TKestGridFilterPanelPrimitive(TKestGraphicPrimitive *ParentPrimitive,
+                                                             TKestGridViewBase *View)
+    : TKestStyledGraphicPrimitive(ParentPrimitive->GraphicControl(), ParentPrimitive), FView(View)
+{
+    SetStyleName(QString::fromLatin1(StatusBarStyle));
+    const auto *Base = dynamic_cast<TKestGridViewPrimitiveBase *>(ParentPrimitive);
+    const int HeaderZ = Base && Base->Header() ? Base->Header()->ZIndex() : 0;
+    SetZIndex(HeaderZ + PanelZOffset);
+    CreateButtons();
+
+    TKestGridFilter *Filter = FView ? FView->GetFilter() : nullptr;
+    FHistoryPopup = new TKestGridFilterHistoryPopupPrimitive(ParentPrimitive, Filter ? &Filter->GetHistory() : nullptr);
+    FHistoryPopup->SetZIndex(HeaderZ + PopupZOffset);
+    SetFixedGPX(FHistoryPopup, true);
+    SetFixedGPY(FHistoryPopup, true);
+    FHistoryPopup->SetWinVisible(false);
+    FHistoryPopup->OnItemApplied = [this](TKestGridFilterHistoryPopupPrimitive *) {
+        if (FView)
+            FView->ShowFilterPanel();
+    };
+}
+
+TKestGridFilterPanelPrimitive::~TKestGridFilterPanelPrimitive()
+{
+    delete FHistoryPopup;
+    FHistoryPopup = nullptr;
+}
+
+void TKestGridFilterPanelPrimitive::CreateButtons()
+{
+    FActiveCheckBox = new TKestGridCheckBoxPrimitive(this);
+    QCheckBox *Box = FActiveCheckBox->CheckBox();
+    QObject::connect(Box, &QCheckBox::toggled, Box, [this, Box] {
+        // A Qt slot: nothing may leave it as an exception.
+        try {
+            CheckFilterActive(Box);
+        } catch (const std::exception &E) {
+            ShowErrorMessage(QString::fromUtf8(E.what()), QString());
+        }
+    });
+
+    FTextButton = new TKestGridShadeButtonPrimitive(this);
+    FTextButton->SetSubButton(true);
+    FTextButton->SetAutoRaise(true);
+    FTextButton->FOnClick = [this](TKestGridShadeButtonPrimitive *Sender) { FilterTextClicked(Sender); };
+
+    FAutoHideButton = new TKestGridPinButtonPrimitive(FView, this);
+    FAutoHideButton->SetSubButton(true);
+    FAutoHideButton->FOnClick = [this](TKestGridShadeButtonPrimitive *Sender) { AutoHideClicked(Sender); };
+
+    // Shown where the options allow a filter editor; it has no caption, icon or action.
+    FFilterEditorButton = new TKestGridPushButtonPrimitive(this);
+    FFilterEditorButton->SetSubButton(true);
+
+    FCloseButton = new TKestGridCloseButtonPrimitive(this);
+    FCloseButton->SetSubButton(true);
+    FCloseButton->FOnClick = [this](TKestGridShadeButtonPrimitive *Sender) { CloseFilterClicked(Sender); };
+}
+
+TKestGraphicPrimitive *TKestGridFilterPanelPrimitive::ViewGraphic() const
+{
+    return ParentGP();
+}
+
+QFont TKestGridFilterPanelPrimitive::StatusFont() const
+{
+    QFont Font = FView && FView->GetOptions() ? FView->GetOptions()->GetGroupsHeaderTextFont() : GraphicControl()->Font();
+    ScaleFontSize(Font, StatusFontFactor);
+    return Font;
+}
+
+TSize TKestGridFilterPanelPrimitive::SizeHint()
+{
+    const TKestGridViewOptions *Options = FView ? FView->GetOptions() : nullptr;
+    if (Options && Options->GetFilterPanelHeight() > 0)
+        return TSize(0, Options->GetFilterPanelHeight());
+    return TSize(0, FTextButton->SizeHint().cy + GridFontHeight(this, StatusFont()) + 9);
+}
+
+void TKestGridFilterPanelPrimitive::UpdateLayout()
+{
+    UpdateHistoryPopupLayout();
+
+    const TRect Bounds = BoundedRect();
+    const int TextHeight = FTextButton->SizeHint().cy;
+    TRect Line(Bounds.Left + PanelSpacing, Bounds.Top, Bounds.Right - PanelSpacing, Bounds.Top + TextHeight + 6);
+
+    for (TKestGraphicPrimitive *Left : {static_cast<TKestGraphicPrimitive *>(FAutoHideButton),
+                                        static_cast<TKestGraphicPrimitive *>(FActiveCheckBox)}) {
+        const TSize Size = Left->SizeHint();
+        Left->SetRect(AtLineEnd(Line, Size, false));
+        Line.Left += Size.cx + PanelSpacing;
+    }
+
+    const TSize CloseSize = FCloseButton->SizeHint();
+    FCloseButton->SetRect(AtLineEnd(Line, CloseSize, true));
+    Line.Right -= CloseSize.cx + 6;
+
+    const bool EditorAllowed = FView && FView->GetOptions() && FView->GetOptions()->AllowFilterEditor();
+    FFilterEditorButton->SetVisibility(EditorAllowed);
+    if (EditorAllowed) {
+        const TSize EditorSize = FFilterEditorButton->SizeHint();
+        FFilterEditorButton->SetRect(AtLineEnd(Line, EditorSize, true));
+        Line.Right -= EditorSize.cx + PanelSpacing;
+    }
+
+    TSize TextSize = FTextButton->SizeHint();
+    TextSize.cx = std::max(0, std::min(TextSize.cx, Line.Width()));
+    FTextButton->SetRect(AlignSizeInRect(taCenter, taVerticalCenter, TextSize, Line));
+
+    TKestStyledGraphicPrimitive::UpdateLayout();
+}
+
+void TKestGridFilterPanelPrimitive::PaintEvent(TKestPainter &Painter)
+{
+    TKestStyledGraphicPrimitive::PaintEvent(Painter);
+    const TRect Bounds = BoundedRect();
+    // The header brush covers the whole status bar element, its size grip included.
+    Painter.FillRect(Bounds, GridThemeManagerOf(this).GetGridHeaderBrush());
+
+    const TRect Status(Bounds.Left + PanelSpacing, Bounds.Top + FTextButton->SizeHint().cy + 6,
+                       Bounds.Right - PanelSpacing, Bounds.Bottom - PanelSpacing);
+    const TKestGridViewOptions *Options = FView ? FView->GetOptions() : nullptr;
+    Painter.SetFont(StatusFont());
+    Painter.SetTextColor(Options ? Options->GetGroupsHeaderTextColor() : GraphicControl()->GetPalette().GetText());
+    Painter.DrawText(Status, FStatusText, false, {}, taRightJustify, taVerticalCenter, TTextTrimming::None);
+}
+
+void TKestGridFilterPanelPrimitive::RectChangedEvent(const TRect &Rect)
+{
+    TKestStyledGraphicPrimitive::RectChangedEvent(Rect);
+}
+
+void TKestGridFilterPanelPrimitive::MouseEnterEvent(const TPoint &Pos)
+{
+    if (auto *Graphic = dynamic_cast<TKestGridViewGraphic *>(ViewGraphic()))
+        Graphic->ActivateFilterPanel();
+    TKestStyledGraphicPrimitive::MouseEnterEvent(Pos);
+}
+
+void TKestGridFilterPanelPrimitive::MouseLeaveEvent()
+{
+    if (auto *Graphic = dynamic_cast<TKestGridViewGraphic *>(ViewGraphic()))
+        Graphic->HideFilterPanel();
+    TKestStyledGraphicPrimitive::MouseLeaveEvent();
+}
+
+void TKestGridFilterPanelPrimitive::SetFilterText(const QString &Text)
+{
+    FTextButton->SetText(Text);
+}
+
+void TKestGridFilterPanelPrimitive::SetFilterChecked(bool Checked)
+{
+    FActiveCheckBox->SetChecked(Checked);
+}
+
+void TKestGridFilterPanelPrimitive::SetFilterStatus(unsigned RowCount, unsigned FilteredRowCount,
+                                                    unsigned ConditionCount)
+{
+    FStatusText = QStringLiteral("Quantity %1  Filtered %2   Conditions %3   ")
+                      .arg(RowCount)
+                      .arg(FilteredRowCount)
+                      .arg(ConditionCount);
+}
+
+void TKestGridFilterPanelPrimitive::SetHistoryWindowVisible(bool Visible)
+{
+    FHistoryPopup->SetWinVisible(Visible);
+    TKestGraphicPrimitive *Graphic = ViewGraphic();
+    if (!Graphic)
+        return;
+    if (Visible)
+        Graphic->UpdateLayout();
+    Graphic->Update();
+}
+
+bool TKestGridFilterPanelPrimitive::IsHistoryWindowVisible() const
+{
+    return FHistoryPopup->GetVisibility();
+}
+
+void TKestGridFilterPanelPrimitive::UpdateHistoryPopupLayout()
+{
+    if (FHistoryPopup->GetVisibility()) {
+        const TKestGraphicPrimitive *Graphic = ViewGraphic();
+        const int Left = 0;
+        const int Bottom = (Graphic ? Graphic->BoundedRect().Height() : 0) - GetHeight();
+        const TSize Hint = FHistoryPopup->SizeHint();
+        const int Width = std::max(0, std::min({Hint.cx, GetWidth() - 2 * PopupSideGap, PopupMaxWidth}));
+        const int Top = Bottom - (Hint.cy + PopupGapAbove);
+        FHistoryPopup->SetRect(TRect(Left + PopupSideGap, Top, Left + PopupSideGap + Width, Top + Hint.cy));
+        FHistoryPopup->UpdateLayout();
+    }
+    if (GetVisibility() && FView) {
+        TKestGridFilter *Filter = FView->GetFilter();
+        TKestGridModelController *Controller = FView->GetModelController();
+        if (Filter && Controller) {
+            SetFilterText(Filter->GetPresentation(Filter->GetCondition()));
+            SetFilterChecked(Filter->IsActive());
+            SetFilterStatus(unsigned(std::max(0, Controller->GetPureRowCount())),
+                            unsigned(std::max(0, Controller->GetRecordCount())),
+                            unsigned(std::max(0, Filter->GetConditionCount())));
+        }
+    }
+}
+
+void TKestGridFilterPanelPrimitive::CheckFilterActive(QObject *)
+{
+    TKestGridFilter *Filter = FView ? FView->GetFilter() : nullptr;
+    if (!Filter || FActiveCheckBox->IsChecked() == Filter->IsActive())
+        return;
+    const TViewUpdate Update(FView);
+    Filter->SetActive(FActiveCheckBox->IsChecked());
+}
+
+void TKestGridFilterPanelPrimitive::FilterTextClicked(TKestGridShadeButtonPrimitive *)
+{
+    SetHistoryWindowVisible(!IsHistoryWindowVisible());
+}
+
+void TKestGridFilterPanelPrimitive::CloseFilterClicked(TKestGridShadeButtonPrimitive *)
+{
+    if (!FView)
+        return;
+    auto *Graphic = dynamic_cast<TKestGridViewGraphic *>(ViewGraphic());
+    const TViewUpdate Update(FView);
+    FView->HideFilterPanel();
+    FView->ClearColumnFilters();
+    FView->FreeFilterDialog();
+    if (TKestGridFilter *Filter = FView->GetFilter()) {
+        Filter->Clear();
+        Filter->SetActive(false);
+    }
+    if (Graphic)
+        Graphic->HideFilterPanel();
+}
+
+void TKestGridFilterPanelPrimitive::AutoHideClicked(TKestGridShadeButtonPrimitive *)
+{
+    if (TKestGridViewOptions *Options = FView ? FView->GetOptions() : nullptr)
+        Options->SetFilterPanelAutoHide(!Options->GetFilterPanelAutoHide());
+}
+
+// ---------------------------------------------------------------------------------
+// History popup
+
+TKestGridFilterHistoryPopupPrimitive::TKestGridFilterHistoryPopupPrimitive(TKestGraphicPrimitive *Parent,
+                                                                           TKestGridFilterHistory *History)
+    : TKestGridWinShadowedPrimitive(Parent), FHistory(History)
+{
+    FCloseButton = new TKestGridCloseButtonPrimitive(this);
+    FCloseButton->FOnClick = [this](TKestGridShadeButtonPrimitive *Sender) { CloseClicked(Sender); };
+    if (FHistory)
+        FHistory->OnChange = [this](TKestGridFilterHistory *) { RebuildItems(); };
+    RebuildItems();
+}
+
+TKestGridFilterHistoryPopupPrimitive::~TKestGridFilterHistoryPopupPrimitive()
+{
+    FItems.clear(); // the buttons themselves go with the popup's children
+    if (FHistory)
+        FHistory->OnChange = nullptr;
+    FHistory = nullptr;
+}
+
+void TKestGridFilterHistoryPopupPrimitive::RebuildItems()
+{
+    for (TKestGridPushButtonPrimitive *Item : FItems)
+        delete Item;
+    FItems.clear();
+
+    QFont TitleFont = GraphicControl()->Font();
+    int Width = FCloseButton->SizeHint().cx + GridTextExtent(this, TitleFont, QString::fromLatin1(HistoryTitle)).cx + 20;
+    int Height = TitleHeight;
+    TKestGridFilter *Filter = FHistory ? FHistory->GetFilter() : nullptr;
+    for (int I = 0; FHistory && I < FHistory->GetCount(); ++I) {
+        auto *Item = new TKestGridPushButtonPrimitive(this);
+        Item->SetText(Filter->GetPresentation(FHistory->GetCondition(I)));
+        Item->FOnClick = [this](TKestGridShadeButtonPrimitive *Sender) { ItemClicked(Sender); };
+        const TSize Hint = Item->SizeHint();
+        Width = std::max(Width, Hint.cx);
+        Height += Hint.cy;
+        FItems.push_back(Item);
+    }
+    FSizeHint = TSize(Width + 2 * SideMargin, Height + BottomMargin);
+}
+
+void TKestGridFilterHistoryPopupPrimitive::ItemClicked(TKestGridShadeButtonPrimitive *Sender)
+{
+    if (FHistory) {
+        const auto It = std::find(FItems.begin(), FItems.end(), Sender);
+        if (It != FItems.end())
+            FHistory->SetCurrentIndex(int(It - FItems.begin()));
+    }
+    SetWinVisible(false);
+    if (OnItemApplied)
+        OnItemApplied(this);
+}
+
+void TKestGridFilterHistoryPopupPrimitive::CloseClicked(TKestGridShadeButtonPrimitive *)
+{
+    SetWinVisible(false);
+}
+
+TSize TKestGridFilterHistoryPopupPrimitive::SizeHint()
+{
+    return FSizeHint;
+}
+
+void TKestGridFilterHistoryPopupPrimitive::UpdateLayout()
+{
+    const TSize CloseSize = FCloseButton->SizeHint();
+    FCloseButton->SetRect(TRect(GetWidth() - SideMargin - CloseSize.cx, SideMargin, GetWidth() - SideMargin,
+                                SideMargin + CloseSize.cy));
+    int Top = TitleHeight;
+    for (TKestGridPushButtonPrimitive *Item : FItems) {
+        const int Height = Item->SizeHint().cy;
+        Item->SetRect(TRect(SideMargin, Top, GetWidth() - SideMargin, Top + Height));
+        Top += Height + ItemGap;
+    }
+    TKestGridWinShadowedPrimitive::UpdateLayout();
+}
+
+void TKestGridFilterHistoryPopupPrimitive::PaintBackground(TKestPainter &Painter)
+{
+    const TRect B = BoundedRect();
+    const int L = B.Left, T = B.Top, W = B.Width(), H = B.Height();
+    const int R = CornerRadius, A = ArrowHeight;
+    const double Middle = L + R + (W - 2 * R) / 2.0;
+
+    TKestPainterPath Path(Painter);
+    Path.MoveTo(L + W - R, T);
+    Path.ArcTo(L + W - R, T + R, R, R, -90, 90);
+    Path.LineTo(L + W, T + H - A - R);
+    Path.ArcTo(L + W - R, T + H - A - R, R, R, 0, 90);
+    Path.LineTo(RoundHalfEven(Middle + 0.75 * A), T + H - A);
+    Path.LineTo(RoundHalfEven(Middle), T + H);
+    Path.LineTo(RoundHalfEven(Middle - 0.75 * A), T + H - A);
+    Path.LineTo(L + R, T + H - A);
+    Path.ArcTo(L + R, T + H - A - R, R, R, 90, 90);
+    Path.LineTo(L, T + R);
+    Path.ArcTo(L + R, T + R, R, R, 180, 90);
+    Path.LineTo(L + W - R, T);
+    Path.CloseSubpath();
+
+    TKestThemeManager &Theme = GridThemeManagerOf(this);
+    const TKestPalette &Shade = *Theme.ShadePalette();
+    PaintPopupFrame(Painter, Path, Theme.GetWindowBackgroundBrush(), Shade.GetWindowText());
+
+    QFont TitleFont = GraphicControl()->Font();
+    TitleFont.setBold(true);
+    Painter.Save();
+    Painter.SetFont(TitleFont);
+    Painter.SetTextColor(Shade.GetLight());
+    Painter.DrawElidedText(TRect(SideMargin, 0, FCloseButton->GetLeft(), TitleHeight), QString::fromLatin1(HistoryTitle),
+                           taLeftJustify, taVerticalCenter, TKestTextElideMode::ElideRight);
+    Painter.Restore();
+}
+
+void TKestGridFilterHistoryPopupPrimitive::PaintPopupFrame(TKestPainter &Painter, const TKestPainterPath &Path,
+                                                           const TBrush &Brush, TAlphaColor FrameColor)
+{
+    const TBrush Black(TBrushKind::Solid, 0xFF000000);
+    Painter.FillPath(Path, &Black);
+    Painter.FillPath(Path, &Brush);
+    Painter.Save();
+    Painter.SetPenColor(FrameColor);
+    Painter.SetPenThickness(1);
+    Painter.DrawPath(Path);
+    Painter.Restore();
+}
