@@ -24,6 +24,7 @@
 #include "KestScrollable.h"
 
 class TKestGridColumnBase;
+class TKestGridFieldChooserButtonPrimitive;
 class TKestGridFieldChooserPrimitive;
 class TKestGridFieldChooserProviderAbstract;
 class TKestGridGroupPanelPrimitive;
@@ -73,13 +74,15 @@ private:
 class TKestGridFieldChooserPrimitive : public TKestGridWinShadowedPrimitive
 {
 public:
-    // The view must have at least one field chooser provider (assertion). GroupPanel makes
-    // the item tabs and owns the button the popup hangs below.
+    // The view must have at least one field chooser provider (assertion). Button (may be
+    // nullptr) is the button the popup hangs below; its group panel makes the item tabs.
     TKestGridFieldChooserPrimitive(TKestGridViewBase *View, TKestGraphicPrimitive *Parent,
-                                   TKestGridGroupPanelPrimitive *GroupPanel);
+                                   TKestGridFieldChooserButtonPrimitive *Button);
     ~TKestGridFieldChooserPrimitive() override;
 
     void ColumnsUpdated();
+    // The extent of the panels from the popup's client origin, their placement offsets
+    // (5 left, the button's tab + 5 above) included.
     void UpdateSizeHint();
     TSize SizeHint() override;
 
@@ -95,7 +98,9 @@ public:
     TKestGridViewBase *GetView() const { return FView; }
     TKestGridFieldChooserPanel *GetPanel0() const { return FPanel0; }
     TKestGridFieldChooserPanel *GetPanel1() const { return FPanel1; }
-    TKestGridGroupPanelPrimitive *GetGroupPanel() const { return FGroupPanel; }
+    TKestGridFieldChooserButtonPrimitive *GetButton() const { return FButton; }
+    // The button's group panel; nullptr without a button.
+    TKestGridGroupPanelPrimitive *GetGroupPanel() const;
     // The size of the group panel's field chooser button; (0, 0) without one.
     TSize ButtonSize() const;
 
@@ -105,7 +110,7 @@ private:
     friend class TKestGridFieldChooserButtonPrimitive;
 
     TKestGridViewBase *FView;                  // not owned
-    TKestGridGroupPanelPrimitive *FGroupPanel; // not owned; cleared when its button goes
+    TKestGridFieldChooserButtonPrimitive *FButton; // not owned; cleared when the button goes
     TKestGridFieldChooserPanel *FPanel0;       // owned through the children list
     TKestGridFieldChooserPanel *FPanel1 = nullptr; // owned through the children list
     TSize FSizeHint;
@@ -128,6 +133,8 @@ public:
     TKestPalette GetPalette() override;
 
 private:
+    friend class TKestGridFieldChooserPrimitive;
+
     TKestGridViewBase *FView;                       // not owned
     TKestGridFieldChooserPrimitive *FFieldChooser;  // owned by the view graphic's children list
 };

@@ -190,3 +190,6 @@ TKestGridColumnPrimitive *ColumnPrimitiveOf(TKestGraphicPrimitive *Primitive);
 TKestGridTabColumnPrimitiveBase *TabColumnPrimitiveOf(TKestGraphicPrimitive *Primitive);
 // The column a dragged primitive stands for: a header cell's or a tab's; nullptr otherwise.
 TKestGridColumnBase *DraggedColumnOf(TKestGraphicPrimitive *Source);
+// Frees a tab that leaves its panel: at once, or through the deferred delete manager while
+// one of its own mouse handlers runs or a drag started from it is under way.
+void FreeColumnTab(TKestGraphicPrimitive *Tab);
