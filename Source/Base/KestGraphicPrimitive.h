@@ -155,6 +155,8 @@ public:
 
     // --- geometry (parent client coordinates) ------------------------------------
     void SetRect(const TRect &Rect);
+    // Stores Rect without the rectangle-changed notification: a move that needs no relayout.
+    void SetRectQuietly(const TRect &Rect) { FRect = Rect; }
     void SetLeft(int Left);
     void SetTop(int Top);
     void SetWidth(int Width);

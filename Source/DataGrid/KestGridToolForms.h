@@ -11,9 +11,12 @@
 #include <memory>
 
 #include "KestCustomForm.h"
+#include "KestPalette.h"
 #include "KestTypes.h"
 
 class QPaintEvent;
+class TKestPainter;
+class TStyledControl;
 class TKestGridColumnBase;
 class TKestCustomDataGrid;
 
@@ -52,12 +55,28 @@ public:
     ~TKestGridDragColumnForm() override;
 
     TKestGridColumnBase *Column() const { return FColumnBase; }
+    TStyledControl *StyledControl() const { return FStyledControl.get(); }
+
+    // The header option the image is painted with: the column's own, raised, the caption
+    // right-justified, over the whole size hint.
+    TKestStyleOptionHeader MakeStyleOption() const;
+    // What the window paints, in device pixels; transparent while painting is disabled.
+    QImage RenderImage() const;
+
+    // The column's decoration colour; nothing in the base.
+    virtual void PaintColumnDecoration(TKestPainter &Painter, const TKestStyleOptionHeader &Option) const;
+    // Icon and caption within Option.Rect; a concrete view paints its header cell content.
+    virtual void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option) const;
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
 
 private:
+    void PaintHeader(TKestPainter &Painter) const;
+
     TKestGridColumnBase *FColumnBase = nullptr; // not owned
+    // The header background ("headeritemstyle"); never shown itself: the form paints it.
+    std::unique_ptr<TStyledControl> FStyledControl;
 };
 
 class TKestGridColumnArrowForm : public TKestGridToolForm

@@ -35,7 +35,7 @@ class TKestGridRowsGraphic;
 class TKestGridRowsLayoutEngine;
 class TKestGridGroupPanelPrimitive;
 class TKestGridFilterPanelPrimitive;
-class TKestGridFieldChooser;
+class TKestGridFieldChooserPrimitive;
 class TKestGridZoomIndicatorGraphic;
 class TKestPainter;
 
@@ -86,7 +86,7 @@ public:
     TKestGridFilterPanelPrimitive *FilterPanel() const { return FFilterPanel; }
     TKestGridRowsGraphic *RowsPanel() const { return FRowsPanel; }
     TKestGridRowsLayoutEngine *RowsLayoutEngine() const;
-    TKestGridFieldChooser *GetFieldChooser() const;
+    TKestGridFieldChooserPrimitive *GetFieldChooser() const;
 
     static constexpr int SizeHintWidth = 200;
     static constexpr int SizeHintMaxRows = 7;

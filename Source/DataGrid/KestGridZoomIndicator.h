@@ -35,7 +35,7 @@ public:
     static QString ZoomText(double ZoomFactor);
     // The indicator's font size for a parent of that size: a quarter of the smaller side,
     // clamped to 10..100.
-    static int FontSizeFor(int ParentWidth, int ParentHeight);
+    static double FontSizeFor(int ParentWidth, int ParentHeight);
 
     const QFont *GetFont() const { return FFont.get(); }
     bool IsActive() const { return FActive; }
