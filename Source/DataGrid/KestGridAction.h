@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QMenu;
+class QWidget;
+class TKestGridColumnBase;
+class TKestGridViewBase;
 
 enum TKestGridActionType : int32_t
 {
@@ -75,3 +81,18 @@ private:
     QImage FIcon;
     bool FCheckable = false;
 };
+
+// The view's context menu, built apart from showing it so its contents can be checked.
+// Actions are added by ID in groups: [Filter] [Sort Ascending, Sort Descending, Clear
+// Sorting] [Expand All, Collapse All, Zoom In, Zoom Out] [Group By This Field, Group By
+// Box] [Remove This Column, Field Chooser] [Footer, Group Footers, Remove]. A group that
+// added an action is followed by a separator, except the last group. Missing IDs are
+// skipped.
+std::unique_ptr<QMenu> BuildGridContextMenu(const std::vector<std::unique_ptr<TKestAction>> &Actions,
+                                            QWidget *Parent);
+
+// Sets the enabled and visible states of the view's actions for a menu opened over
+// Column (nullptr: not over a column header): zoom by the zoom option and limits,
+// expand and collapse while grouping, sorting, hiding and grouping by the column's
+// abilities. The other actions keep their states.
+void UpdateGridContextMenuStates(TKestGridViewBase &View, const TKestGridColumnBase *Column);
