@@ -1,0 +1,201 @@
+#include "KestGridSelectionHandler.h"
+
+#include "KestAssert.h"
+#include "KestDataGrid.h"
+#include "KestDragDrop.h"
+#include "KestGridColumnBase.h"
+#include "KestGridEventArgs.h"
+#include "KestGridModelController.h"
+#include "KestGridViewBase.h"
+#include "KestGridViewOptions.h"
+
+// --- TKestGridViewSelectionHandler ---------------------------------------------------
+
+TKestGridViewSelectionHandler::TKestGridViewSelectionHandler(TKestGridViewBase *View) : FView(View) {}
+
+bool TKestGridViewSelectionHandler::Selected(const TKestGridRow *GridRow, int ColumnIndex) const
+{
+    if (!GridRow)
+        return false;
+    TKestGridModelController *Controller = FView->GetModelController();
+    switch (FView->GetOptions()->GetSelectionPolicy()) {
+    case RowSelection:
+    case MultiRowSelection:
+        return Controller->IsRowSelected(GridRow->GetRowIndex());
+    case CellSelection:
+    case MultiCellSelection:
+        return Controller->IsCellSelected(GridRow->GetRowIndex(), ColumnIndex);
+    case IgnoreSelection:
+        break;
+    }
+    return false;
+}
+
+// Cases (M = multiple selection allowed, S = Shift, C = Ctrl, P = policy holds
+// eaSelectCurrentEvent, F = the focused row or column index changed):
+//   -M        every change clears first; Shift is ignored
+//   -S -C     clear + select the new cell; anchor moves there
+//   -S -C -F  nothing (a relayout that kept the focus)
+//   C P -S    toggle the cell; anchor moves there; later Shift ranges follow the toggle
+//   C -P      no toggle (a Ctrl focus move by keyboard keeps the selection)
+//   S         range from the anchor to the new focus, replacing the last pending range
+void TKestGridViewSelectionHandler::UpdateSelection(int RowIndex, int ColumnIndex, bool FocusChanged)
+{
+    TKestGridModelController *Controller = FView->GetModelController();
+    const PKestGridRow Row = Controller->GetGridRow(RowIndex);
+    if (!Row)
+        return;
+    const bool IsSelected = Selected(Row, ColumnIndex);
+    if (IsSelected && FKeepSelected)
+        return;
+
+    TKestGridSelectionOperation Ops;
+    const TKestGridSelectionPolicy Policy = FView->GetOptions()->GetSelectionPolicy();
+    if (Policy != MultiRowSelection && Policy != MultiCellSelection) {
+        FKeyboardModifiers.Exclude(TShiftStateItem::ssShift);
+        Ops.Include(sopClear);
+    }
+    const bool Shift = FKeyboardModifiers.Contains(TShiftStateItem::ssShift);
+    const bool Ctrl = FKeyboardModifiers.Contains(TShiftStateItem::ssCtrl);
+    if (!Shift && !Ctrl) {
+        Ops.Include(sopClear).Include(sopSelect);
+        MoveAnchor(ColumnIndex, RowIndex);
+    }
+    if (!FocusChanged && !Ctrl)
+        return;
+
+    if (Ctrl) {
+        if (FActivationPolicy.Contains(eaSelectCurrentEvent) && !Shift) {
+            FShiftSelect = !IsSelected;
+            Ops.Include(FShiftSelect ? sopSelect : sopUnselect);
+            MoveAnchor(ColumnIndex, RowIndex);
+        }
+    } else
+        FShiftSelect = true;
+    if (Shift) {
+        Ops.Include(sopStartCurrent);
+        Ops.Include(FShiftSelect ? sopSelect : sopUnselect);
+    }
+
+    const int FirstRow = FShiftRowIndex == -1 ? RowIndex : FShiftRowIndex;
+    int FirstColumn = FShiftColumnIndex == -1 ? ColumnIndex : FShiftColumnIndex;
+    int LastColumn = ColumnIndex;
+    if (FView->IsRowSelectionPolicy()) {
+        if (TKestGridColumnBase *First = FView->GetFirstColumn())
+            FirstColumn = First->GetIndex();
+        if (TKestGridColumnBase *Last = FView->GetLastColumn())
+            LastColumn = Last->GetIndex();
+    }
+    FView->SelectRange(FirstRow, RowIndex, FirstColumn, LastColumn, Ops);
+}
+
+// --- TKestGridCellMouseClickHandler --------------------------------------------------
+
+TKestGridCellMouseClickHandler::TKestGridCellMouseClickHandler(TKestGridViewBase *View, const TKestGridRow *GridRow,
+                                                               int ColumnIndex)
+    : FView(View), FColumnIndex(ColumnIndex)
+{
+    KEST_ASSERT(GridRow != nullptr);
+    FPersistentRow = std::make_unique<TKestGridPersistentRow>(View->GetModelController());
+    FPersistentRow->SetRow(GridRow);
+}
+
+TKestGridCellMouseClickHandler::~TKestGridCellMouseClickHandler() = default;
+
+void FreeClickHandler(std::unique_ptr<TKestGridCellMouseClickHandler> &Handler)
+{
+    if (!Handler)
+        return;
+    // The persistent row unregisters from the controller; not while it patches rows.
+    KEST_ASSERT(!Handler->FView->IsDataUpdating());
+    Handler.reset();
+}
+
+bool TKestGridCellMouseClickHandler::IsDragObjectActive() const
+{
+    return dynamic_cast<const TKestGridCellDragObjectAccess *>(FView->GetGrid()->GetDragDropObject()) != nullptr;
+}
+
+bool TKestGridCellMouseClickHandler::SetCellFocus(TShiftState Shift, TKestGridEditorActivationPolicy Policy)
+{
+    return FView->SetCellFocus(FPersistentRow->GetRowIndex(), FColumnIndex, Shift, Policy);
+}
+
+TKestGridEditorActivationPolicy TKestGridCellMouseClickHandler::FocusedPolicy(
+    TKestGridEditorActivationPolicyFlag Focused, TKestGridEditorActivationPolicyFlag NoFocused) const
+{
+    return TKestGridEditorActivationPolicy{FFocusByMousePress ? Focused : NoFocused};
+}
+
+bool TKestGridCellMouseClickHandler::MousePress(const TPoint &, TMouseButton Button, TShiftState Shift, bool Select)
+{
+    FIsPressed = true;
+    if (IsDragObjectActive())
+        return false;
+    KEST_ASSERT(FPersistentRow->IsValid());
+    switch (Button) {
+    case TMouseButton::mbLeft: {
+        TKestGridModelController *Controller = FView->GetModelController();
+        FFocusByMousePress = FPersistentRow->IsEqual(Controller->GetFocusedRow())
+                             && Controller->GetFocusedColumnIndex() == FColumnIndex;
+        const TKestGridEditorActivationPolicy Policy =
+            Select ? TKestGridEditorActivationPolicy{eaSelectCurrentEvent}
+                   : FocusedPolicy(eaActivateByMousePressFocused, eaActivateByMousePressNoFocused);
+        return SetCellFocus(Shift, Policy);
+    }
+    case TMouseButton::mbRight: {
+        TKestGridViewSelectionHandler *Handler = FView->GetSelectionHandler();
+        Handler->SetKeepSelected(true);
+        bool Result = false;
+        try {
+            Result = SetCellFocus({}, {});
+        } catch (...) {
+            Handler->SetKeepSelected(false);
+            throw;
+        }
+        Handler->SetKeepSelected(false);
+        return Result;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TKestGridCellMouseClickHandler::MouseDblClick(const TPoint &, TMouseButton Button, TShiftState Shift,
+                                                   bool Select)
+{
+    FIsDblClicked = true;
+    if (IsDragObjectActive() || Button != TMouseButton::mbLeft || !FPersistentRow->IsValid())
+        return false;
+    if (Select)
+        return true;
+    return SetCellFocus(Shift, FocusedPolicy(eaActivateByDblClickFocused, eaActivateByDblClickNoFocused));
+}
+
+bool TKestGridCellMouseClickHandler::MouseRelease(const TPoint &, TMouseButton Button, TShiftState Shift,
+                                                  bool Select)
+{
+    if (!FIsPressed && !FIsDblClicked)
+        return false;
+    if (FPersistentRow->IsValid() && FView->GetGrid()->DragDropState() != TKestDragDropState::dragActive
+        && Button == TMouseButton::mbLeft && !FIsDblClicked && !Select)
+        SetCellFocus(Shift, FocusedPolicy(eaActivateByClickFocused, eaActivateByClickNoFocused));
+    RaiseClickEvents();
+    ClearPressed();
+    return true;
+}
+
+void TKestGridCellMouseClickHandler::RaiseClickEvents()
+{
+    const auto &RowEvent = FIsDblClicked ? FView->OnRowDblClick : FView->OnRowClick;
+    const auto &CellEvent = FIsDblClicked ? FView->OnCellDblClick : FView->OnCellClick;
+    const PKestGridRow Row = FPersistentRow->GetRow();
+    if (RowEvent) {
+        TKestGridRowClickEventArgs Args(Row);
+        RowEvent(FView, Args);
+    }
+    if (CellEvent) {
+        TKestGridCellClickEventArgs Args(TKestGridCell(Row, FColumnIndex));
+        CellEvent(FView, Args);
+    }
+}
