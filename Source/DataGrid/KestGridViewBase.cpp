@@ -154,6 +154,7 @@ void TKestGridViewBase::DestroyViewGraphics()
     // bindings refer to the controller: they go before both.
     FGroups.clear();
     FColumnsList.clear();
+    FRemovedColumns.clear();
     DestroyLayout();
     FModelController.reset();
     FSelectionHandler.reset();
@@ -187,7 +188,10 @@ void TKestGridViewBase::BeginUpdate()
 void TKestGridViewBase::EndUpdate()
 {
     FModelController->EndUpdate();
-    if (FModelController->IsDataUpdating() || IsViewDestroying() || FViewStates.IsEmpty())
+    if (FModelController->IsDataUpdating())
+        return;
+    FRemovedColumns.clear();
+    if (IsViewDestroying() || FViewStates.IsEmpty())
         return;
     const TKestGridViewStates States = FViewStates;
     FViewStates = {};
@@ -429,8 +433,9 @@ bool TKestGridViewBase::RemoveColumn(int Index)
     InUpdate(*this, [&] {
         std::unique_ptr<TKestGridColumnBase> Column = std::move(FColumnsList[size_t(Index)]);
         FColumnsList.erase(FColumnsList.begin() + Index);
-        FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column.get()), FGroups.end());
+        // Still grouped while the layout hears of it, so its group tab goes as well.
         Column->BeforeDestroy();
+        FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column.get()), FGroups.end());
         // The controller's sort and group rules must not outlive the binding they name.
         if (TKestGridModelDataBinding *Binding = GetDataBinding(Column.get())) {
             const bool Ordered = FModelController->GetSortOrder(Binding) != SortNone ||
@@ -440,7 +445,9 @@ bool TKestGridViewBase::RemoveColumn(int Index)
             if (Ordered)
                 FModelController->Refresh();
         }
-        Column.reset();
+        // Freed by the outermost EndUpdate, after the controller's pipeline has let go
+        // of the groups built on the column's binding.
+        FRemovedColumns.push_back(std::move(Column));
         MarkColumnsChanged();
     });
     return true;

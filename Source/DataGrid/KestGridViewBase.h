@@ -386,6 +386,8 @@ private:
 
     // The layout until the host control takes it (ReleaseLayout).
     std::unique_ptr<TKestGridViewGraphic> FLayoutOwner;
+    // Columns removed inside an update, kept until the controller's pipeline has run.
+    std::vector<std::unique_ptr<TKestGridColumnBase>> FRemovedColumns;
     // The model the view made over a data source; nullptr for a model set by SetModel.
     std::unique_ptr<TKestGridDataSourceModel> FDataSourceModel;
 };

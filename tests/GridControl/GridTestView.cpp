@@ -2,6 +2,7 @@
 
 #include "KestDragDrop.h"
 #include "KestGraphicControl.h"
+#include "KestGridGroupPanel.h"
 
 #include <QDomElement>
 
@@ -50,6 +51,15 @@ int TGridTestColumn::GetGroupIndex() const
     return GetView()->GetColumnGroupIndex(this);
 }
 
+const std::vector<TKestGridColumnBase *> &TGridTestColumnProvider::GetFields()
+{
+    FFields.clear();
+    for (int Index = 0; Index < FView->GetColumnCount(); ++Index)
+        if (!FView->GetColumn(Index)->IsVisible())
+            FFields.push_back(FView->GetColumn(Index));
+    return FFields;
+}
+
 // --- rows layout engine and panels -------------------------------------------------
 
 TKestGraphicPrimitive *TGridTestRowsLayoutEngine::GetEditCellPrimitive(int ColumnIndex)
@@ -92,6 +102,12 @@ void TGridTestViewGraphic::UpdateLayout()
 }
 
 // --- view --------------------------------------------------------------------------
+
+void TGridTestView::CreateViewGraphics()
+{
+    AddFieldProvider(std::make_unique<TGridTestColumnProvider>(this));
+    TKestGridViewBase::CreateViewGraphics();
+}
 
 void TGridTestView::EditorRepositoryChanged(TKestGridEditorRepositoryAbstract *)
 {
@@ -136,13 +152,22 @@ int TGridTestView::GetColumnGroupIndex(const TKestGridColumnBase *Column) const
     return It == FGroups.end() ? -1 : int(It - FGroups.begin());
 }
 
-// Grouped columns in group order; GroupIndex -1 ungroups, an index past the end appends.
+// Grouped columns in group order, each with its tab in the group panel; GroupIndex -1
+// ungroups, an index past the end appends.
 void TGridTestView::SetColumnGroupIndex(TKestGridColumnBase *Column, int GroupIndex)
 {
+    TKestGridGroupPanelPrimitive *Panel = GetLayout()->GroupPanel();
     BeginUpdate();
-    FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column), FGroups.end());
-    if (GroupIndex >= 0)
-        FGroups.insert(FGroups.begin() + std::min<size_t>(size_t(GroupIndex), FGroups.size()), Column);
+    const int Old = GetColumnGroupIndex(Column);
+    if (Old >= 0) {
+        FGroups.erase(FGroups.begin() + Old);
+        Panel->RemoveColumnAt(Old);
+    }
+    if (GroupIndex >= 0) {
+        const int Index = std::min(GroupIndex, int(FGroups.size()));
+        FGroups.insert(FGroups.begin() + Index, Column);
+        Panel->InsertColumn(Index, Column);
+    }
     SetColumnGroupOrder(Column, GetColumnGroupIndex(Column), false, false);
     EndUpdate();
 }

@@ -52,13 +52,30 @@ private:
     std::unique_ptr<TKestGridModelDataBinding> FBinding;
 };
 
+// The columns a field chooser offers: the hidden ones, in list order.
+class TGridTestColumnProvider : public TKestGridFieldChooserProviderAbstract
+{
+public:
+    explicit TGridTestColumnProvider(TKestGridViewBase *View) : FView(View) {}
+    QString GetTitle() const override { return QStringLiteral("Columns"); }
+    QString GetDescription() const override { return QStringLiteral("Hidden columns"); }
+    const std::vector<TKestGridColumnBase *> &GetFields() override;
+    TKestGridViewBase *GetView() const override { return FView; }
+
+private:
+    TKestGridViewBase *FView; // not owned
+    std::vector<TKestGridColumnBase *> FFields;
+};
+
 // Options whose automatic row heights a test can switch on.
 class TGridTestOptions : public TKestGridViewOptions
 {
 public:
     using TKestGridViewOptions::TKestGridViewOptions;
     bool IsRowAutoHeight() const override { return RowAutoHeight; }
+    bool IsNewRowAvailable() const override { return NewRowAvailable; }
     bool RowAutoHeight = false;
+    bool NewRowAvailable = false;
 };
 
 // Records the change processing's calls; tests give it edit cells and cell graphics.
@@ -106,6 +123,9 @@ class TGridTestView : public TKestGridViewBase
 {
 public:
     explicit TGridTestView(TKestCustomDataGrid *Grid) : TKestGridViewBase(Grid) {}
+
+    // Adds the column provider first, as a concrete view does.
+    void CreateViewGraphics() override;
 
     void EditorRepositoryChanged(TKestGridEditorRepositoryAbstract *Repository) override;
     QString GetViewTypeName() const override { return QStringLiteral("TestView"); }
