@@ -181,11 +181,11 @@ int TKestGridRecordOrder::CompareRecords(int LeftModelRow, int RightModelRow) co
 
 namespace {
 
-// One rule's keys for every record position, in the cheapest form that orders them as
-// CompareValues does: 64-bit integers or doubles when all values that are not blank have
-// that kind, the rank of the text among the column's distinct texts when all are texts,
-// else the values themselves (texts folded). Blank values of the typed forms are ranked
-// apart: empty, then null, then values.
+// One rule's keys for a list of records, each value read once: 64-bit integers or
+// doubles when every value that is not blank has that kind (integers a double holds
+// exactly may join doubles), the rank of each text among the column's distinct texts
+// when all are texts, else the values themselves (texts folded). Blanks of the typed
+// forms are kept apart: empty, then null, then values.
 class TSortKeyColumn
 {
 public:
@@ -196,206 +196,278 @@ public:
         const int Result = CompareKeys(Left, Right);
         return FDescending ? -Result : Result;
     }
+    bool Equal(size_t Left, size_t Right) const { return CompareKeys(Left, Right) == 0; }
 
-    // One 64-bit key per position whose signed order is this column's order, blanks and
-    // direction included; False when the keys are not typed or leave no room for blanks.
-    bool GetOrderKeys(std::vector<int64_t> &Keys) const;
+    // True when OrderKey gives one 64-bit key per position whose signed order is this
+    // column's order, blanks and direction included, and whose equality is the values'.
+    bool HasOrderKeys() const { return FKind != kVariant && FRoomForBlanks; }
+    int64_t OrderKey(size_t Position) const
+    {
+        const int64_t Key = FBlank[Position] != bValue ? std::numeric_limits<int64_t>::min() + FBlank[Position]
+                                                       : FKeys[Position];
+        return FDescending ? ~Key : Key;
+    }
 
 private:
-    enum TKind { kInteger, kDouble, kText, kCollation, kVariant };
+    enum TKind { kNone, kInteger, kDouble, kText, kVariant };
     enum TBlank : uint8_t { bEmpty, bNull, bValue };
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
 
     int CompareKeys(size_t L, size_t R) const;
-    static TKind KindOf(const std::vector<Variant> &Values, bool LocaleAware);
-    void RankTexts(const std::vector<Variant> &Values, const TKestGridSortColumnRule &Rule);
-    int64_t OrderKey(size_t Position) const;
-
-    TKind FKind = kVariant;
-    bool FDescending;
-    bool FLocaleAware;
-    std::vector<uint8_t> FBlank;
-    std::vector<int64_t> FIntegers;
-    std::vector<double> FDoubles;
-    std::vector<Variant> FValues;
-};
-
-void TSortKeyColumn::RankTexts(const std::vector<Variant> &Values, const TKestGridSortColumnRule &Rule)
-{
-    QHash<QString, int> Ids;
-    std::vector<QString> Distinct;
-    std::vector<int> IdOf;
-    IdOf.reserve(Values.size());
-    for (const Variant &Value : Values) {
-        if (Value.IsEmptyOrNull()) {
-            IdOf.push_back(-1);
-            continue;
-        }
-        const QString Text = Value.ToString();
-        auto Found = Ids.find(Text);
-        if (Found == Ids.end()) {
-            Found = Ids.insert(Text, int(Distinct.size()));
-            Distinct.push_back(FoldCase(Text, Rule.CaseSensitivity, Rule.LocaleAware));
-        }
-        IdOf.push_back(Found.value());
-    }
-    std::vector<int> Order(Distinct.size());
-    std::iota(Order.begin(), Order.end(), 0);
-    const auto Compare = [&](int L, int R) { return CompareStrings(Distinct[size_t(L)], Distinct[size_t(R)], true, Rule.LocaleAware); };
-    std::sort(Order.begin(), Order.end(), [&](int L, int R) { return Compare(L, R) < 0; });
-    std::vector<int64_t> Rank(Distinct.size());
-    for (size_t I = 0; I < Order.size(); ++I)
-        Rank[size_t(Order[I])] = I > 0 && Compare(Order[I - 1], Order[I]) == 0 ? Rank[size_t(Order[I - 1])] : int64_t(I);
-    for (int Id : IdOf)
-        FIntegers.push_back(Id < 0 ? 0 : Rank[size_t(Id)]);
-    FKind = kInteger;
-}
-
-int64_t TSortKeyColumn::OrderKey(size_t Position) const
-{
-    if (FBlank[Position] != bValue)
-        return std::numeric_limits<int64_t>::min() + FBlank[Position];
-    if (FKind == kInteger)
-        return FIntegers[Position];
+    bool Take(const Variant &Value, QHash<QString, int> &Ids);
+    bool IntegersToDoubles();
+    void RankTexts(const TKestGridSortColumnRule &Rule);
+    void ToVariants(const TKestGridSortColumnRule &Rule);
     // The bits of a double, flipped so that their order as integers is the numbers'
     // order; adding +0.0 turns -0.0 into +0.0, which compares equal to it.
-    uint64_t Bits = std::bit_cast<uint64_t>(FDoubles[Position] + 0.0);
-    Bits = (Bits & 0x8000000000000000ull) ? ~Bits : Bits | 0x8000000000000000ull;
-    return int64_t(Bits ^ 0x8000000000000000ull);
+    static int64_t DoubleKey(double Value)
+    {
+        uint64_t Bits = std::bit_cast<uint64_t>(Value + 0.0);
+        Bits = (Bits & 0x8000000000000000ull) ? ~Bits : Bits | 0x8000000000000000ull;
+        return int64_t(Bits ^ 0x8000000000000000ull);
+    }
+
+    TKind FKind = kNone;
+    bool FDescending;
+    bool FRoomForBlanks = true;
+    std::vector<uint8_t> FBlank;
+    std::vector<int64_t> FKeys; // integers, double keys or text ids (ranks once done)
+    std::vector<QString> FTexts; // distinct texts by id
+    std::vector<Variant> FValues;
+    bool FLocaleAware;
+};
+
+TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::vector<int> &RecordsMap)
+    : FDescending(Rule.Order == SortDescending), FLocaleAware(Rule.LocaleAware)
+{
+    const TModelItemDataRole Role = Rule.DataBinding->GetSortRole();
+    FBlank.reserve(RecordsMap.size());
+    FKeys.reserve(RecordsMap.size());
+    QHash<QString, int> Ids;
+    for (size_t I = 0; I < RecordsMap.size(); ++I) {
+        Variant Value;
+        Rule.DataBinding->GetValue(RecordsMap[I], Role, Value);
+        if (Value.IsEmptyOrNull()) {
+            FBlank.push_back(Value.IsEmpty() ? bEmpty : bNull);
+            if (FKind == kVariant)
+                FValues.push_back(std::move(Value));
+            else
+                FKeys.push_back(0);
+            continue;
+        }
+        FBlank.push_back(bValue);
+        if (FKind != kVariant && !Take(Value, Ids))
+            ToVariants(Rule);
+        if (FKind == kVariant) {
+            if (Value.IsString() && !Rule.CaseSensitivity)
+                Value = Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware));
+            FValues.push_back(std::move(Value));
+        }
+    }
+    if (FKind == kText)
+        RankTexts(Rule);
+    if (FKind == kInteger)
+        for (size_t I = 0; I < FKeys.size(); ++I)
+            FRoomForBlanks = FRoomForBlanks
+                             && (FBlank[I] != bValue || FKeys[I] > std::numeric_limits<int64_t>::min() + 1);
 }
 
-bool TSortKeyColumn::GetOrderKeys(std::vector<int64_t> &Keys) const
+// Adds a value that is not blank to the typed keys; False when it does not fit them.
+bool TSortKeyColumn::Take(const Variant &Value, QHash<QString, int> &Ids)
 {
-    if (FKind != kInteger && FKind != kDouble)
-        return false;
-    Keys.clear();
-    Keys.reserve(FBlank.size());
-    for (size_t I = 0; I < FBlank.size(); ++I) {
-        const int64_t Key = OrderKey(I);
-        // The two smallest keys are the blanks'.
-        if (FBlank[I] == bValue && Key <= std::numeric_limits<int64_t>::min() + 1)
+    const bool Integer = Value.IsInteger();
+    const bool Double = Value.IsFloat() && !std::isnan(Value.ToDouble());
+    if (FKind == kNone)
+        FKind = Integer ? kInteger : Double ? kDouble : Value.IsString() ? kText : kVariant;
+    switch (FKind) {
+    case kInteger:
+        if (Integer) {
+            FKeys.push_back(Value.ToInt64());
+            return true;
+        }
+        if (!Double || !IntegersToDoubles())
             return false;
-        Keys.push_back(FDescending ? ~Key : Key);
+        [[fallthrough]];
+    case kDouble:
+        if (Integer) {
+            const int64_t Number = Value.ToInt64();
+            if (Number > MaxExactInDouble || Number < -MaxExactInDouble)
+                return false;
+            FKeys.push_back(DoubleKey(double(Number)));
+            return true;
+        }
+        if (!Double)
+            return false;
+        FKeys.push_back(DoubleKey(Value.ToDouble()));
+        return true;
+    case kText: {
+        if (!Value.IsString())
+            return false;
+        const QString Text = Value.ToString();
+        auto Found = Ids.constFind(Text);
+        if (Found == Ids.constEnd()) {
+            Found = Ids.insert(Text, int(FTexts.size()));
+            FTexts.push_back(Text);
+        }
+        FKeys.push_back(*Found);
+        return true;
     }
+    default: return false;
+    }
+}
+
+bool TSortKeyColumn::IntegersToDoubles()
+{
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (FBlank[I] == bValue && (FKeys[I] > MaxExactInDouble || FKeys[I] < -MaxExactInDouble))
+            return false;
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (FBlank[I] == bValue)
+            FKeys[I] = DoubleKey(double(FKeys[I]));
+    FKind = kDouble;
     return true;
 }
 
-// Sorts the map by R key columns held inline with each record, then by model row.
+// The keys read so far as values, for a column whose kinds are mixed.
+void TSortKeyColumn::ToVariants(const TKestGridSortColumnRule &Rule)
+{
+    FValues.reserve(FBlank.size());
+    for (size_t I = 0; I < FKeys.size(); ++I) {
+        if (FBlank[I] != bValue) {
+            FValues.push_back(FBlank[I] == bEmpty ? Variant() : Variant::Null());
+            continue;
+        }
+        const int64_t Key = FKeys[I];
+        switch (FKind) {
+        case kInteger: FValues.push_back(Variant::FromInteger(Key)); break;
+        case kDouble: {
+            // The inverse of DoubleKey.
+            uint64_t Bits = uint64_t(Key) ^ 0x8000000000000000ull;
+            Bits = (Bits & 0x8000000000000000ull) ? Bits & ~0x8000000000000000ull : ~Bits;
+            FValues.push_back(Variant(std::bit_cast<double>(Bits)));
+            break;
+        }
+        default: FValues.push_back(Variant(FoldCase(FTexts[size_t(Key)], Rule.CaseSensitivity, Rule.LocaleAware))); break;
+        }
+    }
+    FKeys = {};
+    FTexts = {};
+    FKind = kVariant;
+}
+
+// Replaces text ids by the rank of their text in the rule's text order.
+void TSortKeyColumn::RankTexts(const TKestGridSortColumnRule &Rule)
+{
+    for (QString &Text : FTexts)
+        Text = FoldCase(Text, Rule.CaseSensitivity, Rule.LocaleAware);
+    std::vector<int> Order(FTexts.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    const auto Compare = [&](int L, int R) {
+        return CompareStrings(FTexts[size_t(L)], FTexts[size_t(R)], true, Rule.LocaleAware);
+    };
+    std::sort(Order.begin(), Order.end(), [&](int L, int R) { return Compare(L, R) < 0; });
+    std::vector<int64_t> Rank(FTexts.size());
+    for (size_t I = 0; I < Order.size(); ++I)
+        Rank[size_t(Order[I])] = I > 0 && Compare(Order[I - 1], Order[I]) == 0 ? Rank[size_t(Order[I - 1])] : int64_t(I);
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (FBlank[I] == bValue)
+            FKeys[I] = Rank[size_t(FKeys[I])];
+    FKind = kInteger;
+}
+
+int TSortKeyColumn::CompareKeys(size_t L, size_t R) const
+{
+    if (FBlank[L] != bValue || FBlank[R] != bValue)
+        return int(FBlank[L]) - int(FBlank[R]);
+    if (FKind == kVariant)
+        return CompareValues(FValues[L], FValues[R], true, FLocaleAware);
+    return (FKeys[L] > FKeys[R]) - (FKeys[L] < FKeys[R]);
+}
+
+// Appends a break for every neighbour pair whose group keys differ.
+template <typename TDiffers>
+void CollectBreaks(size_t Count, int Levels, TDiffers Differs, std::vector<TKestGridGroupBreak> &Breaks)
+{
+    Breaks.clear();
+    for (size_t I = 0; I + 1 < Count; ++I)
+        for (int Level = 0; Level < Levels; ++Level)
+            if (Differs(I, Level)) {
+                Breaks.push_back({int(I), Level});
+                break;
+            }
+}
+
+// Sorts the map by R key columns (frozen weights first) held inline with each record,
+// then by model row.
 template <size_t R>
-void SortByKeyColumns(const std::vector<std::vector<int64_t>> &Keys, std::vector<int> &RecordsMap)
+void SortByKeyColumns(const std::vector<int> &Weights, const std::vector<TSortKeyColumn> &Columns, int GroupLevels,
+                      std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks)
 {
     struct TEntry
     {
         std::array<int64_t, R> Key;
         int Row;
-        bool operator<(const TEntry &Other) const { return Key != Other.Key ? Key < Other.Key : Row < Other.Row; }
+        bool operator<(const TEntry &Other) const
+        {
+            for (size_t C = 0; C < R; ++C)
+                if (Key[C] != Other.Key[C])
+                    return Key[C] < Other.Key[C];
+            return Row < Other.Row;
+        }
     };
+    const size_t Offset = Weights.empty() ? 0 : 1;
     std::vector<TEntry> Entries(RecordsMap.size());
     for (size_t I = 0; I < RecordsMap.size(); ++I) {
-        for (size_t C = 0; C < R; ++C)
-            Entries[I].Key[C] = Keys[C][I];
+        if (Offset)
+            Entries[I].Key[0] = Weights[I];
+        for (size_t C = Offset; C < R; ++C)
+            Entries[I].Key[C] = Columns[C - Offset].OrderKey(I);
         Entries[I].Row = RecordsMap[I];
     }
     std::sort(Entries.begin(), Entries.end());
     for (size_t I = 0; I < Entries.size(); ++I)
         RecordsMap[I] = Entries[I].Row;
+    if (Breaks)
+        CollectBreaks(
+            Entries.size(), GroupLevels,
+            [&](size_t I, int Level) { return Entries[I].Key[Offset + size_t(Level)] != Entries[I + 1].Key[Offset + size_t(Level)]; },
+            *Breaks);
 }
 
 // The inline sort for the frozen weight and up to four typed key columns in all;
 // False when it does not apply.
-bool SortByTypedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights,
-                     std::vector<int> &RecordsMap)
+bool SortByTypedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights, int GroupLevels,
+                     std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks)
 {
-    if (Columns.size() + (Weights.empty() ? 0 : 1) > 4)
+    if (!std::all_of(Columns.begin(), Columns.end(), [](const TSortKeyColumn &C) { return C.HasOrderKeys(); }))
         return false;
-    std::vector<std::vector<int64_t>> Keys;
-    if (!Weights.empty())
-        Keys.emplace_back(Weights.begin(), Weights.end());
-    for (const TSortKeyColumn &Column : Columns) {
-        Keys.emplace_back();
-        if (!Column.GetOrderKeys(Keys.back()))
-            return false;
-    }
-    switch (Keys.size()) {
-    case 1: SortByKeyColumns<1>(Keys, RecordsMap); return true;
-    case 2: SortByKeyColumns<2>(Keys, RecordsMap); return true;
-    case 3: SortByKeyColumns<3>(Keys, RecordsMap); return true;
-    case 4: SortByKeyColumns<4>(Keys, RecordsMap); return true;
+    switch (Columns.size() + (Weights.empty() ? 0 : 1)) {
+    case 1: SortByKeyColumns<1>(Weights, Columns, GroupLevels, RecordsMap, Breaks); return true;
+    case 2: SortByKeyColumns<2>(Weights, Columns, GroupLevels, RecordsMap, Breaks); return true;
+    case 3: SortByKeyColumns<3>(Weights, Columns, GroupLevels, RecordsMap, Breaks); return true;
+    case 4: SortByKeyColumns<4>(Weights, Columns, GroupLevels, RecordsMap, Breaks); return true;
     default: return false;
     }
-}
-
-TSortKeyColumn::TKind TSortKeyColumn::KindOf(const std::vector<Variant> &Values, bool LocaleAware)
-{
-    bool Integers = true, Doubles = true, Texts = true;
-    for (const Variant &Value : Values) {
-        if (Value.IsEmptyOrNull())
-            continue;
-        const bool Integer = Value.IsInteger();
-        Integers = Integers && Integer;
-        Texts = Texts && Value.IsString();
-        if (Integer)
-            Doubles = Doubles && Value.ToInt64() <= MaxExactInDouble && Value.ToInt64() >= -MaxExactInDouble;
-        else
-            Doubles = Doubles && Value.IsFloat() && !std::isnan(Value.ToDouble());
-        if (!Integers && !Doubles && !Texts)
-            return kVariant;
-    }
-    if (Integers)
-        return kInteger;
-    if (Doubles)
-        return kDouble;
-    return LocaleAware ? kCollation : kText;
-}
-
-TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::vector<int> &RecordsMap)
-    : FDescending(Rule.Order == SortDescending), FLocaleAware(Rule.LocaleAware)
-{
-    std::vector<Variant> Values;
-    Values.reserve(RecordsMap.size());
-    for (int ModelRow : RecordsMap)
-        Values.push_back(ReadSortValue(Rule, ModelRow));
-    FKind = KindOf(Values, Rule.LocaleAware);
-    if (FKind == kVariant) {
-        for (Variant &Value : Values)
-            if (Value.IsString() && !Rule.CaseSensitivity)
-                Value = Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware));
-        FValues = std::move(Values);
-        return;
-    }
-    FBlank.reserve(Values.size());
-    for (const Variant &Value : Values) {
-        const bool Blank = Value.IsEmptyOrNull();
-        FBlank.push_back(Value.IsEmpty() ? bEmpty : Value.IsNull() ? bNull : bValue);
-        switch (FKind) {
-        case kInteger: FIntegers.push_back(Blank ? 0 : Value.ToInt64()); break;
-        case kDouble: FDoubles.push_back(Blank ? 0.0 : Value.ToDouble()); break;
-        default: break;
-        }
-    }
-    if (FKind == kText || FKind == kCollation)
-        RankTexts(Values, Rule);
-}
-
-int TSortKeyColumn::CompareKeys(size_t L, size_t R) const
-{
-    if (FKind == kVariant)
-        return CompareValues(FValues[L], FValues[R], true, FLocaleAware);
-    if (FBlank[L] != bValue || FBlank[R] != bValue)
-        return int(FBlank[L]) - int(FBlank[R]);
-    switch (FKind) {
-    case kInteger: return (FIntegers[L] > FIntegers[R]) - (FIntegers[L] < FIntegers[R]);
-    case kDouble: return (FDoubles[L] > FDoubles[R]) - (FDoubles[L] < FDoubles[R]);
-    default: break;
-    }
-    return 0;
 }
 
 } // namespace
 
 void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
 {
+    Sort(RecordsMap, nullptr);
+}
+
+void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> &GroupBreaks) const
+{
+    Sort(RecordsMap, &GroupBreaks);
+}
+
+void TKestGridRecordOrder::Sort(std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks) const
+{
     const int RuleCount = FRules.GetCount();
+    const int GroupLevels = FRules.GetGroupRulesCount();
+    if (Breaks)
+        Breaks->clear();
     if (RecordsMap.empty() || (RuleCount == 0 && FFrozenRows.empty()))
         return;
     const size_t N = RecordsMap.size();
@@ -409,7 +481,7 @@ void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
         for (int ModelRow : RecordsMap)
             Weights.push_back(FrozenWeight(ModelRow));
     }
-    if (SortByTypedKeys(Keys, Weights, RecordsMap))
+    if (SortByTypedKeys(Keys, Weights, GroupLevels, RecordsMap, Breaks))
         return;
     std::vector<int> Positions(N);
     std::iota(Positions.begin(), Positions.end(), 0);
@@ -426,6 +498,22 @@ void TKestGridRecordOrder::SortRecords(std::vector<int> &RecordsMap) const
     for (int Position : Positions)
         Sorted.push_back(RecordsMap[size_t(Position)]);
     RecordsMap = std::move(Sorted);
+    if (Breaks)
+        CollectBreaks(
+            N, GroupLevels,
+            [&](size_t I, int Level) { return !Keys[size_t(Level)].Equal(size_t(Positions[I]), size_t(Positions[I + 1])); },
+            *Breaks);
+}
+
+void TKestGridRecordOrder::GetGroupBreaks(const std::vector<int> &RecordsMap,
+                                          std::vector<TKestGridGroupBreak> &GroupBreaks) const
+{
+    std::vector<TSortKeyColumn> Keys;
+    for (int R = 0; R < FRules.GetGroupRulesCount(); ++R)
+        Keys.emplace_back(*FRules.GetGroupRule(R), RecordsMap);
+    CollectBreaks(
+        RecordsMap.size(), int(Keys.size()),
+        [&](size_t I, int Level) { return !Keys[size_t(Level)].Equal(I, I + 1); }, GroupBreaks);
 }
 
 // --- Comparers -------------------------------------------------------------------------

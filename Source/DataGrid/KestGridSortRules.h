@@ -10,7 +10,8 @@
 //   3. model row, ascending in both directions.
 // Step 3 makes every pair of distinct rows unequal, so the order is total and any
 // sorting algorithm yields the same permutation. SortRecords reads each rule's value
-// once per record (instead of twice per comparison) and sorts with std::sort.
+// once per record (instead of twice per comparison) into typed keys and sorts with
+// std::sort.
 
 #include "KestGridCompare.h"
 #include "KestGridModel.h"
@@ -92,6 +93,15 @@ private:
 // Model row of every frozen record to True when frozen at the top, False at the bottom.
 using TKestGridFrozenRows = std::unordered_map<int, bool>;
 
+// Neighbouring records Record and Record + 1 of a sorted map differ first in group
+// rule Level (and agree in the rules before it).
+struct TKestGridGroupBreak
+{
+    int Record = 0;
+    int Level = 0;
+    bool operator==(const TKestGridGroupBreak &) const = default;
+};
+
 // The order of records that the rules and the frozen rows define.
 class TKestGridRecordOrder
 {
@@ -105,9 +115,15 @@ public:
     int CompareRecords(int LeftModelRow, int RightModelRow) const;
     // Sorts a records map (model rows). Without rules and frozen rows the map is kept.
     void SortRecords(std::vector<int> &RecordsMap) const;
+    // Sorts as above and lists, in record order, every neighbour pair that differs in a
+    // group rule's value (in the rule's sort role, with its case and locale flags).
+    void SortRecords(std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> &GroupBreaks) const;
+    // The same list for a map in whatever order it is.
+    void GetGroupBreaks(const std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> &GroupBreaks) const;
 
 private:
     int FrozenWeight(int ModelRow) const;
+    void Sort(std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks) const;
 
     const TKestGridSortColumnRules &FRules;
     const TKestGridFrozenRows &FFrozenRows;

@@ -184,8 +184,17 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
             std::sort(Expected.begin(), Expected.end(), [&](int L, int R) { return Order.CompareRecords(L, R) < 0; });
             std::vector<int> Map = Identity(N);
             std::shuffle(Map.begin(), Map.end(), Random);
-            Order.SortRecords(Map);
+            std::vector<TKestGridGroupBreak> Breaks, Recomputed;
+            Order.SortRecords(Map, Breaks);
             EXPECT_EQ(Map, Expected);
+            // A break wherever neighbours differ in the group rule's value.
+            std::vector<TKestGridGroupBreak> ExpectedBreaks;
+            for (int I = 0; I + 1 < N; ++I)
+                if (CompareValues(A[size_t(Map[I])], A[size_t(Map[I + 1])], Flags & 1, Flags & 2) != 0)
+                    ExpectedBreaks.push_back({I, 0});
+            EXPECT_EQ(Breaks, ExpectedBreaks);
+            Order.GetGroupBreaks(Map, Recomputed);
+            EXPECT_EQ(Recomputed, ExpectedBreaks);
         }
     }
     QLocale::setDefault(QLocale::c());
