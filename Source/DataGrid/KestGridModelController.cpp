@@ -232,7 +232,8 @@ void TKestGridModelController::SortRecords()
     FFrozenRowsTopCount = Rows.FrozenRowsTopCount;
     FFrozenRowsBottomCount = Rows.FrozenRowsBottomCount;
     const TControlsDisabled Disabled(FModel);
-    TKestGridRecordOrder(FSortRules, FFrozenRows).SortRecords(FRecordsMap);
+    TKestGridRecordOrder(FSortRules, FFrozenRows).SortRecords(FRecordsMap, FGroupBreaks);
+    FGroupBreaksValid = true;
     FRecordSortingDirty = false;
 }
 

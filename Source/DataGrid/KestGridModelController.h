@@ -219,6 +219,7 @@ private:
 
     // Grouping and layout
     void GroupRecords();
+    void BuildGroups(int First, int Last);
     void SaveGroupingState();
     void AttachPersistentRows();
     void LayoutGridRows();
@@ -255,6 +256,10 @@ private:
     TModelIndex FParentIndex;
     TKestGridRecordsMap FRecordsMap;
     TKestGridModelGroupArray FGroups;
+    // Where neighbouring records differ in a group rule; valid from a sort to the
+    // grouping that follows it.
+    std::vector<TKestGridGroupBreak> FGroupBreaks;
+    bool FGroupBreaksValid = false;
     TKestGridSortColumnRules FSortRules;
     TKestGridRowArray FGridRows;
     TKestGridFrozenRows FFrozenRows;

@@ -76,22 +76,35 @@ void TKestGridModelController::GroupRecords()
     const int Levels = FSortRules.GetGroupRulesCount();
     const int First = FFrozenRowsTopCount;
     const int Last = int(FRecordsMap.size()) - FFrozenRowsBottomCount - 1;
+    if (Levels > 0 && First <= Last) {
+        // The breaks come with the sort that has just run; after a patch they are found
+        // again over the records as they stand.
+        if (!FGroupBreaksValid)
+            TKestGridRecordOrder(FSortRules, FFrozenRows).GetGroupBreaks(FRecordsMap, FGroupBreaks);
+        BuildGroups(First, Last);
+    }
+    FGroupBreaks.clear();
+    FGroupBreaksValid = false;
+    FGroupingSavedState.clear();
+    FRecordGroupingDirty = false;
+}
+
+// One step per group: the groups open at a record after a break (or the first grouped
+// record) and close at the next break that reaches their level.
+void TKestGridModelController::BuildGroups(int First, int Last)
+{
+    const int Levels = FSortRules.GetGroupRulesCount();
     const bool HadState = !FGroupingSavedState.empty();
     const int FocusRecord = FFocusedRowIndex->GetRecord();
     const int FocusGroupColumn = FFocusedRowIndex->GetGroupModelColumn();
     std::vector<TKestGridModelDataBinding *> Bindings;
     for (int J = 0; J < Levels; ++J)
         Bindings.push_back(ModelBinding(FSortRules.GetGroupRule(J)));
-
-    // Values of record k per level; the first Known of them were read as "next values"
-    // while looking for k - 1's break, so every value is read once.
-    std::vector<Variant> Current(static_cast<size_t>(Levels)), Next(static_cast<size_t>(Levels));
-    int Known = 0;
+    auto Break = std::lower_bound(FGroupBreaks.begin(), FGroupBreaks.end(), First,
+                                  [](const TKestGridGroupBreak &B, int Record) { return B.Record < Record; });
     std::vector<int> Stack;
-    for (int K = First; Levels > 0 && K <= Last; ++K) {
+    for (int K = First; K <= Last;) {
         const int ModelRow = FRecordsMap[size_t(K)];
-        for (int J = Known; J < Levels; ++J)
-            Current[size_t(J)] = GroupValueOf(Bindings[size_t(J)], ModelRow);
         for (int J = int(Stack.size()); J < Levels; ++J) {
             TKestGridModelGroup Group;
             Group.DataBinding = Bindings[size_t(J)];
@@ -99,40 +112,29 @@ void TKestGridModelController::GroupRecords()
             Group.ParentIndex = Stack.empty() ? -1 : Stack.back();
             Group.FirstRecord = K;
             Group.Index = int(FGroups.size());
-            Group.GroupValue = Current[size_t(J)];
+            Group.GroupValue = GroupValueOf(Bindings[size_t(J)], ModelRow);
             Group.Expanded = HadState && FGroupingSavedState.count({Group.GroupValue, Group.DataBinding->GetColumn()});
             Stack.push_back(Group.Index);
             FGroups.push_back(std::move(Group));
         }
-        int Break = -1;
-        if (K == Last) {
-            Break = 0;
-        } else {
-            const int NextRow = FRecordsMap[size_t(K + 1)];
-            Known = Levels;
-            for (int J = 0; J < Levels; ++J) {
-                const TKestGridSortColumnRule *Rule = FSortRules.GetGroupRule(J);
-                Next[size_t(J)] = GroupValueOf(Bindings[size_t(J)], NextRow);
-                if (CompareValues(Current[size_t(J)], Next[size_t(J)], Rule->CaseSensitivity, Rule->LocaleAware)) {
-                    Break = J;
-                    Known = J + 1;
-                    break;
-                }
-            }
-            std::swap(Current, Next);
+        // The last grouped record closes every group.
+        int End = Last, Level = 0;
+        if (Break != FGroupBreaks.end() && Break->Record < Last) {
+            End = Break->Record;
+            Level = Break->Level;
+            ++Break;
         }
-        while (Break >= 0 && int(Stack.size()) > Break) {
+        while (int(Stack.size()) > Level) {
             TKestGridModelGroup &Group = FGroups[size_t(Stack.back())];
             Stack.pop_back();
-            Group.LastRecord = K;
-            Group.Last = int(Stack.size()) > Break || Stack.empty();
+            Group.LastRecord = End;
+            Group.Last = int(Stack.size()) > Level || Stack.empty();
             if (Group.FirstRecord <= FocusRecord && FocusRecord <= Group.LastRecord
                 && Group.DataBinding->GetColumn() != FocusGroupColumn)
                 Group.Expanded = true;
         }
+        K = End + 1;
     }
-    FGroupingSavedState.clear();
-    FRecordGroupingDirty = false;
 }
 
 // --- Expansion -------------------------------------------------------------------------

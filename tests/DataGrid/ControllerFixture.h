@@ -45,8 +45,13 @@ public:
     // Columns: 0 group letter, 1 number, 2 text.
     void Build(std::vector<TMemoryTestModel::TRow> Rows, int Columns = 3)
     {
+        BuildWith(std::make_unique<TMemoryTestModel>(Columns, std::move(Rows)));
+    }
+    void BuildWith(std::unique_ptr<TMemoryTestModel> NewModel)
+    {
         Release();
-        Model = std::make_unique<TMemoryTestModel>(Columns, std::move(Rows));
+        Model = std::move(NewModel);
+        const int Columns = Model->GetColumnCount(TModelIndex::Null());
         auto ViewHost = std::make_unique<TRecordingView>();
         View = ViewHost.get();
         Controller = std::make_unique<TKestGridModelController>(std::move(ViewHost));

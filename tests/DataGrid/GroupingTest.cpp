@@ -14,6 +14,21 @@ std::vector<TMemoryTestModel::TRow> Table(const std::string &First, const std::s
     return Rows;
 }
 
+// Shows a label that several numbers share; the number itself is the edit value.
+class TLabelledModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        if (!TMemoryTestModel::GetData(Index, Value, EditRole))
+            return false;
+        if (Role == DisplayRole)
+            Value = Variant(Value.ToInteger() < 3 ? "small" : "big");
+        return true;
+    }
+};
+
 } // namespace
 
 class GroupingTest : public ControllerFixture
@@ -47,6 +62,19 @@ TEST_F(GroupingTest, GroupsAreBuiltInPreOrderWithTheirRecordRangesAndLastFlags)
         Group(C.Columns);
         EXPECT_EQ(Groups(), C.Groups) << C.First;
     }
+}
+
+// The groups are cut where the sorted values change, so they agree with the sort order
+// even where the shown text does not tell the values apart; the header shows the text.
+TEST_F(GroupingTest, GroupsAreCutInTheSortRole)
+{
+    BuildWith(std::make_unique<TLabelledModel>(1, std::vector<TMemoryTestModel::TRow>{{3}, {2}, {1}, {2}}));
+    B(0)->SetSortRole(EditRole);
+    Group({0});
+    EXPECT_EQ(Records(), (std::vector<int>{2, 1, 3, 0}));
+    EXPECT_EQ(Groups(), "small0:0-0L small0:1-2L big0:3-3L");
+    Model->SetCell(2, 0, Variant(2)); // patched, then grouped again without a sort
+    EXPECT_EQ(Groups(), "small0:0-2L big0:3-3L");
 }
 
 TEST_F(GroupingTest, FirstGroupingExpandsOnlyTheFocusedRecordsGroupAndStateSurvivesRegrouping)
