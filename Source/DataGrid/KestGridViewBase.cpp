@@ -190,12 +190,12 @@ void TKestGridViewBase::EndUpdate()
     FModelController->EndUpdate();
     if (FModelController->IsDataUpdating())
         return;
+    if (!IsViewDestroying() && !FViewStates.IsEmpty()) {
+        const TKestGridViewStates States = FViewStates;
+        FViewStates = {};
+        ApplyViewChanges({}, States);
+    }
     FRemovedColumns.clear();
-    if (IsViewDestroying() || FViewStates.IsEmpty())
-        return;
-    const TKestGridViewStates States = FViewStates;
-    FViewStates = {};
-    ApplyViewChanges({}, States);
 }
 
 void TKestGridViewBase::RequestUpdateLayout(double /*ZoomDelta*/)

@@ -122,6 +122,7 @@ std::unique_ptr<TKestGridColumnBase> TGridTestView::CreateColumn(int ModelColumn
 void TGridTestView::UpdateRows(bool ForceUpdateLayout)
 {
     ++UpdateRowsCalls;
+    LastContextStates = GetViewContextStates();
     if (ForceUpdateLayout)
         ++ForcedUpdateRowsCalls;
 }
@@ -261,6 +262,7 @@ void TGridTestView::ResetCounters()
     UpdateRowsCalls = ForcedUpdateRowsCalls = ColumnsChangedCalls = TextAlignmentChangedCalls = 0;
     FilterChangedCalls = EditorRepositoryChangedCalls = UpdateFocusGraphicCalls = 0;
     ResetAutoHeightInfoCalls = ClearColumnFiltersCalls = UpdateFilterFromColumnsCalls = 0;
+    LastContextStates = {};
     FocusedRowChanges.clear();
     FocusedColumnChanges.clear();
     if (FEngine) {

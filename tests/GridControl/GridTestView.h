@@ -183,6 +183,7 @@ public:
     int ResetAutoHeightInfoCalls = 0;
     int ClearColumnFiltersCalls = 0;
     int UpdateFilterFromColumnsCalls = 0;
+    TKestGridViewStates LastContextStates; // ViewContextStates during the last UpdateRows
     std::vector<std::pair<int, int>> FocusedRowChanges;    // (old, new)
     std::vector<std::pair<int, int>> FocusedColumnChanges; // (old, new)
 
