@@ -171,6 +171,7 @@ public:
     using TKestGridViewBase::FEditContext;
     using TKestGridViewBase::FGroups;
     using TKestGridViewBase::FNewRowModify;
+    using TKestGridViewBase::FViewStates;
 
     // The view's own reactions, counted and recorded.
     int UpdateRowsCalls = 0;

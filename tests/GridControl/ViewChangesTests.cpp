@@ -3,6 +3,7 @@
 #include "../DataGrid/MemoryTestModel.h"
 #include "TestSupport.h"
 
+#include "KestAssert.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFieldChooser.h"
 
@@ -358,4 +359,25 @@ TEST_F(ViewChangesTest, ChangedColumnsRebuildTheFieldChooser)
     EXPECT_NE(Panel->GetColumnTab(View.GetColumn(1)), nullptr);
     ASSERT_TRUE(View.RemoveColumn(1));
     EXPECT_EQ(Panel->GetColumnTabCount(), 0);
+}
+
+// From the moment the view is marked as being destroyed nothing is applied any more,
+// and a controller change reaching it is a programming error.
+TEST_F(ViewChangesTest, AViewBeingDestroyedAppliesNothing)
+{
+    View.FViewStates = {gstViewDestroying};
+    EXPECT_TRUE(Host().IsDestroying());
+    View.ResetCounters();
+    View.RequestUpdateLayout(0);
+    View.BeginUpdate();
+    View.MarkColumnsChanged();
+    View.EndUpdate();
+    EXPECT_EQ(Relayouts(), 0);
+    EXPECT_EQ(View.UpdateRowsCalls, 0);
+    EXPECT_EQ(View.UpdateFocusGraphicCalls, 0);
+
+    View.RemoveColumns();
+    Host().ModelUpdated(); // would rebuild the columns of a live view
+    EXPECT_EQ(View.GetColumnCount(), 0);
+    EXPECT_THROW(Host().ControllerChanged({ccfDataChanged}), EAssertionFailure);
 }
