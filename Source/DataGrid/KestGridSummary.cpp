@@ -4,6 +4,7 @@
 #include "KestGraphicControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -49,6 +50,199 @@ private:
 };
 
 const TKestGridSummaryValue NoSummaryValue;
+
+} // namespace
+
+// --- Column values --------------------------------------------------------------------
+
+namespace {
+
+// One binding's values in one role over a range of records, each read once: whether the
+// read succeeded, and for the values that sum, average, minimum and maximum take, their
+// number and (for minimum and maximum) an order as exact as CompareValues's.
+class TSummaryColumn
+{
+public:
+    TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryHost &Host,
+                   int FirstRecord, int LastRecord, bool Ordered);
+    // The summary of the records First .. Last (inclusive, inside the column's range).
+    TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const;
+
+    TKestGridValueBinding *Binding() const { return FBinding; }
+    TModelItemDataRole Role() const { return FRole; }
+    bool IsOrdered() const { return FOrdered; }
+
+private:
+    enum TState : uint8_t { sUnread, sCounted, sAggregable };
+    enum TOrder : uint8_t { oIntegers, oDoubles, oValues };
+    static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
+
+    void Read(int FirstRecord, int LastRecord);
+    // Record position of the minimum (first of equals) or maximum (last of equals); -1
+    // when no value was taken.
+    int Extreme(bool Maximum, int First, int Last) const;
+    int CompareAt(size_t L, size_t R) const;
+
+    TKestGridValueBinding *FBinding; // not owned
+    TModelItemDataRole FRole;
+    TKestGridSummaryHost &FHost;
+    int FFirst;
+    bool FOrdered;
+    TOrder FOrder = oIntegers;
+    std::vector<uint8_t> FState;
+    std::vector<double> FNumbers;
+    std::vector<int64_t> FIntegers; // oIntegers
+    std::vector<Variant> FValues;   // oValues
+};
+
+TSummaryColumn::TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryHost &Host,
+                               int FirstRecord, int LastRecord, bool Ordered)
+    : FBinding(Binding), FRole(Role), FHost(Host), FFirst(FirstRecord), FOrdered(Ordered)
+{
+    Read(FirstRecord, LastRecord);
+}
+
+void TSummaryColumn::Read(int FirstRecord, int LastRecord)
+{
+    const size_t Count = size_t(std::max(LastRecord - FirstRecord + 1, 0));
+    FState.reserve(Count);
+    FNumbers.reserve(Count);
+    if (FOrdered)
+        FIntegers.reserve(Count);
+    bool Integers = true, Doubles = true;
+    for (int Record = FirstRecord; Record <= LastRecord; ++Record) {
+        Variant X;
+        const bool Read = FBinding->GetValue(FHost.GetModelRowIndexByRecord(Record), FRole, X);
+        const bool Taken = Read && IsAggregable(X);
+        FState.push_back(Taken ? sAggregable : Read ? sCounted : sUnread);
+        FNumbers.push_back(Taken ? X.ToDouble() : 0.0);
+        if (!FOrdered)
+            continue;
+        const bool Integer = Taken && X.IsInteger();
+        FIntegers.push_back(Integer ? X.ToInt64() : 0);
+        if (!Taken)
+            continue;
+        Integers = Integers && Integer;
+        Doubles = Doubles
+                  && (Integer ? X.ToInt64() <= MaxExactInDouble && X.ToInt64() >= -MaxExactInDouble
+                              : X.IsFloat() && !std::isnan(X.ToDouble()));
+    }
+    if (!FOrdered)
+        return;
+    FOrder = Integers ? oIntegers : Doubles ? oDoubles : oValues;
+    if (FOrder != oIntegers)
+        FIntegers = {};
+    if (FOrder != oValues)
+        return;
+    // Mixed kinds: the values themselves, read again.
+    FValues.resize(Count);
+    for (size_t I = 0; I < Count; ++I)
+        if (FState[I] == sAggregable)
+            FBinding->GetValue(FHost.GetModelRowIndexByRecord(FirstRecord + int(I)), FRole, FValues[I]);
+}
+
+int TSummaryColumn::CompareAt(size_t L, size_t R) const
+{
+    switch (FOrder) {
+    case oIntegers: return (FIntegers[L] > FIntegers[R]) - (FIntegers[L] < FIntegers[R]);
+    case oDoubles: return (FNumbers[L] > FNumbers[R]) - (FNumbers[L] < FNumbers[R]);
+    default: return CompareValues(FValues[L], FValues[R], false, false);
+    }
+}
+
+int TSummaryColumn::Extreme(bool Maximum, int First, int Last) const
+{
+    int Best = -1;
+    for (size_t I = size_t(First - FFirst); I <= size_t(Last - FFirst); ++I) {
+        if (FState[I] != sAggregable)
+            continue;
+        if (Best < 0) {
+            Best = int(I);
+            continue;
+        }
+        const int Result = CompareAt(I, size_t(Best));
+        if (Maximum ? Result >= 0 : Result < 0)
+            Best = int(I);
+    }
+    return Best < 0 ? -1 : Best + FFirst;
+}
+
+TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int First, int Last) const
+{
+    TKestGridSummaryValue Summary;
+    Summary.SummaryType = Type;
+    Summary.Role = FRole;
+    if (Last < First)
+        return Summary;
+    const size_t From = size_t(First - FFirst), To = size_t(Last - FFirst);
+    switch (Type) {
+    case SummarySum:
+    case SummaryAvg: {
+        double Sum = 0;
+        for (size_t I = From; I <= To; ++I)
+            if (FState[I] == sAggregable) {
+                Sum += FNumbers[I];
+                ++Summary.Count;
+            }
+        if (Summary.Count > 0)
+            Summary.Value = Sum;
+        break;
+    }
+    case SummaryMin:
+    case SummaryMax: {
+        KEST_ASSERT(FOrdered);
+        const int Record = Extreme(Type == SummaryMax, First, Last);
+        if (Record < 0)
+            break;
+        for (size_t I = From; I <= To; ++I)
+            Summary.Count += FState[I] == sAggregable;
+        if (FOrder == oValues)
+            Summary.Value = FValues[size_t(Record - FFirst)];
+        else
+            FBinding->GetValue(FHost.GetModelRowIndexByRecord(Record), FRole, Summary.Value);
+        break;
+    }
+    case SummaryCount:
+        for (size_t I = From; I <= To; ++I)
+            Summary.Count += FState[I] != sUnread;
+        if (Summary.Count > 0)
+            Summary.Value = Summary.Count;
+        break;
+    default: KEST_ASSERT(false);
+    }
+    return Summary;
+}
+
+// The columns a calculation reads, each (binding, role) once.
+class TSummaryColumns
+{
+public:
+    TSummaryColumns(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord)
+        : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
+    {
+    }
+    // Before the first Get: which columns will be asked for minimum or maximum.
+    void Need(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryType Type)
+    {
+        if (Type == SummaryMin || Type == SummaryMax)
+            FOrdered.push_back({Binding, Role});
+    }
+    const TSummaryColumn &Get(TKestGridValueBinding *Binding, TModelItemDataRole Role)
+    {
+        for (const auto &Column : FColumns)
+            if (Column->Binding() == Binding && Column->Role() == Role)
+                return *Column;
+        const bool Ordered = std::find(FOrdered.begin(), FOrdered.end(), std::pair(Binding, Role)) != FOrdered.end();
+        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, FHost, FFirst, FLast, Ordered));
+        return *FColumns.back();
+    }
+
+private:
+    TKestGridSummaryHost &FHost;
+    int FFirst, FLast;
+    std::vector<std::pair<TKestGridValueBinding *, TModelItemDataRole>> FOrdered;
+    std::vector<std::unique_ptr<TSummaryColumn>> FColumns;
+};
 
 } // namespace
 
@@ -227,24 +421,48 @@ void TKestGridSummary::Calculate()
     const TWaitCursor Cursor(FController->ShowWaitCursor());
     FResultColumnCount = std::max(FController->GetModelColumnCount(), 0);
     FFooterResults.assign(size_t(FResultColumnCount), TKestGridSummaryValue());
-    const bool HasFooter = !FFooterSummaryMap.empty();
-    if (HasFooter) {
-        TKestGridSummaryCalculator Calculator(this, FController);
-        for (const auto &Setting : FFooterSummaryMap)
-            Calculator.Start(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
-        Calculator.Calculate(0, FController->GetRecordCount() - 1);
-        for (const auto &Setting : FFooterSummaryMap) {
-            const int Column = Setting->GetDataBinding()->GetColumn();
-            if (Column >= 0 && Column < FResultColumnCount)
-                FFooterResults[size_t(Column)] = Calculator.Stop(Setting->GetDataBinding());
-        }
-    }
     FGroupResults.assign(size_t(FResultColumnCount) * size_t(std::max(FController->GetSummaryGroupCount(), 0)),
                          TKestGridSummaryValue());
-    bool Calculated = false;
+    // Every summarised column is read once over all records; the footer and each group
+    // take their range of it.
     const TKestGridSortColumnRules &Rules = FController->GetSortRules();
-    for (int I = 0; I < Rules.GetGroupRulesCount(); ++I)
-        Calculated = do_calculate_summary(Rules.GetGroupRule(I)->DataBinding) || Calculated;
+    std::vector<std::vector<TKestGridSummaryGroupSetting *>> LevelSettings(size_t(Rules.GetGroupRulesCount()));
+    TSummaryColumns Columns(*FController, 0, FController->GetRecordCount() - 1);
+    for (const auto &Setting : FFooterSummaryMap)
+        Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
+    for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
+        GetGroupSummarySettings(Rules.GetGroupRule(int(Level))->DataBinding, LevelSettings[Level]);
+        for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
+            Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
+    }
+    const bool HasFooter = !FFooterSummaryMap.empty();
+    for (const auto &Setting : FFooterSummaryMap) {
+        const int Column = Setting->GetDataBinding()->GetColumn();
+        const TSummaryColumn &Values = Columns.Get(Setting->GetDataBinding(), Setting->GetRole());
+        if (Column >= 0 && Column < FResultColumnCount)
+            FFooterResults[size_t(Column)] =
+                Values.Summarise(Setting->GetSummaryType(), 0, FController->GetRecordCount() - 1);
+    }
+    bool Calculated = false;
+    for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
+        if (LevelSettings[Level].empty())
+            continue;
+        Calculated = true;
+        const TKestGridValueBinding *GroupBinding = Rules.GetGroupRule(int(Level))->DataBinding;
+        const int GroupCount = FController->GetSummaryGroupCount();
+        for (int G = 0; G < GroupCount; ++G) {
+            const TKestGridSummaryGroup Group = FController->GetSummaryGroup(G);
+            if (Group.DataBinding != GroupBinding)
+                continue;
+            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level]) {
+                const int Column = Setting->GetDataBinding()->GetColumn();
+                const size_t Slot = size_t(FResultColumnCount) * size_t(Group.Index) + size_t(Column);
+                if (Column >= 0 && Column < FResultColumnCount && Group.Index >= 0 && Slot < FGroupResults.size())
+                    FGroupResults[Slot] = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
+                                              .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
+            }
+        }
+    }
     if ((HasFooter || Calculated) && OnCalculate)
         OnCalculate(this);
 }
