@@ -610,7 +610,9 @@ namespace {
 
 const bool OptionsRegistered = [] {
     using T = TKestGridViewOptions;
-    RegisterClass<T>(QStringLiteral("TKestGridViewOptions"), [] { return std::unique_ptr<T>(); })
+    RegisterClass<T>(QStringLiteral("TKestGridViewOptions"), []() -> std::unique_ptr<T> {
+        throw EPropertyError(QStringLiteral("TKestGridViewOptions belongs to a view: set View.Options values"));
+    })
         .Boolean(QStringLiteral("FieldChooserEnabled"), &T::SetFieldChooserEnabled)
         .Boolean(QStringLiteral("AlternatingRowColors"), &T::SetAlternatingRowColors)
         .Enum<TKestGridLinesStyle>(QStringLiteral("GridLines"), &T::SetGridLines,

@@ -402,6 +402,13 @@ TEST_F(ViewOptionsTest, FormDescriptionsSetPublishedPropertiesByName)
                                       TKestPropertyValue::FromIdentifier(QStringLiteral("ScrollSideways"))),
                  EPropertyError);
     EXPECT_EQ(Options().GetScrollBars(), ScrollAuto);
+
+    // Reached from the view, as a form description's View.Options.Xxx does.
+    const TKestObjectRef ViewRef = Registry.RefOf(static_cast<TKestGridViewBase *>(&View()));
+    ASSERT_FALSE(ViewRef.IsNull());
+    Registry.SetProperty(ViewRef, QStringLiteral("Options.GridLineStrokeDash"),
+                         TKestPropertyValue::FromIdentifier(QStringLiteral("Dot")));
+    EXPECT_EQ(Options().GetGridLineStrokeDash(), TStrokeDash::Dot);
 }
 
 TEST_F(ViewOptionsTest, AssignCopiesTheSettingsButNotTheView)
