@@ -516,8 +516,9 @@ void BM_Proxy_Filter_EqualSet(benchmark::State &S) { RunProxyFilter(S, FilterCas
 void BM_Proxy_Filter_Greater(benchmark::State &S) { RunProxyFilter(S, FilterCaseGreater); }
 void BM_Proxy_Filter_Like(benchmark::State &S) { RunProxyFilter(S, FilterCaseLike); }
 
-// Few iterations: a 1M-row case takes up to seconds, and the data is generated once.
-#define GRID_BENCH(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->MinTime(0.2)
+// At least a second per case, so that the 1M-row cases run more than once where they can;
+// the data is generated once.
+#define GRID_BENCH(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->MinTime(1.0)
 
 GRID_BENCH(BM_Sort_OneColumn_Memory);
 GRID_BENCH(BM_Sort_OneColumn_Sqlite);

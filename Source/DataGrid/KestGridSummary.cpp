@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -57,14 +58,44 @@ const TKestGridSummaryValue NoSummaryValue;
 
 namespace {
 
+// The records of a calculation and the order they are read in: by model row, which
+// walks the model's storage forward instead of jumping about in the sorted order.
+struct TSummaryRecords
+{
+    TSummaryRecords(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord) : First(FirstRecord)
+    {
+        int MaxRow = -1;
+        for (int Record = FirstRecord; Record <= LastRecord; ++Record) {
+            ModelRows.push_back(Host.GetModelRowIndexByRecord(Record));
+            MaxRow = std::max(MaxRow, ModelRows.back());
+        }
+        std::vector<int> Position(size_t(MaxRow + 1), -1);
+        for (size_t I = 0; I < ModelRows.size(); ++I)
+            if (ModelRows[I] >= 0)
+                Position[size_t(ModelRows[I])] = int(I);
+        ReadOrder.reserve(ModelRows.size());
+        for (int I : Position)
+            if (I >= 0)
+                ReadOrder.push_back(I);
+        // A model row listed twice, or a negative one, is read in record order.
+        if (ReadOrder.size() != ModelRows.size()) {
+            ReadOrder.resize(ModelRows.size());
+            std::iota(ReadOrder.begin(), ReadOrder.end(), 0);
+        }
+    }
+    int First;
+    std::vector<int> ModelRows; // by record - First
+    std::vector<int> ReadOrder; // offsets (record - First) by ascending model row
+};
+
 // One binding's values in one role over a range of records, each read once: whether the
 // read succeeded, and for the values that sum, average, minimum and maximum take, their
 // number and (for minimum and maximum) an order as exact as CompareValues's.
 class TSummaryColumn
 {
 public:
-    TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryHost &Host,
-                   int FirstRecord, int LastRecord, bool Ordered);
+    TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, const TSummaryRecords &Records,
+                   bool Ordered);
     // The summary of the records First .. Last (inclusive, inside the column's range).
     TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const;
 
@@ -77,7 +108,7 @@ private:
     enum TOrder : uint8_t { oIntegers, oDoubles, oValues };
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
 
-    void Read(int FirstRecord, int LastRecord);
+    void Read();
     // Record position of the minimum (first of equals) or maximum (last of equals); -1
     // when no value was taken.
     int Extreme(bool Maximum, int First, int Last) const;
@@ -85,7 +116,7 @@ private:
 
     TKestGridValueBinding *FBinding; // not owned
     TModelItemDataRole FRole;
-    TKestGridSummaryHost &FHost;
+    const TSummaryRecords &FRecords;
     int FFirst;
     bool FOrdered;
     TOrder FOrder = oIntegers;
@@ -95,33 +126,34 @@ private:
     std::vector<Variant> FValues;   // oValues
 };
 
-TSummaryColumn::TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryHost &Host,
-                               int FirstRecord, int LastRecord, bool Ordered)
-    : FBinding(Binding), FRole(Role), FHost(Host), FFirst(FirstRecord), FOrdered(Ordered)
+TSummaryColumn::TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role,
+                               const TSummaryRecords &Records, bool Ordered)
+    : FBinding(Binding), FRole(Role), FRecords(Records), FFirst(Records.First), FOrdered(Ordered)
 {
-    Read(FirstRecord, LastRecord);
+    Read();
 }
 
-void TSummaryColumn::Read(int FirstRecord, int LastRecord)
+void TSummaryColumn::Read()
 {
-    const size_t Count = size_t(std::max(LastRecord - FirstRecord + 1, 0));
-    FState.reserve(Count);
-    FNumbers.reserve(Count);
+    const size_t Count = FRecords.ModelRows.size();
+    FState.assign(Count, sUnread);
+    FNumbers.assign(Count, 0.0);
     if (FOrdered)
-        FIntegers.reserve(Count);
+        FIntegers.assign(Count, 0);
     bool Integers = true, Doubles = true;
-    for (int Record = FirstRecord; Record <= LastRecord; ++Record) {
+    for (const int I : FRecords.ReadOrder) {
         Variant X;
-        const bool Read = FBinding->GetValue(FHost.GetModelRowIndexByRecord(Record), FRole, X);
+        const bool Read = FBinding->GetValue(FRecords.ModelRows[size_t(I)], FRole, X);
         const bool Taken = Read && IsAggregable(X);
-        FState.push_back(Taken ? sAggregable : Read ? sCounted : sUnread);
-        FNumbers.push_back(Taken ? X.ToDouble() : 0.0);
-        if (!FOrdered)
-            continue;
-        const bool Integer = Taken && X.IsInteger();
-        FIntegers.push_back(Integer ? X.ToInt64() : 0);
+        FState[size_t(I)] = Taken ? sAggregable : Read ? sCounted : sUnread;
         if (!Taken)
             continue;
+        FNumbers[size_t(I)] = X.ToDouble();
+        if (!FOrdered)
+            continue;
+        const bool Integer = X.IsInteger();
+        if (Integer)
+            FIntegers[size_t(I)] = X.ToInt64();
         Integers = Integers && Integer;
         Doubles = Doubles
                   && (Integer ? X.ToInt64() <= MaxExactInDouble && X.ToInt64() >= -MaxExactInDouble
@@ -138,7 +170,7 @@ void TSummaryColumn::Read(int FirstRecord, int LastRecord)
     FValues.resize(Count);
     for (size_t I = 0; I < Count; ++I)
         if (FState[I] == sAggregable)
-            FBinding->GetValue(FHost.GetModelRowIndexByRecord(FirstRecord + int(I)), FRole, FValues[I]);
+            FBinding->GetValue(FRecords.ModelRows[I], FRole, FValues[I]);
 }
 
 int TSummaryColumn::CompareAt(size_t L, size_t R) const
@@ -199,7 +231,7 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
         if (FOrder == oValues)
             Summary.Value = FValues[size_t(Record - FFirst)];
         else
-            FBinding->GetValue(FHost.GetModelRowIndexByRecord(Record), FRole, Summary.Value);
+            FBinding->GetValue(FRecords.ModelRows[size_t(Record - FFirst)], FRole, Summary.Value);
         break;
     }
     case SummaryCount:
@@ -218,7 +250,7 @@ class TSummaryColumns
 {
 public:
     TSummaryColumns(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord)
-        : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
+        : FRecords(Host, FirstRecord, LastRecord)
     {
     }
     // Before the first Get: which columns will be asked for minimum or maximum.
@@ -233,13 +265,12 @@ public:
             if (Column->Binding() == Binding && Column->Role() == Role)
                 return *Column;
         const bool Ordered = std::find(FOrdered.begin(), FOrdered.end(), std::pair(Binding, Role)) != FOrdered.end();
-        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, FHost, FFirst, FLast, Ordered));
+        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, FRecords, Ordered));
         return *FColumns.back();
     }
 
 private:
-    TKestGridSummaryHost &FHost;
-    int FFirst, FLast;
+    TSummaryRecords FRecords;
     std::vector<std::pair<TKestGridValueBinding *, TModelItemDataRole>> FOrdered;
     std::vector<std::unique_ptr<TSummaryColumn>> FColumns;
 };
