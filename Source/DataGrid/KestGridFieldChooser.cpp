@@ -258,7 +258,7 @@ TKestGridFieldChooserPrimitive::TKestGridFieldChooserPrimitive(TKestGridViewBase
 
 TKestGridFieldChooserPrimitive::~TKestGridFieldChooserPrimitive()
 {
-    if (FButton)
+    if (FButton && FButton->FFieldChooser == this)
         FButton->FFieldChooser = nullptr;
 }
 
@@ -377,7 +377,7 @@ TKestGridFieldChooserButtonPrimitive::TKestGridFieldChooserButtonPrimitive(TKest
 
 TKestGridFieldChooserButtonPrimitive::~TKestGridFieldChooserButtonPrimitive()
 {
-    if (FFieldChooser)
+    if (FFieldChooser && FFieldChooser->FButton == this)
         FFieldChooser->FButton = nullptr;
 }
 
