@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPainter>
 
 #include <memory>
 
@@ -10,6 +11,8 @@
 #include "KestGridFilterPanel.h"
 #include "KestGridMetrics.h"
 #include "KestGridPanels.h"
+#include "KestGridThemeManager.h"
+#include "KestPainter.h"
 #include "TestSupport.h"
 
 namespace {
@@ -307,14 +310,37 @@ TEST(FilterPanelTest, CloseLeavesTheFilterEmptyAndInactiveInOneUpdate)
     EXPECT_EQ(F.View().GetModelController()->GetRecordCount(), 6);
 }
 
-TEST(FilterPanelTest, PinFlipsAutoHide)
+TEST(FilterPanelTest, PinFlipsAutoHideAndShowsItsState)
 {
     TFilterPanelFixture F;
     F.ShowPanel();
     TKestGridViewOptions &Options = *F.View().GetOptions();
-    const bool Initial = Options.GetFilterPanelAutoHide();
+    ASSERT_FALSE(Options.GetFilterPanelAutoHide());
+    // The pin shows "on" while the panel stays, "off" while it hides itself; the icon is
+    // 2 pixels smaller than the button, centred.
+    auto PaintPin = [&] {
+        QImage Image(13, 13, QImage::Format_ARGB32_Premultiplied);
+        Image.fill(Qt::transparent);
+        QPainter Canvas(&Image);
+        TKestPainter Painter(Canvas, 1.0);
+        F.Panel().AutoHideButton()->PaintEvent(Painter);
+        return Image;
+    };
+    auto Expected = [&](TKestThemeManager::IconKind Kind) {
+        const QImage Icon = F.Grid->GetThemeManager()->GetIcon(Kind, TSize(11, 11));
+        QImage Image(13, 13, QImage::Format_ARGB32_Premultiplied);
+        Image.fill(Qt::transparent);
+        QPainter Canvas(&Image);
+        Canvas.drawImage((13 - Icon.width()) / 2, (13 - Icon.height()) / 2, Icon);
+        return Image;
+    };
+    ASSERT_NE(Expected(TKestThemeManager::FrozenPinOnIcon), Expected(TKestThemeManager::FrozenPinOffIcon));
+    EXPECT_EQ(PaintPin(), Expected(TKestThemeManager::FrozenPinOnIcon));
     F.Click(F.Panel().AutoHideButton());
-    EXPECT_EQ(Options.GetFilterPanelAutoHide(), !Initial);
+    EXPECT_TRUE(Options.GetFilterPanelAutoHide());
+    EXPECT_EQ(PaintPin(), Expected(TKestThemeManager::FrozenPinOffIcon));
+    F.Click(F.Panel().AutoHideButton());
+    EXPECT_FALSE(Options.GetFilterPanelAutoHide());
 }
 
 TEST(FilterPanelTest, FreeingThePanelFreesThePopupAndItsShadow)
