@@ -1,9 +1,17 @@
 #include "KestGridSelection.h"
 
+#include "KestGridRows.h"
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------
 // Ranges
+
+int TGridCellComparer::Compare(const TKestGridCell &Left, const TKestGridCell &Right)
+{
+    return Compare(TKestGridSelectionCell{Left.FRowIndex, Left.FColumnIndex},
+                   TKestGridSelectionCell{Right.FRowIndex, Right.FColumnIndex});
+}
 
 TKestGridCellSelectionRange::TKestGridCellSelectionRange(TKestGridSelectionHost &Host, TKestGridSelectionCell TopLeft,
                                                          TKestGridSelectionCell BottomRight)

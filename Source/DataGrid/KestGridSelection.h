@@ -61,6 +61,19 @@ struct TKestGridSelectionCell
     bool operator==(const TKestGridSelectionCell &) const = default;
 };
 
+struct TKestGridCell;
+
+// Orders cells by row index, then by column index: the order in which the selection
+// yields its cells. Negative when Left comes first.
+struct TGridCellComparer
+{
+    static int Compare(const TKestGridCell &Left, const TKestGridCell &Right);
+    static int Compare(TKestGridSelectionCell Left, TKestGridSelectionCell Right)
+    {
+        return Left.RowIndex != Right.RowIndex ? Left.RowIndex - Right.RowIndex : Left.ColumnIndex - Right.ColumnIndex;
+    }
+};
+
 // A rectangle from its top-left to its bottom-right cell, both included; the rows are
 // anchored so the range keeps covering the same data when the rows move.
 class TKestGridCellSelectionRange

@@ -1,3 +1,4 @@
+#include "KestGridRows.h"
 #include "KestGridSelection.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,32 @@ TEST(SelectionIteratorTest, NextOnAChangedSelectionStandsOnTheFirstCell)
     EXPECT_TRUE(Selection.IsEnd());
     Selection.Empty();
     EXPECT_FALSE(Selection.Next());
+}
+
+TEST(GridCellComparerTest, RowDifferenceThenColumnDifference)
+{
+    struct TCase
+    {
+        int LeftRow, LeftColumn, RightRow, RightColumn, Expected;
+    };
+    const TCase Cases[] = {
+        {2, 5, 7, 1, -5}, // the row decides, whatever the columns
+        {7, 1, 2, 5, 5},
+        {3, 4, 3, 1, 3}, // same row: the column difference
+        {3, 1, 3, 4, -3},
+        {3, 4, 3, 4, 0},
+        {-1, 0, 0, 0, -1}, // a cell on no row comes first
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.LeftRow << "," << C.LeftColumn << " vs " << C.RightRow << ","
+                                        << C.RightColumn);
+        EXPECT_EQ(TGridCellComparer::Compare(TKestGridCell(nullptr, C.LeftRow, C.LeftColumn),
+                                             TKestGridCell(nullptr, C.RightRow, C.RightColumn)),
+                  C.Expected);
+        EXPECT_EQ(TGridCellComparer::Compare(TKestGridSelectionCell{C.LeftRow, C.LeftColumn},
+                                             TKestGridSelectionCell{C.RightRow, C.RightColumn}),
+                  C.Expected);
+    }
 }
 
 // Random request sequences against a per-cell model of the same requests.
