@@ -329,9 +329,24 @@ void TKestGridViewGraphic::UpdateFilterPanelLayout()
                                           unsigned(std::max(0, Filter->GetConditionCount())));
         }
     }
-    // Keeps the panel where the slide has it.
-    if (FFilterPanelShowing || FFilterPeerTimeout->isActive())
+    // Keeps the panel where the slide has it. A hide still waiting for its first step has
+    // not moved the panel yet: it stays shown and the wait goes on.
+    if (!FFilterPanelShowing && FFilterPeerTimeout->isActive() && !FStartFilterEffect && IsFilterAutoHide())
+        MoveFilterPanel(FFilterTop - FilterSlideRange(), 0);
+    else if (FFilterPanelShowing || FFilterPeerTimeout->isActive())
         FilterSlideStep();
+}
+
+int TKestGridViewGraphic::FilterSlideRange() const
+{
+    return std::max(0, FFilterPanel->GetHeight() - FilterPeekHeight);
+}
+
+void TKestGridViewGraphic::MoveFilterPanel(int Top, int Delta)
+{
+    const TRect R = FFilterPanel->GetRect();
+    FFilterPanel->SetRectQuietly(RectFromBounds(R.Left, Top, R.Width(), R.Height()));
+    FFilterPanel->Update(RectFromBounds(0, -Delta, GetWidth(), GetHeight() + Delta));
 }
 
 void TKestGridViewGraphic::FilterSlideStep()
@@ -342,7 +357,7 @@ void TKestGridViewGraphic::FilterSlideStep()
     if (!FStartFilterEffect)
         FStartFilterEffect = Now();
 
-    const int Range = std::max(0, FFilterPanel->GetHeight() - FilterPeekHeight);
+    const int Range = FilterSlideRange();
     const qint64 Elapsed = std::llabs(Now() - *FStartFilterEffect);
     int Delta = 0;
     int Top = FFilterTop;
@@ -353,7 +368,5 @@ void TKestGridViewGraphic::FilterSlideStep()
     } else {
         Top = FFilterPanelShowing ? FFilterTop - Range : FFilterTop;
     }
-    const TRect R = FFilterPanel->GetRect();
-    FFilterPanel->SetRectQuietly(RectFromBounds(R.Left, Top, R.Width(), R.Height()));
-    FFilterPanel->Update(RectFromBounds(0, -Delta, GetWidth(), GetHeight() + Delta));
+    MoveFilterPanel(Top, Delta);
 }

@@ -149,6 +149,10 @@ public:
 private:
     bool IsFilterAutoHide() const;
     qint64 Now() const;
+    // How far the panel slides: its height less the strip that stays visible.
+    int FilterSlideRange() const;
+    // Moves the panel to Top without relayout and repaints it, Delta pixels above it included.
+    void MoveFilterPanel(int Top, int Delta);
 
     TKestGridZoomIndicatorGraphic *FZoomIndicatorGP = nullptr; // owned by the primitive tree
     std::unique_ptr<QTimer> FFilterPeerTimeout;

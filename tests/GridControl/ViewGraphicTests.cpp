@@ -8,6 +8,7 @@
 #include "../DataGrid/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestGridFilterPanel.h"
+#include "KestGridGroupPanel.h"
 #include "TestSupport.h"
 
 namespace {
@@ -116,6 +117,44 @@ TEST_F(ViewGraphicTest, ReservedFilterHeightIsZeroPeekOrFull)
     EXPECT_EQ(Graphic().GetFilterPanelHeight(), 5);
     EXPECT_EQ(Panel().GetHeight(), Full);
     EXPECT_EQ(Graphic().FilterTop(), Graphic().BoundedRect().Height() - 5);
+}
+
+TEST_F(ViewGraphicTest, PaintsTheGridBackgroundUnlessTransparent)
+{
+    Options().SetBackgroundBrush(TBrush(TBrushKind::Solid, 0xFF102030));
+    const QImage Filled = Grid.Grid().RenderToImage(1.0f);
+    EXPECT_EQ(Filled.pixel(200, 150), 0xFF102030u);
+    KEST_SAVE_IMAGE_ON_FAILURE(Filled, QStringLiteral("ViewGraphicBackground"));
+
+    Options().SetTransparentBackground(true);
+    const QImage Transparent = Grid.Grid().RenderToImage(1.0f);
+    EXPECT_NE(Transparent.pixel(200, 150), 0xFF102030u);
+}
+
+TEST_F(ViewGraphicTest, ANewRectangleLaysOutAndUpdatesTheRows)
+{
+    View().ResetCounters();
+    Graphic().SetRect(TRect(0, 0, 321, 123));
+    EXPECT_EQ(View().TestLayout().UpdateLayoutCalls, 1);
+    EXPECT_GE(View().UpdateRowsCalls, 1);
+    EXPECT_EQ(View().ForcedUpdateRowsCalls, 0);
+    // The same rectangle again is no change.
+    View().ResetCounters();
+    Graphic().SetRect(TRect(0, 0, 321, 123));
+    EXPECT_EQ(View().TestLayout().UpdateLayoutCalls, 0);
+}
+
+TEST_F(ViewGraphicTest, AGroupedColumnTakesItsTabAlongWhenRemoved)
+{
+    View().SetColumnGroupIndex(View().GetColumn(1), 0);
+    ASSERT_EQ(Graphic().GroupPanel()->GetColumnTabCount(), 1);
+    ASSERT_TRUE(View().RemoveColumn(1));
+    EXPECT_EQ(Graphic().GroupPanel()->GetColumnTabCount(), 0);
+    // An ungrouped column leaves the other tabs alone.
+    View().SetColumnGroupIndex(View().GetColumn(0), 0);
+    View().AddColumn(1, QStringLiteral("again"));
+    ASSERT_TRUE(View().RemoveColumn(1));
+    EXPECT_EQ(Graphic().GroupPanel()->GetColumnTabCount(), 1);
 }
 
 // The slide, driven step by step: the test's clock stands still between steps, and the
@@ -238,6 +277,28 @@ TEST_F(FilterSlideTest, AutoHideTurnedOffWhilePendingStopsWithoutMoving)
     Graphic().HideFilterPanel();
     Graphic().ActivateFilterPanel();
     EXPECT_FALSE(Timer().isActive());
+}
+
+TEST_F(FilterSlideTest, LayoutDuringTheWaitKeepsThePanelShownAndTheWaitGoing)
+{
+    Graphic().HideFilterPanel();
+    Now += 200;
+    Graphic().UpdateFilterPanelLayout();
+    EXPECT_EQ(Shown(), Range);
+    EXPECT_TRUE(Timer().isActive());
+    EXPECT_EQ(Timer().interval(), 500);
+    // The wait's end starts the slide from the top as usual.
+    RunSteps({{300, Range, true}, {100, Range - Part(0.5), true}});
+}
+
+TEST_F(FilterSlideTest, LayoutBeforeTheFirstShowStepLeavesThePanelResting)
+{
+    Graphic().HideFilterPanel();
+    RunSteps({{500, Range, true}, {300, 0, false}});
+    Graphic().ActivateFilterPanel();
+    Graphic().UpdateFilterPanelLayout();
+    EXPECT_EQ(Shown(), 0);
+    RunSteps({{50, Part(0.5), true}});
 }
 
 TEST_F(FilterSlideTest, LayoutDuringTheSlideKeepsTheSlidPosition)
