@@ -1,0 +1,244 @@
+// The grid's layout file frame: what is refused on load with the view unchanged, the
+// loading flag, deterministic saving, and saves that fail leaving the old file intact.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDomElement>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "../DataGrid/MemoryTestModel.h"
+#include "GridTestView.h"
+#include "KestDataGrid.h"
+
+namespace {
+
+// The test view, with a save that can fail and a load that records the loading flag
+// and can throw.
+class TProbeView : public TGridTestView
+{
+public:
+    using TGridTestView::TGridTestView;
+
+    bool SaveLayout(QDomElement &Node) override
+    {
+        if (SaveFails) {
+            Node.setAttribute(QStringLiteral("Partial"), QStringLiteral("1"));
+            return false;
+        }
+        return TGridTestView::SaveLayout(Node);
+    }
+    bool LoadLayout(const QDomElement &Node) override
+    {
+        LoadingSeen.push_back(IsLayoutLoading());
+        if (LoadThrows)
+            throw std::runtime_error("broken layout");
+        return TGridTestView::LoadLayout(Node);
+    }
+
+    bool SaveFails = false;
+    bool LoadThrows = false;
+    std::vector<bool> LoadingSeen;
+};
+
+// A grid showing a three-column model through a TProbeView (or without a view).
+class TLayoutGrid
+{
+public:
+    explicit TLayoutGrid(bool WithView = true)
+        : FModel(3, {{Variant(1), Variant(2), Variant(3)}}),
+          FPrevious(TKestCustomDataGrid::SetViewFactory(
+              [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType Type) -> std::unique_ptr<TKestGridViewBase> {
+                  if (Type != TKestCustomDataGrid::TableView)
+                      return nullptr;
+                  return std::make_unique<TProbeView>(&Grid);
+              }))
+    {
+        FGrid = std::make_unique<TKestCustomDataGrid>();
+        if (WithView) {
+            FGrid->SetViewType(TKestCustomDataGrid::TableView);
+            View().SetModel(&FModel);
+        }
+    }
+    ~TLayoutGrid()
+    {
+        FGrid.reset();
+        TKestCustomDataGrid::SetViewFactory(FPrevious);
+    }
+
+    TKestCustomDataGrid &Grid() { return *FGrid; }
+    TProbeView &View() { return static_cast<TProbeView &>(*FGrid->GetRootView()); }
+
+    // The view state a layout changes: the column captions.
+    std::vector<QString> Captions()
+    {
+        std::vector<QString> Result;
+        if (FGrid->GetRootView())
+            for (int I = 0; I < View().GetColumnCount(); ++I)
+                Result.push_back(View().GetColumn(I)->GetCaption());
+        return Result;
+    }
+
+    QByteArray SaveToBytes()
+    {
+        QBuffer Buffer;
+        Buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(FGrid->SaveLayoutToStream(Buffer));
+        return Buffer.data();
+    }
+
+private:
+    TMemoryTestModel FModel;
+    TKestCustomDataGrid::TViewFactory FPrevious;
+    std::unique_ptr<TKestCustomDataGrid> FGrid;
+};
+
+const QByteArray Columns = R"( Column0="X0" Column1="X1" Column2="X2")";
+const QByteArray Declared = R"( xmlns:Vorlan="urn:vorlan:grid-storage")";
+
+struct TLoadCase
+{
+    const char *Name;
+    bool WithView;
+    QByteArray Content;
+    bool Loads;
+};
+
+void WriteFile(const QString &Path, const QByteArray &Bytes)
+{
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes);
+}
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(LayoutFileTest, LoadRefusesWhatIsNoGridLayoutAndLeavesTheViewAsItWas)
+{
+    const std::vector<TLoadCase> Cases = {
+        {"no view", false, "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0")" + Columns + "/>", false},
+        {"garbage", true, "this is not <xml", false},
+        {"empty", true, "", false},
+        {"wrong root", true, R"(<GridStorage Type="layout" Version="1.0")" + Columns + "/>", false},
+        {"version 2.0", true, "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="2.0")" + Columns + "/>", false},
+        {"version missing", true, "<Vorlan:GridStorage" + Declared + R"( Type="layout")" + Columns + "/>", false},
+        {"content refused by the view", true, "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0"/>)", false},
+        {"type missing", true, "<Vorlan:GridStorage" + Declared + R"( Version="1.0")" + Columns + "/>", true},
+        {"undeclared prefix", true, R"(<Vorlan:GridStorage Type="layout" Version="1.0")" + Columns + "/>", true},
+        {"good", true, "<?xml version=\"1.0\"?>\n<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0")" + Columns + "/>", true},
+    };
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    for (const TLoadCase &Case : Cases) {
+        for (const bool FromFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Case.Name << (FromFile ? " (file)" : " (stream)"));
+            TLayoutGrid Test(Case.WithView);
+            const std::vector<QString> Before = Test.Captions();
+            bool Result;
+            if (FromFile) {
+                const QString Path = Dir.filePath(QStringLiteral("layout.xml"));
+                WriteFile(Path, Case.Content);
+                Result = Test.Grid().LoadLayoutFromFile(Path);
+            } else {
+                QBuffer Buffer;
+                Buffer.setData(Case.Content);
+                Buffer.open(QIODevice::ReadOnly);
+                Result = Test.Grid().LoadLayoutFromStream(Buffer);
+            }
+            EXPECT_EQ(Result, Case.Loads);
+            const std::vector<QString> Loaded = {QStringLiteral("X0"), QStringLiteral("X1"), QStringLiteral("X2")};
+            EXPECT_EQ(Test.Captions(), Case.Loads ? Loaded : Before);
+            if (Case.WithView) {
+                EXPECT_FALSE(Test.View().IsLayoutLoading());
+                // The view reads nothing of a frame that was refused.
+                const bool FrameAccepted = Case.Loads || std::string(Case.Name) == "content refused by the view";
+                EXPECT_EQ(Test.View().LoadingSeen, FrameAccepted ? std::vector<bool>{true} : std::vector<bool>{});
+            }
+        }
+    }
+}
+
+TEST(LayoutFileTest, MissingFileIsRefused)
+{
+    TLayoutGrid Test;
+    EXPECT_FALSE(Test.Grid().LoadLayoutFromFile(QStringLiteral("/nonexistent/dir/layout.xml")));
+    EXPECT_FALSE(Test.View().IsLayoutLoading());
+}
+
+TEST(LayoutFileTest, LoadingFlagIsClearedWhenTheViewThrows)
+{
+    TLayoutGrid Test;
+    Test.View().LoadThrows = true;
+    QBuffer Buffer;
+    Buffer.setData("<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0"/>)");
+    Buffer.open(QIODevice::ReadOnly);
+    EXPECT_THROW(Test.Grid().LoadLayoutFromStream(Buffer), std::runtime_error);
+    EXPECT_FALSE(Test.View().IsLayoutLoading());
+}
+
+TEST(LayoutFileTest, SaveWritesTheFrameDeterministically)
+{
+    TLayoutGrid Test;
+    const QByteArray First = Test.SaveToBytes();
+    EXPECT_TRUE(First.contains(R"(<Vorlan:GridStorage xmlns:Vorlan="urn:vorlan:grid-storage" Column0="c0" Column1="c1" Column2="c2" Type="layout" Version="1.0"/>)"))
+        << First.toStdString();
+
+    QBuffer Buffer;
+    Buffer.setData(First);
+    Buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Test.Grid().LoadLayoutFromStream(Buffer));
+    EXPECT_EQ(Test.SaveToBytes(), First) << "save, load, save gives the same bytes";
+
+    TLayoutGrid Other;
+    EXPECT_EQ(Other.SaveToBytes(), First) << "another grid in the same state writes the same bytes";
+}
+
+TEST(LayoutFileTest, SaveToFileAndBack)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("grid.layout"));
+    TLayoutGrid Source;
+    Source.View().GetColumn(1)->SetCaption(QStringLiteral("Price"));
+    ASSERT_TRUE(Source.Grid().SaveLayoutToFile(Path));
+    TLayoutGrid Target;
+    ASSERT_TRUE(Target.Grid().LoadLayoutFromFile(Path));
+    EXPECT_EQ(Target.Captions(), Source.Captions());
+}
+
+TEST(LayoutFileTest, AFailedSaveLeavesTheOldFileIntact)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("grid.layout"));
+    TLayoutGrid Good;
+    ASSERT_TRUE(Good.Grid().SaveLayoutToFile(Path));
+    const QByteArray Old = ReadFile(Path);
+    ASSERT_FALSE(Old.isEmpty());
+
+    TLayoutGrid Failing;
+    Failing.View().SaveFails = true;
+    EXPECT_FALSE(Failing.Grid().SaveLayoutToFile(Path)) << "the view's failure is the result";
+    EXPECT_EQ(ReadFile(Path), Old);
+
+    TLayoutGrid NoView(false);
+    EXPECT_FALSE(NoView.Grid().SaveLayoutToFile(Path));
+    EXPECT_EQ(ReadFile(Path), Old);
+
+    EXPECT_FALSE(Good.Grid().SaveLayoutToFile(Dir.filePath(QStringLiteral("missing/dir/grid.layout"))));
+
+    // The stream form writes nothing for a layout the view could not write.
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(Failing.Grid().SaveLayoutToStream(Buffer));
+    EXPECT_TRUE(Buffer.data().isEmpty());
+}
