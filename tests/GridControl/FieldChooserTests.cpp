@@ -243,6 +243,15 @@ TEST_F(FieldChooserTest, ButtonOpensThePopupBelowItself)
     QImage Image = TestGrid.Grid().RenderToImage(1.0f);
     SaveTestImage(Image, QStringLiteral("FieldChooserOpen"));
 
+    // With the group panel hidden the popup hangs below the button's place moved down by
+    // the header panel's height.
+    Panel().SetVisibility(false);
+    Panel().UpdateFieldChooserLayout();
+    EXPECT_EQ(Chooser().GetTop(), Button().GetTop() + View().GetLayout()->Header()->GetHeight() - 5);
+    EXPECT_EQ(Chooser().GetRect().Right, Button().GetRect().Right + 5);
+    Panel().SetVisibility(true);
+    Panel().UpdateFieldChooserLayout();
+
     Click();
     EXPECT_FALSE(View().IsFieldChooserVisible());
     EXPECT_FALSE(Chooser().GetShadow()->GetVisibility());
