@@ -38,7 +38,8 @@ bool TKestGridViewSelectionHandler::Selected(const TKestGridRow *GridRow, int Co
 //   -S -C -F  nothing (a relayout that kept the focus)
 //   C P -S    toggle the cell; anchor moves there; later Shift ranges follow the toggle
 //   C -P      no toggle (a Ctrl focus move by keyboard keeps the selection)
-//   S         range from the anchor to the new focus, replacing the last pending range
+//   S         range from the anchor to the new focus, replacing the last pending range;
+//             Shift alone selects it, Ctrl+Shift selects or unselects as the last toggle did
 void TKestGridViewSelectionHandler::UpdateSelection(int RowIndex, int ColumnIndex, bool FocusChanged)
 {
     TKestGridModelController *Controller = FView->GetModelController();
