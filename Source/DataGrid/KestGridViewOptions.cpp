@@ -464,11 +464,17 @@ void TKestGridViewOptions::SetGroupSortEnabled(bool Value)
 {
     if (!Change(FGroupSortEnabled, Value))
         return;
-    if (!Value)
+    if (!Value) {
+        // The grouped columns leave the view's group list too, so the group panel and
+        // the columns do not go on showing a grouping the controller no longer has.
+        FView->BeginUpdate();
+        FView->ClearGrouping();
         if (TKestGridModelController *Controller = FView->GetModelController()) {
             Controller->ClearGrouping();
             Controller->Refresh();
         }
+        FView->EndUpdate();
+    }
     DoChange();
 }
 

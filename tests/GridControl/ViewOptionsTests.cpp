@@ -350,6 +350,14 @@ protected:
     TGridTestView &View() const { return Grid.View(); }
     TKestGridModelController &Controller() const { return *View().GetModelController(); }
     TKestGridModelDataBinding *Binding(int Index) const { return View().GetDataBinding(View().GetColumn(Index)); }
+    // The model rows in the order the view shows them.
+    std::vector<int> ShownModelRows() const
+    {
+        std::vector<int> Rows;
+        for (int Index = 0; Index < View().GetRowCount(); ++Index)
+            Rows.push_back(TKestGridCell(View().GetRow(Index), 0).GetModelIndex().Row);
+        return Rows;
+    }
 
     TMemoryTestModel Model;
     TGridTestGrid Grid;
@@ -361,9 +369,11 @@ TEST_F(ViewOptionsModelTest, DisablingSortClearsEverySortOrderAndEnablingRestore
     View().SetColumnSortOrder(View().GetColumn(0), SortAscending, false, false);
     View().SetColumnSortOrder(View().GetColumn(1), SortDescending, false, false);
     ASSERT_EQ(Controller().GetSortOrder(Binding(0)), SortAscending);
+    ASSERT_EQ(ShownModelRows(), (std::vector<int>{1, 0, 2}));
     View().GetOptions()->SetSortEnabled(false);
     EXPECT_EQ(Controller().GetSortOrder(Binding(0)), SortNone);
     EXPECT_EQ(Controller().GetSortOrder(Binding(1)), SortNone);
+    EXPECT_EQ(ShownModelRows(), (std::vector<int>{0, 1, 2})) << "the rows no longer show the old order";
     View().GetOptions()->SetSortEnabled(true);
     EXPECT_EQ(Controller().GetSortOrder(Binding(0)), SortNone);
 }
@@ -371,10 +381,14 @@ TEST_F(ViewOptionsModelTest, DisablingSortClearsEverySortOrderAndEnablingRestore
 TEST_F(ViewOptionsModelTest, DisablingGroupSortClearsTheControllersGrouping)
 {
     ASSERT_GE(View().GetColumnCount(), 1);
-    View().SetColumnGroupOrder(View().GetColumn(0), 0, false, false);
+    View().GetColumn(0)->SetGroupIndex(0);
+    ASSERT_EQ(View().GetGroupColumnCount(), 1);
     ASSERT_NE(Controller().GetGroupOrder(Binding(0)), SortNone);
+    ASSERT_GT(View().GetRowCount(), 3) << "group rows shown";
     View().GetOptions()->SetGroupSortEnabled(false);
     EXPECT_EQ(Controller().GetGroupOrder(Binding(0)), SortNone);
+    EXPECT_EQ(View().GetGroupColumnCount(), 0);
+    EXPECT_EQ(View().GetRowCount(), 3) << "only the data rows are left";
 }
 
 TEST_F(ViewOptionsTest, FormDescriptionsSetPublishedPropertiesByName)
