@@ -126,10 +126,9 @@ public:
     bool HasModel() const override { return true; }
     bool GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value) override
     {
-        for (const auto &B : Bindings)
-            if (B->GetColumn() == ModelColumn)
-                return B->GetValue(ModelRow, Role, Value);
-        return false;
+        // The binding of a model column is looked up directly, as a controller reaches its model.
+        const size_t Column = size_t(ModelColumn - Bindings.front()->GetColumn());
+        return Column < Bindings.size() && Bindings[Column]->GetValue(ModelRow, Role, Value);
     }
     Variant GetHeaderData(int, TModelItemDataRole) override { return Variant(); }
     void FilterActivated() override {}

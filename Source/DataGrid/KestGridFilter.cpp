@@ -12,6 +12,7 @@ constexpr qsizetype MaxPresentationLength = 1023;
 
 // Bounds the LIKE results kept per condition; a column of mostly distinct texts starts over.
 constexpr qsizetype MaxLikeResults = 65536;
+constexpr size_t LikeSlots = 1021;
 
 bool OrderHolds(TKestGridFilterValueOperator Op, int Result)
 {
@@ -156,7 +157,13 @@ void TKestGridFilterValueCondition::SetValueOperator(TKestGridFilterValueOperato
     CompilePatterns(Op, Patterns);
     FOp = Op;
     FPatterns = std::move(Patterns);
+    ClearLikeResults();
+}
+
+void TKestGridFilterValueCondition::ClearLikeResults()
+{
     FLikeResults.clear();
+    FLikeSlots.clear();
 }
 
 void TKestGridFilterValueCondition::KeysChanged()
@@ -168,7 +175,7 @@ void TKestGridFilterValueCondition::KeysChanged()
         if (FIntegerKeysOnly)
             FIntegerKeys.push_back(Key.ToInt64());
     }
-    FLikeResults.clear();
+    ClearLikeResults();
 }
 
 void TKestGridFilterValueCondition::AddValue(const Variant &Value)
@@ -248,13 +255,23 @@ bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
     // kinds go by their text as a string.
     if (!Value.IsString())
         return MatchesLike(Variant(ValueText(Value)));
+    const QString Text = Value.ToString();
+    if (FLikeSlots.empty())
+        FLikeSlots.resize(LikeSlots);
+    TLikeSlot &Slot = FLikeSlots[(quintptr(Text.constData()) / sizeof(QChar)) % LikeSlots];
+    if (Slot.Text.constData() == Text.constData() && Slot.Text.size() == Text.size())
+        return Slot.Result;
+    bool Result;
     const auto Found = FLikeResults.constFind(Value);
-    if (Found != FLikeResults.constEnd())
-        return *Found;
-    if (FLikeResults.size() >= MaxLikeResults)
-        FLikeResults.clear();
-    const bool Result = MatchesPatterns(Value.ToString());
-    FLikeResults.insert(Value, Result);
+    if (Found != FLikeResults.constEnd()) {
+        Result = *Found;
+    } else {
+        if (FLikeResults.size() >= MaxLikeResults)
+            FLikeResults.clear();
+        Result = MatchesPatterns(Text);
+        FLikeResults.insert(Value, Result);
+    }
+    Slot = {Text, Result};
     return Result;
 }
 

@@ -147,6 +147,16 @@ private:
     // LIKE result per value text: columns repeat few texts over many rows. Depends only
     // on the operator and the patterns, so it is cleared when either changes.
     QHash<Variant, bool> FLikeResults;
+    // In front of it, the last results by text storage: copies of one text share their
+    // characters, and a held copy keeps them from being freed or changed, so the same
+    // storage is the same text and is answered without hashing it.
+    struct TLikeSlot
+    {
+        QString Text;
+        bool Result = false;
+    };
+    std::vector<TLikeSlot> FLikeSlots;
+    void ClearLikeResults();
 };
 
 class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition
