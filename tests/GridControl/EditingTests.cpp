@@ -449,6 +449,19 @@ TEST_F(NewRowTest, RefusalsToOpenTheNewRow)
     }
 }
 
+TEST_F(NewRowTest, ANewRowInACollapsedGroupThatMayNotOpenIsRemoved)
+{
+    View.TestColumn(1)->SetGroupIndex(0);
+    View.CollapseAll();
+    View.OnGroupBeforeExpand = [](TKestGridViewBase *, const PKestGridModelGroup, bool &Allow) { Allow = false; };
+
+    EXPECT_FALSE(View.ShowNewRowEditor());
+    EXPECT_FALSE(View.IsNewRowEditing());
+    EXPECT_EQ(Model.GetRowCount({}), 4);
+    EXPECT_EQ(Messages, (std::vector<QString>{"Error: Data Error. Can't add new row to the data model. The row is not visible."}));
+    View.OnGroupBeforeExpand = nullptr;
+}
+
 TEST_F(NewRowTest, ATouchedNewRowCountsAsModifiedFromTheClickHandler)
 {
     View.OnNewRowEditorClick = [](TKestGridViewBase *, TKestGridNewRowEventArgs &Args) { Args.SetModified(true); };
