@@ -259,7 +259,7 @@ bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
     if (FLikeSlots.empty())
         FLikeSlots.resize(LikeSlots);
     TLikeSlot &Slot = FLikeSlots[(quintptr(Text.constData()) / sizeof(QChar)) % LikeSlots];
-    if (Slot.Text.constData() == Text.constData() && Slot.Text.size() == Text.size())
+    if (Slot.Filled && Slot.Text.constData() == Text.constData() && Slot.Text.size() == Text.size())
         return Slot.Result;
     bool Result;
     const auto Found = FLikeResults.constFind(Value);
@@ -271,7 +271,7 @@ bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
         Result = MatchesPatterns(Text);
         FLikeResults.insert(Value, Result);
     }
-    Slot = {Text, Result};
+    Slot = {Text, Result, true};
     return Result;
 }
 

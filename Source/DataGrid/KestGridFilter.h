@@ -154,6 +154,7 @@ private:
     {
         QString Text;
         bool Result = false;
+        bool Filled = false; // an empty slot's text would match every empty text
     };
     std::vector<TLikeSlot> FLikeSlots;
     void ClearLikeResults();
