@@ -1,6 +1,7 @@
 // The view graphic: size hint, alternating rows, Ctrl+wheel zoom, the reserved filter
 // panel height and the auto-hide slide of the filter panel on an injected clock.
 
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,23 @@ TEST_F(FilterSlideTest, LayoutDuringTheSlideKeepsTheSlidPosition)
     Graphic().UpdateFilterPanelLayout();
     EXPECT_EQ(Shown(), Range - Part(0.5));
     EXPECT_TRUE(Timer().isActive());
+}
+
+TEST_F(ViewGraphicTest, TheSlideTimerRunsASlideToItsEndOnItsOwn)
+{
+    Options().SetFilterPanelAutoHide(true);
+    Panel().SetVisibility(true);
+    Graphic().UpdateFilterPanelLayout();
+    const int Range = Panel().GetHeight() - 5;
+    const auto Shown = [this] { return Graphic().FilterTop() - Panel().GetTop(); };
+    ASSERT_EQ(Shown(), Range);
+
+    Graphic().HideFilterPanel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Graphic().FilterTimer()->isActive(); }, 3000));
+    EXPECT_EQ(Shown(), 0);
+    Graphic().ActivateFilterPanel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Graphic().FilterTimer()->isActive(); }, 3000));
+    EXPECT_EQ(Shown(), Range);
 }
 
 } // namespace
