@@ -90,6 +90,22 @@ void TKestGridViewSelectionHandler::UpdateSelection(int RowIndex, int ColumnInde
     FView->SelectRange(FirstRow, RowIndex, FirstColumn, LastColumn, Ops);
 }
 
+namespace {
+
+void RaiseClickEvents(TKestGridViewBase *View, TKestGridPersistentRow &Pressed, int ColumnIndex, bool DblClicked)
+{
+    if (const auto &RowEvent = DblClicked ? View->OnRowDblClick : View->OnRowClick) {
+        TKestGridRowClickEventArgs Args(Pressed.GetRow());
+        RowEvent(View, Args);
+    }
+    if (const auto &CellEvent = DblClicked ? View->OnCellDblClick : View->OnCellClick) {
+        TKestGridCellClickEventArgs Args(TKestGridCell(Pressed.GetRow(), ColumnIndex));
+        CellEvent(View, Args);
+    }
+}
+
+} // namespace
+
 // --- TKestGridCellMouseClickHandler --------------------------------------------------
 
 TKestGridCellMouseClickHandler::TKestGridCellMouseClickHandler(TKestGridViewBase *View, const TKestGridRow *GridRow,
@@ -181,22 +197,11 @@ bool TKestGridCellMouseClickHandler::MouseRelease(const TPoint &, TMouseButton B
     if (FPersistentRow->IsValid() && FView->GetGrid()->DragDropState() != TKestDragDropState::dragActive
         && Button == TMouseButton::mbLeft && !FIsDblClicked && !Select)
         SetCellFocus(Shift, FocusedPolicy(eaActivateByClickFocused, eaActivateByClickNoFocused));
-    RaiseClickEvents();
+    const bool DblClicked = FIsDblClicked;
     ClearPressed();
+    // A handler may free this click handler (ShowNewRowEditor does) or relayout the rows,
+    // so the events run on copies: a persistent row of their own and plain values.
+    TKestGridPersistentRow Pressed(*FPersistentRow);
+    RaiseClickEvents(FView, Pressed, FColumnIndex, DblClicked);
     return true;
-}
-
-void TKestGridCellMouseClickHandler::RaiseClickEvents()
-{
-    const auto &RowEvent = FIsDblClicked ? FView->OnRowDblClick : FView->OnRowClick;
-    const auto &CellEvent = FIsDblClicked ? FView->OnCellDblClick : FView->OnCellClick;
-    const PKestGridRow Row = FPersistentRow->GetRow();
-    if (RowEvent) {
-        TKestGridRowClickEventArgs Args(Row);
-        RowEvent(FView, Args);
-    }
-    if (CellEvent) {
-        TKestGridCellClickEventArgs Args(TKestGridCell(Row, FColumnIndex));
-        CellEvent(FView, Args);
-    }
 }

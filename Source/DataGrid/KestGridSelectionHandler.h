@@ -101,7 +101,6 @@ private:
     bool SetCellFocus(TShiftState Shift, TKestGridEditorActivationPolicy Policy);
     TKestGridEditorActivationPolicy FocusedPolicy(TKestGridEditorActivationPolicyFlag Focused,
                                                   TKestGridEditorActivationPolicyFlag NoFocused) const;
-    void RaiseClickEvents();
 
     TKestGridViewBase *FView; // not owned
     std::unique_ptr<TKestGridPersistentRow> FPersistentRow;

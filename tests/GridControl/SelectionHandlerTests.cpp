@@ -294,6 +294,25 @@ TEST_F(ClickHandlerTest, AClickRaisesTheClickEventsOnce)
     EXPECT_EQ(Events.size(), 2u);
 }
 
+// Opening the new row frees the view's click handler, also from inside its own click event.
+TEST_F(ClickHandlerTest, AClickEventMayFreeItsClickHandler)
+{
+    View.TestOptions().NewRowAvailable = true;
+    View.SetClickHandler(Press(1, 2));
+    View.OnRowClick = [this](TKestGridViewBase *, TKestGridRowClickEventArgs &Args) {
+        Record("row click", Args.GetRow(), -1);
+        EXPECT_TRUE(View.ShowNewRowEditor());
+    };
+    TKestGridCellMouseClickHandler &Handler = *View.GetClickHandler();
+    ASSERT_TRUE(Handler.MousePress({}, TMouseButton::mbLeft, {}, false));
+
+    EXPECT_TRUE(Handler.MouseRelease({}, TMouseButton::mbLeft, {}, false));
+    EXPECT_EQ(View.GetClickHandler(), nullptr);
+    // The cell event still names the pressed row, although a row was added before it.
+    EXPECT_EQ(Events, (std::vector<std::string>{"row click 1,-1", "cell click 1,2"}));
+    View.HideNewRowEditor();
+}
+
 TEST_F(ClickHandlerTest, ARightPressFocusesWithoutKeysAndKeepsASelectionHoldingTheCell)
 {
     Policy(MultiCellSelection);
