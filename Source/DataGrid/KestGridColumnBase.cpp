@@ -82,6 +82,8 @@ void TKestGridColumnBase::SetVisible(bool Visible)
 
 void TKestGridColumnBase::SetGPrimitive(std::unique_ptr<TKestGridColumnPrimitive> Primitive)
 {
+    if (Primitive)
+        Primitive->FHeldByColumn = true;
     FGPrimitive = std::move(Primitive);
 }
 
@@ -114,8 +116,9 @@ TKestGridColumnPrimitive::TKestGridColumnPrimitive(TKestGridColumnBase *Column)
 TKestGridColumnPrimitive::~TKestGridColumnPrimitive()
 {
     // Freed by the header panel's tree before its column: the column forgets it. When
-    // the column frees it, the column's pointer is already cleared.
-    if (FColumn && FColumn->FGPrimitive.get() == this)
+    // the column frees it, the column's pointer is already cleared. A primitive the
+    // column never held may outlive the column and must not look at it.
+    if (FHeldByColumn && FColumn && FColumn->FGPrimitive.get() == this)
         (void)FColumn->FGPrimitive.release();
 }
 

@@ -138,6 +138,10 @@ public:
 
 protected:
     TKestGridColumnBase *FColumn; // not owned
+
+private:
+    friend class TKestGridColumnBase;
+    bool FHeldByColumn = false; // the column's own header primitive (SetGPrimitive)
 };
 
 // Orders columns by visual index, or by the model column of their bindings.

@@ -184,6 +184,15 @@ TEST_F(ColumnBaseTest, HeaderPrimitiveDiesWithWhicheverOwnerGoesFirst)
     Second.GetGPrimitive()->SetParentGP(Panel.get());
     Panel.reset();
     EXPECT_EQ(Second.GetGPrimitive(), nullptr);
+
+    // A primitive showing a column that never held it outlives the column cleanly.
+    auto Loose = std::make_unique<TPlainColumn>(&View(), QString());
+    const int HeaderChildren = Header->ChildrenCount();
+    auto *Stray = new THeaderPrimitive(Loose.get()); // owned by the header panel
+    ASSERT_EQ(Header->ChildrenCount(), HeaderChildren + 1);
+    Loose.reset();
+    delete Stray;
+    EXPECT_EQ(Header->ChildrenCount(), HeaderChildren);
 }
 
 TEST_F(ColumnBaseTest, ComparerOrdersByModelColumnOrVisualIndex)
