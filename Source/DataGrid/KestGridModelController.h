@@ -249,6 +249,7 @@ private:
     void RemoveRecords(int StartRow, int EndRow, bool KeepIndexes);
     void InsertRecords(int StartRow, int EndRow, bool KeepIndexes);
     bool InsertRecord(int ModelRow);
+    bool MoveRecord(int ModelRow);
     bool PassesFilters(int ModelRow);
     void RecountPureRows();
 

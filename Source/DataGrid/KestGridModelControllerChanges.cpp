@@ -48,8 +48,10 @@ void TKestGridModelController::ModelDataChanged(TKestModelAbstract *Sender, cons
     FChanges.Include(ccfDataChanged);
     FSummary->MarkChanged(Index.Column);
     if (RecordOrderDependsOn(Index.Column) || FFilter->IsActive() || FModelFilter->IsActive()) {
-        RemoveRecords(Index.Row, Index.Row, true);
-        InsertRecords(Index.Row, Index.Row, true);
+        if (!MoveRecord(Index.Row)) {
+            RemoveRecords(Index.Row, Index.Row, true);
+            InsertRecords(Index.Row, Index.Row, true);
+        }
         if (FModelFilter->IsActive())
             RecountPureRows();
     }
@@ -179,6 +181,37 @@ bool TKestGridModelController::InsertRecord(int ModelRow)
             Hi = Mid;
     }
     FRecordsMap.insert(FRecordsMap.begin() + (Lo + 1), ModelRow);
+    FRecordGroupingDirty = true;
+    return true;
+}
+
+// A changed row that stays shown and is not frozen moves to its new place in one step,
+// which is what removing and inserting it again gives; False leaves other cases to that.
+bool TKestGridModelController::MoveRecord(int ModelRow)
+{
+    if (FFrozenRowsFilter->IsActive() || FFrozenRows.count(ModelRow))
+        return false;
+    const auto Found = std::find(FRecordsMap.begin(), FRecordsMap.end(), ModelRow);
+    if (Found == FRecordsMap.end() || !PassesFilters(ModelRow))
+        return false;
+    const int From = int(Found - FRecordsMap.begin());
+    // The search runs over the other records: position Mid stands for record Mid, or
+    // Mid + 1 from the moved record on.
+    const TKestGridRecordOrder Order(FSortRules, FFrozenRows);
+    int Lo = -1, Hi = int(FRecordsMap.size()) - 1;
+    while (Hi - Lo > 1) {
+        const int Mid = Lo + (Hi - Lo) / 2;
+        const int Other = FRecordsMap[size_t(Mid < From ? Mid : Mid + 1)];
+        if (Order.CompareRecords(Other, ModelRow) <= 0)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    const int To = Lo + 1;
+    if (To < From)
+        std::rotate(FRecordsMap.begin() + To, Found, Found + 1);
+    else
+        std::rotate(Found, Found + 1, FRecordsMap.begin() + To + 1);
     FRecordGroupingDirty = true;
     return true;
 }

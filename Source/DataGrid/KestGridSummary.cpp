@@ -250,7 +250,7 @@ class TSummaryColumns
 {
 public:
     TSummaryColumns(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord)
-        : FRecords(Host, FirstRecord, LastRecord)
+        : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
     {
     }
     // Before the first Get: which columns will be asked for minimum or maximum.
@@ -265,12 +265,18 @@ public:
             if (Column->Binding() == Binding && Column->Role() == Role)
                 return *Column;
         const bool Ordered = std::find(FOrdered.begin(), FOrdered.end(), std::pair(Binding, Role)) != FOrdered.end();
-        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, FRecords, Ordered));
+        // The records are listed when the first column is read: a calculation without
+        // settings reads nothing.
+        if (!FRecords)
+            FRecords = std::make_unique<TSummaryRecords>(FHost, FFirst, FLast);
+        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, *FRecords, Ordered));
         return *FColumns.back();
     }
 
 private:
-    TSummaryRecords FRecords;
+    TKestGridSummaryHost &FHost;
+    int FFirst, FLast;
+    std::unique_ptr<TSummaryRecords> FRecords;
     std::vector<std::pair<TKestGridValueBinding *, TModelItemDataRole>> FOrdered;
     std::vector<std::unique_ptr<TSummaryColumn>> FColumns;
 };
