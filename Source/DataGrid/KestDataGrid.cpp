@@ -12,6 +12,7 @@
 #include <exception>
 #include <utility>
 
+#include "KestAssert.h"
 #include "KestClassRegistry.h"
 #include "KestDataLink.h"
 #include "KestDragDrop.h"
@@ -121,6 +122,7 @@ void TKestCustomDataGrid::SetView(std::unique_ptr<TKestGridViewBase> View)
     }
     FView = std::move(View);
     if (FView) {
+        KEST_ASSERT(FView->GetOptions() != nullptr); // a view comes with its graphics (CreateViewGraphics)
         SetRootPrimitive(FView->ReleaseLayout());
         FView->GetOptions()->SetScrollBars(ScrollAuto);
     } else {
