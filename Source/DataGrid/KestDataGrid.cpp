@@ -413,63 +413,6 @@ void WriteElement(QXmlStreamWriter &Writer, TNamespaceScope &Scope, const QDomEl
     Scope.resize(ScopeSize);
 }
 
-// The options' published settings that a form description can give as values.
-void RegisterGridViewOptionsClass()
-{
-    using O = TKestGridViewOptions;
-    RegisterClass<O>(QStringLiteral("TKestGridViewOptions"), []() -> std::unique_ptr<O> {
-        throw EPropertyError(QStringLiteral("TKestGridViewOptions belongs to a view: set View.Options values"));
-    })
-        .Boolean(QStringLiteral("FieldChooserEnabled"), &O::SetFieldChooserEnabled)
-        .Boolean(QStringLiteral("AlternatingRowColors"), &O::SetAlternatingRowColors)
-        .Enum<TKestGridLinesStyle>(QStringLiteral("GridLines"), &O::SetGridLines,
-                                   {{QStringLiteral("LinesNone"), LinesNone},
-                                    {QStringLiteral("LinesBoth"), LinesBoth},
-                                    {QStringLiteral("LinesBoth2D"), LinesBoth2D},
-                                    {QStringLiteral("LinesHorizontal"), LinesHorizontal},
-                                    {QStringLiteral("LinesHorizontal2D"), LinesHorizontal2D},
-                                    {QStringLiteral("LinesVertical"), LinesVertical}})
-        .Color(QStringLiteral("GridLineColor"), &O::SetGridLineColor)
-        .Integer(QStringLiteral("GridLineWidth"), &O::SetGridLineWidth)
-        .Enum<TKestGridScrollBarsMode>(QStringLiteral("ScrollBars"), &O::SetScrollBars,
-                                       {{QStringLiteral("ScrollNone"), ScrollNone},
-                                        {QStringLiteral("ScrollBoth"), ScrollBoth},
-                                        {QStringLiteral("ScrollHorizontal"), ScrollHorizontal},
-                                        {QStringLiteral("ScrollVertical"), ScrollVertical},
-                                        {QStringLiteral("ScrollAuto"), ScrollAuto}})
-        .Boolean(QStringLiteral("GroupsHeader"), &O::SetGroupsHeader)
-        .Color(QStringLiteral("ColumnTextColor"), &O::SetColumnTextColor)
-        .Boolean(QStringLiteral("ZoomEnabled"), &O::SetZoomEnabled)
-        .Float(QStringLiteral("ZoomFactor"), [](O &Options, double V) { Options.SetZoomFactor(float(V)); })
-        .Boolean(QStringLiteral("ZoomIndicatorActive"), &O::SetZoomIndicatorActive)
-        .Color(QStringLiteral("GroupsHeaderColor"), &O::SetGroupsHeaderColor)
-        .Color(QStringLiteral("GroupsHeaderTextColor"), &O::SetGroupsHeaderTextColor)
-        .String(QStringLiteral("GroupsHeaderText"), &O::SetGroupsHeaderText)
-        .Integer(QStringLiteral("GroupsHeaderHeight"), &O::SetGroupsHeaderHeight)
-        .Color(QStringLiteral("BackgroundColor"), &O::SetBackgroundColor)
-        .Boolean(QStringLiteral("TransparentBackground"), &O::SetTransparentBackground)
-        .Boolean(QStringLiteral("FilterEnabled"), &O::SetFilterEnabled)
-        .Boolean(QStringLiteral("FilterPanelAutoHide"), &O::SetFilterPanelAutoHide)
-        .Integer(QStringLiteral("FilterPanelHeight"), &O::SetFilterPanelHeight)
-        .Enum<TKestGridScrollItemStyle>(QStringLiteral("ScrollRowStyle"), &O::SetScrollRowStyle,
-                                        {{QStringLiteral("ScrollByItem"), ScrollByItem},
-                                         {QStringLiteral("ScrollByPixel"), ScrollByPixel}})
-        .Boolean(QStringLiteral("AutoCreateColumns"), &O::SetAutoCreateColumns)
-        .Boolean(QStringLiteral("RubberBandSelection"), &O::SetRubberBandSelection)
-        .Enum<TKestGridSelectionPolicy>(QStringLiteral("SelectionPolicy"), &O::SetSelectionPolicy,
-                                        {{QStringLiteral("IgnoreSelection"), IgnoreSelection},
-                                         {QStringLiteral("RowSelection"), RowSelection},
-                                         {QStringLiteral("CellSelection"), CellSelection},
-                                         {QStringLiteral("MultiRowSelection"), MultiRowSelection},
-                                         {QStringLiteral("MultiCellSelection"), MultiCellSelection}})
-        .Enum<TKestGridRowHighlightEffect>(QStringLiteral("NewRowHighlightEffect"), &O::SetNewRowHighlightEffect,
-                                           {{QStringLiteral("RowFlashEffect"), RowFlashEffect},
-                                            {QStringLiteral("RowAlphaEffect"), RowAlphaEffect}})
-        .Integer(QStringLiteral("NewRowFlashInterval"), &O::SetNewRowFlashInterval)
-        .Float(QStringLiteral("NewRowOpacity"), [](O &Options, double V) { Options.SetNewRowOpacity(float(V)); })
-        .String(QStringLiteral("NewRowText"), &O::SetNewRowText);
-}
-
 } // namespace
 
 void TKestCustomDataGrid::WriteDomElement(QXmlStreamWriter &Writer, const QDomElement &Element)

@@ -612,69 +612,73 @@ void TKestGridViewOptions::Assign(const TKestGridViewOptions &Source)
 // Form descriptions set the published properties as View.Options.Xxx. The options are
 // created by their view only, so the class has no factory of its own.
 
+void RegisterGridViewOptionsClass()
+{
+    static const bool Registered = [] {
+        using T = TKestGridViewOptions;
+        RegisterClass<T>(QStringLiteral("TKestGridViewOptions"), []() -> std::unique_ptr<T> {
+            throw EPropertyError(QStringLiteral("TKestGridViewOptions belongs to a view: set View.Options values"));
+        })
+            .Boolean(QStringLiteral("FieldChooserEnabled"), &T::SetFieldChooserEnabled)
+            .Boolean(QStringLiteral("AlternatingRowColors"), &T::SetAlternatingRowColors)
+            .Enum<TKestGridLinesStyle>(QStringLiteral("GridLines"), &T::SetGridLines,
+                                       {{QStringLiteral("LinesNone"), LinesNone},
+                                        {QStringLiteral("LinesBoth"), LinesBoth},
+                                        {QStringLiteral("LinesBoth2D"), LinesBoth2D},
+                                        {QStringLiteral("LinesHorizontal"), LinesHorizontal},
+                                        {QStringLiteral("LinesHorizontal2D"), LinesHorizontal2D},
+                                        {QStringLiteral("LinesVertical"), LinesVertical}})
+            .Color(QStringLiteral("GridLineColor"), &T::SetGridLineColor)
+            .Integer(QStringLiteral("GridLineWidth"), &T::SetGridLineWidth)
+            .Enum<TStrokeDash>(QStringLiteral("GridLineStrokeDash"), &T::SetGridLineStrokeDash,
+                               {{QStringLiteral("Solid"), TStrokeDash::Solid},
+                                {QStringLiteral("Dash"), TStrokeDash::Dash},
+                                {QStringLiteral("Dot"), TStrokeDash::Dot},
+                                {QStringLiteral("DashDot"), TStrokeDash::DashDot},
+                                {QStringLiteral("DashDotDot"), TStrokeDash::DashDotDot},
+                                {QStringLiteral("Custom"), TStrokeDash::Custom}})
+            .Enum<TKestGridScrollBarsMode>(QStringLiteral("ScrollBars"), &T::SetScrollBars,
+                                           {{QStringLiteral("ScrollNone"), ScrollNone},
+                                            {QStringLiteral("ScrollBoth"), ScrollBoth},
+                                            {QStringLiteral("ScrollHorizontal"), ScrollHorizontal},
+                                            {QStringLiteral("ScrollVertical"), ScrollVertical},
+                                            {QStringLiteral("ScrollAuto"), ScrollAuto}})
+            .Boolean(QStringLiteral("GroupsHeader"), &T::SetGroupsHeader)
+            .Color(QStringLiteral("ColumnTextColor"), &T::SetColumnTextColor)
+            .Boolean(QStringLiteral("ZoomEnabled"), &T::SetZoomEnabled)
+            .Float(QStringLiteral("ZoomFactor"), [](T &Options, double Value) { Options.SetZoomFactor(float(Value)); })
+            .Boolean(QStringLiteral("ZoomIndicatorActive"), &T::SetZoomIndicatorActive)
+            .Color(QStringLiteral("GroupsHeaderColor"), &T::SetGroupsHeaderColor)
+            .Color(QStringLiteral("GroupsHeaderTextColor"), &T::SetGroupsHeaderTextColor)
+            .String(QStringLiteral("GroupsHeaderText"), &T::SetGroupsHeaderText)
+            .Integer(QStringLiteral("GroupsHeaderHeight"), &T::SetGroupsHeaderHeight)
+            .Color(QStringLiteral("BackgroundColor"), &T::SetBackgroundColor)
+            .Boolean(QStringLiteral("TransparentBackground"), &T::SetTransparentBackground)
+            .Boolean(QStringLiteral("FilterEnabled"), &T::SetFilterEnabled)
+            .Boolean(QStringLiteral("FilterPanelAutoHide"), &T::SetFilterPanelAutoHide)
+            .Integer(QStringLiteral("FilterPanelHeight"), &T::SetFilterPanelHeight)
+            .Enum<TKestGridScrollItemStyle>(QStringLiteral("ScrollRowStyle"), &T::SetScrollRowStyle,
+                                            {{QStringLiteral("ScrollByItem"), ScrollByItem},
+                                             {QStringLiteral("ScrollByPixel"), ScrollByPixel}})
+            .Boolean(QStringLiteral("AutoCreateColumns"), &T::SetAutoCreateColumns)
+            .Boolean(QStringLiteral("RubberBandSelection"), &T::SetRubberBandSelection)
+            .Enum<TKestGridSelectionPolicy>(QStringLiteral("SelectionPolicy"), &T::SetSelectionPolicy,
+                                            {{QStringLiteral("IgnoreSelection"), IgnoreSelection},
+                                             {QStringLiteral("RowSelection"), RowSelection},
+                                             {QStringLiteral("CellSelection"), CellSelection},
+                                             {QStringLiteral("MultiRowSelection"), MultiRowSelection},
+                                             {QStringLiteral("MultiCellSelection"), MultiCellSelection}})
+            .Enum<TKestGridRowHighlightEffect>(QStringLiteral("NewRowHighlightEffect"), &T::SetNewRowHighlightEffect,
+                                               {{QStringLiteral("RowFlashEffect"), RowFlashEffect},
+                                                {QStringLiteral("RowAlphaEffect"), RowAlphaEffect}})
+            .Integer(QStringLiteral("NewRowFlashInterval"), &T::SetNewRowFlashInterval)
+            .Float(QStringLiteral("NewRowOpacity"), [](T &Options, double Value) { Options.SetNewRowOpacity(float(Value)); })
+            .String(QStringLiteral("NewRowText"), &T::SetNewRowText);
+        return true;
+    }();
+    (void)Registered;
+}
+
 namespace {
-
-const bool OptionsRegistered = [] {
-    using T = TKestGridViewOptions;
-    RegisterClass<T>(QStringLiteral("TKestGridViewOptions"), []() -> std::unique_ptr<T> {
-        throw EPropertyError(QStringLiteral("TKestGridViewOptions belongs to a view: set View.Options values"));
-    })
-        .Boolean(QStringLiteral("FieldChooserEnabled"), &T::SetFieldChooserEnabled)
-        .Boolean(QStringLiteral("AlternatingRowColors"), &T::SetAlternatingRowColors)
-        .Enum<TKestGridLinesStyle>(QStringLiteral("GridLines"), &T::SetGridLines,
-                                   {{QStringLiteral("LinesNone"), LinesNone},
-                                    {QStringLiteral("LinesBoth"), LinesBoth},
-                                    {QStringLiteral("LinesBoth2D"), LinesBoth2D},
-                                    {QStringLiteral("LinesHorizontal"), LinesHorizontal},
-                                    {QStringLiteral("LinesHorizontal2D"), LinesHorizontal2D},
-                                    {QStringLiteral("LinesVertical"), LinesVertical}})
-        .Color(QStringLiteral("GridLineColor"), &T::SetGridLineColor)
-        .Integer(QStringLiteral("GridLineWidth"), &T::SetGridLineWidth)
-        .Enum<TStrokeDash>(QStringLiteral("GridLineStrokeDash"), &T::SetGridLineStrokeDash,
-                           {{QStringLiteral("Solid"), TStrokeDash::Solid},
-                            {QStringLiteral("Dash"), TStrokeDash::Dash},
-                            {QStringLiteral("Dot"), TStrokeDash::Dot},
-                            {QStringLiteral("DashDot"), TStrokeDash::DashDot},
-                            {QStringLiteral("DashDotDot"), TStrokeDash::DashDotDot},
-                            {QStringLiteral("Custom"), TStrokeDash::Custom}})
-        .Enum<TKestGridScrollBarsMode>(QStringLiteral("ScrollBars"), &T::SetScrollBars,
-                                       {{QStringLiteral("ScrollNone"), ScrollNone},
-                                        {QStringLiteral("ScrollBoth"), ScrollBoth},
-                                        {QStringLiteral("ScrollHorizontal"), ScrollHorizontal},
-                                        {QStringLiteral("ScrollVertical"), ScrollVertical},
-                                        {QStringLiteral("ScrollAuto"), ScrollAuto}})
-        .Boolean(QStringLiteral("GroupsHeader"), &T::SetGroupsHeader)
-        .Color(QStringLiteral("ColumnTextColor"), &T::SetColumnTextColor)
-        .Boolean(QStringLiteral("ZoomEnabled"), &T::SetZoomEnabled)
-        .Float(QStringLiteral("ZoomFactor"), [](T &Options, double Value) { Options.SetZoomFactor(float(Value)); })
-        .Boolean(QStringLiteral("ZoomIndicatorActive"), &T::SetZoomIndicatorActive)
-        .Color(QStringLiteral("GroupsHeaderColor"), &T::SetGroupsHeaderColor)
-        .Color(QStringLiteral("GroupsHeaderTextColor"), &T::SetGroupsHeaderTextColor)
-        .String(QStringLiteral("GroupsHeaderText"), &T::SetGroupsHeaderText)
-        .Integer(QStringLiteral("GroupsHeaderHeight"), &T::SetGroupsHeaderHeight)
-        .Color(QStringLiteral("BackgroundColor"), &T::SetBackgroundColor)
-        .Boolean(QStringLiteral("TransparentBackground"), &T::SetTransparentBackground)
-        .Boolean(QStringLiteral("FilterEnabled"), &T::SetFilterEnabled)
-        .Boolean(QStringLiteral("FilterPanelAutoHide"), &T::SetFilterPanelAutoHide)
-        .Integer(QStringLiteral("FilterPanelHeight"), &T::SetFilterPanelHeight)
-        .Enum<TKestGridScrollItemStyle>(QStringLiteral("ScrollRowStyle"), &T::SetScrollRowStyle,
-                                        {{QStringLiteral("ScrollByItem"), ScrollByItem},
-                                         {QStringLiteral("ScrollByPixel"), ScrollByPixel}})
-        .Boolean(QStringLiteral("AutoCreateColumns"), &T::SetAutoCreateColumns)
-        .Boolean(QStringLiteral("RubberBandSelection"), &T::SetRubberBandSelection)
-        .Enum<TKestGridSelectionPolicy>(QStringLiteral("SelectionPolicy"), &T::SetSelectionPolicy,
-                                        {{QStringLiteral("IgnoreSelection"), IgnoreSelection},
-                                         {QStringLiteral("RowSelection"), RowSelection},
-                                         {QStringLiteral("CellSelection"), CellSelection},
-                                         {QStringLiteral("MultiRowSelection"), MultiRowSelection},
-                                         {QStringLiteral("MultiCellSelection"), MultiCellSelection}})
-        .Enum<TKestGridRowHighlightEffect>(QStringLiteral("NewRowHighlightEffect"), &T::SetNewRowHighlightEffect,
-                                           {{QStringLiteral("RowFlashEffect"), RowFlashEffect},
-                                            {QStringLiteral("RowAlphaEffect"), RowAlphaEffect}})
-        .Integer(QStringLiteral("NewRowFlashInterval"), &T::SetNewRowFlashInterval)
-        .Float(QStringLiteral("NewRowOpacity"), [](T &Options, double Value) { Options.SetNewRowOpacity(float(Value)); })
-        .String(QStringLiteral("NewRowText"), &T::SetNewRowText);
-    return true;
-}();
-
+const bool OptionsRegistered = (RegisterGridViewOptionsClass(), true);
 } // namespace

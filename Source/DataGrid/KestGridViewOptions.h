@@ -314,3 +314,7 @@ private:
     bool FCellButtonAutoRaise = false;
     int FCellButtonWidth = -1;
 };
+
+// Registers TKestGridViewOptions and its published settings with the class registry, so
+// form descriptions set them as View.Options.Xxx. Runs once; later calls do nothing.
+void RegisterGridViewOptionsClass();
