@@ -26,18 +26,6 @@ constexpr int PanelZOffset = 100;
 constexpr int PopupZOffset = 200;
 constexpr double StatusFontFactor = 0.9;
 
-// Brackets a batch of view changes; the end runs also when the batch throws.
-class TViewUpdate
-{
-public:
-    explicit TViewUpdate(TKestGridViewBase *View) : FView(View) { FView->BeginUpdate(); }
-    ~TViewUpdate() { FView->EndUpdate(); }
-    TViewUpdate(const TViewUpdate &) = delete;
-    TViewUpdate &operator=(const TViewUpdate &) = delete;
-
-private:
-    TKestGridViewBase *FView; // not owned
-};
 
 // Places Size at the left or right end of Line, vertically centred.
 TRect AtLineEnd(const TRect &Line, TSize Size, bool Right)
@@ -264,8 +252,7 @@ void TKestGridFilterPanelPrimitive::CheckFilterActive(QObject *)
     TKestGridFilter *Filter = FView ? FView->GetFilter() : nullptr;
     if (!Filter || FActiveCheckBox->IsChecked() == Filter->IsActive())
         return;
-    const TViewUpdate Update(FView);
-    Filter->SetActive(FActiveCheckBox->IsChecked());
+    InViewUpdate(*FView, [&] { Filter->SetActive(FActiveCheckBox->IsChecked()); });
 }
 
 void TKestGridFilterPanelPrimitive::FilterTextClicked(TKestGridShadeButtonPrimitive *)
@@ -278,16 +265,17 @@ void TKestGridFilterPanelPrimitive::CloseFilterClicked(TKestGridShadeButtonPrimi
     if (!FView)
         return;
     auto *Graphic = dynamic_cast<TKestGridViewGraphic *>(ViewGraphic());
-    const TViewUpdate Update(FView);
-    FView->HideFilterPanel();
-    FView->ClearColumnFilters();
-    FView->FreeFilterDialog();
-    if (TKestGridFilter *Filter = FView->GetFilter()) {
-        Filter->Clear();
-        Filter->SetActive(false);
-    }
-    if (Graphic)
-        Graphic->HideFilterPanel();
+    InViewUpdate(*FView, [&] {
+        FView->HideFilterPanel();
+        FView->ClearColumnFilters();
+        FView->FreeFilterDialog();
+        if (TKestGridFilter *Filter = FView->GetFilter()) {
+            Filter->Clear();
+            Filter->SetActive(false);
+        }
+        if (Graphic)
+            Graphic->HideFilterPanel();
+    });
 }
 
 void TKestGridFilterPanelPrimitive::AutoHideClicked(TKestGridShadeButtonPrimitive *)

@@ -61,18 +61,6 @@ bool IsAncestorOrSelf(const TKestGraphicPrimitive *Ancestor, const TKestGraphicP
     return false;
 }
 
-// Brackets a view update; EndUpdate also runs when the body throws.
-class TViewUpdate
-{
-public:
-    explicit TViewUpdate(TKestGridViewBase *View) : FView(View) { FView->BeginUpdate(); }
-    ~TViewUpdate() { FView->EndUpdate(); }
-    TViewUpdate(const TViewUpdate &) = delete;
-    TViewUpdate &operator=(const TViewUpdate &) = delete;
-
-private:
-    TKestGridViewBase *FView; // not owned
-};
 
 } // namespace
 
@@ -199,9 +187,10 @@ void TKestGridHeaderColumnTabCloseButtonGraphic::MouseUpEvent(const TPoint &Pos,
     KEST_ASSERT(Column && Column->GetView());
     // Ungrouping may free the tab; it goes through the deferred delete manager then, so
     // this handler may finish, but nothing here touches the tab afterwards.
-    TViewUpdate Update(Column->GetView());
-    Column->SetGroupIndex(-1);
-    Column->SetVisible(true);
+    InViewUpdate(*Column->GetView(), [Column] {
+        Column->SetGroupIndex(-1);
+        Column->SetVisible(true);
+    });
 }
 
 // --- tab ----------------------------------------------------------------------------

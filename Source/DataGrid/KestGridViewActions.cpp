@@ -31,19 +31,6 @@ constexpr float ZoomMin = 0.25f;
 constexpr float ZoomMax = 5.0f;
 const TSize ActionIconSize(64, 64);
 
-// Runs Body inside one BeginUpdate / EndUpdate bracket of the view, also when it throws.
-template <typename F>
-void InUpdate(TKestGridViewBase &View, F &&Body)
-{
-    View.BeginUpdate();
-    try {
-        Body();
-    } catch (...) {
-        View.EndUpdate();
-        throw;
-    }
-    View.EndUpdate();
-}
 
 // The column a command acts on: the header column under the open menu, otherwise the
 // focused column.
@@ -316,7 +303,7 @@ void TKestGridViewBase::ExecuteFilterDialog(QObject *)
 
 void TKestGridViewBase::ShowFilterPanel()
 {
-    InUpdate(*this, [this] {
+    InViewUpdate(*this, [this] {
         if (TKestGridViewGraphic *Layout = GetLayout(); Layout && Layout->FilterPanel())
             Layout->FilterPanel()->SetVisibility(true);
         if (TKestGridFilter *Filter = GetFilter())
@@ -327,7 +314,7 @@ void TKestGridViewBase::ShowFilterPanel()
 
 void TKestGridViewBase::HideFilterPanel()
 {
-    InUpdate(*this, [this] {
+    InViewUpdate(*this, [this] {
         FreeFilterDialog();
         ClearColumnFilters();
         if (TKestGridViewGraphic *Layout = GetLayout(); Layout && Layout->FilterPanel()) {
@@ -397,7 +384,7 @@ bool TKestGridViewBase::RemoveRows(int Row, int Count)
     ModelRows.erase(std::unique(ModelRows.begin(), ModelRows.end()), ModelRows.end());
 
     bool Removed = true;
-    InUpdate(*this, [this, &ModelRows, &Removed] {
+    InViewUpdate(*this, [this, &ModelRows, &Removed] {
         for (const int ModelRow : ModelRows)
             if (!FModelController->RemoveModelRow(ModelRow)) {
                 Removed = false;

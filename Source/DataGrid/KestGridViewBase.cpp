@@ -18,19 +18,6 @@
 
 namespace {
 
-// BeginUpdate / EndUpdate around Body; the bracket is closed also when Body throws.
-template <typename TBody>
-void InUpdate(TKestGridViewBase &View, TBody &&Body)
-{
-    View.BeginUpdate();
-    try {
-        Body();
-    } catch (...) {
-        View.EndUpdate();
-        throw;
-    }
-    View.EndUpdate();
-}
 
 } // namespace
 
@@ -241,7 +228,7 @@ void TKestGridViewBase::SetModel(TKestModelAbstract *Model, const TModelIndex &P
 
 void TKestGridViewBase::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
 {
-    InUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         StopEditing();
         HideFilterPanel();
         RemoveColumns();
@@ -344,7 +331,7 @@ TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString
     if (!Model || ModelColumn < 0 || ModelColumn >= Model->GetColumnCount(FModelController->GetParentIndex()))
         return nullptr;
     TKestGridColumnBase *Result = nullptr;
-    InUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         QString Text = Caption;
         if (Text.isEmpty())
             Text = FModelController->GetHeaderData(ModelColumn, TitleRole).ToString();
@@ -430,7 +417,7 @@ bool TKestGridViewBase::RemoveColumn(int Index)
 {
     if (Index < 0 || Index >= GetColumnCount())
         return false;
-    InUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         std::unique_ptr<TKestGridColumnBase> Column = std::move(FColumnsList[size_t(Index)]);
         FColumnsList.erase(FColumnsList.begin() + Index);
         // Still grouped while the layout hears of it, so its group tab goes as well.
@@ -455,7 +442,7 @@ bool TKestGridViewBase::RemoveColumn(int Index)
 
 void TKestGridViewBase::RemoveColumns()
 {
-    InUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         while (!FColumnsList.empty())
             RemoveColumn(0);
     });
@@ -584,7 +571,7 @@ void TKestGridViewBase::SetColumnSortOrder(TKestGridColumnBase *Column, TKestGri
         if (Args.IsHandled())
             return;
     }
-    InUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         FModelController->SetSortOrder(GetDataBinding(Column), -1, Order, CaseSensitivity, LocaleAware);
         FModelController->Refresh();
     });
@@ -606,7 +593,7 @@ void TKestGridViewBase::SetColumnGroupOrder(TKestGridColumnBase *Column, int Gro
 
 void TKestGridViewBase::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
 {
-    InUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         FViewGraphicPrimitive->ColumnVisibleChanged(Column, Visible);
         MarkColumnsChanged();
         if (Visible) {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QDialog;
@@ -391,3 +392,24 @@ private:
     // The model the view made over a data source; nullptr for a model set by SetModel.
     std::unique_ptr<TKestGridDataSourceModel> FDataSourceModel;
 };
+
+// Runs Body between the view's BeginUpdate and EndUpdate and answers what Body answers;
+// the bracket is closed also when Body throws.
+template <typename TBody>
+auto InViewUpdate(TKestGridViewBase &View, TBody &&Body) -> decltype(Body())
+{
+    View.BeginUpdate();
+    try {
+        if constexpr (std::is_void_v<decltype(Body())>) {
+            Body();
+            View.EndUpdate();
+        } else {
+            auto Result = Body();
+            View.EndUpdate();
+            return Result;
+        }
+    } catch (...) {
+        View.EndUpdate();
+        throw;
+    }
+}

@@ -45,25 +45,6 @@ TKestGridEditCellAccess *AsEditCell(TKestGraphicPrimitive *Primitive)
     return dynamic_cast<TKestGridEditCellAccess *>(Primitive);
 }
 
-// Runs Body between BeginUpdate and EndUpdate; the bracket is closed on an exception too.
-template <typename TBody>
-auto InsideUpdate(TKestGridViewBase &View, TBody &&Body) -> decltype(Body())
-{
-    View.BeginUpdate();
-    try {
-        if constexpr (std::is_void_v<decltype(Body())>) {
-            Body();
-            View.EndUpdate();
-        } else {
-            auto Result = Body();
-            View.EndUpdate();
-            return Result;
-        }
-    } catch (...) {
-        View.EndUpdate();
-        throw;
-    }
-}
 
 } // namespace
 
@@ -306,13 +287,13 @@ bool TKestGridViewBase::DoCloseEditor()
 
 bool TKestGridViewBase::CloseEditor()
 {
-    return InsideUpdate(*this, [this] { return DoCloseEditor(); });
+    return InViewUpdate(*this, [this] { return DoCloseEditor(); });
 }
 
 void TKestGridViewBase::HideEditor()
 {
     if (IsEditing())
-        InsideUpdate(*this, [this] { StopEditing(); });
+        InViewUpdate(*this, [this] { StopEditing(); });
 }
 
 bool TKestGridViewBase::ValidateEditor()
@@ -391,7 +372,7 @@ bool TKestGridViewBase::SetCellFocus(int RowIndex, int ColumnIndex, TShiftState 
     };
     try {
         if (Target.IsValid())
-            InsideUpdate(*this, [&] {
+            InViewUpdate(*this, [&] {
                 Handler.SetKeyboardModifiers(Shift);
                 Handler.SetActivationPolicy(ActivationPolicy);
                 Controller.SetCellFocus(Target.GetRow(), ColumnIndex);
@@ -448,7 +429,7 @@ bool TKestGridViewBase::ShowNewRowEditor()
 
     TKestGridModelController &Controller = *FModelController;
     const int Row = Model->GetRowCount(Controller.GetParentIndex());
-    const bool Inserted = InsideUpdate(*this, [&] {
+    const bool Inserted = InViewUpdate(*this, [&] {
         Controller.BeginAddRow(Row);
         if (Controller.InsertModelRow(Row))
             return true;
@@ -463,7 +444,7 @@ bool TKestGridViewBase::ShowNewRowEditor()
     // A row that the filters hide has no record and cannot be shown either.
     const int GridRow = Controller.GetRecordByModelRow(Row) < 0 ? -1 : Controller.EnsureVisible(Row);
     if (GridRow == -1) {
-        InsideUpdate(*this, [&] {
+        InViewUpdate(*this, [&] {
             Controller.RemoveModelRow(Row);
             Controller.EndAddRow();
         });
@@ -495,7 +476,7 @@ bool TKestGridViewBase::CloseNewRowEditor()
         return true;
     }
     TKestGridModelController &Controller = *FModelController;
-    const bool Submitted = InsideUpdate(*this, [&] {
+    const bool Submitted = InViewUpdate(*this, [&] {
         if (!Controller.SubmitData())
             return false;
         Controller.EndAddRow();
@@ -514,7 +495,7 @@ void TKestGridViewBase::HideNewRowEditor()
     if (!GetModel() || !IsNewRowEditing())
         return;
     TKestGridModelController &Controller = *FModelController;
-    InsideUpdate(*this, [&] {
+    InViewUpdate(*this, [&] {
         HideEditor();
         const int Row = Controller.GetAddingModelRowIndex();
         Controller.EndAddRow();
