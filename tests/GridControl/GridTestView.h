@@ -10,6 +10,7 @@
 //   TGridTestView &View = Grid.View();
 //   View.Engine().ResetVirtualRowsCalls ...
 
+#include "../DataGrid/MemoryTestModel.h"
 #include "KestDataGrid.h"
 #include "KestGridColumnBase.h"
 #include "KestGridContracts.h"
@@ -210,5 +211,18 @@ private:
 };
 
 // The factory that makes a TGridTestView for TableView (nullptr for other types).
+// Rows of Columns numbers: row R, column C holds R * 10 + C.
+inline std::vector<TMemoryTestModel::TRow> NumberRows(int Rows, int Columns)
+{
+    std::vector<TMemoryTestModel::TRow> Result;
+    for (int Row = 0; Row < Rows; ++Row) {
+        TMemoryTestModel::TRow Values;
+        for (int Column = 0; Column < Columns; ++Column)
+            Values.push_back(Variant(Row * 10 + Column));
+        Result.push_back(Values);
+    }
+    return Result;
+}
+
 std::unique_ptr<TKestGridViewBase> MakeGridTestView(TKestCustomDataGrid &Grid,
                                                     TKestCustomDataGrid::TKestGridViewType ViewType);

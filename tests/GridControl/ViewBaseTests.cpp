@@ -17,18 +17,6 @@
 
 namespace {
 
-std::vector<TMemoryTestModel::TRow> NumberRows(int Rows, int Columns)
-{
-    std::vector<TMemoryTestModel::TRow> Result;
-    for (int Row = 0; Row < Rows; ++Row) {
-        TMemoryTestModel::TRow Values;
-        for (int Column = 0; Column < Columns; ++Column)
-            Values.push_back(Variant(Row * 10 + Column));
-        Result.push_back(Values);
-    }
-    return Result;
-}
-
 // A model whose header answers a given title and name per column (empty: no data).
 class THeaderModel : public TMemoryTestModel
 {

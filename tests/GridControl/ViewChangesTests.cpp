@@ -14,18 +14,6 @@
 
 namespace {
 
-std::vector<TMemoryTestModel::TRow> NumberRows(int Rows, int Columns)
-{
-    std::vector<TMemoryTestModel::TRow> Result;
-    for (int Row = 0; Row < Rows; ++Row) {
-        TMemoryTestModel::TRow Values;
-        for (int Column = 0; Column < Columns; ++Column)
-            Values.push_back(Variant(Row * 10 + Column));
-        Result.push_back(Values);
-    }
-    return Result;
-}
-
 class ViewChangesTest : public ::testing::Test
 {
 protected:
