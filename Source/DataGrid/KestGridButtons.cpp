@@ -221,6 +221,19 @@ void TKestGridWinShadowedPrimitive::RectChangedEvent(const TRect &Rect)
     TKestGraphicPrimitive::RectChangedEvent(Rect);
 }
 
+void TKestGridWinShadowedPrimitive::PaintPopupFrame(TKestPainter &Painter, const TKestPainterPath &Path,
+                                                    const TBrush &Brush, TAlphaColor FrameColor)
+{
+    const TBrush Black(TBrushKind::Solid, 0xFF000000);
+    Painter.FillPath(Path, &Black);
+    Painter.FillPath(Path, &Brush);
+    Painter.Save();
+    Painter.SetPenColor(FrameColor);
+    Painter.SetPenThickness(1);
+    Painter.DrawPath(Path);
+    Painter.Restore();
+}
+
 void TKestGridWinShadowedPrimitive::SetWinVisible(bool Visible)
 {
     SetVisibility(Visible);

@@ -28,6 +28,7 @@
 class QCheckBox;
 class TKestGridViewBase;
 class TKestGridWinShadowedPrimitive;
+class TKestPainterPath;
 class TKestThemeManager;
 
 // A soft shadow of the non-transparent shape of an image, cast at Direction (degrees,
@@ -80,6 +81,12 @@ public:
     void RectChangedEvent(const TRect &Rect) override;
     void SetWinVisible(bool Visible);
     TKestGridShadowPrimitive *GetShadow() const { return FShadow; }
+
+protected:
+    // The face of a popup window: an opaque underlay, Brush, and a one-pixel outline in
+    // FrameColor, all along Path.
+    static void PaintPopupFrame(TKestPainter &Painter, const TKestPainterPath &Path, const TBrush &Brush,
+                                TAlphaColor FrameColor);
 
 private:
     friend class TKestGridShadowPrimitive;

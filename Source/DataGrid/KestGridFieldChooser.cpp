@@ -352,13 +352,7 @@ void TKestGridFieldChooserPrimitive::PaintBackground(TKestPainter &Painter)
     TKestThemeManager &Theme = GridThemeManagerOf(this);
     const TKestPalette &Shade = *Theme.ShadePalette();
     const TAlphaColor Frame = FPaintSelected ? Shade.GetWindow() : Shade.GetWindowText();
-    // The popup frame: an opaque underlay, the window brush, a one-pixel outline.
-    const TBrush Underlay(TBrushKind::Solid, 0xFF000000);
-    Painter.FillPath(Path, &Underlay);
-    Painter.FillPath(Path, &Theme.GetWindowBackgroundBrush());
-    Painter.SetPenColor(Frame);
-    Painter.SetPenThickness(1);
-    Painter.DrawPath(Path);
+    PaintPopupFrame(Painter, Path, Theme.GetWindowBackgroundBrush(), Frame);
 }
 
 // --- button -------------------------------------------------------------------------

@@ -400,15 +400,3 @@ void TKestGridFilterHistoryPopupPrimitive::PaintBackground(TKestPainter &Painter
     Painter.Restore();
 }
 
-void TKestGridFilterHistoryPopupPrimitive::PaintPopupFrame(TKestPainter &Painter, const TKestPainterPath &Path,
-                                                           const TBrush &Brush, TAlphaColor FrameColor)
-{
-    const TBrush Black(TBrushKind::Solid, 0xFF000000);
-    Painter.FillPath(Path, &Black);
-    Painter.FillPath(Path, &Brush);
-    Painter.Save();
-    Painter.SetPenColor(FrameColor);
-    Painter.SetPenThickness(1);
-    Painter.DrawPath(Path);
-    Painter.Restore();
-}

@@ -103,8 +103,6 @@ public:
     void RebuildItems();
     void ItemClicked(TKestGridShadeButtonPrimitive *Sender);
     void CloseClicked(TKestGridShadeButtonPrimitive *Sender);
-    void PaintPopupFrame(TKestPainter &Painter, const TKestPainterPath &Path, const TBrush &Brush,
-                         TAlphaColor FrameColor);
 
     // Raised after an item re-applied its history entry and the popup hid; the panel
     // shows the view's filter panel from it.
