@@ -23,7 +23,9 @@
 class QImage;
 class QWidget;
 class TKestGraphicPrimitive;
+class TKestCustomDataGrid;
 class TKestGridColumnBase;
+class TKestGridFilterGroupCondition;
 class TKestGridModelDataBinding;
 class TKestGridSelection;
 class TKestGridViewBase;
@@ -200,3 +202,24 @@ public:
     virtual const std::vector<TKestGridColumnBase *> &GetFields() = 0;
     virtual TKestGridViewBase *GetView() const = 0; // not owned
 };
+
+// The modal dialog in which the user edits a view's filter condition. The filter editors
+// provide it through TKestGridViewBase::SetFilterDialogFactory; the view keeps one dialog
+// from its first use until the filter panel closes.
+class TKestGridFilterDialogAbstract
+{
+public:
+    virtual ~TKestGridFilterDialogAbstract() = default;
+
+    virtual TSize SizeHint() = 0;                       // in logical pixels
+    virtual void MoveTo(const TPoint &ScreenPosition) = 0; // top-left corner on the screen
+    // Shows the dialog modally; True when the user confirmed it.
+    virtual bool Execute() = 0;
+    // The condition as the user left it; the dialog keeps it.
+    virtual TKestGridFilterGroupCondition *GetCondition() = 0;
+};
+
+// Makes the filter dialog of View over Condition (the filter's current root, nullptr
+// when the filter is empty), parented to Grid.
+using TKestGridFilterDialogFactory = std::function<std::unique_ptr<TKestGridFilterDialogAbstract>(
+    TKestGridViewBase &View, TKestGridFilterGroupCondition *Condition, TKestCustomDataGrid &Grid)>;

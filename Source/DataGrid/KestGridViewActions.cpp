@@ -3,12 +3,12 @@
 
 #include "KestGridViewBase.h"
 
-#include <QDialog>
 #include <QMenu>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "KestAssert.h"
 #include "KestDataGrid.h"
@@ -23,6 +23,7 @@
 #include "KestGridViewGraphic.h"
 #include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
+#include "KestRounding.h"
 
 namespace {
 
@@ -294,11 +295,47 @@ void TKestGridViewBase::ZoomOut(QObject *)
 // ---------------------------------------------------------------------------------
 // Filter
 
+namespace {
+TKestGridFilterDialogFactory &FilterDialogFactory()
+{
+    static TKestGridFilterDialogFactory Factory;
+    return Factory;
+}
+} // namespace
+
+TKestGridFilterDialogFactory TKestGridViewBase::SetFilterDialogFactory(TKestGridFilterDialogFactory Factory)
+{
+    return std::exchange(FilterDialogFactory(), std::move(Factory));
+}
+
 void TKestGridViewBase::ExecuteFilterDialog(QObject *)
 {
-    // The filter condition dialog belongs to the filter editors, which are not part of
-    // the grid control yet: until a dialog class exists there is nothing to open, and
-    // FFilterDlg stays empty.
+    TKestGridFilter *Filter = GetFilter();
+    if (!Filter)
+        return;
+    if (!FFilterDlg && FilterDialogFactory())
+        FFilterDlg = FilterDialogFactory()(*this, Filter->GetCondition(), *FGrid);
+    if (!FFilterDlg)
+        return;
+    if (TKestGridViewGraphic *Layout = GetLayout()) {
+        // Centred over the view, in logical screen pixels.
+        const float Scale = FGrid->GetControlScale();
+        const TPoint Origin = Layout->MapToGlobal(TPoint(0, 0));
+        const TSize Dialog = FFilterDlg->SizeHint();
+        FFilterDlg->MoveTo(TPoint(Origin.X + Trunc((Layout->GetWidth() / Scale - Dialog.Width()) / 2.0),
+                                  Origin.Y + Trunc((Layout->GetHeight() / Scale - Dialog.Height()) / 2.0)));
+    }
+    if (FFilterDlg->Execute()) {
+        InViewUpdate(*this, [&] {
+            TKestGridFilterGroupCondition *Edited = FFilterDlg->GetCondition();
+            std::unique_ptr<TKestGridFilterGroupCondition> Copy = Edited ? Edited->CloneGroup() : nullptr;
+            HideFilterPanel(); // frees the dialog
+            Filter->SetCondition(std::move(Copy), true);
+            ShowFilterPanel();
+        });
+    } else if (!Filter->IsActive()) {
+        FreeFilterDialog();
+    }
 }
 
 void TKestGridViewBase::ShowFilterPanel()

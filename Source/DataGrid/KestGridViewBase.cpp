@@ -12,7 +12,6 @@
 #include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
 
-#include <QDialog>
 
 #include <algorithm>
 

@@ -37,7 +37,6 @@
 #include <type_traits>
 #include <vector>
 
-class QDialog;
 class QDomElement;
 class QObject;
 class TDataSource;
@@ -289,6 +288,10 @@ public:
     void ZoomIn(QObject *Sender = nullptr);
     void ZoomOut(QObject *Sender = nullptr);
     void ExecuteFilterDialog(QObject *Sender = nullptr);
+    // Replaces the process-wide filter dialog factory and answers the previous one;
+    // without a factory the filter command opens nothing.
+    static TKestGridFilterDialogFactory SetFilterDialogFactory(TKestGridFilterDialogFactory Factory);
+    TKestGridFilterDialogAbstract *GetFilterDialog() const { return FFilterDlg.get(); }
     void ShowFilterPanel();
     void HideFilterPanel();
     void FreeFilterDialog();
@@ -356,7 +359,7 @@ protected:
     std::vector<TKestGridColumnBase *> FGroups; // not owned: entries of FColumnsList
     TKestGridViewGraphic *FViewGraphicPrimitive = nullptr; // owned by FLayoutOwner or the host control
     std::unique_ptr<TKestGridViewOptions> FOptions;
-    std::unique_ptr<QDialog> FFilterDlg;
+    std::unique_ptr<TKestGridFilterDialogAbstract> FFilterDlg;
     bool FLayoutLoading = false;
     TKestGraphicPrimitive *FMenuContext = nullptr; // not owned
     std::unique_ptr<TKestGridViewSelectionHandler> FSelectionHandler;

@@ -17,6 +17,7 @@
 #include "../DataGrid/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestGridAction.h"
+#include "KestGridContracts.h"
 #include "KestGridFilter.h"
 #include "KestGridFilterPanel.h"
 #include "KestGridPrimitiveAccess.h"
@@ -364,10 +365,116 @@ TEST_F(ActionsTest, FilterPanelShowAndHide)
     EXPECT_FALSE(Panel->IsHistoryWindowVisible());
     EXPECT_FALSE(View().GetFilter()->IsActive());
     EXPECT_EQ(View().ClearColumnFiltersCalls, Cleared + 1);
+}
 
-    // The filter dialog does not exist yet: the command opens nothing and changes nothing.
+// A filter dialog that answers as scripted and records what the view asked of it.
+class TScriptedFilterDialog : public TKestGridFilterDialogAbstract
+{
+public:
+    struct TScript
+    {
+        bool Confirm = true;
+        int Created = 0;
+        int Executed = 0;
+        int Destroyed = 0;
+        TPoint MovedTo{-1, -1};
+        TKestGridFilterGroupCondition *GivenCondition = nullptr;
+    };
+
+    TScriptedFilterDialog(TScript &Script, TKestGridFilter &Filter, TKestGridFilterGroupCondition *Condition)
+        : FScript(Script), FCondition(std::make_unique<TKestGridFilterGroupCondition>(&Filter))
+    {
+        ++FScript.Created;
+        FScript.GivenCondition = Condition;
+        FCondition->AddValue(0, DisplayRole, Variant(2), FilterGreater, FilterAnd);
+    }
+    ~TScriptedFilterDialog() override { ++FScript.Destroyed; }
+
+    TSize SizeHint() override { return TSize(100, 40); }
+    void MoveTo(const TPoint &ScreenPosition) override { FScript.MovedTo = ScreenPosition; }
+    bool Execute() override
+    {
+        ++FScript.Executed;
+        return FScript.Confirm;
+    }
+    TKestGridFilterGroupCondition *GetCondition() override { return FCondition.get(); }
+
+private:
+    TScript &FScript;
+    std::unique_ptr<TKestGridFilterGroupCondition> FCondition;
+};
+
+class FilterDialogTest : public ActionsTest
+{
+protected:
+    FilterDialogTest()
+    {
+        Grid().setGeometry(0, 0, 400, 300);
+        Grid().FitRootPrimitive();
+        FPrevious = TKestGridViewBase::SetFilterDialogFactory(
+            [this](TKestGridViewBase &, TKestGridFilterGroupCondition *Condition, TKestCustomDataGrid &) {
+                return std::make_unique<TScriptedFilterDialog>(Script, *View().GetFilter(), Condition);
+            });
+    }
+    ~FilterDialogTest() override { TKestGridViewBase::SetFilterDialogFactory(std::move(FPrevious)); }
+
+    TScriptedFilterDialog::TScript Script;
+
+private:
+    TKestGridFilterDialogFactory FPrevious;
+};
+
+TEST_F(FilterDialogTest, ConfirmingInstallsACopyWithHistoryAndShowsThePanel)
+{
     Action(FilterAction)->trigger();
+    EXPECT_EQ(Script.Created, 1);
+    EXPECT_EQ(Script.GivenCondition, nullptr); // the filter was empty
+    const TPoint Origin = View().GetLayout()->MapToGlobal(TPoint(0, 0));
+    EXPECT_EQ(Script.MovedTo, TPoint(Origin.X + 150, Origin.Y + 130)); // centred over the view
+    EXPECT_EQ(Script.Destroyed, 1);                                    // hiding the panel freed it
+    EXPECT_EQ(View().GetFilterDialog(), nullptr);
+
+    TKestGridFilter *Filter = View().GetFilter();
+    ASSERT_NE(Filter->GetCondition(), nullptr);
+    EXPECT_EQ(Filter->GetConditionCount(), 1);
+    EXPECT_EQ(Filter->GetHistory().GetCount(), 1);
+    EXPECT_TRUE(Filter->IsActive());
+    EXPECT_TRUE(View().GetLayout()->FilterPanel()->GetVisibility());
+    EXPECT_GE(View().FilterChangedCalls, 1);
+    View().GetModelController()->Refresh(); // what a concrete view's FilterChanged does
+    EXPECT_EQ(View().GetRowCount(), 2);     // rows 3 and 4 of 0..4 pass "> 2"
+
+    // The next dialog starts from the installed condition.
+    Script.Confirm = false;
+    Action(FilterAction)->trigger();
+    EXPECT_EQ(Script.GivenCondition, Filter->GetCondition());
+}
+
+TEST_F(FilterDialogTest, CancellingKeepsTheDialogOnlyWhileAFilterIsActive)
+{
+    Script.Confirm = false;
+    Action(FilterAction)->trigger();
+    EXPECT_EQ(Script.Destroyed, 1); // no active filter: freed
     EXPECT_FALSE(View().GetFilter()->IsActive());
+    EXPECT_EQ(View().GetRowCount(), 5);
+
+    View().GetFilter()->SetActive(true);
+    Action(FilterAction)->trigger();
+    Action(FilterAction)->trigger();
+    EXPECT_EQ(Script.Created, 2); // kept and reused for the next call
+    EXPECT_EQ(Script.Executed, 3);
+    EXPECT_NE(View().GetFilterDialog(), nullptr);
+    View().HideFilterPanel();
+    EXPECT_EQ(View().GetFilterDialog(), nullptr);
+}
+
+TEST_F(FilterDialogTest, WithoutAFactoryTheCommandOpensNothing)
+{
+    const TKestGridFilterDialogFactory Factory = TKestGridViewBase::SetFilterDialogFactory(nullptr);
+    Action(FilterAction)->trigger();
+    EXPECT_EQ(View().GetFilterDialog(), nullptr);
+    EXPECT_FALSE(View().GetFilter()->IsActive());
+    TKestGridViewBase::SetFilterDialogFactory(Factory);
 }
 
 TEST_F(ActionsTest, FieldChooserShowAndHide)

@@ -210,7 +210,6 @@ private:
     TKestCustomDataGrid::TViewFactory FPreviousFactory;
 };
 
-// The factory that makes a TGridTestView for TableView (nullptr for other types).
 // Rows of Columns numbers: row R, column C holds R * 10 + C.
 inline std::vector<TMemoryTestModel::TRow> NumberRows(int Rows, int Columns)
 {
@@ -224,5 +223,6 @@ inline std::vector<TMemoryTestModel::TRow> NumberRows(int Rows, int Columns)
     return Result;
 }
 
+// The factory that makes a TGridTestView for TableView (nullptr for other types).
 std::unique_ptr<TKestGridViewBase> MakeGridTestView(TKestCustomDataGrid &Grid,
                                                     TKestCustomDataGrid::TKestGridViewType ViewType);
