@@ -93,6 +93,11 @@ public:
         Value = FValues[size_t(Row)];
         return true;
     }
+    bool GetValueRef(int Row, TModelItemDataRole, Variant &, const Variant *&Value) override
+    {
+        Value = &FValues[size_t(Row)];
+        return true;
+    }
 
 private:
     int FColumn;
@@ -129,6 +134,14 @@ public:
         // The binding of a model column is looked up directly, as a controller reaches its model.
         const size_t Column = size_t(ModelColumn - Bindings.front()->GetColumn());
         return Column < Bindings.size() && Bindings[Column]->GetValue(ModelRow, Role, Value);
+    }
+    bool GetModelValueRef(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Buffer,
+                          const Variant *&Value) override
+    {
+        const size_t Column = size_t(ModelColumn - Bindings.front()->GetColumn());
+        if (Column < Bindings.size())
+            return Bindings[Column]->GetValueRef(ModelRow, Role, Buffer, Value);
+        return TKestGridFilterHost::GetModelValueRef(ModelColumn, ModelRow, Role, Buffer, Value);
     }
     Variant GetHeaderData(int, TModelItemDataRole) override { return Variant(); }
     void FilterActivated() override {}

@@ -100,20 +100,17 @@ private:
     const TKestGridFilterCondition *FCondition;
 };
 
-// Results[i] = Test(the value Read gives for Rows[i]). One value is reused across the
-// rows; a failed read starts again from an empty one, so every row sees what a read
-// of its own would give.
+// Results[i] = Test(the value Read gives for Rows[i]), read in place (one buffer serves
+// the rows whose source hands out copies).
 template <typename TRead, typename TTest>
 void EvaluateEach(const std::vector<int> &Rows, std::vector<uint8_t> &Results, TRead &&Read, TTest &&Test)
 {
     Results.resize(Rows.size());
-    Variant Value;
+    Variant Buffer;
+    const Variant *Value = nullptr;
     for (size_t I = 0; I < Rows.size(); ++I) {
-        if (!Read(Rows[I], Value)) {
-            Value = Variant();
-            Read(Rows[I], Value);
-        }
-        Results[I] = Test(Value);
+        Read(Rows[I], Buffer, Value);
+        Results[I] = Test(*Value);
     }
 }
 
@@ -325,10 +322,13 @@ void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, s
         EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return Holds(V); });
     };
     if (FDataBinding) {
-        WithTest([Binding = FDataBinding, Role = FRole](int Row, Variant &V) { return Binding->GetValue(Row, Role, V); });
+        WithTest([Binding = FDataBinding, Role = FRole](int Row, Variant &Buffer, const Variant *&V) {
+            return Binding->GetValueRef(Row, Role, Buffer, V);
+        });
     } else {
-        WithTest([Host = FFilter->GetController(), Column = FModelColumn, Role = FRole](int Row, Variant &V) {
-            return Host->GetModelValue(Column, Row, Role, V);
+        WithTest([Host = FFilter->GetController(), Column = FModelColumn, Role = FRole](int Row, Variant &Buffer,
+                                                                                        const Variant *&V) {
+            return Host->GetModelValueRef(Column, Row, Role, Buffer, V);
         });
     }
 }

@@ -68,6 +68,13 @@ public:
     virtual ~TKestGridFilterHost() = default;
     virtual bool HasModel() const = 0;
     virtual bool GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value) = 0;
+    // The same read without a copy where the value is stored (see ReadIntoBuffer).
+    virtual bool GetModelValueRef(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Buffer,
+                                  const Variant *&Value)
+    {
+        return ReadIntoBuffer([&](Variant &V) { return GetModelValue(ModelColumn, ModelRow, Role, V); }, Buffer,
+                              Value);
+    }
     // The model's header data of a column (TitleRole: caption, DisplayRole: name).
     virtual Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) = 0;
     virtual void FilterActivated() = 0;

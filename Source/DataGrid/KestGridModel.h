@@ -106,6 +106,20 @@ struct std::hash<TKestGridModelValueKey>
     }
 };
 
+// The in-place read every read path offers beside its copying one: Value points at the
+// stored value when the source can hand it out, else at Buffer, filled by Read. On False
+// *Value is what Read leaves in an empty variant (Buffer may hold an earlier value).
+template <typename TRead>
+bool ReadIntoBuffer(TRead &&Read, Variant &Buffer, const Variant *&Value)
+{
+    Value = &Buffer;
+    if (Read(Buffer))
+        return true;
+    Buffer = Variant();
+    Read(Buffer);
+    return false;
+}
+
 using TKestModelNotifyEvent = std::function<void(TKestModelAbstract *Sender)>;
 using TKestModelDataChangeNotifyEvent = std::function<void(TKestModelAbstract *Sender, const TModelIndex &Index)>;
 // Row is the new row's number.
@@ -131,6 +145,12 @@ public:
     virtual bool HasChildren(const TModelIndex &Parent) = 0;
     // False when the model cannot answer (Value is then left as it was or empty).
     virtual bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) = 0;
+    // The same read without a copy where the model stores the value (see ReadIntoBuffer);
+    // by default through GetData.
+    virtual bool GetDataRef(const TModelIndex &Index, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value)
+    {
+        return ReadIntoBuffer([&](Variant &V) { return GetData(Index, V, Role); }, Buffer, Value);
+    }
     virtual bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) = 0;
     // Reserved is 0 from every caller and read by no model.
     virtual Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) = 0;

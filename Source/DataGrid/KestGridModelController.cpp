@@ -134,6 +134,18 @@ bool TKestGridModelController::GetModelValue(int ModelColumn, int ModelRow, TMod
     return Index.IsValid() && FModel->GetData(Index, Value, Role);
 }
 
+bool TKestGridModelController::GetModelValueRef(int ModelColumn, int ModelRow, TModelItemDataRole Role,
+                                                Variant &Buffer, const Variant *&Value)
+{
+    KEST_ASSERT(FModel != nullptr);
+    const TModelIndex Index = FModel->CreateIndex(ModelRow, ModelColumn, FParentIndex);
+    if (Index.IsValid())
+        return FModel->GetDataRef(Index, Role, Buffer, Value);
+    Buffer = Variant();
+    Value = &Buffer;
+    return false;
+}
+
 bool TKestGridModelController::SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role,
                                              const Variant &Value)
 {

@@ -82,6 +82,8 @@ public:
     TKestGridViewInterface *GetViewHost() const { return FViewHost.get(); }
 
     bool GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value) override;
+    bool GetModelValueRef(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Buffer,
+                          const Variant *&Value) override;
     bool SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, const Variant &Value);
     Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) override;
     bool SubmitData();

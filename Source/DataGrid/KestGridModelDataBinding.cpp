@@ -194,6 +194,14 @@ bool TKestGridModelDataBinding::GetValue(int Row, TModelItemDataRole Role, Varia
     return Result;
 }
 
+bool TKestGridModelDataBinding::GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value)
+{
+    // Relations and default types change the value read: those go through the copy.
+    if (Row == -1 || UsesRelation(Role) || FModelController->HasDefaultValues())
+        return TKestGridValueBinding::GetValueRef(Row, Role, Buffer, Value);
+    return FModelController->GetModelValueRef(FColumn, Row, Role, Buffer, Value);
+}
+
 bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const Variant &Value)
 {
     if (Row == -1)

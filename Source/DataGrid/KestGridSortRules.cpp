@@ -244,13 +244,15 @@ TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::v
     FBlank.reserve(RecordsMap.size());
     FKeys.reserve(RecordsMap.size());
     QHash<QString, int> Ids;
+    Variant Buffer;
+    const Variant *Read = nullptr;
     for (size_t I = 0; I < RecordsMap.size(); ++I) {
-        Variant Value;
-        Rule.DataBinding->GetValue(RecordsMap[I], Role, Value);
+        Rule.DataBinding->GetValueRef(RecordsMap[I], Role, Buffer, Read);
+        const Variant &Value = *Read;
         if (Value.IsEmptyOrNull()) {
             FBlank.push_back(Value.IsEmpty() ? bEmpty : bNull);
             if (FKind == kVariant)
-                FValues.push_back(std::move(Value));
+                FValues.push_back(Value);
             else
                 FKeys.push_back(0);
             continue;
@@ -260,8 +262,9 @@ TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::v
             ToVariants(Rule);
         if (FKind == kVariant) {
             if (Value.IsString() && !Rule.CaseSensitivity)
-                Value = Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware));
-            FValues.push_back(std::move(Value));
+                FValues.push_back(Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware)));
+            else
+                FValues.push_back(Value);
         }
     }
     if (FKind == kText)

@@ -30,6 +30,12 @@ public:
     virtual TModelItemDataRole GetSortRole() const = 0;
     // Reads the value of model row Row in Role; False when it cannot be read.
     virtual bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) = 0;
+    // The same read without a copy where the value is stored (see ReadIntoBuffer); by
+    // default through GetValue. Passes over many rows read this way.
+    virtual bool GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value)
+    {
+        return ReadIntoBuffer([&](Variant &V) { return GetValue(Row, Role, V); }, Buffer, Value);
+    }
 };
 
 enum TKestGridSortOrder : uint8_t { SortNone = 0, SortAscending = 1, SortDescending = 2 };

@@ -141,9 +141,11 @@ void TSummaryColumn::Read()
     if (FOrdered)
         FIntegers.assign(Count, 0);
     bool Integers = true, Doubles = true;
+    Variant Buffer;
+    const Variant *Value = nullptr;
     for (const int I : FRecords.ReadOrder) {
-        Variant X;
-        const bool Read = FBinding->GetValue(FRecords.ModelRows[size_t(I)], FRole, X);
+        const bool Read = FBinding->GetValueRef(FRecords.ModelRows[size_t(I)], FRole, Buffer, Value);
+        const Variant &X = *Value;
         const bool Taken = Read && IsAggregable(X);
         FState[size_t(I)] = Taken ? sAggregable : Read ? sCounted : sUnread;
         if (!Taken)

@@ -5,6 +5,7 @@
 
 #include "KestGridModel.h"
 
+#include <typeinfo>
 #include <vector>
 
 class TMemoryTestModel : public TKestModelAbstract
@@ -52,6 +53,17 @@ public:
             return false;
         ++Reads;
         Value = FRows[size_t(Index.Row)][size_t(Index.Column)];
+        return true;
+    }
+    // The stored value in place; a derived model that reads differently goes through its
+    // GetData.
+    bool GetDataRef(const TModelIndex &Index, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value) override
+    {
+        if (typeid(*this) != typeid(TMemoryTestModel) || Index.M != this
+            || !HasIndex(Index.Row, Index.Column, TModelIndex::Null()) || (Role != DisplayRole && Role != EditRole))
+            return TKestModelAbstract::GetDataRef(Index, Role, Buffer, Value);
+        ++Reads;
+        Value = &FRows[size_t(Index.Row)][size_t(Index.Column)];
         return true;
     }
     bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) override
