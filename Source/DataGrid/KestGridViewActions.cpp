@@ -87,7 +87,7 @@ void RemoveContextRow(TKestGridViewBase &View)
 
 using THandler = void (*)(TKestGridViewBase &View, QObject *Sender);
 
-struct TActionSpec
+struct TActionEntry
 {
     TKestGridActionType ID;
     const char *Text;
@@ -103,10 +103,10 @@ QKeySequence Keys(int Combination)
 
 // The view's actions in creation order. Ctrl+'=' and Ctrl+= (and Ctrl+'-' and Ctrl+-)
 // are one key sequence in Qt: each is bound once, so no shortcut is ambiguous.
-const std::vector<TActionSpec> &ActionTable()
+const std::vector<TActionEntry> &ActionTable()
 {
     using TM = TKestThemeManager;
-    static const std::vector<TActionSpec> Table = {
+    static const std::vector<TActionEntry> Table = {
         {FilterAction, "Filter", {Keys(Qt::CTRL | Qt::Key_F)}, TM::FilterToolButtonIcon,
          [](TKestGridViewBase &V, QObject *S) { V.ExecuteFilterDialog(S); }},
         {SortAscendingAction, "Sort Ascending", {Keys(Qt::CTRL | Qt::Key_A)}, TM::SortIndicatorMenuASCIcon,
@@ -154,12 +154,12 @@ const std::vector<TActionSpec> &ActionTable()
 
 void TKestGridViewBase::CreateActions()
 {
-    for (const TActionSpec &Spec : ActionTable()) {
-        const THandler Handler = Spec.Handler;
+    for (const TActionEntry &Entry : ActionTable()) {
+        const THandler Handler = Entry.Handler;
         std::unique_ptr<TKestAction> Action = TKestAction::CreateAction(
-            Spec.ID, QString::fromLatin1(Spec.Text), QKeySequence(),
+            Entry.ID, QString::fromLatin1(Entry.Text), QKeySequence(),
             [this, Handler](QObject *Sender) { Handler(*this, Sender); });
-        Action->setShortcuts(QList<QKeySequence>(Spec.ShortCuts.begin(), Spec.ShortCuts.end()));
+        Action->setShortcuts(QList<QKeySequence>(Entry.ShortCuts.begin(), Entry.ShortCuts.end()));
         Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         FGrid->addAction(Action.get());
         FActionList.push_back(std::move(Action));
@@ -178,11 +178,11 @@ TKestAction *TKestGridViewBase::FindActionByID(const TKestGridActionList &Action
 void TKestGridViewBase::UpdateActionIcons()
 {
     TKestGridThemeManager *ThemeManager = FGrid->GetThemeManager();
-    for (const TActionSpec &Spec : ActionTable()) {
-        if (!Spec.Icon)
+    for (const TActionEntry &Entry : ActionTable()) {
+        if (!Entry.Icon)
             continue;
-        if (TKestAction *Action = FindActionByID(FActionList, Spec.ID))
-            Action->SetIcon(ThemeManager->GetIcon(*Spec.Icon, ActionIconSize));
+        if (TKestAction *Action = FindActionByID(FActionList, Entry.ID))
+            Action->SetIcon(ThemeManager->GetIcon(*Entry.Icon, ActionIconSize));
     }
     if (TKestAction *ClearSorting = FindActionByID(FActionList, SortNoneAction))
         ClearSorting->SetIcon(QImage());
