@@ -437,13 +437,81 @@ void SortByKeyColumns(const std::vector<int> &Weights, const std::vector<TSortKe
             *Breaks);
 }
 
-// The inline sort for the frozen weight and up to four typed key columns in all;
-// False when it does not apply.
+// One field of a packed key: a key's offset from its minimum in Bits bits.
+struct TPackedField
+{
+    int64_t Min = 0;
+    int Bits = 0;
+    int Shift = 0; // of the field's lowest bit
+};
+
+// Sorts by one 64-bit word per record holding every key and the model row, each as its
+// offset from its minimum, the first key in the highest bits: the word's order is the
+// keys' order, then the row's. False when the ranges need more than 64 bits.
+bool SortByPackedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights, int GroupLevels,
+                      std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks)
+{
+    const size_t N = RecordsMap.size();
+    const size_t Offset = Weights.empty() ? 0 : 1;
+    const size_t FieldCount = Offset + Columns.size() + 1; // the row last
+    const auto FieldKey = [&](size_t Field, size_t I) -> int64_t {
+        if (Field < Offset)
+            return Weights[I];
+        if (Field + 1 < FieldCount)
+            return Columns[Field - Offset].OrderKey(I);
+        return RecordsMap[I];
+    };
+    std::vector<TPackedField> Fields(FieldCount);
+    int TotalBits = 0;
+    for (size_t F = 0; F < FieldCount; ++F) {
+        int64_t Min = FieldKey(F, 0), Max = Min;
+        for (size_t I = 1; I < N; ++I) {
+            const int64_t Key = FieldKey(F, I);
+            Min = std::min(Min, Key);
+            Max = std::max(Max, Key);
+        }
+        Fields[F].Min = Min;
+        Fields[F].Bits = int(std::bit_width(uint64_t(Max) - uint64_t(Min)));
+        TotalBits += Fields[F].Bits;
+        if (TotalBits > 64)
+            return false;
+    }
+    for (size_t F = FieldCount, Shift = 0; F-- > 0;) {
+        Fields[F].Shift = int(Shift);
+        Shift += size_t(Fields[F].Bits);
+    }
+    const auto FieldOf = [&](uint64_t Word, size_t F) {
+        const TPackedField &Field = Fields[F];
+        const uint64_t Shifted = Field.Shift >= 64 ? 0 : Word >> Field.Shift;
+        return Field.Bits >= 64 ? Shifted : Shifted & ((uint64_t(1) << Field.Bits) - 1);
+    };
+    std::vector<uint64_t> Words(N, 0);
+    for (size_t F = 0; F < FieldCount; ++F)
+        if (Fields[F].Bits > 0)
+            for (size_t I = 0; I < N; ++I)
+                Words[I] |= (uint64_t(FieldKey(F, I)) - uint64_t(Fields[F].Min)) << Fields[F].Shift;
+    std::sort(Words.begin(), Words.end());
+    for (size_t I = 0; I < N; ++I)
+        RecordsMap[I] = int(int64_t(FieldOf(Words[I], FieldCount - 1)) + Fields.back().Min);
+    if (Breaks)
+        CollectBreaks(
+            N, GroupLevels,
+            [&](size_t I, int Level) {
+                return FieldOf(Words[I], Offset + size_t(Level)) != FieldOf(Words[I + 1], Offset + size_t(Level));
+            },
+            *Breaks);
+    return true;
+}
+
+// The inline sorts for the frozen weight and up to four typed key columns in all;
+// False when they do not apply.
 bool SortByTypedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights, int GroupLevels,
                      std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks)
 {
     if (!std::all_of(Columns.begin(), Columns.end(), [](const TSortKeyColumn &C) { return C.HasOrderKeys(); }))
         return false;
+    if (SortByPackedKeys(Columns, Weights, GroupLevels, RecordsMap, Breaks))
+        return true;
     switch (Columns.size() + (Weights.empty() ? 0 : 1)) {
     case 1: SortByKeyColumns<1>(Weights, Columns, GroupLevels, RecordsMap, Breaks); return true;
     case 2: SortByKeyColumns<2>(Weights, Columns, GroupLevels, RecordsMap, Breaks); return true;

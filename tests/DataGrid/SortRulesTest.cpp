@@ -159,6 +159,12 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         {std::numeric_limits<long long>::min(), Null, 5, std::numeric_limits<long long>::min() + 1, Variant()},
         {1LL << 60, 2.0, 3},
         {Variant(), "b", "B", "a", QString::fromUtf8("\xc3\x84"), QString::fromUtf8("\xc3\xa4"), "ab", Null},
+        // Without blanks: keys of narrow ranges, which pack into one word with the row,
+        // and of ranges too wide to pack.
+        {3, -7, 12, 0, 1 << 20},
+        {"b", "B", "a", "ab", QString::fromUtf8("\xc3\xa4")},
+        {2.5, -0.0, 0.0, -1.25, 1e-300},
+        {std::numeric_limits<long long>::min() + 2, std::numeric_limits<long long>::max(), 0},
     };
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     std::mt19937 Random(7);
