@@ -149,6 +149,46 @@ TEST_F(FilterTest, ValuesReadThroughBindingWhenSet)
     EXPECT_EQ(Condition->GetDataBinding(), nullptr);
 }
 
+// A row whose value cannot be read is blank, also when the row before it was read, and
+// whether the source copies its values or hands them out in place.
+TEST_F(FilterTest, UnreadableRowsAreBlankInAPass)
+{
+    struct TCopyingBinding : TKestGridValueBinding
+    {
+        std::vector<Variant> Values = {7, 7, 7, 7, 7};
+        int GetColumn() const override { return 0; }
+        TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+        bool GetValue(int Row, TModelItemDataRole, Variant &Value) override
+        {
+            if (Row % 2 == 1)
+                return false; // Value untouched
+            Value = Values[size_t(Row)];
+            return true;
+        }
+    };
+    struct TInPlaceBinding : TCopyingBinding
+    {
+        bool GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value) override
+        {
+            if (Row % 2 == 1)
+                return TCopyingBinding::GetValueRef(Row, Role, Buffer, Value);
+            Value = &Values[size_t(Row)];
+            return true;
+        }
+    };
+    TCopyingBinding Copying;
+    TInPlaceBinding InPlace;
+    for (TKestGridValueBinding *Binding : {static_cast<TKestGridValueBinding *>(&Copying),
+                                           static_cast<TKestGridValueBinding *>(&InPlace)}) {
+        auto Blank = Value(0, FilterEqual, {Variant()});
+        Blank->SetDataBinding(Binding);
+        EXPECT_EQ(AcceptedRows(*Blank, 5), (std::set<int>{1, 3}));
+        auto Greater = Value(0, FilterGreater, {5});
+        Greater->SetDataBinding(Binding);
+        EXPECT_EQ(AcceptedRows(*Greater, 5), (std::set<int>{0, 2, 4}));
+    }
+}
+
 TEST_F(FilterTest, InvalidLikePatternIsRejectedWhenSet)
 {
     auto Condition = Value(0, FilterLike, {"ok"});
