@@ -188,6 +188,8 @@ public:
     TStrokeDash GetBorderDash() const { return FBorderDash; }
     void SetBorderDash(TStrokeDash Dash) { FBorderDash = Dash; }
     bool GetVisibility() const { return FVisibility; }
+    // True when Candidate is this primitive or lies in its subtree.
+    bool IsAncestorOrSelf(const TKestGraphicPrimitive *Candidate) const;
     void SetVisibility(bool Visible);
     double GetOpacity() const { return FOpacity; }
     void SetOpacity(double Value) { FOpacity = Value; }
@@ -263,7 +265,6 @@ private:
     const TKestGraphicMask &MaskForChildren() const;
     void ClearUpdatingRecursive();
     void DetachFromParent();
-    bool IsAncestorOrSelf(const TKestGraphicPrimitive *Candidate) const;
 
     bool FVisibility = true;
     double FOpacity = 1.0;

@@ -41,11 +41,6 @@ constexpr int HeightCapMargin = 25;
 constexpr int DescriptionGrowth = 10;
 constexpr int ButtonZOffset = 100;
 
-TKEstGridMetrics *MetricsOf(const TKestGridViewBase *View)
-{
-    TKestCustomDataGrid *Grid = View ? View->GetGrid() : nullptr;
-    return Grid ? Grid->GetMetrics() : nullptr;
-}
 
 TKestGraphicPrimitive *TopmostAncestor(TKestGraphicPrimitive *Primitive)
 {
@@ -126,7 +121,7 @@ QFont TKestGridFieldChooserPanel::CreateDescriptionFont() const
 
 int TKestGridFieldChooserPanel::TitleStripWidth(const QFont &TitleFont) const
 {
-    const TKEstGridMetrics *Metrics = MetricsOf(FProvider->GetView());
+    const TKEstGridMetrics *Metrics = GridMetricsOf(FProvider->GetView());
     return (Metrics ? Metrics->BoundedText(TitleFont, FProvider->GetTitle(), false).cy : 0) + Spacing;
 }
 
@@ -141,7 +136,7 @@ bool TKestGridFieldChooserPanel::IsTabListed(const TKestGridTabColumnPrimitiveBa
 TSize TKestGridFieldChooserPanel::UpdateColumnViewLayout(TSize FieldChooserButtonSize)
 {
     KEST_ASSERT(FProvider);
-    const TKEstGridMetrics *Metrics = MetricsOf(FProvider->GetView());
+    const TKEstGridMetrics *Metrics = GridMetricsOf(FProvider->GetView());
     const QFont TitleFont = CreateTitleFont();
     const QFont DescriptionFont = CreateDescriptionFont();
     TSize TitleSize;
@@ -202,7 +197,7 @@ void TKestGridFieldChooserPanel::UpdateLayout()
 void TKestGridFieldChooserPanel::PaintEvent(TKestPainter &Painter)
 {
     KEST_ASSERT(FProvider);
-    const TKEstGridMetrics *Metrics = MetricsOf(FProvider->GetView());
+    const TKEstGridMetrics *Metrics = GridMetricsOf(FProvider->GetView());
     const QFont TitleFont = CreateTitleFont();
     const int LineHeight = (Metrics ? Metrics->FontHeight(TitleFont) : 0) + Spacing;
     const TKestPalette &Shade = *GridThemeManagerOf(this).ShadePalette();
@@ -377,7 +372,7 @@ TKestGridFieldChooserButtonPrimitive::~TKestGridFieldChooserButtonPrimitive()
 
 TSize TKestGridFieldChooserButtonPrimitive::SizeHint()
 {
-    const TKEstGridMetrics *Metrics = MetricsOf(FView);
+    const TKEstGridMetrics *Metrics = GridMetricsOf(FView);
     const int Metric = Metrics ? Metrics->GetPixelMetric(TKEstGridMetrics::pmGridGroupPanelHeight) : 0;
     const int Side = std::min(RoundHalfEven(0.7 * Metric),
                               RoundHalfEven(0.7 * FView->GetOptions()->GetGroupsHeaderHeight()));

@@ -41,24 +41,10 @@ constexpr int PopupOffset = 5;
 constexpr int CloseButtonSide = 12;
 constexpr int CloseButtonRightSpacing = 5;
 
-TKEstGridMetrics *MetricsOf(const TKestGridViewBase *View)
-{
-    TKestCustomDataGrid *Grid = View ? View->GetGrid() : nullptr;
-    return Grid ? Grid->GetMetrics() : nullptr;
-}
-
 int HeaderMargin(const TKestGridViewBase *View)
 {
-    const TKEstGridMetrics *Metrics = MetricsOf(View);
+    const TKEstGridMetrics *Metrics = GridMetricsOf(View);
     return Metrics ? Metrics->GetPixelMetric(TKEstGridMetrics::pmHeaderMargin) : 5;
-}
-
-bool IsAncestorOrSelf(const TKestGraphicPrimitive *Ancestor, const TKestGraphicPrimitive *Primitive)
-{
-    for (; Primitive; Primitive = Primitive->ParentGP())
-        if (Primitive == Ancestor)
-            return true;
-    return false;
 }
 
 
@@ -97,8 +83,8 @@ void FreeColumnTab(TKestGraphicPrimitive *Tab)
     // or that a drag started from must outlive that handler.
     const TKestGraphicControl *Control = Tab->GraphicControl();
     const bool Busy = Control
-        && (IsAncestorOrSelf(Tab, Control->PressedGP())
-            || (Control->GetDragDropObject() && IsAncestorOrSelf(Tab, Control->GetDragDropObject()->GetSource())));
+        && (Tab->IsAncestorOrSelf(Control->PressedGP())
+            || (Control->GetDragDropObject() && Tab->IsAncestorOrSelf(Control->GetDragDropObject()->GetSource())));
     if (Busy)
         DeleteLater(Tab);
     else
@@ -285,7 +271,7 @@ void TKestGridTabColumnPrimitive::UpdateLayout()
 TSize TKestGridTabColumnPrimitive::SizeHint()
 {
     TKestGridViewBase *View = FColumn->GetView();
-    const TKEstGridMetrics *Metrics = MetricsOf(View);
+    const TKEstGridMetrics *Metrics = GridMetricsOf(View);
     TSize Size;
     if (Metrics)
         Size = Metrics->column_sizeHint(FColumn, View->GetColumnFont(FColumn), 1.0, FColumn->GetCaption());

@@ -622,3 +622,9 @@ void TKestGridViewBase::ShowError(const QString &Error, const QString &Descripti
     if (!Args.IsHandled())
         ShowErrorMessage(Args.GetError(), Args.GetDescription());
 }
+
+TKEstGridMetrics *GridMetricsOf(const TKestGridViewBase *View)
+{
+    TKestCustomDataGrid *Grid = View ? View->GetGrid() : nullptr;
+    return Grid ? Grid->GetMetrics() : nullptr;
+}

@@ -41,6 +41,7 @@ class QDomElement;
 class QObject;
 class TDataSource;
 class TKestAction;
+class TKEstGridMetrics;
 class TKestCustomDataGrid;
 class TKestGraphicPrimitive;
 class TKestGridCellButtonClickEventArgs;
@@ -395,6 +396,9 @@ private:
     // The model the view made over a data source; nullptr for a model set by SetModel.
     std::unique_ptr<TKestGridDataSourceModel> FDataSourceModel;
 };
+
+// The metrics of View's grid; nullptr without a view or grid.
+TKEstGridMetrics *GridMetricsOf(const TKestGridViewBase *View);
 
 // Runs Body between the view's BeginUpdate and EndUpdate and answers what Body answers;
 // the bracket is closed also when Body throws.
