@@ -16,7 +16,7 @@
 #include "KestGridModelDataBinding.h"
 #include "KestGridRows.h"
 #include "KestGridViewInterface.h"
-#include "../tests/DataGrid/MemoryTestModel.h"
+#include "../tests/GridModel/MemoryTestModel.h"
 #include "KestGridSortRules.h"
 #include "KestDataLink.h"
 #include "KestSqlite.h"

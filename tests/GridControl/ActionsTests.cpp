@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestGridAction.h"
 #include "KestGridContracts.h"

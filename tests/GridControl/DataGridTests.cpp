@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestDataGrid.h"
 #include "KestFormDescription.h"

@@ -12,7 +12,7 @@
 //   View.ShowEditor({eaActivateByKeyboardFocus});
 //   Cell.Editor()->Type(Variant(5));
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 
 #include "KestGraphicPrimitive.h"
 #include "KestGridColumnBase.h"

@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestDeleteManager.h"
 #include "KestGridFieldChooser.h"

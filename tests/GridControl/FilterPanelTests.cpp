@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestGridFilter.h"
 #include "KestGridFilterPanel.h"

@@ -10,7 +10,7 @@
 //   TGridTestView &View = Grid.View();
 //   View.Engine().ResetVirtualRowsCalls ...
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "KestDataGrid.h"
 #include "KestGridColumnBase.h"
 #include "KestGridContracts.h"

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestAssert.h"
 #include "KestDeleteManager.h"

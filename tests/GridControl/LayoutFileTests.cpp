@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestDataGrid.h"
 

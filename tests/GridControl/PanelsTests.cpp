@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestEffects.h"
 #include "KestGridFilterPanel.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestGridThemeManager.h"
 #include "KestGridToolForms.h"

@@ -1,6 +1,6 @@
 #include "GridTestView.h"
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "Platform/SqliteTestFile.h"
 #include "TestSupport.h"
 

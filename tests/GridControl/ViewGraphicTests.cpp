@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "GridTestView.h"
 #include "KestGridFilterPanel.h"
 #include "KestGridGroupPanel.h"

@@ -1,6 +1,6 @@
 #include "GridTestView.h"
 
-#include "../DataGrid/MemoryTestModel.h"
+#include "../GridModel/MemoryTestModel.h"
 #include "TestSupport.h"
 
 #include "KestClassRegistry.h"

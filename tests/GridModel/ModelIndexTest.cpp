@@ -1,6 +1,6 @@
 #include "KestGridModel.h"
 
-#include "DataGrid/ModelTester.h"
+#include "GridModel/ModelTester.h"
 
 #include <QThread>
 

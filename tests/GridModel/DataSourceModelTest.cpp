@@ -2,7 +2,7 @@
 #include "KestAssert.h"
 #include "KestSqlite.h"
 
-#include "DataGrid/ModelTester.h"
+#include "GridModel/ModelTester.h"
 #include "Platform/SqliteTestFile.h"
 
 #include <QTest>

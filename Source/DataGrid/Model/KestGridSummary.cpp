@@ -1,7 +1,7 @@
 #include "KestGridSummary.h"
 
 #include "KestAssert.h"
-#include "KestGraphicControl.h"
+#include "KestGridWaitCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,27 +27,6 @@ public:
 
 private:
     TKestGridSummaryHost *FHost;
-};
-
-// Shows the hour-glass while the guard lives, when the controller wants it.
-class TWaitCursor
-{
-public:
-    explicit TWaitCursor(bool Show) : FShown(Show)
-    {
-        if (FShown)
-            SetMouseCursor(crHourGlass);
-    }
-    ~TWaitCursor()
-    {
-        if (FShown)
-            RestoreArrowCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool FShown;
 };
 
 const TKestGridSummaryValue NoSummaryValue;
@@ -457,7 +436,7 @@ void TKestGridSummary::Calculate()
     if (!FChanged)
         return;
     FChanged = false;
-    const TWaitCursor Cursor(FController->ShowWaitCursor());
+    const TKestGridWaitCursor Cursor(FController->ShowWaitCursor());
     FResultColumnCount = std::max(FController->GetModelColumnCount(), 0);
     FFooterResults.assign(size_t(FResultColumnCount), TKestGridSummaryValue());
     FGroupResults.assign(size_t(FResultColumnCount) * size_t(std::max(FController->GetSummaryGroupCount(), 0)),
