@@ -108,7 +108,9 @@ void TDeleteManager::Queue(TKestGraphicPrimitive *Primitive)
     TKestGraphicControl *Host = Primitive->GraphicControl();
     // The root belongs to its host; it is replaced through the host, not queued.
     KEST_ASSERT(!Host || Host->RootGP() != Primitive);
-    // Hidden while still in the tree, so its host repaints the place it took.
+    // The place it took is repainted: hiding and detaching it invalidate nothing.
+    if (Primitive->GetVisibility())
+        Primitive->Update(TRect(0, 0, Primitive->GetWidth(), Primitive->GetHeight()));
     Primitive->SetVisibility(false);
     Primitive->SetParentGP(nullptr);
     Add(TOwned(Primitive, [](void *P) { delete static_cast<TKestGraphicPrimitive *>(P); }), Host, true);

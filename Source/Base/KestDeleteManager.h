@@ -35,7 +35,8 @@ public:
 
     // A QObject is freed only if it is still alive when its turn comes.
     void Queue(QObject *Object);
-    // Detaches Primitive from its parent (taking it over) and hides it.
+    // Detaches Primitive from its parent (taking it over) and hides it; the place it
+    // took on screen is repainted.
     void Queue(TKestGraphicPrimitive *Primitive);
     template <typename T>
     void Queue(std::unique_ptr<T> Object)

@@ -257,8 +257,8 @@ void TKestGraphicControl::SetRootPrimitive(std::unique_ptr<TKestGraphicPrimitive
 
 void TKestGraphicControl::ForgetPrimitive(TKestGraphicPrimitive *Primitive)
 {
-    if (FEffects)
-        if (TKestSmoothEffect *Effect = FEffects->FindEffect(Primitive))
+    if (FEffects) // a primitive may run several effects: each would read it at the next tick
+        while (TKestSmoothEffect *Effect = FEffects->FindEffect(Primitive))
             FEffects->Stop(Effect);
     if (FFocusedGP == Primitive)
         FFocusedGP = nullptr;

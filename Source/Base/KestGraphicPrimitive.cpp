@@ -715,8 +715,13 @@ void TKestGraphicPrimitive::DrawBorderPrimitive(TKestPainter &Painter, const TBr
             PenSet = true;
         }
         Painter.SetPenThickness(Side.Width);
-        DrawLineSegment(Painter, Side.Horizontal ? TKestLine(Band.Left, Band.Top, Band.Right, Band.Top)
-                                                 : TKestLine(Band.Left, Band.Top, Band.Left, Band.Bottom));
+        // The painter moves a line half its thickness right and down: across the line that
+        // fills the band, along it the line starts that much earlier, so that its dashes
+        // begin and end with the band as the solid fill does.
+        const int Back = Side.Width / 2;
+        DrawLineSegment(Painter, Side.Horizontal
+                                     ? TKestLine(Band.Left - Back, Band.Top, Band.Right - Back, Band.Top)
+                                     : TKestLine(Band.Left, Band.Top - Back, Band.Left, Band.Bottom - Back));
     }
 }
 

@@ -54,24 +54,54 @@ TKestGraphicScrollBar *TKestScrollBarPrimitive::ScrollBar() const
 
 TKestScrollableGraphicPrimitive::TKestScrollableGraphicPrimitive(TKestGraphicControl *Control,
                                                                  TKestGraphicPrimitive *ParentPrimitive)
-    : TKestGraphicPrimitive(Control, ParentPrimitive), FViewSize(GetWidth(), GetHeight())
+    : TKestGraphicPrimitive(Control, ParentPrimitive), FScrollVerGP(*Control, nullptr),
+      FScrollHorGP(*Control, nullptr), FViewSize(GetWidth(), GetHeight())
 {
 }
 
+// The bars go first: their widgets report value changes to this primitive.
 TKestScrollableGraphicPrimitive::~TKestScrollableGraphicPrimitive()
 {
-    delete std::exchange(FScrollVerGP, nullptr);
-    delete std::exchange(FScrollHorGP, nullptr);
+    ReleaseBar(FScrollVerGP);
+    ReleaseBar(FScrollHorGP);
+}
+
+TKestScrollBarPrimitive *TKestScrollableGraphicPrimitive::OwnBar(const TBarRef &Bar) const
+{
+    TKestGraphicPrimitive *GP = Bar.Get();
+    return GP && GP->ParentGP() == this ? static_cast<TKestScrollBarPrimitive *>(GP) : nullptr;
+}
+
+// Frees the bar while it is a child here; one moved elsewhere lives on there and no
+// longer reports to this primitive.
+void TKestScrollableGraphicPrimitive::ReleaseBar(TBarRef &Bar)
+{
+    if (TKestScrollBarPrimitive *Own = OwnBar(Bar))
+        delete Own;
+    else if (Bar)
+        static_cast<TKestScrollBarPrimitive *>(Bar.Get())->ScrollBar()->OnChange = nullptr;
+    Bar.Reset(nullptr);
+}
+
+void TKestScrollableGraphicPrimitive::KeepBar(TBarRef &Bar, bool Wanted, TOrientation Orientation)
+{
+    if (Wanted && OwnBar(Bar))
+        return;
+    ReleaseBar(Bar);
+    if (Wanted)
+        Bar.Reset(CreateBar(Orientation));
 }
 
 TKestGraphicScrollBar *TKestScrollableGraphicPrimitive::ScrollVer() const
 {
-    return FScrollVerGP ? FScrollVerGP->ScrollBar() : nullptr;
+    TKestScrollBarPrimitive *Bar = ScrollVerGP();
+    return Bar ? Bar->ScrollBar() : nullptr;
 }
 
 TKestGraphicScrollBar *TKestScrollableGraphicPrimitive::ScrollHor() const
 {
-    return FScrollHorGP ? FScrollHorGP->ScrollBar() : nullptr;
+    TKestScrollBarPrimitive *Bar = ScrollHorGP();
+    return Bar ? Bar->ScrollBar() : nullptr;
 }
 
 TKestScrollState TKestScrollableGraphicPrimitive::ScrollState() const
@@ -79,10 +109,12 @@ TKestScrollState TKestScrollableGraphicPrimitive::ScrollState() const
     TKestScrollState S;
     S.ScrollX = FScrollX;
     S.ScrollY = FScrollY;
-    S.VerticalBar = FScrollVerGP;
-    S.HorizontalBar = FScrollHorGP;
-    S.VerticalBarWidth = FScrollVerGP && FScrollVerGP->GetVisibility() ? FScrollVerGP->GetWidth() : 0;
-    S.HorizontalBarHeight = FScrollHorGP && FScrollHorGP->GetVisibility() ? FScrollHorGP->GetHeight() : 0;
+    TKestScrollBarPrimitive *Ver = ScrollVerGP();
+    TKestScrollBarPrimitive *Hor = ScrollHorGP();
+    S.VerticalBar = Ver;
+    S.HorizontalBar = Hor;
+    S.VerticalBarWidth = Ver && Ver->GetVisibility() ? Ver->GetWidth() : 0;
+    S.HorizontalBarHeight = Hor && Hor->GetVisibility() ? Hor->GetHeight() : 0;
     return S;
 }
 
@@ -97,10 +129,10 @@ TRect TKestScrollableGraphicPrimitive::ViewRect() const
 TRect TKestScrollableGraphicPrimitive::BoundedRect() const
 {
     TRect R = TKestGraphicPrimitive::BoundedRect();
-    if (FScrollHorGP && FScrollHorGP->GetVisibility())
-        R.SetHeight(std::max(0, R.Height() - FScrollHorGP->GetHeight()));
-    if (FScrollVerGP && FScrollVerGP->GetVisibility())
-        R.SetWidth(std::max(0, R.Width() - FScrollVerGP->GetWidth()));
+    if (TKestScrollBarPrimitive *Hor = ScrollHorGP(); Hor && Hor->GetVisibility())
+        R.SetHeight(std::max(0, R.Height() - Hor->GetHeight()));
+    if (TKestScrollBarPrimitive *Ver = ScrollVerGP(); Ver && Ver->GetVisibility())
+        R.SetWidth(std::max(0, R.Width() - Ver->GetWidth()));
     return R;
 }
 
@@ -109,9 +141,9 @@ TRect TKestScrollableGraphicPrimitive::BoundedRect() const
 TSize TKestScrollableGraphicPrimitive::MinBoundedSize() const
 {
     const TRect B = TKestGraphicPrimitive::BoundedRect();
-    const int VW = FScrollVerGP ? FScrollVerGP->Thickness() : 0;
-    const int HH = FScrollHorGP ? FScrollHorGP->Thickness() : 0;
-    return {B.Width() - VW, B.Height() - HH};
+    TKestScrollBarPrimitive *Ver = ScrollVerGP();
+    TKestScrollBarPrimitive *Hor = ScrollHorGP();
+    return {B.Width() - (Ver ? Ver->Thickness() : 0), B.Height() - (Hor ? Hor->Thickness() : 0)};
 }
 
 TKestScrollBarPrimitive *TKestScrollableGraphicPrimitive::CreateBar(TOrientation Orientation)
@@ -132,14 +164,8 @@ TKestScrollBarPrimitive *TKestScrollableGraphicPrimitive::CreateBar(TOrientation
 
 void TKestScrollableGraphicPrimitive::CreateScrollBars()
 {
-    if (FOverflowX == gsoNone)
-        delete std::exchange(FScrollHorGP, nullptr);
-    else if (!FScrollHorGP)
-        FScrollHorGP = CreateBar(TOrientation::Horizontal);
-    if (FOverflowY == gsoNone)
-        delete std::exchange(FScrollVerGP, nullptr);
-    else if (!FScrollVerGP)
-        FScrollVerGP = CreateBar(TOrientation::Vertical);
+    KeepBar(FScrollHorGP, FOverflowX != gsoNone, TOrientation::Horizontal);
+    KeepBar(FScrollVerGP, FOverflowY != gsoNone, TOrientation::Vertical);
 }
 
 void TKestScrollableGraphicPrimitive::SetOverflow(TScrollOverflow Mode)
@@ -192,8 +218,10 @@ void TKestScrollableGraphicPrimitive::UpdateScrollBars()
     std::optional<bool> ShowX = ModeDecision(FOverflowX);
     std::optional<bool> ShowY = ModeDecision(FOverflowY);
     const TSize Room = MinBoundedSize();
-    const int VW = FScrollVerGP ? FScrollVerGP->Thickness() : 0;
-    const int HH = FScrollHorGP ? FScrollHorGP->Thickness() : 0;
+    TKestScrollBarPrimitive *Ver = ScrollVerGP();
+    TKestScrollBarPrimitive *Hor = ScrollHorGP();
+    const int VW = Ver ? Ver->Thickness() : 0;
+    const int HH = Hor ? Hor->Thickness() : 0;
     if (!ShowX)
         ShowX = FitDecision(FViewSize.cx, Room.cx, VW);
     if (!ShowY)
@@ -206,10 +234,10 @@ void TKestScrollableGraphicPrimitive::UpdateScrollBars()
     } else if (!ShowY) {
         ShowY = ShowX;
     }
-    if (FScrollHorGP)
-        FScrollHorGP->SetVisibility(*ShowX);
-    if (FScrollVerGP)
-        FScrollVerGP->SetVisibility(*ShowY);
+    if (Hor)
+        Hor->SetVisibility(*ShowX);
+    if (Ver)
+        Ver->SetVisibility(*ShowY);
     LayoutScrollBars(this);
 
     const TRect R = BoundedRect();
@@ -245,12 +273,16 @@ void TKestScrollableGraphicPrimitive::ScrollYChanged(int Value)
 
 void TKestScrollableGraphicPrimitive::ScrollHorChanged(TKestGraphicScrollBar *Sender)
 {
+    if (Sender != ScrollHor())
+        return; // a bar moved to another parent
     FScrollX = RoundHalfEven(Sender->Value());
     ScrollXChanged(FScrollX);
 }
 
 void TKestScrollableGraphicPrimitive::ScrollVerChanged(TKestGraphicScrollBar *Sender)
 {
+    if (Sender != ScrollVer())
+        return; // a bar moved to another parent
     FScrollY = RoundHalfEven(Sender->Value());
     ScrollYChanged(FScrollY);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "KestEmbedPrimitive.h"
+#include "KestGraphicControl.h"
 
 // The hosted scroll bar: values are device pixels of content, from Min to Max; the
 // viewport size (page step) stays 0 unless set.
@@ -98,8 +99,10 @@ public:
 
     TKestGraphicScrollBar *ScrollVer() const;
     TKestGraphicScrollBar *ScrollHor() const;
-    TKestScrollBarPrimitive *ScrollVerGP() const { return FScrollVerGP; }
-    TKestScrollBarPrimitive *ScrollHorGP() const { return FScrollHorGP; }
+    // The bars while they are this primitive's children: nullptr once a bar is freed or
+    // moved to another parent.
+    TKestScrollBarPrimitive *ScrollVerGP() const { return OwnBar(FScrollVerGP); }
+    TKestScrollBarPrimitive *ScrollHorGP() const { return OwnBar(FScrollHorGP); }
 
     // The client rectangle inside the borders less the bands of the shown bars (never
     // negative).
@@ -111,10 +114,16 @@ public:
 private:
     void ScrollHorChanged(TKestGraphicScrollBar *Sender);
     void ScrollVerChanged(TKestGraphicScrollBar *Sender);
+    using TBarRef = TKestGraphicControl::TPrimitiveRef;
+    TKestScrollBarPrimitive *OwnBar(const TBarRef &Bar) const;
     TKestScrollBarPrimitive *CreateBar(TOrientation Orientation);
+    // Creates the bar when Wanted and there is none, frees it when not Wanted.
+    void KeepBar(TBarRef &Bar, bool Wanted, TOrientation Orientation);
+    void ReleaseBar(TBarRef &Bar);
 
-    TKestScrollBarPrimitive *FScrollVerGP = nullptr; // owned through the children list
-    TKestScrollBarPrimitive *FScrollHorGP = nullptr; // owned through the children list
+    // Weak: a bar is owned through the children list, and may be freed or moved there.
+    TBarRef FScrollVerGP;
+    TBarRef FScrollHorGP;
     int FScrollX = 0;
     int FScrollY = 0;
     TScrollOverflow FOverflowX = gsoNone;

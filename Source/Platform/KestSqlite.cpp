@@ -477,17 +477,21 @@ template <typename TChange>
 void TSqliteTable::InSavepoint(TChange Change)
 {
     sqlite3 *Handle = Db();
+    // Inside a transaction left open, a released savepoint would only reach that
+    // transaction, and be lost unless it commits: such changes are refused.
+    if (!sqlite3_get_autocommit(Handle))
+        throw EDatabaseError(QStringLiteral("Table '%1' cannot be changed while its connection is inside an "
+                                            "unfinished transaction")
+                                 .arg(FTableName));
     ExecSql(Handle, QStringLiteral("SAVEPOINT kest_change"));
     try {
         Change();
         ExecSql(Handle, QStringLiteral("RELEASE kest_change"));
     } catch (...) {
-        // The exception already holds SQLite's message; the rollback must not replace it.
-        try {
-            ExecSql(Handle, QStringLiteral("ROLLBACK TO kest_change"));
-            ExecSql(Handle, QStringLiteral("RELEASE kest_change"));
-        } catch (const EDatabaseError &) {
-        }
+        // The savepoint began the transaction, so a plain ROLLBACK ends it whatever failed,
+        // the release included; releasing again would wait out the busy timeout a second
+        // time and fail the same way. The exception already holds SQLite's message.
+        sqlite3_exec(Handle, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -581,6 +585,8 @@ void TSqliteTable::InternalDelete(int RecordIndex)
         TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
         Statement.BindInt64(1, RowId);
         Statement.Step();
+        if (sqlite3_changes(Db()) == 0)
+            throw EDatabaseError(QStringLiteral("The record to delete no longer exists in table '%1'").arg(FTableName));
     });
     FRowIds.erase(FRowIds.begin() + RecordIndex);
 }

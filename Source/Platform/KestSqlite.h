@@ -6,11 +6,14 @@
 // Opening never creates a database: a missing file is an error naming the path.
 // A table loads wholly into memory when it opens (compact columns, see TDataSet), in
 // the order of IndexFieldNames and then of the row id, so moving, reading and sorting
-// never go back to the file. Post and Delete each run in their own savepoint: a
-// refused change rolls back, throws EDatabaseError with SQLite's message and leaves
-// the file and the record in memory as they were. After a post the record is read
-// back, so defaults, generated keys and values converted by the column's affinity
-// show as stored.
+// never go back to the file. Post and Delete each run in their own savepoint, which
+// is the connection's whole transaction: a refused change (a failed commit included,
+// as when another connection reads) rolls it back, throws EDatabaseError with
+// SQLite's message and leaves the file and the record in memory as they were. While
+// the connection is inside a transaction begun elsewhere, changes are refused; an
+// update or delete of a row that no longer exists fails. After a post the record is
+// read back, so defaults, generated keys and values converted by the column's
+// affinity show as stored.
 //
 // Declared column types become field types (case-insensitive, first match wins):
 //   INTEGER PRIMARY KEY (the row id)            ftAutoInc, read-only, auto-generated
@@ -120,7 +123,8 @@ private:
     int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified);
     void UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
     void ReadBack(int64_t RowId, std::vector<Variant> &Values);
-    // Runs Change inside a savepoint: released when it succeeds, rolled back when it throws.
+    // Runs Change inside a savepoint opened in autocommit: released when it succeeds,
+    // the transaction rolled back when anything throws.
     template <typename TChange>
     void InSavepoint(TChange Change);
 

@@ -612,7 +612,8 @@ TStyleBitmap TStyleBookReader::ReadBitmap(const QJsonValue &Value, const QString
     }
     if (Bitmap.Bitmap.isNull())
         Fail(Where, QStringLiteral("missing Resource"));
-    if (!QRectF(Bitmap.Bitmap.rect()).contains(Bitmap.SourceRect))
+    // An empty SourceRect (also a missing one) stands for the whole image.
+    if (!Bitmap.SourceRect.isEmpty() && !QRectF(Bitmap.Bitmap.rect()).contains(Bitmap.SourceRect))
         Fail(Where, QStringLiteral("SourceRect lies outside the image"));
     return Bitmap;
 }

@@ -55,9 +55,9 @@ struct TStyleTriggerColors
     std::optional<TAlphaColor> ColorFor(TStyleTriggers Triggers) const;
 };
 
-// The bitmap of a StyleObject: the part SourceRect of Bitmap is drawn as nine parts;
-// CapInsets (left, top, right, bottom) are the fixed corners and edges, the centre
-// and edges are tiled or stretched by CapMode.
+// The bitmap of a StyleObject: the part SourceRect of Bitmap (when empty, the whole
+// image) is drawn as nine parts; CapInsets (left, top, right, bottom) are the fixed
+// corners and edges, the centre and edges are tiled or stretched by CapMode.
 struct TStyleBitmap
 {
     QImage Bitmap;

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+#include <iterator>
+
 #include "KestAssert.h"
 #include "KestCustomForm.h"
 
@@ -115,20 +118,37 @@ TEST(CustomFormTest, StartDragFollowsTheMouseUntilTheRelease)
     QWindow *Window = Form.windowHandle();
     QTest::mousePress(Window, Qt::LeftButton, {}, QPoint(10, 10));
 
+    // The mouse is driven from the drag's own loop, one step per round, and each move is
+    // repeated until the form follows it: the test holds however the rounds fall, also
+    // when the first ones run before the drag follows the mouse. A move to where the
+    // mouse already is sends no event, so each try comes from a neighbouring point.
+    struct TStep
+    {
+        QPoint Mouse; // screen coordinates: the window moves meanwhile
+        QPoint Form;  // where the press point under the mouse puts the form
+    };
+    const TStep Steps[] = {{{150, 130}, {140, 120}}, {{135, 125}, {125, 115}}};
+    size_t Done = 0;
+    int Rounds = 0;
     bool Released = false;
-    // The window moves meanwhile: the next positions are given in screen coordinates.
-    const auto MoveTo = [&](QPoint Global) { QTest::mouseMove(Window, Global - Window->position()); };
-    QTimer::singleShot(20, &Form, [&] { MoveTo({150, 130}); });
-    QTimer::singleShot(40, &Form, [&] { MoveTo({135, 125}); });
-    QTimer::singleShot(60, &Form, [&] {
+    std::function<void()> Drive = [&] {
+        if (Done < std::size(Steps) && ++Rounds < 1000) {
+            for (const QPoint Mouse : {Steps[Done].Mouse + QPoint(1, 0), Steps[Done].Mouse})
+                QTest::mouseMove(Window, Mouse - Window->position());
+            Done += Form.pos() == Steps[Done].Form;
+            QTimer::singleShot(0, &Form, Drive);
+            return;
+        }
         QTest::mouseRelease(Window, Qt::LeftButton, {}, QPoint(135, 125) - Window->position());
         Released = true;
-    });
+    };
+    QTimer::singleShot(0, &Form, Drive);
     TKestCustomForm::StartDrag(&Form, {110, 110});
 
     EXPECT_TRUE(Released); // it returned only after the release
+    EXPECT_EQ(Done, std::size(Steps));
     EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
-    EXPECT_EQ(Form.pos(), QPoint(125, 115)); // the press point stays under the mouse
+    EXPECT_EQ(Form.pos(), QPoint(125, 115));
 }
 
 TEST(CustomFormTest, StartDragWithoutPressedButtonEndsAtOnce)

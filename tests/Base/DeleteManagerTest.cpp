@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -97,7 +98,7 @@ TEST_F(TDeleteManagerTest, NeverFreedInsideTheHandlerThatQueuedIt)
         QCoreApplication::sendPostedEvents();
         AliveAtHandlerEnd = !Object.isNull();
     });
-    QTRY_VERIFY(Object.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Object.isNull(); }));
     EXPECT_TRUE(AliveAtHandlerEnd);
     EXPECT_EQ(Log.Count, 1);
 }
@@ -168,6 +169,27 @@ TEST_F(TDeleteManagerTest, PrimitiveRemovedInItsOwnMouseUpIsFreedAtIdle)
     SendIdle();
     EXPECT_EQ(Log.Count, 1);
     EXPECT_EQ(Host.Control->PressedGP(), nullptr);
+}
+
+TEST_F(TDeleteManagerTest, AQueuedPrimitiveLeavesNoPixelsOnScreen)
+{
+    TRecordingHost Host(100, 50);
+    Host.Root->FillColor = 0xFFFFFFFF;
+    TDestructionLog Log;
+    auto *P = new TLoggedPrimitive(Host, Log, {10, 10, 40, 40});
+    P->FillColor = 0xFFFF0000;
+    Host.Control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Host.Control.get()));
+    const auto OnScreen = [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return Host.Control->screen()->grabWindow(Host.Control->winId()).toImage().pixel(20, 20);
+    };
+    ASSERT_EQ(OnScreen(), 0xFFFF0000u);
+
+    DeleteLater(P); // nothing else repaints meanwhile
+    EXPECT_EQ(OnScreen(), 0xFFFFFFFFu);
+    EXPECT_EQ(Log.Count, 1);
 }
 
 TEST_F(TDeleteManagerTest, PrimitivesOfAHostAboutToGoAreFreedAtOnce)

@@ -209,9 +209,11 @@ TEST_F(TEffectsTest, HiddenAncestorOrDestroyedPrimitiveEndsTheEffect)
 
     H.P->SetVisibility(true);
     H.Start(1000);
+    H.Start(1000); // every effect of a freed primitive ends with it, not only the first
     delete H.P;
     EXPECT_EQ(H.Effects().Count(), 0);
     EXPECT_FALSE(H.Effects().IsTimerEnabled());
+    H.Effects().Update();
 }
 
 TEST_F(TEffectsTest, TimerRunsExactlyWhileEffectsAreListed)
@@ -230,7 +232,7 @@ TEST_F(TEffectsTest, TimerRunsExactlyWhileEffectsAreListed)
     H.Start(1000);
     EXPECT_TRUE(H.Effects().IsTimerEnabled());
     H.P->SetVisibility(false);
-    QTRY_COMPARE_WITH_TIMEOUT(H.Effects().Count(), 0, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return H.Effects().Count() == 0; }));
     EXPECT_FALSE(H.Effects().IsTimerEnabled());
 }
 

@@ -368,7 +368,7 @@ TEST(GraphicControlTest, PressedTimerMakesUpAReleaseThatNeverArrived)
     ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     Host.Log.Clear();
     Host.Control->MouseDown(TMouseButton::mbLeft, {}, 10, 10); // a press whose release never comes
-    QTest::qWait(80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Host.Log.Only("Up").empty(); }));
     EXPECT_EQ(Host.Log.Only("Up"), std::string("A:Up(10,10)"));
     EXPECT_EQ(Host.Control->PressedGP(), nullptr);
 }

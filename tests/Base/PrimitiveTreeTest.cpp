@@ -318,6 +318,32 @@ TEST(PrimitiveTreeTest, LeftAndTopBordersCoverTheirWidthInside)
     KEST_SAVE_IMAGE_ON_FAILURE(Image, "PrimitiveTree_left_top_border");
 }
 
+TEST(PrimitiveTreeTest, DashedBordersLieWhereSolidOnesDo)
+{
+    constexpr TAlphaColor Red = 0xFFFF0000;
+    const TRect Outer(10, 10, 40, 30);
+    for (int Width : {1, 2, 3, 4}) {
+        SCOPED_TRACE(Width);
+        TRecordingHost Host(60, 50);
+        auto *P = Host.Add(Host.Root, "P", Outer);
+        P->SetBorder(Width);
+        P->SetBorderBrush(TBrush(TBrushKind::Solid, Red), TStrokeDash::Dash);
+        const QImage Image = Host.Control->RenderToImage(1.0f);
+        const TRect Inner(Outer.Left + Width, Outer.Top + Width, Outer.Right - Width, Outer.Bottom - Width);
+        int Outside = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                if (Image.pixel(X, Y) == Red)
+                    Outside += !Outer.Contains({X, Y}) || Inner.Contains({X, Y});
+        EXPECT_EQ(Outside, 0);
+        // Every side starts with a dash at its first corner.
+        EXPECT_EQ(Image.pixel(Outer.Left, Outer.Top), Red);
+        EXPECT_EQ(Image.pixel(Outer.Right - Width, Outer.Top + Width), Red);
+        EXPECT_EQ(Image.pixel(Outer.Left + Width, Outer.Bottom - 1), Red);
+        KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("PrimitiveTree_dashed_border_%1").arg(Width));
+    }
+}
+
 TEST(PrimitiveTreeTest, ClipLineToRect)
 {
     const TRect R(0, 0, 100, 20);

@@ -159,6 +159,38 @@ TEST(ScrollableTest, BarValueMovesTheOffsetAndSwitchingToNoneFreesTheBarButKeeps
     EXPECT_NE(F.S->ScrollVer()->Value(), 7);
 }
 
+TEST(ScrollableTest, ABarFreedOrMovedElsewhereIsNoLongerTheScrollablesBar)
+{
+    TScrollFixture F;
+    F.Configure(gsoVisible, gsoVisible, {1000, 1000});
+    const TRect Client = F.S->TKestGraphicPrimitive::BoundedRect();
+
+    delete F.S->ScrollVerGP();
+    EXPECT_EQ(F.S->ScrollVerGP(), nullptr);
+    EXPECT_EQ(F.S->ScrollVer(), nullptr);
+    F.S->UpdateLayout();
+    EXPECT_EQ(F.S->BoundedRect().Width(), Client.Width());
+    F.S->SetOverflowY(gsoVisible); // a new bar takes the freed one's place
+    ASSERT_NE(F.S->ScrollVerGP(), nullptr);
+    EXPECT_EQ(F.S->BoundedRect().Width(), Client.Width() - Thickness());
+
+    TKestScrollBarPrimitive *Moved = F.S->ScrollHorGP();
+    const QPointer<QWidget> MovedBar = Moved->ScrollBar();
+    Moved->SetParentGP(F.Host.Root);
+    EXPECT_EQ(F.S->ScrollHorGP(), nullptr);
+    EXPECT_EQ(F.S->ScrollHor(), nullptr);
+    F.S->UpdateLayout();
+    EXPECT_EQ(F.S->BoundedRect().Height(), Client.Height());
+    Moved->ScrollBar()->SetMax(100);
+    Moved->ScrollBar()->SetValue(50); // no longer scrolls the scrollable
+    EXPECT_EQ(F.S->ScrollX(), 0);
+
+    delete F.S; // frees its own bars only
+    EXPECT_FALSE(MovedBar.isNull());
+    Moved->ScrollBar()->SetValue(60);
+    EXPECT_EQ(F.Host.Root->ChildrenCount(), 1);
+}
+
 TEST(ScrollableTest, WheelMovesOnePageAndIsUnhandledWithoutTheBar)
 {
     TScrollFixture F;

@@ -1,4 +1,5 @@
 #include "KestSqlite.h"
+#include "KestSqliteStatement.h"
 
 #include "SqliteTestFile.h"
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -288,10 +290,12 @@ TEST_F(SqliteTest, DeletedRecordsLeaveTheFile)
     EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Anna"));
     EXPECT_EQ(File.Dump("SELECT name FROM data"), QStringList({"text:Anna"}));
 
-    // A row that another connection removed already is gone either way.
+    // A row that another connection removed already cannot be deleted again.
     File.Exec("DELETE FROM data");
-    Table.Delete();
-    EXPECT_TRUE(Table.IsEmpty());
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
+              QStringLiteral("The record to delete no longer exists in table 'data'"));
+    EXPECT_EQ(Table.RecordCount(), 1);
+    EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Anna"));
 }
 
 TEST_F(SqliteTest, RefusedChangesRollBackAndLeaveTheFileUnchanged)
@@ -342,6 +346,116 @@ TEST_F(SqliteTest, RefusedChangesRollBackAndLeaveTheFileUnchanged)
     Table.Post();
     EXPECT_EQ(File.Dump("SELECT qty FROM data WHERE code = 'A1' UNION ALL SELECT count(*) FROM log"),
               QStringList({"integer:4", "integer:1"}));
+}
+
+namespace {
+
+// A second connection to the file that holds a read transaction (a stepped SELECT
+// inside BEGIN) while it lives, so that no other connection can commit.
+class TReadTransaction
+{
+public:
+    explicit TReadTransaction(const QString &Path)
+    {
+        sqlite3_open_v2(Path.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(FDb, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(FDb, "SELECT * FROM data", -1, &FQuery, nullptr);
+        EXPECT_EQ(sqlite3_step(FQuery), SQLITE_ROW);
+    }
+    ~TReadTransaction() { End(); }
+    void End()
+    {
+        sqlite3_finalize(FQuery);
+        FQuery = nullptr;
+        sqlite3_close(FDb);
+        FDb = nullptr;
+    }
+
+private:
+    sqlite3 *FDb = nullptr;
+    sqlite3_stmt *FQuery = nullptr;
+};
+
+// Counts each wait for a lock on Db (the first call of the busy handler per wait) and
+// gives up at once instead of waiting out the timeout.
+void CountLockWaits(sqlite3 *Db, int &Waits)
+{
+    sqlite3_busy_handler(
+        Db,
+        [](void *Counter, int Tries) {
+            if (Tries == 0)
+                ++*static_cast<int *>(Counter);
+            return 0;
+        },
+        &Waits);
+}
+
+} // namespace
+
+TEST_F(SqliteTest, ChangesThatCannotCommitAreReportedAndLeaveNoTransaction)
+{
+    const TSqliteTestFile File(Catalogue);
+    const char *const Everything = "SELECT * FROM data";
+    const QStringList Before = File.Dump(Everything);
+    Open(File);
+    int Waits = 0;
+    CountLockWaits(Connection.Handle(), Waits);
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Change;
+    };
+    const TCase Cases[] = {
+        {"an edit", [&] { Table.SetRecNo(2); Table.Edit(); Field("name")->SetValue("Berta"); Table.Post(); }},
+        {"an append", [&] { Table.Append(); Field("name")->SetValue("Dora"); Table.Post(); }},
+        {"a delete", [&] { Table.SetRecNo(3); Table.Delete(); }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TReadTransaction Reader(File.Path());
+        Waits = 0;
+        EXPECT_EQ(DatabaseErrorOf(C.Change), QStringLiteral("database is locked"));
+        EXPECT_EQ(Waits, 1); // the lock is waited for once, not again by the rollback
+        EXPECT_EQ(sqlite3_get_autocommit(Connection.Handle()), 1);
+        Table.Cancel();
+        EXPECT_EQ(Column(2), QStringList({"Anna", "Bert", "Cleo"}));
+        Reader.End();
+        EXPECT_EQ(File.Dump(Everything), Before);
+    }
+
+    // Once the reader is gone, each change reaches the file at once.
+    for (const TCase &C : Cases)
+        C.Change();
+    EXPECT_EQ(File.Dump("SELECT name FROM data"), QStringList({"text:Anna", "text:Berta", "text:Dora"}));
+}
+
+TEST_F(SqliteTest, ChangesAreRefusedWhileTheConnectionIsInsideATransaction)
+{
+    const TSqliteTestFile File(Catalogue);
+    const QStringList Before = File.Dump("SELECT * FROM data");
+    Open(File);
+    ExecSql(Connection.Handle(), QStringLiteral("BEGIN"));
+    const QString Refused =
+        QStringLiteral("Table 'data' cannot be changed while its connection is inside an unfinished transaction");
+    Table.SetRecNo(2);
+    Table.Edit();
+    Field("name")->SetValue("Berta");
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }), Refused);
+    EXPECT_EQ(Table.State(), dsEdit);
+    Table.Cancel();
+    Table.Append();
+    Field("name")->SetValue("Dora");
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }), Refused);
+    Table.Cancel();
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }), Refused);
+    EXPECT_EQ(Column(2), QStringList({"Anna", "Bert", "Cleo"}));
+    ExecSql(Connection.Handle(), QStringLiteral("COMMIT"));
+    EXPECT_EQ(File.Dump("SELECT * FROM data"), Before);
+
+    Table.SetRecNo(2);
+    Table.Delete();
+    EXPECT_EQ(File.Dump("SELECT name FROM data"), QStringList({"text:Anna", "text:Cleo"}));
 }
 
 TEST_F(SqliteTest, TextAndNamesNeverBecomeSql)

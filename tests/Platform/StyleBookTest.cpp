@@ -169,6 +169,8 @@ TEST(StyleBookTest, MalformedBooksAreRefusedNamingSourceAndFault)
         {R"({"Elements": [ {"StyleName": "a", "Class": "Rectangle", "Triggers": {"IsHot": "#ffffff"}} ]})", "unknown value \"IsHot\""},
         {R"({"Elements": [ {"StyleName": "a", "Class": "StyleObject", "Bitmap": {"Resource": "no_such_png"}} ]})",
          "Resource \"no_such_png\" not found"},
+        {R"({"Elements": [ {"StyleName": "a", "Class": "StyleObject", "Bitmap": {"Resource": "grid_filter_png", "SourceRect": [0, 0, 1000, 4]}} ]})",
+         "SourceRect lies outside the image"},
         {R"({"Palette": {"Windoww": "#ffffff"}})", "unknown colour role \"Windoww\""},
         {Nested(40), "nested deeper than 32 levels"},
     };
@@ -374,6 +376,24 @@ TEST(StyleElementPaintTest, StyleObjectDrawsANinePartImage)
         EXPECT_EQ(Image.pixel(8, 6), 0xFF000000u);
         KEST_SAVE_IMAGE_ON_FAILURE(Image, "style_ninepart");
     }
+}
+
+TEST(StyleElementPaintTest, ABitmapWithoutSourceRectShowsTheWholeImage)
+{
+    const std::unique_ptr<TStyleBook> Book = TStyleBook::LoadFromData(
+        R"({"Elements": [ {"StyleName": "a", "Class": "StyleObject", "Bitmap": {"Resource": "grid_filter_png"}} ]})",
+        QStringLiteral("whole.json"));
+    const TStyleElement *E = Book->FindStyleResource(QStringLiteral("a"));
+    ASSERT_NE(E, nullptr);
+    EXPECT_TRUE(E->Bitmap.SourceRect.isEmpty());
+    const QImage &Source = E->Bitmap.Bitmap;
+    ASSERT_FALSE(Source.isNull());
+    QImage Expected(Source.size(), QImage::Format_ARGB32); // the image over PaintElement's white
+    Expected.fill(0xFFFFFFFF);
+    QPainter(&Expected).drawImage(0, 0, Source);
+    const QImage Image = PaintElement(*E, Source.size());
+    EXPECT_EQ(Image, Expected);
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, "style_whole_bitmap");
 }
 
 } // namespace
