@@ -9,6 +9,7 @@
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingSplitPanel.h"
+#include "KestDockingWindow.h"
 #include "KestMessageManager.h"
 #include "KestStyledPrimitive.h"
 #include "KestThemeManager.h"
@@ -45,6 +46,7 @@ TKestDockPanelManager::TKestDockPanelManager(QObject *Owner)
     FStyleChangedId = Messages.SubscribeToMessage(TMessageKind::StyleChanged,
                                                   [this](const TMessage &) { StyleChangedHandler(); });
     FThemeManager->SetUseShadeColorForIcons(false);
+    FFloatingWindowFactory = CreateDockWindow;
     FLayoutEngine = std::make_unique<TKestDockLayoutEngine>(this);
     FLayoutEngine->Init(false);
     if (auto *Site = qobject_cast<QWidget *>(Owner))
