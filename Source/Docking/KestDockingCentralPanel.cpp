@@ -17,13 +17,7 @@ void TKestDockCentralControl::SetContent(QWidget *Content)
 {
     if (Content == FContent)
         return;
-    if (FContent)
-        FContent->setParent(nullptr);
-    FContent = Content;
-    if (Content) {
-        Content->setParent(this);
-        Content->show();
-    }
+    SetHostedWidget(this, FContent, Content);
     FitContent();
     update();
 }
@@ -53,11 +47,7 @@ bool TKestDockCentralControl::IsEmpty() const
 
 TKestDockPanelBase *TKestDockCentralControl::Clone(TKestDockPanelMap *PanelMap)
 {
-    auto *Copy = new TKestDockCentralControl(DockManager());
-    Copy->Assign(this, PanelMap);
-    if (PanelMap)
-        (*PanelMap)[this] = Copy;
-    return Copy;
+    return ClonePanel(this, PanelMap);
 }
 
 void TKestDockCentralControl::Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap)

@@ -34,13 +34,7 @@ void TKestDockControlPanelLayout::SetContent(QWidget *Content)
 {
     if (FContent == Content)
         return;
-    if (FContent)
-        FContent->setParent(nullptr);
-    FContent = Content;
-    if (Content) {
-        Content->setParent(this);
-        Content->show();
-    }
+    SetHostedWidget(this, FContent, Content);
     UpdateLayout();
 }
 

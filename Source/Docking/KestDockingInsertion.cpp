@@ -87,12 +87,7 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
     if (auto *Control = qobject_cast<TKestDockControlPanel *>(Target); !Target || (Control && (Control->IsAutoHide() || Control->IsClosed())))
         Target = GetLayoutPanel();
     KEST_ASSERT(Target);
-    BeginUpdate();
-    struct TEnd
-    {
-        TKestDockPanelManager *M;
-        ~TEnd() { M->EndUpdate(); }
-    } End{this};
+    const TKestDockUpdateLock Lock(this);
 
     const TAreaShape Shape = ShapeOf(Area);
     if (qobject_cast<TKestDockControlPanel *>(Panel)) {
@@ -144,12 +139,7 @@ void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel,
         Target = Target->GetParentPanel();
         KEST_ASSERT(Target);
     }
-    BeginUpdate();
-    struct TEnd
-    {
-        TKestDockPanelManager *M;
-        ~TEnd() { M->EndUpdate(); }
-    } End{this};
+    const TKestDockUpdateLock Lock(this);
     // Document areas take document tab groups; there is none in this build.
     KEST_ASSERT(IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Tabbed));
     if (qobject_cast<TKestDockControlPanel *>(Panel)) {

@@ -42,6 +42,16 @@ bool TKestDockLayoutPanel::IsEmpty() const
     return true;
 }
 
+int TKestDockLayoutPanel::ContainsPanel(const TKestDockPanelBase *PanelBase) const
+{
+    if (PanelBase == this)
+        return 1;
+    for (size_t I = 0; I < FChildPanelList.size(); ++I)
+        if (FChildPanelList[I]->ContainsPanel(PanelBase) != -1)
+            return int(I);
+    return -1;
+}
+
 void TKestDockLayoutPanel::ChildLayoutChanged()
 {
     if (GetParentPanel())

@@ -27,6 +27,8 @@ public:
 
     TKestDockPanelArray FindPanels(const QString &ClassName) override;
     bool IsEmpty() const override;
+    // 1 for the panel itself, else the index of the child that holds PanelBase, or -1.
+    int ContainsPanel(const TKestDockPanelBase *PanelBase) const override;
     void ChildLayoutChanged() override;
     void ParentLayoutChanged() override;
 

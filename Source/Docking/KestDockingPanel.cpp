@@ -127,6 +127,17 @@ QSize TKestDockPanelBase::sizeHint() const
     return QSize(RoundHalfEven(FDockSize.cx), RoundHalfEven(FDockSize.cy));
 }
 
+void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget)
+{
+    if (Slot && Slot->parentWidget() == Host)
+        Slot->setParent(nullptr);
+    Slot = Widget;
+    if (Widget) {
+        Widget->setParent(Host);
+        Widget->show();
+    }
+}
+
 TRect ControlScreenRect(const QWidget *Control)
 {
     if (!Control)

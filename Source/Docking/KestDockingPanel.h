@@ -115,6 +115,22 @@ struct TKestDockControlPanelInfo
     void Assign(const TKestDockControlPanelInfo &Source) { *this = Source; }
 };
 
+// A new node of the source's class for its manager, assigned from the source and
+// recorded in the map (when given).
+template <typename T>
+T *ClonePanel(T *Source, TKestDockPanelMap *PanelMap)
+{
+    auto *Copy = new T(Source->DockManager());
+    Copy->Assign(Source, PanelMap);
+    if (PanelMap)
+        (*PanelMap)[Source] = Copy;
+    return Copy;
+}
+
+// Hosts Widget as the one child kept in Slot: the previous one leaves (it is not
+// freed), the new one becomes a shown child of Host.
+void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget);
+
 // Screen rectangle of a widget in logical units: its origin mapped to the screen and
 // its size. (0, 0, 0, 0) for null.
 TRect ControlScreenRect(const QWidget *Control);

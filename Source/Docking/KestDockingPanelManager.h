@@ -174,3 +174,17 @@ private:
     TAutoHideWindowFactory FAutoHideWindowFactory;
     QPointer<TKestDockMainFormLayout> FLayout; // a child of the site; freed with it or by the manager
 };
+
+// The manager's update bracket for one scope: BeginUpdate now, EndUpdate on leaving.
+class TKestDockUpdateLock
+{
+public:
+    explicit TKestDockUpdateLock(TKestDockPanelManager *Manager) : FManager(Manager) { Manager->BeginUpdate(); }
+    // The final layout pass may report a broken invariant.
+    ~TKestDockUpdateLock() noexcept(false) { FManager->EndUpdate(); }
+    TKestDockUpdateLock(const TKestDockUpdateLock &) = delete;
+    TKestDockUpdateLock &operator=(const TKestDockUpdateLock &) = delete;
+
+private:
+    TKestDockPanelManager *FManager;
+};

@@ -138,11 +138,7 @@ void LiftSingleChild(TKestDockLayoutPanel *Panel)
 
 TKestDockPanelBase *TKestDockSplitLayoutPanel::Clone(TKestDockPanelMap *PanelMap)
 {
-    auto *Copy = new TKestDockSplitLayoutPanel(DockManager());
-    Copy->Assign(this, PanelMap);
-    if (PanelMap)
-        (*PanelMap)[this] = Copy;
-    return Copy;
+    return ClonePanel(this, PanelMap);
 }
 
 void TKestDockSplitLayoutPanel::Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap)
@@ -156,16 +152,6 @@ void TKestDockSplitLayoutPanel::Assign(TKestDockPanelBase *Source, TKestDockPane
         if (PanelMap || !Child->IsEmpty())
             if (TKestDockPanelBase *Copy = Child->Clone(PanelMap))
                 Copy->SetParentPanel(this);
-}
-
-int TKestDockSplitLayoutPanel::ContainsPanel(const TKestDockPanelBase *PanelBase) const
-{
-    if (PanelBase == this)
-        return 1;
-    for (size_t I = 0; I < FChildPanelList.size(); ++I)
-        if (FChildPanelList[I]->ContainsPanel(PanelBase) != -1)
-            return int(I);
-    return -1;
 }
 
 bool TKestDockSplitLayoutPanel::IsPanelBeforePosition(const TKestDockPanelBase *PanelBase, int IndexPosition) const

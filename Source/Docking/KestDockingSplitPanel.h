@@ -80,7 +80,6 @@ public:
 
     TKestDockPanelBase *Clone(TKestDockPanelMap *PanelMap) override;
     void Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap) override;
-    int ContainsPanel(const TKestDockPanelBase *PanelBase) const override;
     bool IsPanelBeforePosition(const TKestDockPanelBase *PanelBase, int IndexPosition) const;
     bool CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center) override;
     void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const override;

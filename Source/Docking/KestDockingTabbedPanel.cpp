@@ -64,11 +64,7 @@ void TKestDockTabbedLayoutPanel::Init(TKestDockPanelBase *Panel)
 
 TKestDockPanelBase *TKestDockTabbedLayoutPanel::Clone(TKestDockPanelMap *PanelMap)
 {
-    auto *Copy = new TKestDockTabbedLayoutPanel(DockManager());
-    Copy->Assign(this, PanelMap);
-    if (PanelMap)
-        (*PanelMap)[this] = Copy;
-    return Copy;
+    return ClonePanel(this, PanelMap);
 }
 
 void TKestDockTabbedLayoutPanel::Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap)
@@ -253,16 +249,6 @@ void TKestDockTabbedLayoutPanel::StoreSizeForAutoHide()
 bool TKestDockTabbedLayoutPanel::IsAutoHide() const
 {
     return IsLayoutPanelKind(GetParentPanel(), Kind::AutoHide);
-}
-
-int TKestDockTabbedLayoutPanel::ContainsPanel(const TKestDockPanelBase *PanelBase) const
-{
-    if (PanelBase == this)
-        return 1;
-    for (size_t I = 0; I < FChildPanelList.size(); ++I)
-        if (FChildPanelList[I]->ContainsPanel(PanelBase) != -1)
-            return int(I);
-    return -1;
 }
 
 bool TKestDockTabbedLayoutPanel::CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center)

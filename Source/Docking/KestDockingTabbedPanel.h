@@ -44,7 +44,6 @@ public:
     void SetTabPosition(TKestDockTabPosition Position);
 
     bool IsAutoHide() const override;
-    int ContainsPanel(const TKestDockPanelBase *PanelBase) const override;
     bool CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center) override;
     // Whether a drag pointer at the screen point targets this group as a tab drop.
     bool CanDockInRect(const TRect &Rect, const TPoint &Point) const;

@@ -43,15 +43,8 @@ void TKestDockWindowLayout::SetTitleBar(TKestDockTitleBar *TitleBar)
 
 void TKestDockWindowLayout::SetCentralControl(QWidget *Control)
 {
-    if (FCentralControl == Control)
-        return;
-    if (FCentralControl && FCentralControl->parentWidget() == this)
-        FCentralControl->setParent(nullptr);
-    FCentralControl = Control;
-    if (Control) {
-        Control->setParent(this);
-        Control->show();
-    }
+    if (FCentralControl != Control)
+        SetHostedWidget(this, FCentralControl, Control);
 }
 
 void TKestDockWindowLayout::UpdateGeometry()
