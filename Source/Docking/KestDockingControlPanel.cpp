@@ -1,0 +1,274 @@
+#include "KestDockingControlPanel.h"
+
+#include <QMenu>
+#include <QPainter>
+
+#include "KestAssert.h"
+#include "KestDockingLayoutPanel.h"
+#include "KestDockingPaint.h"
+#include "KestDockingPanelManager.h"
+#include "KestDockingTabbedPanel.h"
+#include "KestDockingTitleBar.h"
+#include "KestGeometry.h"
+#include "KestPainter.h"
+#include "KestResources.h"
+#include "KestTextRoutines.h"
+
+// ---------------------------------------------------------------------------------
+// TKestDockControlPanelLayout
+
+TKestDockControlPanelLayout::TKestDockControlPanelLayout(QWidget *Owner) : QWidget(Owner)
+{
+}
+
+void TKestDockControlPanelLayout::SetTitleBar(TKestDockTitleBar *TitleBar)
+{
+    // A layout takes its title bar once.
+    KEST_ASSERT(!FTitleBar);
+    FTitleBar = TitleBar;
+    TitleBar->setParent(this);
+    TitleBar->show();
+}
+
+void TKestDockControlPanelLayout::SetContent(QWidget *Content)
+{
+    if (FContent == Content)
+        return;
+    SetHostedWidget(this, FContent, Content);
+    UpdateLayout();
+}
+
+void TKestDockControlPanelLayout::UpdateLayout()
+{
+    if (!qobject_cast<TKestDockControlPanel *>(parentWidget()))
+        return;
+    const int H = FTitleBar ? FTitleBar->GetDefaultSize().height() : 0;
+    if (FTitleBar)
+        FTitleBar->setGeometry(0, 0, width(), H);
+    FContentRect = TRectF(0, float(H), float(width()), float(height()));
+    if (FContent)
+        FContent->setGeometry(ScaleRect(FContentRect, 1.0f).ToQRect());
+}
+
+// ---------------------------------------------------------------------------------
+// TKestDockControlPanel
+
+TKestDockControlPanel::TKestDockControlPanel(TKestDockPanelManager *Manager, const QString &Title,
+                                             const QString &ClassName)
+    : TKestDockPanelBase(Manager, ClassName, TKestDockNodeRole::Control)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    CreatePanelControls();
+    SetTitle(Title);
+}
+
+TKestDockControlPanel::~TKestDockControlPanel()
+{
+    FInfo.Clear();
+}
+
+QAction *TKestDockControlPanel::CreateAction(const QString &Caption, void (TKestDockControlPanel::*Handler)())
+{
+    auto *Action = new QAction(Caption, this);
+    connect(Action, &QAction::triggered, this, Handler);
+    return Action;
+}
+
+void TKestDockControlPanel::CreatePanelControls()
+{
+    FLayout = new TKestDockControlPanelLayout(this);
+    FLayout->SetTitleBar(new TKestDockTitleBar(DockManager(), FLayout));
+    FAutoHideAction = CreateAction(QStringLiteral("Auto Hide"), &TKestDockControlPanel::AutoHideExecute);
+    FFloatAction = CreateAction(QStringLiteral("Float"), &TKestDockControlPanel::FloatExecute);
+    FDockAction = CreateAction(QStringLiteral("Dock"), &TKestDockControlPanel::DockExecute);
+    FHideAction = CreateAction(QStringLiteral("Hide"), &TKestDockControlPanel::ClosePanel);
+    FVisibleAction = CreateAction(QStringLiteral("Visible"), &TKestDockControlPanel::VisibleExecute);
+    FVisibleAction->setCheckable(true);
+    FMenuButton = new QMenu(this);
+    FMenuButton->addAction(FFloatAction);
+    FMenuButton->addAction(FDockAction);
+    FMenuButton->addAction(FAutoHideAction);
+    FMenuButton->addAction(FHideAction);
+    GetTitleBar()->SetButtonMenu(FMenuButton);
+    SetFeatures(DefaultDockPanelFeatures);
+    UpdatePanelActions();
+}
+
+void TKestDockControlPanel::SetTitle(const QString &Title)
+{
+    if (Title == FTitle)
+        return;
+    FTitle = Title;
+    GetTitleBar()->SetTitle(Title);
+}
+
+void TKestDockControlPanel::SetMenuButton(QMenu *Menu)
+{
+    if (Menu == FMenuButton)
+        return;
+    FMenuButton = Menu;
+    if (Menu)
+        Menu->setParent(this, Menu->windowFlags());
+    GetTitleBar()->SetButtonMenu(Menu);
+}
+
+TKestDockPanelFeatures TKestDockControlPanel::GetFeatures() const
+{
+    if (!DockManager())
+        return {};
+    return FFeatures * DockManager()->GetDefaultFeatures();
+}
+
+void TKestDockControlPanel::SetFeatures(TKestDockPanelFeatures Features)
+{
+    if (Features == FFeatures)
+        return;
+    FFeatures = Features;
+    GetTitleBar()->SetDockFeatures(Features);
+    update();
+}
+
+bool TKestDockControlPanel::IsActive() const
+{
+    if (!GetParentPanel())
+        return false;
+    auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(GetParentPanel());
+    KEST_ASSERT(Group);
+    return Group->ActivePanel() == this;
+}
+
+bool TKestDockControlPanel::IsAutoHide() const
+{
+    return GetParentPanel() && GetParentPanel()->IsAutoHide();
+}
+
+bool TKestDockControlPanel::IsFloat() const
+{
+    if (!GetParentPanel() || IsAutoHide())
+        return false;
+    return IsInFloatingWindow();
+}
+
+void TKestDockControlPanel::ShowPanel()
+{
+    if (DockManager())
+        DockManager()->ShowDockPanel(this, true);
+}
+
+void TKestDockControlPanel::ClosePanel()
+{
+    if (DockManager())
+        DockManager()->CloseDockPanel(this);
+}
+
+void TKestDockControlPanel::SetAutoHide(bool AutoHide)
+{
+    if (DockManager())
+        DockManager()->SetDockPanelAutoHide(this, AutoHide);
+}
+
+void TKestDockControlPanel::SetFloat(bool Float)
+{
+    if (DockManager())
+        DockManager()->SetDockPanelFloat(this, Float);
+}
+
+void TKestDockControlPanel::Deactivate()
+{
+    if (DockManager())
+        DockManager()->SetActiveDockPanel(this, false);
+}
+
+void TKestDockControlPanel::AutoHideExecute()
+{
+    SetAutoHide(true);
+}
+
+void TKestDockControlPanel::FloatExecute()
+{
+    SetFloat(true);
+}
+
+void TKestDockControlPanel::DockExecute()
+{
+    if (!DockManager())
+        return;
+    DockManager()->SetDockPanelFloat(this, false);
+    const TKestDockPanelFeatures Effective = GetFeatures();
+    if (Effective.Contains(TKestDockPanelFeature::DockPanelDockable))
+        SetFeatures(Effective + TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelDockable});
+}
+
+void TKestDockControlPanel::VisibleExecute()
+{
+    if (IsAutoHide() || !IsClosed())
+        ClosePanel();
+    else
+        ShowPanel();
+}
+
+void TKestDockControlPanel::UpdatePanelActions()
+{
+    const bool Closed = IsClosed(), AutoHidden = IsAutoHide(), Floating = IsFloat();
+    GetTitleBar()->SetAutoHideButtonState(AutoHidden);
+    FFloatAction->setEnabled(!Floating && !AutoHidden && !Closed);
+    FDockAction->setEnabled((Floating || AutoHidden) && !Closed);
+    FAutoHideAction->setEnabled(!AutoHidden && !Floating && !Closed);
+    FHideAction->setEnabled(!Closed);
+    FVisibleAction->setChecked(!Closed || AutoHidden);
+}
+
+void TKestDockControlPanel::SetParentPanel(TKestDockPanelBase *PanelBase)
+{
+    KEST_ASSERT(!PanelBase || IsLayoutPanelKind(PanelBase, TKestDockLayoutPanel::Kind::Tabbed));
+    TKestDockPanelBase::SetParentPanel(PanelBase);
+}
+
+void TKestDockControlPanel::ParentLayoutChanged()
+{
+    UpdatePanelActions();
+}
+
+TKestDockPanelBase *TKestDockControlPanel::Clone(TKestDockPanelMap *PanelMap)
+{
+    if (PanelMap)
+        (*PanelMap)[this] = this;
+    return nullptr;
+}
+
+void TKestDockControlPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
+{
+    MinMaxSize.MinSize = TSizeF(float(minimumWidth()), float(minimumHeight()));
+    MinMaxSize.MaxSize = TSizeF(KestDockConst::MaxControlPanelSize, KestDockConst::MaxControlPanelSize);
+}
+
+void TKestDockControlPanel::SetGeometry(const TRectF &Rect)
+{
+    TKestDockPanelBase::SetGeometry(Rect);
+    FLayout->setGeometry(rect());
+    FLayout->UpdateLayout();
+}
+
+void TKestDockControlPanel::resizeEvent(QResizeEvent *Event)
+{
+    TKestDockPanelBase::resizeEvent(Event);
+    FLayout->setGeometry(rect());
+    FLayout->UpdateLayout();
+}
+
+QString TKestDockControlPanel::PlaceholderText() const
+{
+    return QStringLiteral("The panel \"%1\" is not configured to show content.").arg(FTitle);
+}
+
+void TKestDockControlPanel::paintEvent(QPaintEvent *)
+{
+    if (IsValid())
+        return;
+    QPainter Canvas(this);
+    TKestPainter Painter(Canvas, 1.0);
+    Painter.SetFont(font());
+    const QImage Logo = LoadBitmapResource(QStringLiteral("vorlanlogo32x32_png"));
+    const TRect R = ScaleRect(FLayout->ContentRect(), Painter.GetScaleFactor());
+    DrawPlaceholder(Painter, R, Logo, PlaceholderText(), KestDockConst::EmptyPanelColor);
+}

@@ -1,0 +1,268 @@
+// Tree surgery of the dock panel manager: inserting a panel next to a target,
+// attaching panels as tabs, docking a dragged layout, moving panels back to their
+// recorded owners, sending a group to the auto-hide strip, activating a drop target.
+//
+// Insertion shapes (InsertPanelIntoLayout):
+//   area     orientation  goes
+//   Left     horizontal   before
+//   Right    horizontal   after
+//   Top      vertical     before
+//   Bottom   vertical     after
+//   Inside   vertical     before
+// A control panel is always wrapped in a new tab group first. Into a split of the
+// needed orientation the group goes right before or after the target; otherwise a
+// new split of that orientation takes the target's place and holds both.
+
+#include "KestDockingPanelManager.h"
+
+#include <QApplication>
+
+#include "KestAssert.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingLayoutEngine.h"
+#include "KestDockingSplitPanel.h"
+#include "KestDockingTabbedPanel.h"
+
+namespace {
+
+struct TAreaShape
+{
+    bool Horizontal;
+    bool After;
+};
+
+TAreaShape ShapeOf(TKestDockPanelArea Area)
+{
+    switch (Area) {
+    case TKestDockPanelArea::LeftDockPanelArea:
+        return {true, false};
+    case TKestDockPanelArea::RightDockPanelArea:
+        return {true, true};
+    case TKestDockPanelArea::BottomDockPanelArea:
+        return {false, true};
+    default:
+        return {false, false};
+    }
+}
+
+bool IsSplitOrDocument(const TKestDockPanelBase *Panel)
+{
+    return IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)
+           || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Document);
+}
+
+} // namespace
+
+TKestDockPanelBase *TKestDockPanelManager::GetRecordedOwner(TKestDockPanelBase *Panel, bool Docked) const
+{
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
+    if (!Control || !FLayoutEngine->IsRegistered(Control))
+        return nullptr;
+    return Docked ? Control->GetInfo().FloatingOwner.data() : Control->GetInfo().DockingOwner.data();
+}
+
+void TKestDockPanelManager::InsertDockPanelWithSize(TKestDockPanelBase *Panel, TSizeF DefaultSize,
+                                                    TKestDockPanelArea Area, TKestDockPanelBase *Target)
+{
+    TSizeF Size = DefaultSize;
+    if (Size.cx == 0 && Size.cy == 0)
+        Size = Area == TKestDockPanelArea::InsideDockPanelArea && GetLayoutPanel() ? GetLayoutPanel()->GetDockSize()
+                                                                                   : Panel->GetDockSize();
+    Panel->SetGeometry(TRectF(0, 0, Size.cx, Size.cy));
+    Panel->SetDockSize(TSizeF(Panel->GetGeometry().Width(), Panel->GetGeometry().Height()));
+    InsertPanelIntoLayout(Panel, Area, Target);
+}
+
+void TKestDockPanelManager::InsertIntoSplit(TKestDockSplitLayoutPanel *Split, TKestDockPanelBase *Next, bool After,
+                                            TKestDockPanelBase *Panel)
+{
+    Split->SetExtraInsertParam(Next, After);
+    Panel->SetParentPanel(Split);
+}
+
+void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKestDockPanelArea Area,
+                                                  TKestDockPanelBase *Target)
+{
+    KEST_ASSERT(Panel && !Panel->GetParentPanel());
+    if (auto *Control = qobject_cast<TKestDockControlPanel *>(Target); !Target || (Control && (Control->IsAutoHide() || Control->IsClosed())))
+        Target = GetLayoutPanel();
+    KEST_ASSERT(Target);
+    const TKestDockUpdateLock Lock(this);
+
+    const TAreaShape Shape = ShapeOf(Area);
+    if (qobject_cast<TKestDockControlPanel *>(Panel)) {
+        auto *Group = new TKestDockTabbedLayoutPanel(this);
+        Group->Init(Panel);
+        Panel = Group;
+    }
+    TKestDockCustomWindow *Window = Target->DockWindow();
+    if ((Window && Window->IsFloatingWindow()) || Target == GetLayoutPanel()) {
+        // A root: of a floating window or of the site.
+        KEST_ASSERT(!Window || Window->GetLayoutPanel() == Target);
+        auto *Root = qobject_cast<TKestDockSplitLayoutPanel *>(Target);
+        if (Root && Root->IsHorizontal() == Shape.Horizontal) {
+            InsertIntoSplit(Root, nullptr, Shape.After, Panel);
+            return;
+        }
+        auto *Split = new TKestDockSplitLayoutPanel(this);
+        if (Window)
+            Window->SetLayoutPanel(Split);
+        Split->Init(Target, Shape.Horizontal);
+        InsertIntoSplit(Split, nullptr, Shape.After, Panel);
+        if (!Window) {
+            Split->SetGeometry(TRectF());
+            FLayoutEngine->SetRootPanel(Split);
+        }
+        return;
+    }
+    KEST_ASSERT(Target->GetParentPanel());
+    if (IsLayoutPanelKind(Target->GetParentPanel(), TKestDockLayoutPanel::Kind::Tabbed)) {
+        Target = Target->GetParentPanel();
+        KEST_ASSERT(Target->GetParentPanel());
+    }
+    auto *Parent = qobject_cast<TKestDockSplitLayoutPanel *>(Target->GetParentPanel());
+    KEST_ASSERT(Parent && IsSplitOrDocument(Parent));
+    if (Parent->IsHorizontal() == Shape.Horizontal) {
+        InsertIntoSplit(Parent, Target, Shape.After, Panel);
+        return;
+    }
+    auto *Split = new TKestDockSplitLayoutPanel(this);
+    Parent->ReplacePanel(Target, Split);
+    Split->Init(Target, Shape.Horizontal);
+    InsertIntoSplit(Split, Target, Shape.After, Panel);
+}
+
+void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel, TKestDockPanelBase *Target)
+{
+    KEST_ASSERT(Panel && Target);
+    if (qobject_cast<TKestDockControlPanel *>(Target)) {
+        Target = Target->GetParentPanel();
+        KEST_ASSERT(Target);
+    }
+    const TKestDockUpdateLock Lock(this);
+    // Document areas take document tab groups; there is none in this build.
+    KEST_ASSERT(IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Tabbed));
+    if (qobject_cast<TKestDockControlPanel *>(Panel)) {
+        Panel->SetParentPanel(Target);
+        return;
+    }
+    KEST_ASSERT(IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)
+                || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)
+                || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Document));
+    const TKestDockPanelArray Controls = Panel->FindPanels(KestDockClass::ControlPanel);
+    KEST_ASSERT(!Controls.empty());
+    for (TKestDockPanelBase *Control : Controls) {
+        KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Control));
+        Control->SetParentPanel(nullptr);
+        Control->SetParentPanel(Target);
+    }
+}
+
+void TKestDockPanelManager::AttachDockPanel(TKestDockPanelBase *Panel, TKestDockPanelBase *Target)
+{
+    BeginUpdate();
+    AttachPanelToTabbedLayout(Panel, Target);
+    EndUpdate();
+}
+
+void TKestDockPanelManager::DockPanelNextToTarget(TKestDockPanelBase *Panel, TKestDockPanelArea Area,
+                                                  TKestDockPanelBase *Target)
+{
+    if (IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)) {
+        const TKestDockPanelArray Groups = Panel->FindPanels(KestDockClass::TabbedLayout);
+        if (Groups.size() == 1)
+            Panel = Groups.front();
+    }
+    BeginUpdate();
+    if (qobject_cast<TKestDockControlPanel *>(Panel))
+        Panel->SetParentPanel(nullptr);
+    else
+        Panel = Panel->Clone(nullptr);
+    InsertPanelIntoLayout(Panel, Area, Target);
+    EndUpdate();
+}
+
+void TKestDockPanelManager::RestoreDockPanelOwner(TKestDockPanelBase *Panel)
+{
+    KEST_ASSERT(Panel);
+    BeginUpdate();
+    const bool Docked = !Panel->TopDockWindow() && !Panel->IsAutoHide();
+    if (auto *Control = qobject_cast<TKestDockControlPanel *>(Panel)) {
+        MoveDockPanelToOwner(Control, GetRecordedOwner(Control, Docked));
+        EndUpdate();
+        return;
+    }
+    if (IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)
+        || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)) {
+        const TKestDockPanelArray Found = Panel->FindPanels(KestDockClass::ControlPanel);
+        TKestDockControlPanel *Active = nullptr, *Focused = nullptr;
+        for (TKestDockPanelBase *P : Found) {
+            auto *C = static_cast<TKestDockControlPanel *>(P);
+            if (C->IsActive())
+                Active = C;
+            if (C == QApplication::focusWidget() || C->isAncestorOf(QApplication::focusWidget()))
+                Focused = C;
+        }
+        TKestDockPanelBase *Previous = nullptr;
+        for (TKestDockPanelBase *P : Found) {
+            auto *C = static_cast<TKestDockControlPanel *>(P);
+            TKestDockPanelBase *Owner = GetRecordedOwner(C, Docked);
+            if (!MoveDockPanelToOwner(C, Owner ? Owner : Previous)) {
+                if (Active == C)
+                    Active = nullptr;
+                if (Focused == C)
+                    Focused = nullptr;
+            }
+            Previous = Owner ? Owner : C->GetParentPanel();
+        }
+        if (TKestDockControlPanel *Shown = Focused ? Focused : Active)
+            ShowDockPanel(Shown, true);
+    }
+    EndUpdate();
+}
+
+bool TKestDockPanelManager::MoveDockPanelToOwner(TKestDockControlPanel *Panel, TKestDockPanelBase *Owner)
+{
+    const bool Floating = Panel->IsInFloatingWindow() && !Panel->IsAutoHide();
+    const bool AutoHidden = Panel->IsAutoHide();
+    const bool Docked = !Floating && !AutoHidden;
+    const TKestDockPanelFeatures Features = Panel->GetFeatures();
+    if ((Floating && !Features.Contains(TKestDockPanelFeature::DockPanelDockable))
+        || (Docked && !Features.Contains(TKestDockPanelFeature::DockPanelFloatable)))
+        return false;
+    const TRect R = Panel->ScreenRect();
+    if (Owner) {
+        AttachDockPanel(Panel, Owner);
+        TKestDockCustomWindow *Window = Owner->TopDockWindow();
+        if (Window && Window->IsFloatingWindow() && !Window->IsVisible())
+            Window->ShowOnScreen(R);
+    } else {
+        AddDockWindow(Panel, R);
+    }
+    return true;
+}
+
+void TKestDockPanelManager::AutoHideDockPanelGroup(TKestDockPanelBase *Panel)
+{
+    KEST_ASSERT(Panel);
+    BeginUpdate();
+    TKestDockPanelBase *Group = qobject_cast<TKestDockControlPanel *>(Panel) ? Panel->GetParentPanel() : Panel;
+    if (Group && (Group->GetParentPanel() || Group->DockWindow())) {
+        if (auto *Strip = AsLayoutPanel(Group->GetParentPanel(), TKestDockLayoutPanel::Kind::AutoHide))
+            Strip->CloseActivePanel(false);
+        else
+            FLayoutEngine->SendPanelToAutoHide(Group);
+    }
+    EndUpdate();
+}
+
+void TKestDockPanelManager::ActivateDropTarget(TKestDockPanelBase *Target)
+{
+    KEST_ASSERT(Target);
+    if (qobject_cast<TKestDockControlPanel *>(Target)) {
+        ShowDockPanel(Target, false);
+        Target = Target->GetParentPanel();
+    }
+    if (Target && Target->DockWindow())
+        Target->DockWindow()->DoRaise();
+}

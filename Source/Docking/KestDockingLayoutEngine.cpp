@@ -1,0 +1,442 @@
+#include "KestDockingLayoutEngine.h"
+
+#include <algorithm>
+
+#include "KestAssert.h"
+#include "KestDockingCentralPanel.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingMainFormLayout.h"
+#include "KestDockingPanelManager.h"
+#include "KestDockingSplitPanel.h"
+#include "KestDockingTabbedPanel.h"
+
+namespace {
+
+using TOwned = std::vector<std::unique_ptr<TKestDockPanelBase>>;
+
+TOwned::iterator FindOwned(TOwned &List, const TKestDockPanelBase *Panel)
+{
+    return std::find_if(List.begin(), List.end(), [Panel](const auto &P) { return P.get() == Panel; });
+}
+
+template <typename T>
+std::vector<T *> RawList(const TOwned &List)
+{
+    std::vector<T *> Result;
+    Result.reserve(List.size());
+    for (const auto &P : List)
+        Result.push_back(static_cast<T *>(P.get()));
+    return Result;
+}
+
+bool Contains(const std::vector<TKestDockPanelBase *> &List, const TKestDockPanelBase *Panel)
+{
+    return std::find(List.begin(), List.end(), Panel) != List.end();
+}
+
+} // namespace
+
+TKestDockLayoutEngine::TKestDockLayoutEngine(TKestDockPanelManager *Manager) : FManager(Manager)
+{
+}
+
+TKestDockLayoutEngine::~TKestDockLayoutEngine()
+{
+    ClearLayout(true);
+}
+
+TKestDockPanelBase *TKestDockLayoutEngine::Init(bool DocumentLayout)
+{
+    if (!FRootSplitPanel)
+        SetRootPanel(new TKestDockSplitLayoutPanel(FManager));
+    return CreateCentralPanel(DocumentLayout);
+}
+
+TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayout)
+{
+    KEST_ASSERT(FManager);
+    // The document area is the second docking issue's; until then the centre is
+    // always a central control.
+    KEST_ASSERT(!DocumentLayout);
+    auto Panel = std::make_unique<TKestDockCentralControl>(FManager);
+    if (FCentralPanel) {
+        auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(FCentralPanel->GetParentPanel());
+        KEST_ASSERT(Split);
+        Split->ReplacePanel(FCentralPanel.get(), Panel.get());
+        FCentralPanel = std::move(Panel);
+    } else {
+        FCentralPanel = std::move(Panel);
+        FRootSplitPanel->Init(FCentralPanel.get(), true);
+    }
+    return FCentralPanel.get();
+}
+
+bool TKestDockLayoutEngine::IsValid() const
+{
+    return FRootSplitPanel && FManager && FCentralPanel
+           && (FCentralPanel->ClassNameIs(KestDockClass::CentralControl)
+               || FCentralPanel->ClassNameIs(KestDockClass::DocumentLayout));
+}
+
+TKestDockCustomWindow *TKestDockLayoutEngine::GetAutoHideWindow(TKestDockPanelArea Area) const
+{
+    KEST_ASSERT(IsDockSide(Area));
+    return FAutoHideWindows[size_t(Area)].get();
+}
+
+// ---------------------------------------------------------------------------------
+// Registers
+
+void TKestDockLayoutEngine::AddDockPanelToList(TKestDockPanelBase *Panel)
+{
+    KEST_ASSERT(Panel && !IsRegistered(Panel));
+    switch (Panel->NodeRole()) {
+    case TKestDockNodeRole::Central:
+        return; // held as the central panel, not listed
+    case TKestDockNodeRole::Layout:
+        FLayoutPanelList.emplace_back(Panel);
+        return;
+    case TKestDockNodeRole::Control:
+        FControlPanelList.emplace_back(Panel);
+        return;
+    }
+}
+
+void TKestDockLayoutEngine::ForgetDockPanel(TKestDockPanelBase *Panel)
+{
+    if (FCentralPanel.get() == Panel) {
+        (void)FCentralPanel.release();
+        return;
+    }
+    TOwned &List = Panel->NodeRole() == TKestDockNodeRole::Control ? FControlPanelList : FLayoutPanelList;
+    const auto It = FindOwned(List, Panel);
+    if (It == List.end())
+        return;
+    (void)It->release(); // the panel is being destroyed already
+    List.erase(It);
+    if (Panel == FRootSplitPanel)
+        FRootSplitPanel = nullptr;
+}
+
+bool TKestDockLayoutEngine::IsRegistered(const TKestDockPanelBase *Panel) const
+{
+    auto Has = [Panel](const TOwned &List) {
+        return std::any_of(List.begin(), List.end(), [Panel](const auto &P) { return P.get() == Panel; });
+    };
+    return Has(FLayoutPanelList) || Has(FControlPanelList);
+}
+
+std::vector<TKestDockPanelBase *> TKestDockLayoutEngine::LayoutPanelList() const
+{
+    return RawList<TKestDockPanelBase>(FLayoutPanelList);
+}
+
+std::vector<TKestDockControlPanel *> TKestDockLayoutEngine::ControlPanelList() const
+{
+    return RawList<TKestDockControlPanel>(FControlPanelList);
+}
+
+void TKestDockLayoutEngine::FreePanel(TKestDockPanelBase *Panel)
+{
+    Panel->SetParentPanel(nullptr);
+    if (Panel->DockWindow())
+        Panel->DockWindow()->SetLayoutPanel(nullptr);
+    std::unique_ptr<TKestDockPanelBase> Owned;
+    if (FCentralPanel.get() == Panel) {
+        Owned = std::move(FCentralPanel);
+    } else {
+        TOwned &List = Panel->NodeRole() == TKestDockNodeRole::Control ? FControlPanelList : FLayoutPanelList;
+        const auto It = FindOwned(List, Panel);
+        KEST_ASSERT(It != List.end());
+        Owned = std::move(*It);
+        List.erase(It);
+    }
+    if (Panel == FRootSplitPanel)
+        FRootSplitPanel = nullptr;
+    Owned.reset();
+}
+
+// ---------------------------------------------------------------------------------
+// Windows
+
+TKestDockCustomWindow *TKestDockLayoutEngine::AddDockWindow(std::unique_ptr<TKestDockCustomWindow> Window)
+{
+    KEST_ASSERT(Window);
+    for (const auto &W : FWindowList)
+        KEST_ASSERT(W.get() != Window.get());
+    FWindowList.push_back(std::move(Window));
+    return FWindowList.back().get();
+}
+
+std::vector<TKestDockCustomWindow *> TKestDockLayoutEngine::GetWindowList() const
+{
+    std::vector<TKestDockCustomWindow *> Result;
+    for (const auto &W : FWindowList)
+        Result.push_back(W.get());
+    return Result;
+}
+
+void TKestDockLayoutEngine::ResetDockWindow(TKestDockCustomWindow *Window)
+{
+    for (auto &W : FWindowList)
+        if (W.get() == Window)
+            (void)W.release();
+}
+
+bool TKestDockLayoutEngine::DeleteDockWindow(TKestDockCustomWindow *Window)
+{
+    KEST_ASSERT(Window);
+    if (Window->GetLayoutPanel())
+        return false;
+    for (auto &W : FWindowList)
+        if (W.get() == Window) {
+            // The slot empties first, so the window's destructor finds no entry.
+            std::unique_ptr<TKestDockCustomWindow> Owned = std::move(W);
+            Owned.reset();
+            return true;
+        }
+    return false;
+}
+
+void TKestDockLayoutEngine::DockWindowActivated(TKestDockCustomWindow *Window)
+{
+    const auto It = std::find_if(FWindowList.begin(), FWindowList.end(),
+                                 [Window](const auto &W) { return W.get() == Window; });
+    KEST_ASSERT(It != FWindowList.end());
+    std::rotate(FWindowList.begin(), It, It + 1);
+}
+
+void TKestDockLayoutEngine::DetachDockPanel(TKestDockPanelBase *Panel)
+{
+    KEST_ASSERT(Panel);
+    Panel->SetParentPanel(nullptr);
+    if (Panel->DockWindow() && Panel->DockWindow()->IsFloatingWindow())
+        Panel->DockWindow()->SetLayoutPanel(nullptr);
+}
+
+// ---------------------------------------------------------------------------------
+// Queries
+
+TKestDockPanelBase *TKestDockLayoutEngine::GetControlPanelByID(const QString &ID) const
+{
+    if (FCentralPanel && FCentralPanel->GetID() == ID)
+        return FCentralPanel.get();
+    for (const auto &P : FControlPanelList)
+        if (P->GetID() == ID)
+            return P.get();
+    return nullptr;
+}
+
+TKestDockPanelArea TKestDockLayoutEngine::FindDockPanelArea(const TKestDockPanelBase *Panel) const
+{
+    for (;;) {
+        if (!Panel || !Panel->GetParentPanel() || Panel == FCentralPanel.get())
+            return NoDockPanelArea;
+        const TKestDockPanelBase *Parent = Panel->GetParentPanel();
+        if (IsLayoutPanelKind(Parent, TKestDockLayoutPanel::Kind::AutoHide))
+            return static_cast<const TKestDockLayoutPanel *>(Parent)->GetDockArea();
+        if (auto *Split = qobject_cast<const TKestDockSplitLayoutPanel *>(Parent);
+            Split && Split->GetLayoutType() == TKestDockLayoutPanel::Kind::Split && FCentralPanel) {
+            const TKestDockPanelArray &Children = Split->ChildPanelList();
+            for (size_t I = 0; I < Children.size(); ++I) {
+                if (Children[I]->ContainsPanel(FCentralPanel.get()) == -1)
+                    continue;
+                const bool Before = Split->IsPanelBeforePosition(Panel, int(I));
+                if (Split->IsHorizontal())
+                    return Before ? TKestDockPanelArea::LeftDockPanelArea : TKestDockPanelArea::RightDockPanelArea;
+                return Before ? TKestDockPanelArea::TopDockPanelArea : TKestDockPanelArea::BottomDockPanelArea;
+            }
+        }
+        Panel = Parent;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Site and geometry
+
+void TKestDockLayoutEngine::SetRootPanel(TKestDockSplitLayoutPanel *Panel)
+{
+    KEST_ASSERT(Panel);
+    FRootSplitPanel = Panel;
+    QWidget *Site = FManager->DockLayout();
+    Panel->setParent(Site);
+    if (Site)
+        Panel->show();
+}
+
+void TKestDockLayoutEngine::UpdateDockSite()
+{
+    QWidget *Site = FManager->DockLayout();
+    if (FRootSplitPanel) {
+        FRootSplitPanel->setParent(Site);
+        if (Site)
+            FRootSplitPanel->show();
+    }
+    for (const auto &Window : FAutoHideWindows)
+        if (Window)
+            Window->UpdateDockSite();
+}
+
+void TKestDockLayoutEngine::UpdateLayoutGeometry()
+{
+    if (QWidget *Site = FManager->DockLayout())
+        UpdateAutoHideGeometry(TRectF(0, 0, float(Site->width()), float(Site->height())));
+}
+
+void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect)
+{
+    if (FFinalized)
+        return;
+    TRectF R = Rect;
+    for (const auto &Window : FAutoHideWindows)
+        if (Window)
+            R = Window->SetGeometryEx(R);
+    for (const auto &Window : FAutoHideWindows)
+        if (Window)
+            Window->UpdateGeometryEx();
+    const float M = FManager->GetMargin();
+    if (M != 0)
+        R = TRectF(R.Left + M, R.Top + M, R.Right - M, R.Bottom - M);
+    if (FRootSplitPanel)
+        FRootSplitPanel->SetGeometry(R);
+}
+
+void TKestDockLayoutEngine::SendPanelToAutoHide(TKestDockPanelBase *Panel)
+{
+    TKestDockPanelArea Side = FindDockPanelArea(Panel);
+    if (!IsDockSide(Side))
+        Side = TKestDockPanelArea::LeftDockPanelArea;
+    std::unique_ptr<TKestDockCustomWindow> &Slot = FAutoHideWindows[size_t(Side)];
+    if (!Slot)
+        Slot = FManager->CreateAutoHideWindow(Side);
+    // Without auto-hide windows in this build the panel stays where it is.
+    if (!Slot || !Slot->GetLayoutPanel())
+        return;
+    if (Slot->FindTabbedPanelToHide(Panel))
+        return;
+    TKestDockPanelBase *Group = nullptr;
+    if (qobject_cast<TKestDockControlPanel *>(Panel)) {
+        Panel->SetParentPanel(nullptr);
+        auto *NewGroup = new TKestDockTabbedLayoutPanel(FManager);
+        NewGroup->Init(Panel);
+        Group = NewGroup;
+    } else if (IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)) {
+        Group = Panel->Clone(nullptr);
+        KEST_ASSERT(IsLayoutPanelKind(Group, TKestDockLayoutPanel::Kind::Tabbed));
+    }
+    if (Group)
+        Group->SetParentPanel(Slot->GetLayoutPanel());
+}
+
+// ---------------------------------------------------------------------------------
+// Clearing
+
+void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
+{
+    FRootSplitPanel = nullptr;
+    while (!FWindowList.empty()) {
+        std::unique_ptr<TKestDockCustomWindow> Window = std::move(FWindowList.front());
+        FWindowList.erase(FWindowList.begin());
+        if (Window)
+            Window->SetLayoutPanel(nullptr);
+    }
+    for (auto &Window : FAutoHideWindows) {
+        std::unique_ptr<TKestDockCustomWindow> Owned = std::move(Window);
+        if (Owned)
+            Owned->SetLayoutPanel(nullptr);
+    }
+    const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
+    for (TKestDockPanelBase *Panel : Layouts) {
+        Panel->SetParentPanel(nullptr);
+        Panel->setParent(nullptr);
+    }
+    const std::vector<TKestDockControlPanel *> Controls = ControlPanelList();
+    for (TKestDockControlPanel *Panel : Controls)
+        Panel->SetParentPanel(nullptr);
+    if (FCentralPanel)
+        FCentralPanel->SetParentPanel(nullptr);
+    if (FreeControlPanels) {
+        if (FCentralPanel)
+            FreePanel(FCentralPanel.get());
+        for (TKestDockControlPanel *Panel : Controls)
+            FreePanel(Panel);
+    }
+    for (TKestDockPanelBase *Panel : Layouts)
+        FreePanel(Panel);
+    KEST_ASSERT(FLayoutPanelList.empty());
+}
+
+void TKestDockLayoutEngine::RebuildRoot()
+{
+    if (FRootSplitPanel)
+        return;
+    SetRootPanel(new TKestDockSplitLayoutPanel(FManager));
+    if (FCentralPanel)
+        FRootSplitPanel->Init(FCentralPanel.get(), true);
+}
+
+void TKestDockLayoutEngine::ClearControlPanels()
+{
+    (void)FCentralPanel.release();
+    for (auto &P : FControlPanelList)
+        (void)P.release();
+    FControlPanelList.clear();
+}
+
+std::vector<TKestDockPanelBase *> TKestDockLayoutEngine::PreservedPanels() const
+{
+    std::vector<TKestDockPanelBase *> Preserved;
+    for (TKestDockControlPanel *Panel : ControlPanelList()) {
+        for (TKestDockPanelBase *Owner : {Panel->GetInfo().DockingOwner.data(), Panel->GetInfo().FloatingOwner.data(),
+                                          Panel->GetParentPanel()})
+            if (Owner)
+                Preserved.push_back(Owner);
+    }
+    return Preserved;
+}
+
+bool TKestDockLayoutEngine::FreeEmptyPanelsPass()
+{
+    const std::vector<TKestDockPanelBase *> Preserved = PreservedPanels();
+    bool Freed = false;
+    for (TKestDockPanelBase *Panel : LayoutPanelList()) {
+        KEST_ASSERT(Panel);
+        auto *Layout = static_cast<TKestDockLayoutPanel *>(Panel);
+        if (Layout->GetLayoutType() == TKestDockLayoutPanel::Kind::Tabbed) {
+            if (Contains(Preserved, Panel))
+                continue;
+        } else if (Layout->GetLayoutType() == TKestDockLayoutPanel::Kind::Split) {
+            // The site's root stays even when it is empty.
+            if (Panel == FRootSplitPanel)
+                continue;
+            if (Layout->GetChildCount() == 1) {
+                auto *Parent = qobject_cast<TKestDockSplitLayoutPanel *>(Panel->GetParentPanel());
+                if (!Parent || Parent->GetChildCount() != 1)
+                    continue;
+                LiftSingleChild(Layout);
+            } else if (Layout->GetChildCount() != 0) {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        FreePanel(Panel);
+        Freed = true;
+    }
+    return Freed;
+}
+
+void TKestDockLayoutEngine::DeleteEmptyDockControls()
+{
+    if (!FDirty)
+        return;
+    while (FreeEmptyPanelsPass()) {
+    }
+    for (TKestDockCustomWindow *Window : GetWindowList())
+        if (Window) {
+            Window->CheckToFinalize();
+            DeleteDockWindow(Window);
+        }
+    FWindowList.erase(std::remove(FWindowList.begin(), FWindowList.end(), nullptr), FWindowList.end());
+    FDirty = false;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// One complete docking layout of a manager: the site's root split, the central
+// panel, the registers of live layout panels, control panels and floating windows,
+// and one auto-hide window per side.
+//
+// Ownership: the engine owns every node registered with it (the registers hold them
+// as unique pointers), its floating windows and its auto-hide windows. A node that is
+// destroyed some other way takes itself out of the registers (ForgetDockPanel).
+//
+// Call flow of a layout pass (the manager's outermost EndUpdate):
+//   DeleteEmptyDockControls  -> frees empty groups and splits, lifts single children,
+//                               finalises and frees emptied windows
+//   UpdateLayoutGeometry     -> auto-hide strips take their bands, margin, root split
+
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "KestDockingPanel.h"
+
+class TKestDockControlPanel;
+class TKestDockSplitLayoutPanel;
+
+class TKestDockLayoutEngine
+{
+public:
+    explicit TKestDockLayoutEngine(TKestDockPanelManager *Manager);
+    ~TKestDockLayoutEngine();
+    TKestDockLayoutEngine(const TKestDockLayoutEngine &) = delete;
+    TKestDockLayoutEngine &operator=(const TKestDockLayoutEngine &) = delete;
+
+    // A root split (when there is none) and a new central panel as its first child.
+    TKestDockPanelBase *Init(bool DocumentLayout);
+    void SetLayoutDirty() { FDirty = true; }
+    bool IsDirty() const { return FDirty; }
+    bool IsFinalized() const { return FFinalized; }
+    bool IsValid() const;
+
+    TKestDockPanelManager *DockManager() const { return FManager; }
+    TKestDockSplitLayoutPanel *GetRootPanel() const { return FRootSplitPanel; }
+    TKestDockPanelBase *GetCentralPanel() const { return FCentralPanel.get(); }
+    TKestDockCustomWindow *GetAutoHideWindow(TKestDockPanelArea Area) const;
+    TKestDockLayoutEngine *CopyLayout() const { return FCopyLayout; }
+    void SetCopyLayout(TKestDockLayoutEngine *Engine) { FCopyLayout = Engine; }
+
+    // Registers.
+    void AddDockPanelToList(TKestDockPanelBase *Panel);
+    void ForgetDockPanel(TKestDockPanelBase *Panel);
+    bool IsRegistered(const TKestDockPanelBase *Panel) const;
+    std::vector<TKestDockPanelBase *> LayoutPanelList() const;
+    std::vector<TKestDockControlPanel *> ControlPanelList() const;
+    // Detaches and frees a registered layout or control panel.
+    void FreePanel(TKestDockPanelBase *Panel);
+
+    TKestDockCustomWindow *AddDockWindow(std::unique_ptr<TKestDockCustomWindow> Window);
+    std::vector<TKestDockCustomWindow *> GetWindowList() const;
+    // A window destroyed elsewhere leaves its slot empty.
+    void ResetDockWindow(TKestDockCustomWindow *Window);
+    bool DeleteDockWindow(TKestDockCustomWindow *Window);
+    void DockWindowActivated(TKestDockCustomWindow *Window);
+    void DetachDockPanel(TKestDockPanelBase *Panel);
+
+    TKestDockPanelBase *GetControlPanelByID(const QString &ID) const;
+    // The side of the site a panel lies on, NoDockPanelArea when none.
+    TKestDockPanelArea FindDockPanelArea(const TKestDockPanelBase *Panel) const;
+    static QString PanelIDText(int N) { return QStringLiteral("Panel%1").arg(N); }
+    static QString DocumentIDText(int N) { return QStringLiteral("Document%1").arg(N); }
+    static QString LayoutIDText(int N) { return QStringLiteral("Layout%1").arg(N); }
+
+    void SetRootPanel(TKestDockSplitLayoutPanel *Panel);
+    void UpdateDockSite();
+    void UpdateLayoutGeometry();
+    void UpdateAutoHideGeometry(const TRectF &Rect);
+    void SendPanelToAutoHide(TKestDockPanelBase *Panel);
+
+    // Frees windows and layout panels (and with FreeControlPanels the control panels
+    // and the central panel); surviving panels are detached.
+    void ClearLayout(bool FreeControlPanels);
+    // A fresh root split holding the central panel, after ClearLayout(false).
+    void RebuildRoot();
+    // Forgets the central panel and the control panels without freeing them.
+    void ClearControlPanels();
+    void DeleteEmptyDockControls();
+
+    // The tree's invariants; the empty list when they all hold.
+    QStringList CheckSanity() const;
+
+private:
+    using TOwnedPanels = std::vector<std::unique_ptr<TKestDockPanelBase>>;
+
+    TKestDockPanelBase *CreateCentralPanel(bool DocumentLayout);
+    std::vector<TKestDockPanelBase *> PreservedPanels() const;
+    bool FreeEmptyPanelsPass();
+    void CheckSubtree(const TKestDockPanelBase *Panel, std::vector<const TKestDockPanelBase *> &Seen,
+                      QStringList &Problems) const;
+
+    TKestDockSplitLayoutPanel *FRootSplitPanel = nullptr; // registered layout panel
+    std::unique_ptr<TKestDockPanelBase> FCentralPanel;
+    TOwnedPanels FLayoutPanelList;
+    TOwnedPanels FControlPanelList;
+    std::vector<std::unique_ptr<TKestDockCustomWindow>> FWindowList; // most recently activated first
+    TKestDockLayoutEngine *FCopyLayout = nullptr;                    // not owned
+    std::array<std::unique_ptr<TKestDockCustomWindow>, 4> FAutoHideWindows;
+    TKestDockPanelManager *FManager; // not owned
+    bool FDirty = false;
+    bool FFinalized = false;
+};

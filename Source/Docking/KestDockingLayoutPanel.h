@@ -1,0 +1,53 @@
+#pragma once
+
+// The container node of the docking tree: an ordered, non-owning list of child
+// panels (layout order: left to right or top to bottom in a split, tab order in a
+// tab group). Children are also the panel's child widgets.
+
+#include "KestDockingPanel.h"
+
+class TKestDockControlPanel;
+
+class TKestDockLayoutPanel : public TKestDockPanelBase
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Split = 0, Tabbed = 1, AutoHide = 2, Document = 3 };
+
+    TKestDockLayoutPanel(TKestDockPanelManager *Manager, const QString &ClassName);
+    ~TKestDockLayoutPanel() override;
+
+    const TKestDockPanelArray &ChildPanelList() const { return FChildPanelList; }
+    int GetChildCount() const { return int(FChildPanelList.size()); }
+
+    virtual Kind GetLayoutType() const = 0;
+    // Whether DragPanel may be docked on Area of this panel.
+    virtual bool CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center);
+
+    TKestDockPanelArray FindPanels(const QString &ClassName) override;
+    bool IsEmpty() const override;
+    // 1 for the panel itself, else the index of the child that holds PanelBase, or -1.
+    int ContainsPanel(const TKestDockPanelBase *PanelBase) const override;
+    void ChildLayoutChanged() override;
+    void ParentLayoutChanged() override;
+
+    // An auto-hide layout slides the panel out, or slides its shown panel back in.
+    virtual void ShowActivePanel(TKestDockControlPanel *Panel, bool Focus) {}
+    virtual void CloseActivePanel(bool Animated) {}
+    // The side an auto-hide layout stands on; no area for the other kinds.
+    virtual TKestDockPanelArea GetDockArea() const { return NoDockPanelArea; }
+
+    // Leaves the limits as they are; kept as the hook the groups call after combining.
+    void AdjustMinMaxClientSize(TKestDockMinMaxSize &MinMaxSize, bool Caption) const {}
+
+    // Union of the allowed areas of the panels of ClassName inside PanelBase.
+    static TKestDockPanelAreas GetAllowedAreas(TKestDockPanelBase *PanelBase, const QString &ClassName);
+
+protected:
+    TKestDockPanelArray FChildPanelList; // not owned
+};
+
+bool IsLayoutPanelKind(const TKestDockPanelBase *Panel, TKestDockLayoutPanel::Kind Kind);
+// The panel as a layout panel of Kind, or null.
+TKestDockLayoutPanel *AsLayoutPanel(TKestDockPanelBase *Panel, TKestDockLayoutPanel::Kind Kind);

@@ -1,0 +1,205 @@
+// The public panel operations of the dock panel manager. Each raises its event first
+// where it has one (a handler that sets Handled cancels it) and batches its work
+// between BeginUpdate and EndUpdate, so the clean-up and layout pass runs once.
+//
+// A panel is docked (in a tab group of the site), floating (its top window is a
+// floating window), auto-hidden (its group lies in an auto-hide strip) or closed.
+
+#include "KestDockingPanelManager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "KestAssert.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingLayoutEngine.h"
+#include "KestDockingMainFormLayout.h"
+#include "KestDockingSplitPanel.h"
+#include "KestDockingTabbedPanel.h"
+#include "KestGeometry.h"
+
+namespace {
+
+TRect CentredRect(QPoint Centre)
+{
+    using namespace KestDockConst;
+    return RectFromBounds(Centre.x() - FloatWidth / 2, Centre.y() - FloatHeight / 2, FloatWidth, FloatHeight);
+}
+
+TRect DesktopCenterRect()
+{
+    const QScreen *Screen = QGuiApplication::primaryScreen();
+    return CentredRect(Screen ? Screen->availableGeometry().center() : QPoint(0, 0));
+}
+
+} // namespace
+
+TKestDockControlPanel *TKestDockPanelManager::AddDockPanel(const QString &Title, TKestDockPanelArea Area,
+                                                           TKestDockPanelBase *TargetPanel)
+{
+    return AddDockPanel(Title, TSizeF(0, 0), Area, TargetPanel);
+}
+
+TKestDockControlPanel *TKestDockPanelManager::AddDockPanel(const QString &Title, TSizeF DefaultSize,
+                                                           TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel)
+{
+    auto *Panel = new TKestDockControlPanel(this, Title);
+    InsertDockPanel(Panel, DefaultSize, Area, TargetPanel);
+    return Panel;
+}
+
+void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TKestDockPanelArea Area,
+                                            TKestDockPanelBase *TargetPanel)
+{
+    InsertDockPanel(Panel, TSizeF(0, 0), Area, TargetPanel);
+}
+
+void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
+                                            TKestDockPanelBase *TargetPanel)
+{
+    KEST_ASSERT(GetLayoutPanel());
+    InsertDockPanelWithSize(Panel, DefaultSize, Area, TargetPanel);
+    if (Area == TKestDockPanelArea::InsideDockPanelArea && TargetPanel)
+        AttachDockPanel(Panel, TargetPanel);
+}
+
+void TKestDockPanelManager::RemoveDockPanel(TKestDockPanelBase *Panel)
+{
+    if (Panel)
+        Panel->SetParentPanel(nullptr);
+}
+
+void TKestDockPanelManager::ClearDockPanels()
+{
+    BeginUpdate();
+    FLayoutEngine->ClearLayout(false);
+    // The groups the survivors name are gone; a fresh root takes the central panel,
+    // so the site accepts panels again.
+    for (TKestDockControlPanel *Panel : FLayoutEngine->ControlPanelList())
+        Panel->GetInfo().Clear();
+    FLayoutEngine->RebuildRoot();
+    EndUpdate();
+}
+
+TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *Panel, const TRect &ScreenRect)
+{
+    KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Panel)
+                || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed));
+    // Without a floating window kind the panel stays where it is.
+    if (!FFloatingWindowFactory)
+        return nullptr;
+    BeginUpdate();
+    if (qobject_cast<TKestDockControlPanel *>(Panel))
+        Panel->SetParentPanel(nullptr);
+    else
+        Panel = Panel->Clone(nullptr);
+    TKestDockCustomWindow *Window = FLayoutEngine->AddDockWindow(FFloatingWindowFactory(this, Panel));
+    Window->ShowOnScreen(ScreenRect);
+    EndUpdate();
+    return Window;
+}
+
+bool TKestDockPanelManager::IsDockPanelFloat(const TKestDockPanelBase *Panel) const
+{
+    KEST_ASSERT(Panel);
+    return Panel->IsInFloatingWindow();
+}
+
+TRect TKestDockPanelManager::FloatRectOnSite() const
+{
+    if (!FLayout)
+        return RectFromBounds(100, 100, KestDockConst::FloatWidth, KestDockConst::FloatHeight);
+    const TRect Site = ControlScreenRect(FLayout);
+    return CentredRect(QPoint(Site.Left + Site.Width() / 2, Site.Top + Site.Height() / 2));
+}
+
+void TKestDockPanelManager::SetDockPanelFloat(TKestDockPanelBase *Panel, bool Float)
+{
+    if (!Panel || RaiseEvent(OnFloatPanel, Panel))
+        return;
+    const bool AutoHidden = Panel->IsAutoHide();
+    const bool Floating = Panel->IsInFloatingWindow() && !AutoHidden;
+    const bool Docked = !Floating && !AutoHidden;
+    if (Float) {
+        if (!Docked)
+            AddDockWindow(Panel, FloatRectOnSite());
+        else if (TKestDockPanelBase *Group = Panel->GetParentPanel())
+            AddDockWindow(Group, Group->ScreenRect());
+        else
+            AddDockWindow(Panel, DesktopCenterRect());
+        return;
+    }
+    if (Docked)
+        return;
+    if (AutoHidden)
+        SetDockPanelAutoHide(Panel, false);
+    if (Panel->IsInFloatingWindow())
+        RestoreDockPanelOwner(Panel->TopDockWindow()->GetLayoutPanel());
+}
+
+bool TKestDockPanelManager::IsDockPanelAutoHide(const TKestDockPanelBase *Panel) const
+{
+    KEST_ASSERT(Panel);
+    return Panel->IsAutoHide();
+}
+
+void TKestDockPanelManager::SetDockPanelAutoHide(TKestDockPanelBase *Panel, bool AutoHide)
+{
+    KEST_ASSERT(Panel);
+    if (RaiseEvent(OnAutoHidePanel, Panel))
+        return;
+    if (!AutoHide) {
+        // Only an auto-hidden panel goes back; any other stays as it is.
+        if (Panel->IsAutoHide())
+            RestoreDockPanelOwner(qobject_cast<TKestDockControlPanel *>(Panel) ? Panel->GetParentPanel() : Panel);
+        return;
+    }
+    AutoHideDockPanelGroup(Panel);
+}
+
+void TKestDockPanelManager::ShowDockPanel(TKestDockPanelBase *Panel, bool SetFocus)
+{
+    if (!Panel || !FLayoutEngine || RaiseEvent(OnShowPanel, Panel))
+        return;
+    BeginUpdate();
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
+    if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel()); Group && Control) {
+        Group->ShowChildPanel(Control, SetFocus);
+    } else if (!Panel->GetParentPanel() && Control) {
+        if (auto *Last = qobject_cast<TKestDockTabbedLayoutPanel *>(Control->GetInfo().LastOwner.data())) {
+            Panel->SetParentPanel(Last);
+            Last->SetActivePanel(Control, SetFocus, true);
+            if (TKestDockCustomWindow *Window = Last->TopDockWindow(); Window && Window->IsFloatingWindow())
+                Window->Show();
+        }
+    }
+    if (!Panel->GetParentPanel())
+        SetDockPanelFloat(Panel, true);
+    if (SetFocus && FLayoutCreated)
+        Panel->setVisible(Panel->GetParentPanel() != nullptr);
+    if (SetFocus)
+        Panel->setFocus();
+    EndUpdate();
+}
+
+bool TKestDockPanelManager::IsDockPanelClosed(const TKestDockPanelBase *Panel) const
+{
+    return !Panel || !Panel->GetParentPanel();
+}
+
+void TKestDockPanelManager::CloseDockPanel(TKestDockPanelBase *Panel)
+{
+    if (!Panel)
+        return;
+    BeginUpdate();
+    if (!RaiseEvent(OnClosePanel, Panel))
+        Panel->SetParentPanel(nullptr);
+    EndUpdate();
+}
+
+void TKestDockPanelManager::BestFit()
+{
+    for (TKestDockPanelBase *Panel : FLayoutEngine->LayoutPanelList())
+        if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Panel))
+            Split->AdjustSize();
+}

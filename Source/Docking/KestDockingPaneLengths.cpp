@@ -1,0 +1,81 @@
+#include "KestDockingPaneLengths.h"
+
+#include <algorithm>
+
+namespace {
+
+// One freezing pass. Answers true when a panel froze and another pass is due.
+bool FreezePass(const std::vector<TKestDockPaneInput> &Panes, TKestDockPaneDistribution &D)
+{
+    for (size_t I = 0; I < Panes.size(); ++I) {
+        float &Length = D.Lengths[I];
+        if (Length < 0 || D.TotalLength == 0)
+            continue;
+        const long double Share = (long double)D.LengthAvail * Length / D.TotalLength;
+        float Fixed;
+        if (Panes[I].MinLength > Share)
+            Fixed = Panes[I].MinLength;
+        else if (Share > Panes[I].MaxLength)
+            Fixed = Panes[I].MaxLength;
+        else
+            continue;
+        const float Weight = Length;
+        Length = -Fixed;
+        D.LengthAvail -= Fixed;
+        D.TotalLength -= Weight;
+        if (D.LengthAvail >= 0)
+            return true;
+        // The freeze overshot: this pane gives the overshoot back and sharing ends.
+        Length -= D.LengthAvail;
+        D.LengthAvail = 0;
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneInput> &Panes, float Available,
+                                                bool CentralPanelVisible, float Gap)
+{
+    TKestDockPaneDistribution D;
+    D.Lengths.resize(Panes.size());
+    for (size_t I = 0; I < Panes.size(); ++I) {
+        const TKestDockPaneInput &P = Panes[I];
+        float Length = std::max(std::min(P.DockLength, P.MaxLength), P.MinLength);
+        if (D.Filler < 0 && P.ContainsCentral && (CentralPanelVisible || P.DockSizeZero)) {
+            D.Filler = int(I);
+            Length = 0;
+        }
+        D.Lengths[I] = Length;
+        D.TotalLength += Length;
+    }
+    D.LengthAvail = Available - float(int(Panes.size()) - 1) * Gap;
+    if (D.Filler >= 0 && D.LengthAvail > D.TotalLength) {
+        D.FillerLength = D.LengthAvail - D.TotalLength;
+        D.Lengths[size_t(D.Filler)] = D.FillerLength;
+        D.TotalLength = D.LengthAvail;
+    }
+    if (D.LengthAvail > 0)
+        while (FreezePass(Panes, D)) {
+        }
+    return D;
+}
+
+std::vector<float> PlacePaneLengths(TKestDockPaneDistribution D, float Available, float Gap)
+{
+    std::vector<float> Result(D.Lengths.size());
+    float Near = 0;
+    for (size_t I = 0; I < D.Lengths.size(); ++I) {
+        const float Length = D.Lengths[I];
+        float Len = -Length;
+        if (Length > 0) {
+            Len = D.TotalLength == 0 ? 0 : Length * D.LengthAvail / D.TotalLength;
+            D.TotalLength -= Length;
+            D.LengthAvail = std::max(0.0f, D.LengthAvail - Len);
+        }
+        Result[I] = I + 1 == D.Lengths.size() ? Available - Near : Len;
+        Near += Result[I] + Gap;
+    }
+    return Result;
+}

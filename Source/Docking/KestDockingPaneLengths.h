@@ -1,0 +1,47 @@
+#pragma once
+
+// How a split divides its length among its visible panes, as pure arithmetic over
+// plain inputs (the split layout panel feeds it and applies the result).
+//
+// Pipeline:
+//   1. every pane asks for its dock length, held inside [Min, Max] (Min wins);
+//   2. the first pane that holds the central panel is the filler: it asks for 0 and
+//      soaks up whatever the others leave;
+//   3. the rest is shared in proportion to the weights; a pane whose share leaves
+//      its limits is frozen at the limit and the sharing starts over; a freeze that
+//      overshoots the length left is shortened by the overshoot and ends it;
+//   4. placing: fixed panes take their length, weighted panes their share of what is
+//      left, in order; the last pane always ends at the far edge (takes the rounding).
+//
+// Lengths: a positive value is a weight, a negative one a fixed length (its
+// magnitude), as the split keeps them in each pane's FLength. Single precision, the
+// shares in extended precision.
+
+#include <vector>
+
+struct TKestDockPaneInput
+{
+    float DockLength = 0;  // remembered length along the split axis
+    float MinLength = 0;
+    float MaxLength = 100000;
+    bool ContainsCentral = false;
+    bool DockSizeZero = false; // both dock extents are 0
+};
+
+struct TKestDockPaneDistribution
+{
+    std::vector<float> Lengths; // per pane: weight (> 0) or -fixed length
+    int Filler = -1;            // index of the filler pane, -1 without
+    float FillerLength = 0;     // the surplus the filler took (0: none)
+    float TotalLength = 0;      // sum of the weights still sharing
+    float LengthAvail = 0;      // length still to share
+};
+
+// Available is the split's full length; the gaps (Panes - 1 splitters of Gap) are
+// taken off first.
+TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneInput> &Panes, float Available,
+                                                bool CentralPanelVisible, float Gap);
+
+// The pane lengths along the axis, in order, for a distribution (placing step 4).
+// The last pane's length is what is left up to Available.
+std::vector<float> PlacePaneLengths(TKestDockPaneDistribution Distribution, float Available, float Gap);

@@ -1,0 +1,190 @@
+#pragma once
+
+// The dock panel manager: the non-visual component a form places to get a docking
+// site. It owns the layout engine and a theme manager, builds the site layout
+// "RootLayout" inside its site widget, batches every change of the docking tree
+// between BeginUpdate and EndUpdate (the outermost EndUpdate cleans up and lays out
+// once), raises the panel events (a handler that sets Handled vetoes show, close,
+// float and auto-hide) and implements the panel operations and the insertion and
+// re-docking algorithms (KestDockingInsertion.cpp, KestDockingOperations.cpp).
+//
+// Floating and auto-hide windows are made through factories, so the window kinds
+// stay out of the tree code; without a factory those requests change nothing.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "KestDockingControlPanel.h"
+#include "KestDockingMainFormLayout.h"
+#include "KestDockingPanel.h"
+
+class TKestDockLayoutEngine;
+class TKestDockSplitLayoutPanel;
+class TKestThemeManager;
+
+class TKestDockPanelManagerBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+};
+
+enum class TKestDockManagerState { dsNormalState, dsReadState, dsSaveState };
+
+class TKestDockPanelManager : public TKestDockPanelManagerBase
+{
+    Q_OBJECT
+
+public:
+    // A floating window for the manager, registered with its current engine by the
+    // caller, initialised with Panel (a control panel or a tab group).
+    using TFloatingWindowFactory =
+        std::function<std::unique_ptr<TKestDockCustomWindow>(TKestDockPanelManager *Manager, TKestDockPanelBase *Panel)>;
+    using TAutoHideWindowFactory =
+        std::function<std::unique_ptr<TKestDockCustomWindow>(TKestDockPanelManager *Manager, TKestDockPanelArea Side)>;
+
+    // A widget owner becomes the site; any other owner leaves the manager without one.
+    explicit TKestDockPanelManager(QObject *Owner = nullptr);
+    ~TKestDockPanelManager() override;
+
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    // Clean-up and geometry of the site (also run by the site layout on resize).
+    void RecalcDockLayout();
+    // Number of layout passes run so far.
+    int LayoutPassCount() const { return FLayoutPassCount; }
+
+    TKestDockLayoutEngine *LayoutEngine() const { return FLayoutEngine.get(); }
+    TKestDockLayoutEngine *CurrentLayoutEngine() const;
+    TKestDockSplitLayoutPanel *GetLayoutPanel() const;
+    TKestThemeManager *Theme() const { return FThemeManager.get(); }
+    TKestDockMainFormLayout *DockLayout() const { return FLayout; }
+    // Two-way link, set by the site layout.
+    void SetDockLayout(TKestDockMainFormLayout *Layout) { FLayout = Layout; }
+
+    QWidget *SiteControl() const;
+    void SetSiteControl(QWidget *Site) { SetDockSite(Site); }
+    QWidget *CentralControl() const;
+    void SetCentralControl(QWidget *Control);
+
+    TKestDockControlPanel *GetActiveDockPanel() const { return FActivePanel; }
+    void SetActiveDockPanel(TKestDockControlPanel *Panel, bool Active);
+    TKestDockPanelArea GetPanelDockArea(const TKestDockPanelBase *Panel) const;
+    void CloseAutoHidePanels(bool Animated);
+
+    float GetMargin() const { return FMargin; }
+    void SetMargin(float Margin) { FMargin = Margin; }
+    QString GetWindowTitle() const { return FWindowTitle; }
+    void SetWindowTitle(const QString &Title) { FWindowTitle = Title; }
+    bool IsDockPanelFullContentsWhileDraggingShown() const { return FShowDockWindowFullContentsWhileDragging; }
+    void SetDockPanelFullContentsWhileDraggingShown(bool Show) { FShowDockWindowFullContentsWhileDragging = Show; }
+    bool IsDockPanelTransparentWhileDragging() const { return FPanelTransparent; }
+    void SetDockPanelTransparentWhileDragging(bool Transparent) { FPanelTransparent = Transparent; }
+    TKestDockPanelFeatures GetDefaultFeatures() const { return FDefaultPanelFeatures; }
+    void SetDefaultFeatures(TKestDockPanelFeatures Features) { FDefaultPanelFeatures = Features; }
+    bool IsCentralPanelVisible() const { return FCentralPanelVisible; }
+    void SetCentralPanelVisible(bool Value);
+    TSizeF GetMinClientSize() const { return FMinClientSize; }
+    bool GetCloseGroupOnButtonClick() const { return FCloseGroupOnButtonClick; }
+    void SetCloseGroupOnButtonClick(bool Value) { FCloseGroupOnButtonClick = Value; }
+    bool GetHideGroupOnButtonClick() const { return FHideGroupOnButtonClick; }
+    void SetHideGroupOnButtonClick(bool Value) { FHideGroupOnButtonClick = Value; }
+    bool IsLayoutCreated() const { return FLayoutCreated; }
+    TKestDockManagerState State() const { return FState; }
+
+    void SetFloatingWindowFactory(TFloatingWindowFactory Factory) { FFloatingWindowFactory = std::move(Factory); }
+    void SetAutoHideWindowFactory(TAutoHideWindowFactory Factory) { FAutoHideWindowFactory = std::move(Factory); }
+    std::unique_ptr<TKestDockCustomWindow> CreateAutoHideWindow(TKestDockPanelArea Side);
+
+    // Panel operations.
+    TKestDockControlPanel *AddDockPanel(const QString &Title, TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel);
+    TKestDockControlPanel *AddDockPanel(const QString &Title, TSizeF DefaultSize, TKestDockPanelArea Area,
+                                        TKestDockPanelBase *TargetPanel);
+    void InsertDockPanel(TKestDockPanelBase *Panel, TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel);
+    void InsertDockPanel(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
+                         TKestDockPanelBase *TargetPanel);
+    void RemoveDockPanel(TKestDockPanelBase *Panel);
+    void ClearDockPanels();
+    TKestDockCustomWindow *AddDockWindow(TKestDockPanelBase *Panel, const TRect &ScreenRect);
+    bool IsDockPanelFloat(const TKestDockPanelBase *Panel) const;
+    void SetDockPanelFloat(TKestDockPanelBase *Panel, bool Float);
+    bool IsDockPanelAutoHide(const TKestDockPanelBase *Panel) const;
+    void SetDockPanelAutoHide(TKestDockPanelBase *Panel, bool AutoHide);
+    void ShowDockPanel(TKestDockPanelBase *Panel, bool SetFocus);
+    bool IsDockPanelClosed(const TKestDockPanelBase *Panel) const;
+    void CloseDockPanel(TKestDockPanelBase *Panel);
+    void BestFit();
+
+    // Insertion and re-docking.
+    TKestDockPanelBase *GetRecordedOwner(TKestDockPanelBase *Panel, bool Docked) const;
+    void InsertDockPanelWithSize(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
+                                 TKestDockPanelBase *Target);
+    void InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKestDockPanelArea Area, TKestDockPanelBase *Target);
+    void AttachPanelToTabbedLayout(TKestDockPanelBase *Panel, TKestDockPanelBase *Target);
+    void AttachDockPanel(TKestDockPanelBase *Panel, TKestDockPanelBase *Target);
+    void DockPanelNextToTarget(TKestDockPanelBase *Panel, TKestDockPanelArea Area, TKestDockPanelBase *Target);
+    void RestoreDockPanelOwner(TKestDockPanelBase *Panel);
+    bool MoveDockPanelToOwner(TKestDockControlPanel *Panel, TKestDockPanelBase *Owner);
+    void AutoHideDockPanelGroup(TKestDockPanelBase *Panel);
+    void ActivateDropTarget(TKestDockPanelBase *Target);
+
+    TKestDockPanelNotifyEvent OnActivation;
+    TKestDockPanelNotifyEvent OnDeactivation;
+    TKestDockPanelNotifyEvent OnShowPanel;
+    TKestDockPanelNotifyEvent OnClosePanel;
+    TKestDockPanelNotifyEvent OnAutoHidePanel;
+    TKestDockPanelNotifyEvent OnFloatPanel;
+
+private:
+    void SetDockSite(QWidget *Site);
+    void RecordPanelOwners();
+    void ApplyDockLayout();
+    bool RaiseEvent(const TKestDockPanelNotifyEvent &Event, TKestDockPanelBase *Panel);
+    void FocusChangingHandler(QWidget *NewFocus);
+    void StyleChangedHandler();
+    TRect FloatRectOnSite() const;
+    void InsertIntoSplit(TKestDockSplitLayoutPanel *Split, TKestDockPanelBase *Next, bool After,
+                         TKestDockPanelBase *Panel);
+
+    int FFocusChangedId = 0;
+    int FStyleChangedId = 0;
+    std::unique_ptr<TKestThemeManager> FThemeManager;
+    int FUpdateCount = 0;
+    int FLayoutPassCount = 0;
+    TKestDockManagerState FState = TKestDockManagerState::dsNormalState;
+    std::unique_ptr<TKestDockLayoutEngine> FLayoutEngine;
+    QPointer<TKestDockControlPanel> FActivePanel;
+    QString FWindowTitle;
+    float FMargin = 0;
+    TKestDockPanelFeatures FDefaultPanelFeatures = DefaultDockPanelFeatures;
+    bool FSaveMode = false;
+    bool FShowDockWindowFullContentsWhileDragging = false;
+    bool FPanelTransparent = true;
+    bool FCentralPanelVisible = true;
+    bool FLayoutCreated = false;
+    bool FCloseGroupOnButtonClick = false;
+    bool FHideGroupOnButtonClick = true;
+    TSizeF FMinClientSize{60, 60};
+    TFloatingWindowFactory FFloatingWindowFactory;
+    TAutoHideWindowFactory FAutoHideWindowFactory;
+    QPointer<TKestDockMainFormLayout> FLayout; // a child of the site; freed with it or by the manager
+};
+
+// The manager's update bracket for one scope: BeginUpdate now, EndUpdate on leaving.
+class TKestDockUpdateLock
+{
+public:
+    explicit TKestDockUpdateLock(TKestDockPanelManager *Manager) : FManager(Manager) { Manager->BeginUpdate(); }
+    // The final layout pass may report a broken invariant.
+    ~TKestDockUpdateLock() noexcept(false) { FManager->EndUpdate(); }
+    TKestDockUpdateLock(const TKestDockUpdateLock &) = delete;
+    TKestDockUpdateLock &operator=(const TKestDockUpdateLock &) = delete;
+
+private:
+    TKestDockPanelManager *FManager;
+};

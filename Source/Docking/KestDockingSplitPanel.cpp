@@ -1,0 +1,403 @@
+#include "KestDockingSplitPanel.h"
+
+#include <QPainter>
+
+#include "KestAssert.h"
+#include "KestDockingLayoutEngine.h"
+#include "KestDockingPaneLengths.h"
+#include "KestDockingPanelManager.h"
+#include "KestGeometry.h"
+#include "KestPainter.h"
+
+// ---------------------------------------------------------------------------------
+// Splitters
+
+TKestDockSplitterBase::TKestDockSplitterBase(TKestDockLayoutPanel *Panel) : TStyledControl(Panel), FLayoutPanel(Panel)
+{
+}
+
+void TKestDockSplitterBase::UpdateCursor()
+{
+    setCursor(IsHorizontal() ? Qt::SplitVCursor : Qt::SplitHCursor);
+}
+
+void TKestDockSplitterBase::paintEvent(QPaintEvent *)
+{
+    QPainter Canvas(this);
+    TKestPainter Painter(Canvas, 1.0);
+    Painter.FillRect(ScaleRect(TRectF(0, 0, width(), height()), Painter.GetScaleFactor()),
+                     KestDockConst::EmptyPanelColor);
+    PaintStyle(Canvas, rect());
+}
+
+void TKestDockSplitterBase::resizeEvent(QResizeEvent *Event)
+{
+    TStyledControl::resizeEvent(Event);
+    UpdateCursor();
+}
+
+TKestDockPanelSplitter::TKestDockPanelSplitter(TKestDockSplitLayoutPanel *Panel, TKestDockPanelBase *First,
+                                               TKestDockPanelBase *Second)
+    : TKestDockSplitterBase(Panel), FFirst(First), FSecond(Second)
+{
+    KEST_ASSERT(First && Second);
+    UpdateCursor();
+}
+
+bool TKestDockPanelSplitter::IsHorizontal() const
+{
+    // A vertical split stacks its panes, so its bars lie horizontally.
+    return !static_cast<TKestDockSplitLayoutPanel *>(LayoutPanel())->IsHorizontal();
+}
+
+// ---------------------------------------------------------------------------------
+// Tree operations
+
+TKestDockSplitLayoutPanel::TKestDockSplitLayoutPanel(TKestDockPanelManager *Manager, const QString &ClassName)
+    : TKestDockLayoutPanel(Manager, ClassName)
+{
+}
+
+TKestDockSplitLayoutPanel::~TKestDockSplitLayoutPanel()
+{
+    FSplitterList.clear();
+}
+
+void TKestDockSplitLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
+{
+    if (FReplaceParent) {
+        FChildPanelList.insert(FChildPanelList.begin(), Panel);
+        return;
+    }
+    const int Reference = FNext ? IndexOfPanel(FChildPanelList, FNext) : -1;
+    int Index;
+    if (FAfter)
+        Index = Reference < 0 ? int(FChildPanelList.size()) : Reference + 1;
+    else
+        Index = Reference < 0 ? 0 : Reference;
+    FChildPanelList.insert(FChildPanelList.begin() + Index, Panel);
+    FNext = nullptr;
+    FAfter = true;
+}
+
+void TKestDockSplitLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
+{
+    if (FReplaceParent) {
+        KEST_ASSERT(!FChildPanelList.empty());
+        FChildPanelList.erase(FChildPanelList.begin());
+        return;
+    }
+    const int Index = IndexOfPanel(FChildPanelList, Panel);
+    KEST_ASSERT(Index >= 0);
+    FChildPanelList.erase(FChildPanelList.begin() + Index);
+    if (FNext == Panel)
+        FNext = nullptr;
+}
+
+void TKestDockSplitLayoutPanel::SetExtraInsertParam(TKestDockPanelBase *Next, bool After)
+{
+    FNext = Next;
+    FAfter = After;
+}
+
+void TKestDockSplitLayoutPanel::Init(TKestDockPanelBase *PanelBase, bool IsHorizontal)
+{
+    KEST_ASSERT(PanelBase);
+    FHorizontal = IsHorizontal;
+    PanelBase->SetParentPanel(this);
+    SetDockSize(PanelBase->GetDockSize());
+}
+
+void TKestDockSplitLayoutPanel::ReplacePanel(TKestDockPanelBase *OldPanel, TKestDockPanelBase *PanelBase)
+{
+    KEST_ASSERT(OldPanel && PanelBase);
+    const int OldIndex = IndexOfPanel(FChildPanelList, OldPanel);
+    KEST_ASSERT(OldIndex >= 0);
+    PanelBase->SetParentPanel(this);
+    const int NewIndex = IndexOfPanel(FChildPanelList, PanelBase);
+    KEST_ASSERT(NewIndex >= 0);
+    FChildPanelList.erase(FChildPanelList.begin() + NewIndex);
+    FChildPanelList.insert(FChildPanelList.begin() + IndexOfPanel(FChildPanelList, OldPanel), PanelBase);
+    OldPanel->SetParentPanel(nullptr);
+    ChildLayoutChanged();
+    PanelBase->ParentLayoutChanged();
+}
+
+void LiftSingleChild(TKestDockLayoutPanel *Panel)
+{
+    auto *Parent = qobject_cast<TKestDockSplitLayoutPanel *>(Panel->GetParentPanel());
+    if (!Parent)
+        return;
+    KEST_ASSERT(Panel->GetChildCount() == 1 && Parent->GetChildCount() == 1);
+    TKestDockPanelBase *Child = Panel->ChildPanelList().front();
+    Parent->FReplaceParent = true;
+    Panel->SetParentPanel(nullptr);
+    Child->SetParentPanel(Parent);
+    Parent->FReplaceParent = false;
+}
+
+TKestDockPanelBase *TKestDockSplitLayoutPanel::Clone(TKestDockPanelMap *PanelMap)
+{
+    return ClonePanel(this, PanelMap);
+}
+
+void TKestDockSplitLayoutPanel::Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap)
+{
+    TKestDockPanelBase::Assign(Source, PanelMap);
+    auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Source);
+    KEST_ASSERT(Split);
+    FHorizontal = Split->FHorizontal;
+    TKestDockPanelBase::SetGeometry(Split->GetGeometry());
+    for (TKestDockPanelBase *Child : TKestDockPanelArray(Split->ChildPanelList()))
+        if (PanelMap || !Child->IsEmpty())
+            if (TKestDockPanelBase *Copy = Child->Clone(PanelMap))
+                Copy->SetParentPanel(this);
+}
+
+bool TKestDockSplitLayoutPanel::IsPanelBeforePosition(const TKestDockPanelBase *PanelBase, int IndexPosition) const
+{
+    for (size_t I = 0; I < FChildPanelList.size(); ++I) {
+        if (int(I) == IndexPosition)
+            return false;
+        if (FChildPanelList[I] == PanelBase)
+            return true;
+    }
+    KestAssertionFailed(__FILE__, __LINE__);
+}
+
+bool TKestDockSplitLayoutPanel::CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center)
+{
+    if (!TKestDockLayoutPanel::CanDock(Area, DragPanel, Center))
+        return false;
+    return Area == TKestDockPanelArea::InsideDockPanelArea || DragPanel->FindPanels(KestDockClass::DocumentPanel).empty();
+}
+
+void TKestDockSplitLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
+{
+    TKestDockPanelBase::GetMinMaxData(MinMaxSize);
+    int Counted = 0;
+    for (const TKestDockPanelBase *Child : FChildPanelList) {
+        if (Child->IsEmpty())
+            continue;
+        TKestDockMinMaxSize Limits;
+        Child->GetMinMaxData(Limits);
+        if (Counted++ == 0) {
+            MinMaxSize = Limits;
+            continue;
+        }
+        MinMaxSize.SetMinSize(FHorizontal, MinMaxSize.GetMinSize(FHorizontal) + Limits.GetMinSize(FHorizontal));
+        MinMaxSize.SetMaxSize(FHorizontal, MinMaxSize.GetMaxSize(FHorizontal) + Limits.GetMaxSize(FHorizontal));
+        MinMaxSize.SetMinSize(!FHorizontal, std::max(MinMaxSize.GetMinSize(!FHorizontal), Limits.GetMinSize(!FHorizontal)));
+        MinMaxSize.SetMaxSize(!FHorizontal, std::min(MinMaxSize.GetMaxSize(!FHorizontal), Limits.GetMaxSize(!FHorizontal)));
+    }
+    if (Counted > 1) {
+        const float Gaps = float(KestDockConst::SplitterSize * (Counted - 1));
+        MinMaxSize.SetMinSize(FHorizontal, MinMaxSize.GetMinSize(FHorizontal) + Gaps);
+        MinMaxSize.SetMaxSize(FHorizontal, MinMaxSize.GetMaxSize(FHorizontal) + Gaps);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Layout
+
+void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
+{
+    TKestDockPanelBase::SetGeometry(Rect);
+    if (Rect.IsEmpty())
+        return;
+    TKestDockLayoutEngine *Engine = DockManager()->LayoutEngine();
+    TKestDockPanelBase *Central = Engine ? Engine->GetCentralPanel() : nullptr;
+    TKestDockPanelArray Visible;
+    bool HoldsCentral = false;
+    for (TKestDockPanelBase *Child : FChildPanelList) {
+        if (Child->IsEmpty()) {
+            Child->SetGeometry(TRectF());
+            continue;
+        }
+        Visible.push_back(Child);
+        HoldsCentral = HoldsCentral || (Central && Child->ContainsPanel(Central) != -1);
+    }
+    if (HoldsCentral && !DockManager()->IsCentralPanelVisible())
+        Central->SetGeometry(TRectF());
+    if (Visible.empty())
+        return;
+    setVisible(true);
+    if (Visible.size() == 1)
+        Visible.front()->SetGeometry(LocalRect());
+    else
+        LayoutSplitChildren(LocalRect(), Visible);
+}
+
+void TKestDockSplitLayoutPanel::AdjustSize()
+{
+    SetDockLength(FHorizontal, FHorizontal ? GetGeometry().Width() : GetGeometry().Height());
+    for (TKestDockPanelBase *Child : FChildPanelList)
+        if (!Child->IsEmpty())
+            Child->SetDockLength(FHorizontal, FHorizontal ? Child->GetGeometry().Width() : Child->GetGeometry().Height());
+}
+
+void TKestDockSplitLayoutPanel::UpdateSplitters()
+{
+    if (FRecalcLayout)
+        return;
+    FSplitterList.clear();
+    if (FChildPanelList.size() < 2)
+        return;
+    TKestDockPanelBase *Previous = nullptr;
+    for (TKestDockPanelBase *Child : FChildPanelList) {
+        if (Child->IsEmpty())
+            continue;
+        if (Previous)
+            FSplitterList.push_back(std::make_unique<TKestDockPanelSplitter>(this, Previous, Child));
+        Previous = Child;
+    }
+}
+
+void TKestDockSplitLayoutPanel::ChildLayoutChanged()
+{
+    TKestDockLayoutPanel::ChildLayoutChanged();
+    UpdateSplitters();
+}
+
+void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager, const TKestDockPanelArray &PanelList,
+                                                  const TRectF &Rect, bool Horizontal, bool Apply,
+                                                  float &TotalLength, float &LengthAvail)
+{
+    TKestDockLayoutEngine *Engine = Manager ? Manager->LayoutEngine() : nullptr;
+    const TKestDockPanelBase *Central = Engine ? Engine->GetCentralPanel() : nullptr;
+    std::vector<TKestDockPaneInput> Inputs;
+    Inputs.reserve(PanelList.size());
+    for (const TKestDockPanelBase *P : PanelList) {
+        TKestDockMinMaxSize Limits;
+        P->GetMinMaxData(Limits);
+        const TSizeF Dock = P->GetDockSize();
+        Inputs.push_back({P->GetDockLength(Horizontal), Limits.GetMinSize(Horizontal), Limits.GetMaxSize(Horizontal),
+                          Central && P->ContainsPanel(Central) != -1, Dock.cx == 0 && Dock.cy == 0});
+    }
+    const bool CentralVisible = Manager && Manager->IsCentralPanelVisible();
+    const TKestDockPaneDistribution D = DistributePaneLengths(
+        Inputs, Horizontal ? Rect.Width() : Rect.Height(), CentralVisible, KestDockConst::SplitterSize);
+    for (size_t I = 0; I < PanelList.size(); ++I)
+        PanelList[I]->FLength = D.Lengths[I];
+    if (Apply && D.Filler >= 0) {
+        TKestDockPanelBase *Filler = PanelList[size_t(D.Filler)];
+        Filler->SetDockSize(TSizeF(0, 0));
+        if (D.FillerLength > 0)
+            Filler->SetDockLength(Horizontal, D.FillerLength);
+    }
+    TotalLength = D.TotalLength;
+    LengthAvail = D.LengthAvail;
+}
+
+namespace {
+
+// The lengths along the axis of the panels whose FLength was just distributed.
+std::vector<float> PlacedLengths(const TKestDockPanelArray &PanelList, float TotalLength, float LengthAvail,
+                                 float Available)
+{
+    TKestDockPaneDistribution D;
+    D.TotalLength = TotalLength;
+    D.LengthAvail = LengthAvail;
+    for (const TKestDockPanelBase *P : PanelList)
+        D.Lengths.push_back(P->FLength);
+    return PlacePaneLengths(D, Available, KestDockConst::SplitterSize);
+}
+
+// The rectangle Near..Near + Length along the axis, Rect's extent across it.
+TRectF PaneRect(const TRectF &Rect, bool Horizontal, float Near, float Length)
+{
+    if (Horizontal)
+        return TRectF(Near, Rect.Top, Near + Length, Rect.Bottom);
+    return TRectF(Rect.Left, Near, Rect.Right, Near + Length);
+}
+
+TRect ToScreenRect(const QWidget *Reference, const TRectF &R)
+{
+    const QPointF TopLeft = Reference->mapToGlobal(QPointF(R.Left, R.Top));
+    return RectFromBounds(RoundHalfEven(TopLeft.x()), RoundHalfEven(TopLeft.y()), RoundHalfEven(R.Width()),
+                          RoundHalfEven(R.Height()));
+}
+
+} // namespace
+
+void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TKestDockPanelArray &PanelList)
+{
+    if (FRecalcLayout)
+        return;
+    FRecalcLayout = true;
+    struct TReset
+    {
+        bool &Flag;
+        ~TReset() { Flag = false; }
+    } Reset{FRecalcLayout};
+
+    float TotalLength, LengthAvail;
+    AdjustPanesLength(DockManager(), PanelList, Rect, FHorizontal, true, TotalLength, LengthAvail);
+    const float Start = FHorizontal ? Rect.Left : Rect.Top;
+    const float Available = FHorizontal ? Rect.Width() : Rect.Height();
+    const std::vector<float> Lengths = PlacedLengths(PanelList, TotalLength, LengthAvail, Available);
+    const TRect Bounds = ScaleRect(Rect, 1.0f);
+    size_t SplitterIndex = 0;
+    float Near = Start;
+    for (size_t I = 0; I < PanelList.size(); ++I) {
+        const TRectF PaneR = PaneRect(Rect, FHorizontal, Near, Lengths[I]);
+        const float Far = Near + Lengths[I];
+        if (SplitterIndex < FSplitterList.size()) {
+            const TRect Bar = ScaleRect(PaneRect(Rect, FHorizontal, Far, KestDockConst::SplitterSize), 1.0f);
+            TKestDockPanelSplitter *Splitter = FSplitterList[SplitterIndex++].get();
+            Splitter->setGeometry(TRect::Intersect(Bar, Bounds).ToQRect());
+            Splitter->setVisible(true);
+            Splitter->raise();
+        }
+        PanelList[I]->setVisible(true);
+        PanelList[I]->SetGeometry(PaneR);
+        Near = Far + KestDockConst::SplitterSize;
+    }
+}
+
+TRectF TKestDockSplitLayoutPanel::CalcChildRectInSplit(bool Horizontal, const TKestDockPanelArray &PanelList,
+                                                      const TRectF &Rect, const TKestDockPanelBase *Child)
+{
+    if (PanelList.empty())
+        return Rect;
+    float TotalLength, LengthAvail;
+    AdjustPanesLength(PanelList.front()->DockManager(), PanelList, Rect, Horizontal, false, TotalLength, LengthAvail);
+    const float Available = Horizontal ? Rect.Width() : Rect.Height();
+    const std::vector<float> Lengths = PlacedLengths(PanelList, TotalLength, LengthAvail, Available);
+    float Near = Horizontal ? Rect.Left : Rect.Top;
+    TRectF Result = Rect;
+    for (size_t I = 0; I < PanelList.size(); ++I) {
+        Result = PaneRect(Rect, Horizontal, Near, Lengths[I]);
+        if (PanelList[I] == Child)
+            return Result;
+        Near += Lengths[I] + KestDockConst::SplitterSize;
+    }
+    return Result;
+}
+
+TRect TKestDockSplitLayoutPanel::CalculatePanelsRectChild(TKestDockPanelBase *Near, TKestDockPanelBase *PanelBase,
+                                                          TKestDockPanelArea Area)
+{
+    const bool After = Area == TKestDockPanelArea::RightDockPanelArea || Area == TKestDockPanelArea::BottomDockPanelArea;
+    const bool Horizontal = Area == TKestDockPanelArea::LeftDockPanelArea || Area == TKestDockPanelArea::RightDockPanelArea;
+    const TKestDockPanelArray List = After ? TKestDockPanelArray{Near, PanelBase} : TKestDockPanelArray{PanelBase, Near};
+    return ToScreenRect(Near, CalcChildRectInSplit(Horizontal, List, Near->LocalRect(), PanelBase));
+}
+
+TRect TKestDockSplitLayoutPanel::CalcInsertRectInSplit(TKestDockPanelArea Area, TKestDockPanelBase *Panel,
+                                                       TKestDockPanelBase *Target)
+{
+    KEST_ASSERT(Target);
+    const bool After = Area == TKestDockPanelArea::RightDockPanelArea || Area == TKestDockPanelArea::BottomDockPanelArea;
+    TKestDockPanelArray List;
+    for (TKestDockPanelBase *Child : FChildPanelList) {
+        if (Child->IsEmpty() || Child == Panel)
+            continue;
+        if (Child == Target && !After)
+            List.push_back(Panel);
+        List.push_back(Child);
+        if (Child == Target && After)
+            List.push_back(Panel);
+    }
+    return ToScreenRect(this, CalcChildRectInSplit(FHorizontal, List, LocalRect(), Panel));
+}

@@ -1,0 +1,126 @@
+#include "KestDockingTabBar.h"
+
+#include <QPainter>
+
+#include "KestAssert.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingPanelManager.h"
+#include "KestGeometry.h"
+#include "KestPainter.h"
+#include "KestThemeManager.h"
+
+TKestDockTabBar::TKestDockTabBar(TKestDockPanelManager *Manager, QWidget *Parent)
+    : QWidget(Parent), FManager(Manager), FTabControl(new QTabBar(this))
+{
+    KEST_ASSERT(Manager);
+    FTabControl->setDrawBase(false);
+    FTabControl->setExpanding(false);
+    FTabControl->setElideMode(Qt::ElideRight);
+    FTabControl->setUsesScrollButtons(true);
+    FTabControl->setFocusPolicy(Qt::NoFocus);
+    FTabControl->hide();
+}
+
+TKestDockTabBar::~TKestDockTabBar() = default;
+
+void TKestDockTabBar::SetTabPosition(TKestDockTabPosition Position)
+{
+    if (Position == FTabPosition)
+        return;
+    FTabPosition = Position;
+    LayoutTabControl();
+}
+
+void TKestDockTabBar::AddPanel(TKestDockControlPanel *Panel)
+{
+    const int Index = FTabControl->addTab(Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon())),
+                                          Panel->GetTitle());
+    FTabControl->setTabToolTip(Index, Panel->GetToolTip());
+    FPanels.emplace_back(Panel);
+}
+
+void TKestDockTabBar::ClearTabs()
+{
+    while (FTabControl->count() > 0)
+        FTabControl->removeTab(0);
+    FPanels.clear();
+}
+
+TKestDockControlPanel *TKestDockTabBar::GetPanelByIndex(int Index) const
+{
+    if (Index < 0 || Index >= int(FPanels.size()))
+        return nullptr;
+    return FPanels[size_t(Index)];
+}
+
+int TKestDockTabBar::IndexOfPanel(const TKestDockControlPanel *Panel) const
+{
+    for (size_t I = 0; I < FPanels.size(); ++I)
+        if (FPanels[I] == Panel)
+            return int(I);
+    return -1;
+}
+
+QSize TKestDockTabBar::GetDefaultSize() const
+{
+    if (FTabControl->count() == 0)
+        return QWidget::sizeHint();
+    const bool Vertical = FTabPosition == TKestDockTabPosition::LeftTabPosition
+                          || FTabPosition == TKestDockTabPosition::RightTabPosition;
+    QSize Tab = FTabControl->tabRect(0).size();
+    if (Vertical)
+        Tab.transpose(); // the extent along the tabs, as for a horizontal strip
+    if (Vertical)
+        return QSize(Tab.height() + FIndent, Tab.width());
+    return QSize(Tab.width(), Tab.height() + FIndent);
+}
+
+void TKestDockTabBar::LayoutTabControl()
+{
+    const int W = width(), H = height(), I = FIndent;
+    QRect R;
+    switch (FTabPosition) {
+    case TKestDockTabPosition::TopTabPosition:
+        FTabControl->setShape(QTabBar::RoundedNorth);
+        R = QRect(0, I, W, H - I);
+        break;
+    case TKestDockTabPosition::BottomTabPosition:
+        FTabControl->setShape(QTabBar::RoundedSouth);
+        R = QRect(0, 0, W, H - I);
+        break;
+    case TKestDockTabPosition::LeftTabPosition:
+        FTabControl->setShape(QTabBar::RoundedWest);
+        R = QRect(I, 0, W - I, H);
+        break;
+    case TKestDockTabPosition::RightTabPosition:
+        FTabControl->setShape(QTabBar::RoundedEast);
+        R = QRect(0, 0, W - I, H);
+        break;
+    case TKestDockTabPosition::NoneTabPosition:
+        // A bar must be given a side before it is shown; until then it shows no tabs.
+        FTabControl->hide();
+        return;
+    }
+    FTabControl->setGeometry(R);
+    FTabControl->show();
+}
+
+void TKestDockTabBar::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    LayoutTabControl();
+}
+
+void TKestDockTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter Canvas(this);
+    TKestPainter Painter(Canvas, 1.0);
+    Painter.FillRect(ScaleRect(TRectF(0, 0, width(), height()), Painter.GetScaleFactor()),
+                     FManager->Theme()->GetPalette().GetWindow());
+}
+
+TKestDockPanelTabBar::TKestDockPanelTabBar(TKestDockPanelManager *Manager, QWidget *Parent)
+    : TKestDockTabBar(Manager, Parent)
+{
+    SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// The strip of tabs of a tab group (and of an auto-hide strip): a QTabBar placed
+// inside the bar on one of four sides, 5 pixels in from the bar's outer edge. Each tab
+// stands for a control panel. For the left and right sides the tab control uses
+// Qt's vertical tab shapes in place of a rotation: it covers the same footprint.
+//
+// Footprint of the tab control in a W x H bar, I = indent:
+//   Top    (0, I, W, H - I)      Bottom (0, 0, W, H - I)
+//   Left   (I, 0, W - I, H)      Right  (0, 0, W - I, H)
+
+#include <QPointer>
+#include <QTabBar>
+#include <QWidget>
+
+#include <vector>
+
+#include "KestDockingTypes.h"
+
+class TKestDockControlPanel;
+
+class TKestDockTabBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TKestDockTabBar(TKestDockPanelManager *Manager, QWidget *Parent = nullptr);
+    ~TKestDockTabBar() override;
+
+    TKestDockPanelManager *DockManager() const { return FManager; }
+    QTabBar *TabControl() const { return FTabControl; }
+    TKestDockTabPosition TabPosition() const { return FTabPosition; }
+    void SetTabPosition(TKestDockTabPosition Position);
+    int Indent() const { return FIndent; }
+    int CurrentIndex() const { return FTabControl->currentIndex(); }
+    void SetCurrentIndex(int Index) { FTabControl->setCurrentIndex(Index); }
+
+    void AddPanel(TKestDockControlPanel *Panel);
+    void ClearTabs();
+    TKestDockControlPanel *GetPanelByIndex(int Index) const;
+    int GetPanelCount() const { return int(FPanels.size()); }
+    int IndexOfPanel(const TKestDockControlPanel *Panel) const;
+
+    // The first tab's extent plus the indent across the bar; Qt's default without tabs.
+    QSize GetDefaultSize() const;
+    QSize sizeHint() const override { return GetDefaultSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void LayoutTabControl();
+
+    TKestDockPanelManager *FManager; // not owned
+    QTabBar *FTabControl;            // child widget
+    TKestDockTabPosition FTabPosition = TKestDockTabPosition::NoneTabPosition;
+    int FIndent = KestDockConst::TabBarIndent;
+    std::vector<QPointer<TKestDockControlPanel>> FPanels; // one per tab
+};
+
+// The strip of a tab group: tabs at the bottom.
+class TKestDockPanelTabBar : public TKestDockTabBar
+{
+    Q_OBJECT
+
+public:
+    explicit TKestDockPanelTabBar(TKestDockPanelManager *Manager, QWidget *Parent = nullptr);
+};

@@ -1,0 +1,362 @@
+#include "KestDockingTabbedPanel.h"
+
+#include <QSignalBlocker>
+
+#include "KestAssert.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingLayoutEngine.h"
+#include "KestDockingPanelManager.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTitleBar.h"
+
+TKestDockTabbedLayoutPanel::TKestDockTabbedLayoutPanel(TKestDockPanelManager *Manager, const QString &ClassName)
+    : TKestDockLayoutPanel(Manager, ClassName), FTabBar(new TKestDockPanelTabBar(Manager, this))
+{
+    FTabBar->hide();
+    connect(FTabBar->TabControl(), &QTabBar::currentChanged, this, &TKestDockTabbedLayoutPanel::TabChanged);
+    SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+}
+
+TKestDockTabbedLayoutPanel::~TKestDockTabbedLayoutPanel() = default;
+
+// ---------------------------------------------------------------------------------
+// Tree hooks
+
+void TKestDockTabbedLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
+{
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
+    KEST_ASSERT(Control);
+    FChildPanelList.push_back(Panel);
+    FPreserved = false;
+    RebuildTabs();
+    SetActivePanel(Control, true, true);
+    ConnectTitleBar(Control);
+}
+
+void TKestDockTabbedLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
+{
+    KEST_ASSERT(Panel->GetParentPanel() == this);
+    const int Index = IndexOfPanel(FChildPanelList, Panel);
+    KEST_ASSERT(Index >= 0);
+    FChildPanelList.erase(FChildPanelList.begin() + Index);
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
+    if (Control && DockManager()->GetActiveDockPanel() == Control)
+        DockManager()->SetActiveDockPanel(Control, false);
+    RebuildTabs();
+    if (FChildPanelList.empty())
+        SetPreserved(true);
+    if (Control)
+        DisconnectTitleBar(Control);
+    if (Panel == FActivePanel) {
+        FActivePanel = nullptr;
+        SetActivePanel(FChildPanelList.empty() ? nullptr : qobject_cast<TKestDockControlPanel *>(FChildPanelList.back()),
+                       true, true);
+    }
+}
+
+void TKestDockTabbedLayoutPanel::Init(TKestDockPanelBase *Panel)
+{
+    KEST_ASSERT(Panel);
+    SetDockSize(Panel->GetDockSize());
+    Panel->SetParentPanel(this);
+    SetActivePanel(qobject_cast<TKestDockControlPanel *>(Panel), true, true);
+}
+
+TKestDockPanelBase *TKestDockTabbedLayoutPanel::Clone(TKestDockPanelMap *PanelMap)
+{
+    return ClonePanel(this, PanelMap);
+}
+
+void TKestDockTabbedLayoutPanel::Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap)
+{
+    TKestDockPanelBase::Assign(Source, PanelMap);
+    auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Source);
+    KEST_ASSERT(Group);
+    FActive = false;
+    FActivePanel = nullptr;
+    TKestDockPanelBase::SetGeometry(Group->GetGeometry());
+    FTitleVisible = false;
+    FMaximized = Group->FMaximized;
+    TKestDockControlPanel *SourceActive = Group->FActivePanel;
+    // Control panels are moved, never copied.
+    for (TKestDockPanelBase *Child : TKestDockPanelArray(Group->ChildPanelList())) {
+        KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
+        Child->SetParentPanel(this);
+        if (PanelMap)
+            (*PanelMap)[Child] = Child;
+    }
+    if (SourceActive)
+        SetActivePanel(SourceActive, false, true);
+}
+
+// ---------------------------------------------------------------------------------
+// Activation
+
+void TKestDockTabbedLayoutPanel::SetActivePanel(TKestDockControlPanel *Panel, bool Focus, bool Update)
+{
+    if (Panel != FActivePanel) {
+        FActivePanel = Panel;
+        if (Update) {
+            FEnsureSelectedTab = true;
+            SetChildrenGeometry(LocalRect());
+        } else {
+            UpdatePanel(true);
+        }
+        const int Tab = FTabBar->IndexOfPanel(Panel);
+        if (Tab >= 0) {
+            const QSignalBlocker Block(FTabBar->TabControl());
+            FTabBar->SetCurrentIndex(Tab);
+        }
+    }
+    if (Focus && Panel) {
+        DockManager()->SetActiveDockPanel(Panel, true);
+        if (isVisible())
+            Panel->setFocus();
+    }
+}
+
+void TKestDockTabbedLayoutPanel::ShowChildPanel(TKestDockControlPanel *Panel, bool Focus)
+{
+    KEST_ASSERT(Panel);
+    if (IsAutoHide()) {
+        static_cast<TKestDockLayoutPanel *>(GetParentPanel())->ShowActivePanel(Panel, Focus);
+        return;
+    }
+    SetActivePanel(Panel, Focus, true);
+}
+
+QString TKestDockTabbedLayoutPanel::GetTitle() const
+{
+    return FActivePanel ? FActivePanel->GetTitle() : QString();
+}
+
+bool TKestDockTabbedLayoutPanel::IsTitleVisible() const
+{
+    return FTitleVisible && FActivePanel
+           && !FActivePanel->GetFeatures().Contains(TKestDockPanelFeature::DockPaneNoCaption);
+}
+
+bool TKestDockTabbedLayoutPanel::IsTabsVisible() const
+{
+    return !IsAutoHide() && FTabBar->GetPanelCount() > 1;
+}
+
+void TKestDockTabbedLayoutPanel::RestoreFocus()
+{
+    if (FActivePanel)
+        FActivePanel->setFocus();
+    else
+        setFocus();
+}
+
+void TKestDockTabbedLayoutPanel::SetTabPosition(TKestDockTabPosition Position)
+{
+    FTabBar->SetTabPosition(Position);
+}
+
+void TKestDockTabbedLayoutPanel::TabChanged(int Index)
+{
+    if (TKestDockControlPanel *Panel = FTabBar->GetPanelByIndex(Index))
+        SetActivePanel(Panel, true, true);
+}
+
+void TKestDockTabbedLayoutPanel::RebuildTabs()
+{
+    {
+        const QSignalBlocker Block(FTabBar->TabControl());
+        FTabBar->ClearTabs();
+        for (TKestDockPanelBase *Child : FChildPanelList)
+            if (auto *Control = qobject_cast<TKestDockControlPanel *>(Child))
+                FTabBar->AddPanel(Control);
+        // The active panel's tab, wherever the rebuild put it.
+        const int Tab = FTabBar->IndexOfPanel(FActivePanel);
+        if (Tab >= 0)
+            FTabBar->SetCurrentIndex(Tab);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Title-bar wiring
+
+void TKestDockTabbedLayoutPanel::ConnectTitleBar(TKestDockControlPanel *Panel)
+{
+    TKestDockTitleBar *TitleBar = Panel->GetTitleBar();
+    if (!TitleBar)
+        return;
+    TitleBar->OnCloseClick = [this](TKestDockTitleBar *) { CloseClick(); };
+    TitleBar->OnAutoHideClick = [this](TKestDockTitleBar *) { AutoHideClick(); };
+    TitleBar->OnMenuClick = [](TKestDockTitleBar *) {};
+}
+
+void TKestDockTabbedLayoutPanel::DisconnectTitleBar(TKestDockControlPanel *Panel)
+{
+    if (TKestDockTitleBar *TitleBar = Panel->GetTitleBar()) {
+        TitleBar->OnCloseClick = nullptr;
+        TitleBar->OnAutoHideClick = nullptr;
+        TitleBar->OnMenuClick = nullptr;
+    }
+}
+
+void TKestDockTabbedLayoutPanel::CloseClick()
+{
+    TKestDockPanelManager *Manager = DockManager();
+    if (!Manager->GetCloseGroupOnButtonClick()) {
+        if (FActivePanel)
+            Manager->CloseDockPanel(FActivePanel);
+        return;
+    }
+    // The clean-up of the outermost EndUpdate may free this group: touch only locals.
+    const TKestDockPanelArray Held = FChildPanelList;
+    Manager->BeginUpdate();
+    for (TKestDockPanelBase *Panel : Held)
+        Manager->CloseDockPanel(Panel);
+    Manager->EndUpdate();
+}
+
+void TKestDockTabbedLayoutPanel::AutoHideClick()
+{
+    if (!FActivePanel)
+        return;
+    TKestDockPanelManager *Manager = DockManager();
+    if (IsAutoHide()) {
+        Manager->RestoreDockPanelOwner(Manager->GetHideGroupOnButtonClick() ? static_cast<TKestDockPanelBase *>(this)
+                                                                            : FActivePanel);
+        return;
+    }
+    StoreSizeForAutoHide();
+    TKestDockControlPanel *Active = FActivePanel;
+    DisconnectTitleBar(Active);
+    Manager->SetDockPanelAutoHide(Active, true);
+}
+
+void TKestDockTabbedLayoutPanel::StoreSizeForAutoHide()
+{
+    TKestDockLayoutEngine *Engine = DockManager()->LayoutEngine();
+    const TKestDockPanelArea Side = Engine ? Engine->FindDockPanelArea(this) : TKestDockPanelArea::TopDockPanelArea;
+    const bool Horizontal = Side == TKestDockPanelArea::LeftDockPanelArea || Side == TKestDockPanelArea::RightDockPanelArea;
+    const float Length = Horizontal ? GetGeometry().Width() : GetGeometry().Height();
+    SetDockLength(Horizontal, Length);
+    for (TKestDockPanelBase *Child : FChildPanelList) {
+        KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
+        if (!Child->IsEmpty())
+            Child->SetDockLength(Horizontal, Length);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Queries and layout
+
+bool TKestDockTabbedLayoutPanel::IsAutoHide() const
+{
+    return IsLayoutPanelKind(GetParentPanel(), Kind::AutoHide);
+}
+
+bool TKestDockTabbedLayoutPanel::CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center)
+{
+    if (!TKestDockLayoutPanel::CanDock(Area, DragPanel, Center))
+        return false;
+    bool InDocumentArea = false;
+    for (TKestDockPanelBase *P = GetParentPanel(); P; P = P->GetParentPanel())
+        if (P->ClassNameIs(KestDockClass::DocumentLayout)) {
+            InDocumentArea = true;
+            break;
+        }
+    if (IsDockSide(Area) && Center && InDocumentArea)
+        return true;
+    return DragPanel->FindPanels(KestDockClass::DocumentPanel).empty();
+}
+
+bool TKestDockTabbedLayoutPanel::CanDockInRect(const TRect &, const TPoint &Point) const
+{
+    if (!FActivePanel || FActivePanel->ClassNameIs(KestDockClass::DocumentPanel))
+        return false;
+    if (ControlScreenRect(FActivePanel->GetTitleBar()).Contains(Point))
+        return true;
+    return IsTabsVisible() && ControlScreenRect(FTabBar).Contains(Point);
+}
+
+int TKestDockTabbedLayoutPanel::TabBarHeight() const
+{
+    return IsTabsVisible() ? FTabBar->GetDefaultSize().height() : 0;
+}
+
+void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
+{
+    TKestDockPanelBase::GetMinMaxData(MinMaxSize);
+    if (FChildPanelList.empty())
+        return;
+    const float T = IsTabsVisible() ? float(TabBarHeight() - 1) : 0;
+    for (const TKestDockPanelBase *Child : FChildPanelList) {
+        TKestDockMinMaxSize Limits;
+        Child->GetMinMaxData(Limits);
+        MinMaxSize.MinSize.cx = std::max(MinMaxSize.MinSize.cx, Limits.MinSize.cx);
+        MinMaxSize.MinSize.cy = std::max(MinMaxSize.MinSize.cy, Limits.MinSize.cy + T);
+        MinMaxSize.MaxSize.cx = std::min(MinMaxSize.MaxSize.cx, Limits.MaxSize.cx);
+        MinMaxSize.MaxSize.cy = std::min(MinMaxSize.MaxSize.cy, Limits.MaxSize.cy);
+    }
+    AdjustMinMaxClientSize(MinMaxSize, false);
+}
+
+void TKestDockTabbedLayoutPanel::UpdateTabBar()
+{
+    const bool Visible = IsTabsVisible();
+    FTabBar->setVisible(Visible);
+    if (!Visible) {
+        FTabBar->setGeometry(QRect());
+        return;
+    }
+    const QSize Size = FTabBar->GetDefaultSize();
+    const int W = RoundHalfEven(GetGeometry().Width()), H = RoundHalfEven(GetGeometry().Height());
+    FTabBar->setGeometry(KestDockConst::TabBarShift, H - Size.height(), W, Size.height());
+    FTabBar->raise();
+}
+
+void TKestDockTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
+{
+    TRectF R = LocalRect();
+    R.Bottom -= float(FTabBar->isHidden() ? 0 : FTabBar->height());
+    for (TKestDockPanelBase *Child : FChildPanelList) {
+        KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
+        Child->SetGeometry(R);
+        Child->setVisible(Child == FActivePanel);
+    }
+}
+
+void TKestDockTabbedLayoutPanel::SetGeometry(const TRectF &Rect)
+{
+    TKestDockPanelBase::SetGeometry(Rect);
+    if (FPreserved)
+        return;
+    UpdateTabBar();
+    SetChildrenGeometry(Rect);
+    FEnsureSelectedTab = false;
+}
+
+void TKestDockTabbedLayoutPanel::UpdatePanel(bool ActivateChanged)
+{
+    if (!GetParentPanel())
+        return;
+    // The active child gets the same rectangle as in a full layout, the others an
+    // empty one: a panel never reaches past its group.
+    if (ActivateChanged)
+        SetChildrenGeometry(LocalRect());
+    GetParentPanel()->UpdatePanel(ActivateChanged);
+}
+
+void TKestDockTabbedLayoutPanel::SetPreserved(bool Preserved)
+{
+    if (FPreserved == Preserved)
+        return;
+    FPreserved = Preserved;
+    if (Preserved)
+        TKestDockPanelBase::SetGeometry(TRectF());
+    if (GetParentPanel())
+        GetParentPanel()->ChildLayoutChanged();
+    ParentLayoutChanged();
+}
+
+void TKestDockTabbedLayoutPanel::ParentLayoutChanged()
+{
+    FTitleVisible = false;
+    TKestDockLayoutPanel::ParentLayoutChanged();
+}

@@ -1,0 +1,242 @@
+#include "KestDockingTitleBar.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "KestDockingPanelManager.h"
+#include "KestGeometry.h"
+#include "KestPainter.h"
+#include "KestResources.h"
+#include "KestStyleBook.h"
+#include "KestTextRoutines.h"
+#include "KestThemeManager.h"
+
+namespace {
+
+constexpr float ButtonSize = 15; // default 14 plus 1
+constexpr float ButtonGap = 2;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// TKestDockTitleBarButton
+
+TKestDockTitleBarButton::TKestDockTitleBarButton(TKestDockTitleBar *Owner, Role ARole)
+    : QAbstractButton(Owner), FOwner(Owner), FRole(ARole)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TKestDockTitleBarButton::SetChecked(bool Checked)
+{
+    if (FChecked == Checked)
+        return;
+    FChecked = Checked;
+    update();
+}
+
+void TKestDockTitleBarButton::mousePressEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton && FPopupMenu) {
+        FPopupMenu->popup(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)));
+        return;
+    }
+    QAbstractButton::mousePressEvent(Event);
+}
+
+void TKestDockTitleBarButton::enterEvent(QEnterEvent *Event)
+{
+    QAbstractButton::enterEvent(Event);
+    if (isEnabled())
+        update();
+}
+
+void TKestDockTitleBarButton::leaveEvent(QEvent *Event)
+{
+    QAbstractButton::leaveEvent(Event);
+    if (isEnabled())
+        update();
+}
+
+void TKestDockTitleBarButton::paintEvent(QPaintEvent *)
+{
+    TKestThemeManager::IconKind Kind;
+    switch (FRole) {
+    case Role::CloseButton:
+        Kind = TKestThemeManager::TitleBarCloseIcon;
+        break;
+    case Role::AutohideButton:
+        Kind = FChecked ? TKestThemeManager::TitleBarPinnedIcon : TKestThemeManager::TitleBarPinIcon;
+        break;
+    case Role::MenuButton:
+        Kind = TKestThemeManager::TitleBarMenuIcon;
+        break;
+    default:
+        return;
+    }
+    TKestDockPanelManager *Manager = FOwner->DockManager();
+    if (!Manager)
+        return;
+    QPainter Canvas(this);
+    TKestPainter Painter(Canvas, 1.0);
+    const TRect R = ScaleRect(TRectF(0, 0, width(), height()), Painter.GetScaleFactor());
+    const int S = RoundHalfEven(0.7 * std::min(R.Width(), R.Height()));
+    const TRect IconRect = AlignSizeInRect(taCenter, taVerticalCenter, TSize(S, S), R);
+    QImage Icon = Manager->Theme()->GetIcon(Kind, TSize(S, S)).copy();
+    TintBitmap(Icon, FOwner->TextColor());
+    Painter.DrawBitmap(IconRect, Icon, true);
+}
+
+// ---------------------------------------------------------------------------------
+// TKestDockTitleBar
+
+TKestDockTitleBar::TKestDockTitleBar(TKestDockPanelManager *Manager, QWidget *Owner)
+    : TStyledControl(Owner), FManager(Manager),
+      FCloseButton(new TKestDockTitleBarButton(this, Role::CloseButton)),
+      FAutoHideButton(new TKestDockTitleBarButton(this, Role::AutohideButton)),
+      FMenuButton(new TKestDockTitleBarButton(this, Role::MenuButton))
+{
+    for (TKestDockTitleBarButton *Button : {FCloseButton, FAutoHideButton, FMenuButton})
+        Button->hide();
+    connect(FCloseButton, &QAbstractButton::clicked, this, [this] {
+        if (OnCloseClick)
+            OnCloseClick(this);
+    });
+    connect(FAutoHideButton, &QAbstractButton::clicked, this, [this] {
+        if (OnAutoHideClick)
+            OnAutoHideClick(this);
+    });
+    connect(FMenuButton, &QAbstractButton::clicked, this, [this] {
+        if (OnMenuClick)
+            OnMenuClick(this);
+    });
+}
+
+TKestDockTitleBar::~TKestDockTitleBar() = default;
+
+void TKestDockTitleBar::SetTitleActive(bool Active)
+{
+    if (FTitleActive == Active)
+        return;
+    FTitleActive = Active;
+    update();
+}
+
+void TKestDockTitleBar::SetButtonVisible(TKestDockTitleBarButton *Button, bool Visible)
+{
+    if (Button->isHidden() != Visible)
+        return;
+    Button->setVisible(Visible);
+    PlaceButtons();
+    update();
+}
+
+void TKestDockTitleBar::SetCloseButtonVisible(bool Visible)
+{
+    SetButtonVisible(FCloseButton, Visible);
+}
+
+void TKestDockTitleBar::SetAutoHideButtonVisible(bool Visible)
+{
+    SetButtonVisible(FAutoHideButton, Visible);
+}
+
+void TKestDockTitleBar::SetMenuButtonVisible(bool Visible)
+{
+    SetButtonVisible(FMenuButton, Visible);
+}
+
+void TKestDockTitleBar::SetDockFeatures(TKestDockPanelFeatures Features)
+{
+    SetCloseButtonVisible(Features.Contains(TKestDockPanelFeature::DockPanelClosable));
+    SetAutoHideButtonVisible(Features.Contains(TKestDockPanelFeature::DockPanelAutoHide));
+    SetMenuButtonVisible(Features.Contains(TKestDockPanelFeature::DockPanelMenuButton));
+}
+
+void TKestDockTitleBar::SetButtonMenu(QMenu *Menu)
+{
+    FMenuButton->SetPopupMenu(Menu);
+}
+
+void TKestDockTitleBar::SetAutoHideButtonState(bool State)
+{
+    FAutoHideButton->SetChecked(State);
+}
+
+QSize TKestDockTitleBar::GetDefaultSize() const
+{
+    return QSize(100, 2 * KestDockConst::TitleMargin + fontMetrics().height());
+}
+
+TRectF TKestDockTitleBar::ElementRect(Role ARole, const TRectF &Area) const
+{
+    float X = Area.Right - ButtonGap;
+    const float CentreY = (Area.Top + Area.Bottom) / 2;
+    struct TSlot
+    {
+        Role R;
+        bool Visible;
+    };
+    const TSlot Slots[] = {{Role::CloseButton, !FCloseButton->isHidden()},
+                           {Role::AutohideButton, !FAutoHideButton->isHidden()},
+                           {Role::FloatButton, FFloatable},
+                           {Role::MenuButton, !FMenuButton->isHidden()}};
+    for (const TSlot &Slot : Slots) {
+        if (!Slot.Visible)
+            continue;
+        const TRectF Square(X - ButtonSize, CentreY - ButtonSize / 2, X, CentreY + ButtonSize / 2);
+        if (Slot.R == ARole)
+            return Square;
+        X = Square.Left - ButtonGap;
+    }
+    switch (ARole) {
+    case Role::Text:
+        return TRectF(Area.Left, Area.Top, X, Area.Bottom);
+    case Role::EmptyPlace: {
+        const QFontMetricsF Metrics(font());
+        const float W = float(Metrics.horizontalAdvance(FTitle) + 2 * Metrics.horizontalAdvance(QStringLiteral("X")));
+        return TRectF(Area.Left + W, Area.Top, X, Area.Bottom);
+    }
+    default:
+        return TRectF();
+    }
+}
+
+void TKestDockTitleBar::PlaceButtons()
+{
+    for (TKestDockTitleBarButton *Button : {FCloseButton, FAutoHideButton, FMenuButton})
+        if (!Button->isHidden())
+            Button->setGeometry(ScaleRect(ElementRect(Button->GetRole(), FTitleAreaRect), 1.0f).ToQRect());
+}
+
+void TKestDockTitleBar::resizeEvent(QResizeEvent *Event)
+{
+    TStyledControl::resizeEvent(Event);
+    const float M = KestDockConst::TitleMargin;
+    FTitleAreaRect = TRectF(M, M, float(width()) - M, float(height()) - M);
+    PlaceButtons();
+}
+
+TAlphaColor TKestDockTitleBar::TextColor() const
+{
+    if (const TStyleElement *Text = FindStyleResource(QStringLiteral("text")))
+        return Text->FontColor;
+    // Without a styled title the palette's text colour keeps the title readable on
+    // the Base background.
+    return FManager ? FManager->Theme()->GetPalette().GetText() : 0xFF000000;
+}
+
+void TKestDockTitleBar::paintEvent(QPaintEvent *)
+{
+    ApplyStyleLookup();
+    QPainter Canvas(this);
+    TKestPainter Painter(Canvas, 1.0);
+    const float Scale = Painter.GetScaleFactor();
+    const TAlphaColor Back = FManager ? FManager->Theme()->GetPalette().GetBase() : 0xFFFFFFFF;
+    Painter.FillRect(ScaleRect(TRectF(0, 0, width(), height()), Scale), Back);
+    Painter.SetFont(font());
+    Painter.SetTextColor(TextColor());
+    Painter.DrawText(ScaleRect(ElementRect(Role::Text, FTitleAreaRect), Scale), FTitle, false, {}, taLeftJustify,
+                     taVerticalCenter, TTextTrimming::None);
+}

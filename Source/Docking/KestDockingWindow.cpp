@@ -1,0 +1,236 @@
+#include "KestDockingWindow.h"
+
+#include <QEvent>
+
+#include "KestAssert.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingLayoutEngine.h"
+#include "KestDockingPanelManager.h"
+#include "KestDockingSplitPanel.h"
+#include "KestDockingTabbedPanel.h"
+#include "KestDockingTitleBar.h"
+
+// ---------------------------------------------------------------------------------
+// TKestDockWindowForm
+
+TKestDockWindowForm::TKestDockWindowForm(TKestDockWindow *DockWindow)
+    : TKestCustomForm(nullptr, true), FDockWindow(DockWindow)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TKestDockWindowForm::changeEvent(QEvent *Event)
+{
+    TKestCustomForm::changeEvent(Event);
+    if (Event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    if (TKestDockLayoutEngine *Engine = FDockWindow->DockManager()->CurrentLayoutEngine())
+        Engine->DockWindowActivated(FDockWindow);
+}
+
+// ---------------------------------------------------------------------------------
+// TKestDockWindowLayout
+
+TKestDockWindowLayout::TKestDockWindowLayout(QWidget *Parent) : QWidget(Parent)
+{
+}
+
+void TKestDockWindowLayout::SetTitleBar(TKestDockTitleBar *TitleBar)
+{
+    FTitleBar = TitleBar;
+    TitleBar->setParent(this);
+}
+
+void TKestDockWindowLayout::SetCentralControl(QWidget *Control)
+{
+    if (FCentralControl != Control)
+        SetHostedWidget(this, FCentralControl, Control);
+}
+
+void TKestDockWindowLayout::UpdateGeometry()
+{
+    const int H = FTitleBar && !FTitleBar->isHidden() ? FTitleBar->GetDefaultSize().height() : 0;
+    if (FTitleBar)
+        FTitleBar->setGeometry(0, 0, width(), H);
+    if (!FCentralControl)
+        return;
+    const TRectF R(0, float(H), float(width()), float(height()));
+    if (auto *Panel = qobject_cast<TKestDockPanelBase *>(FCentralControl.data()))
+        Panel->SetGeometry(R);
+    else
+        FCentralControl->setGeometry(0, H, width(), height() - H);
+}
+
+void TKestDockWindowLayout::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    UpdateGeometry();
+}
+
+// ---------------------------------------------------------------------------------
+// TKestDockWindow
+
+TKestDockWindow::TKestDockWindow(TKestDockPanelManager *Manager)
+    : TKestDockCustomWindow(Manager), FForm(std::make_unique<TKestDockWindowForm>(this)),
+      FLayout(new TKestDockWindowLayout(FForm.get())), FTitleBar(new TKestDockTitleBar(Manager, FLayout))
+{
+    KEST_ASSERT(Manager && Manager->CurrentLayoutEngine());
+    FTitleBar->SetCloseButtonVisible(true);
+    // The window's close button closes what may be closed.
+    FTitleBar->OnCloseClick = [this](TKestDockTitleBar *) { CloseDockPanel(); };
+    FLayout->SetTitleBar(FTitleBar);
+    FForm->resize(KestDockConst::FloatWidth, KestDockConst::FloatHeight);
+}
+
+TKestDockWindow::~TKestDockWindow()
+{
+    // The root is a node: it leaves the form before the form's children die.
+    SetLayoutPanel(nullptr);
+}
+
+void TKestDockWindow::InitWindow(TKestDockPanelBase *Panel)
+{
+    auto *Root = new TKestDockSplitLayoutPanel(FManager);
+    TKestDockPanelBase *Content = Panel;
+    if (qobject_cast<TKestDockControlPanel *>(Panel)) {
+        auto *Group = new TKestDockTabbedLayoutPanel(FManager);
+        Group->Init(Panel);
+        Content = Group;
+    }
+    SetLayoutPanel(Root);
+    Root->Init(Content, true);
+}
+
+void TKestDockWindow::FinitWindow()
+{
+    Hide();
+    // A root that still holds (empty, preserved) groups stays with the hidden window,
+    // so its panels can float back into them.
+    if (FRootPanel && FRootPanel->GetChildCount() == 0)
+        SetLayoutPanel(nullptr);
+}
+
+void TKestDockWindow::SetLayoutPanel(TKestDockLayoutPanel *LayoutPanel)
+{
+    TKestDockCustomWindow::SetLayoutPanel(LayoutPanel);
+    FLayout->SetCentralControl(LayoutPanel);
+}
+
+void TKestDockWindow::Show()
+{
+    ShowOnScreen(TRect());
+}
+
+void TKestDockWindow::Hide()
+{
+    FForm->hide();
+}
+
+void TKestDockWindow::DoRaise()
+{
+    FForm->raise();
+}
+
+bool TKestDockWindow::IsVisible() const
+{
+    return FForm->isVisible();
+}
+
+TRect TKestDockWindow::ScreenGeometry() const
+{
+    return TRect::FromQRect(FForm->geometry());
+}
+
+void TKestDockWindow::SetScreenGeometry(const TRect &Rect)
+{
+    // Screen rectangles are logical, as the form's geometry is.
+    FForm->setGeometry(Rect.ToQRect());
+}
+
+void TKestDockWindow::ShowOnScreen(const TRect &Rect)
+{
+    if (!Rect.IsEmpty())
+        SetScreenGeometry(Rect);
+    FForm->show();
+    UpdateGeometry();
+}
+
+void TKestDockWindow::CheckToFinalize()
+{
+    if (!FRootPanel)
+        return;
+    if (FRootPanel->IsEmpty())
+        FinitWindow();
+    UpdatePanel(false);
+}
+
+void TKestDockWindow::ChildLayoutChanged()
+{
+    KEST_ASSERT(FRootPanel);
+    if (!FRootPanel->IsEmpty())
+        UpdatePanel(true);
+}
+
+void TKestDockWindow::UpdatePanel(bool)
+{
+    if (!FRootPanel)
+        return;
+    const TKestDockPanelArray Groups = FRootPanel->FindPanels(KestDockClass::TabbedLayout);
+    const size_t N = Groups.size();
+    for (TKestDockPanelBase *G : Groups) {
+        auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(G);
+        KEST_ASSERT(Group);
+        Group->SetTitleVisible(N != 1);
+    }
+    for (TKestDockPanelBase *P : FRootPanel->FindPanels(KestDockClass::ControlPanel))
+        static_cast<TKestDockControlPanel *>(P)->GetTitleBar()->show();
+    SetTitle(N == 1 ? static_cast<TKestDockTabbedLayoutPanel *>(Groups.front())->GetTitle()
+                    : FManager->GetWindowTitle());
+    const bool OwnTitle = N >= 2;
+    if (FTitleBar->isHidden() == OwnTitle) {
+        FTitleBar->setVisible(OwnTitle);
+        FLayout->UpdateGeometry();
+    }
+}
+
+void TKestDockWindow::UpdateGeometry()
+{
+    FLayout->setGeometry(FForm->rect());
+    FLayout->UpdateGeometry();
+}
+
+TKestDockControlPanel *TKestDockWindow::SelectedPanel() const
+{
+    if (!FRootPanel)
+        return nullptr;
+    const TKestDockPanelArray Groups = FRootPanel->FindPanels(KestDockClass::TabbedLayout);
+    return Groups.size() == 1 ? static_cast<TKestDockTabbedLayoutPanel *>(Groups.front())->ActivePanel() : nullptr;
+}
+
+void TKestDockWindow::CloseDockPanel()
+{
+    if (!FRootPanel)
+        return;
+    TKestDockPanelManager *Manager = FManager;
+    const TKestDockPanelArray Panels = FRootPanel->FindPanels(KestDockClass::ControlPanel);
+    // The batch keeps this window alive until every panel is closed.
+    Manager->BeginUpdate();
+    for (TKestDockPanelBase *P : Panels) {
+        auto *Panel = static_cast<TKestDockControlPanel *>(P);
+        if (Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelClosable))
+            Panel->ClosePanel();
+    }
+    Manager->EndUpdate();
+}
+
+void TKestDockWindow::SetTitle(const QString &Title)
+{
+    FForm->setWindowTitle(Title);
+}
+
+std::unique_ptr<TKestDockCustomWindow> CreateDockWindow(TKestDockPanelManager *Manager, TKestDockPanelBase *Panel)
+{
+    auto Window = std::make_unique<TKestDockWindow>(Manager);
+    Window->InitWindow(Panel);
+    return Window;
+}

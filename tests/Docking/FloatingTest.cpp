@@ -1,0 +1,138 @@
+#include "DockingFixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "KestDockingTitleBar.h"
+#include "KestGeometry.h"
+#include "KestDockingWindow.h"
+
+namespace {
+
+TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
+{
+    return static_cast<TKestDockWindow *>(Panel->TopDockWindow());
+}
+
+} // namespace
+
+TEST_F(DockingTest, FloatingADockedPanelFloatsItsGroupWhereItWas)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    const TRect GroupRect = GroupOf(A)->ScreenRect();
+    Manager->SetDockPanelFloat(B, true);
+    ASSERT_TRUE(Manager->IsDockPanelFloat(A));
+    TKestDockWindow *Window = WindowOf(A);
+    EXPECT_EQ(WindowOf(B), Window);
+    EXPECT_EQ(GroupOf(A), GroupOf(B));
+    EXPECT_TRUE(Window->IsVisible());
+    EXPECT_EQ(Window->ScreenGeometry(), GroupRect);
+    EXPECT_EQ(Engine()->GetWindowList(), (std::vector<TKestDockCustomWindow *>{Window}));
+    // One group: the panels' title bars are the caption.
+    EXPECT_TRUE(Window->TitleBar()->isHidden());
+    EXPECT_EQ(Window->GetForm()->windowTitle(), "B");
+    EXPECT_EQ(Window->SelectedPanel(), B);
+    EXPECT_TRUE(A->IsFloat());
+    EXPECT_FALSE(A->FloatAction()->isEnabled());
+    EXPECT_TRUE(A->DockAction()->isEnabled());
+    ExpectSane();
+
+    // Back to the docking owner: the very group they came from.
+    Manager->SetDockPanelFloat(A, false);
+    EXPECT_FALSE(Manager->IsDockPanelFloat(A));
+    EXPECT_FALSE(Manager->IsDockPanelFloat(B));
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[A,B]))");
+    EXPECT_FALSE(Window->IsVisible());
+    ExpectSane();
+}
+
+TEST_F(DockingTest, FloatingAClosedPanelOpensAWindowOnTheDesktopCentre)
+{
+    auto *A = new TKestDockControlPanel(Manager, "A");
+    Manager->SetDockPanelFloat(A, true);
+    TKestDockWindow *Window = WindowOf(A);
+    ASSERT_TRUE(Window);
+    const QPoint Centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(Centre.x() - 125, Centre.y() - 175, 250, 350));
+    // Showing a closed panel that never sat anywhere floats it the same way.
+    auto *B = new TKestDockControlPanel(Manager, "B");
+    Manager->ShowDockPanel(B, false);
+    EXPECT_TRUE(B->IsFloat());
+    ExpectSane();
+}
+
+TEST_F(DockingTest, FloatingWindowWithTwoGroupsShowsItsOwnTitle)
+{
+    Manager->SetWindowTitle("Tools");
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::LeftDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    TKestDockWindow *Window = WindowOf(A);
+    Manager->InsertDockPanel(new TKestDockControlPanel(Manager, "C"), Area::BottomDockPanelArea, A);
+    Manager->RemoveDockPanel(B);
+    Manager->InsertDockPanel(B, Area::RightDockPanelArea, Window->GetLayoutPanel());
+    EXPECT_EQ(WindowOf(B), Window);
+    EXPECT_FALSE(Window->TitleBar()->isHidden());
+    EXPECT_EQ(Window->GetForm()->windowTitle(), "Tools");
+    EXPECT_EQ(Window->SelectedPanel(), nullptr);
+    EXPECT_EQ(Shape(Window->GetLayoutPanel()), "S|(S-(T[A],T[C]),T[B])");
+    ExpectSane();
+
+    // The window's close button closes what may be closed.
+    B->SetFeatures(DefaultDockPanelFeatures - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelClosable});
+    Window->TitleBar()->CloseButton()->click();
+    EXPECT_TRUE(A->IsClosed());
+    EXPECT_FALSE(B->IsClosed());
+    ExpectSane();
+}
+
+TEST_F(DockingTest, PanelWithoutDockableStaysFloating)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    A->SetFeatures(DefaultDockPanelFeatures - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelDockable});
+    TKestDockWindow *Window = WindowOf(A);
+    Manager->SetDockPanelFloat(A, false);
+    EXPECT_EQ(WindowOf(A), Window);
+    EXPECT_FALSE(Manager->MoveDockPanelToOwner(A, A->GetInfo().DockingOwner));
+    EXPECT_EQ(WindowOf(A), Window);
+    ExpectSane();
+}
+
+TEST_F(DockingTest, RedockedPanelFloatsBackIntoItsHiddenWindow)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    TKestDockWindow *Window = WindowOf(A);
+    QPointer<TKestDockPanelBase> FloatingGroup = GroupOf(A);
+    Manager->SetDockPanelFloat(A, false);
+    // The emptied floating group is A's floating owner: the window waits, hidden.
+    ASSERT_TRUE(FloatingGroup);
+    EXPECT_EQ(A->GetInfo().FloatingOwner, FloatingGroup);
+    EXPECT_FALSE(Window->IsVisible());
+    ExpectSane();
+
+    Manager->RestoreDockPanelOwner(A);
+    EXPECT_EQ(GroupOf(A), FloatingGroup);
+    EXPECT_TRUE(Window->IsVisible());
+    ExpectSane();
+}
+
+TEST_F(DockingTest, EmptiedFloatingWindowIsFreed)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    auto *B = new TKestDockControlPanel(Manager, "B");
+    Manager->SetDockPanelFloat(B, true);
+    ASSERT_EQ(Engine()->GetWindowList().size(), 1u);
+    // B has no docking owner: attach it beside A; nothing names its floating group.
+    Manager->BeginUpdate();
+    B->GetInfo().Clear();
+    Manager->RemoveDockPanel(B);
+    Manager->InsertDockPanel(B, Area::InsideDockPanelArea, A);
+    B->GetInfo().Clear();
+    Manager->EndUpdate();
+    EXPECT_TRUE(Engine()->GetWindowList().empty());
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[A,B]))");
+    ExpectSane();
+}

@@ -1,0 +1,148 @@
+#include "DockingFixture.h"
+
+#include <functional>
+
+namespace {
+
+struct InsertionCase
+{
+    const char *Name;
+    std::function<void(TKestDockPanelManager *)> Build;
+    const char *Expected;
+};
+
+void PrintTo(const InsertionCase &Case, std::ostream *Os)
+{
+    *Os << Case.Name;
+}
+
+TKestDockControlPanel *Find(TKestDockPanelManager *M, const QString &Title)
+{
+    for (TKestDockControlPanel *P : M->LayoutEngine()->ControlPanelList())
+        if (P->GetTitle() == Title)
+            return P;
+    return nullptr;
+}
+
+// B to the right of the centre, D below B: the group of B lies in a vertical split.
+void RightColumn(TKestDockPanelManager *M)
+{
+    M->AddDockPanel("B", Area::RightDockPanelArea, nullptr);
+    M->AddDockPanel("D", Area::BottomDockPanelArea, Find(M, "B"));
+}
+
+class InsertionShape : public DockingTest, public ::testing::WithParamInterface<InsertionCase>
+{
+};
+
+} // namespace
+
+TEST_P(InsertionShape, TreeShape)
+{
+    GetParam().Build(Manager);
+    EXPECT_EQ(SiteShape(), GetParam().Expected);
+    ExpectSane();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, InsertionShape,
+    ::testing::Values(
+        InsertionCase{"LeftIntoHorizontalRoot",
+                      [](TKestDockPanelManager *M) { M->AddDockPanel("A", Area::LeftDockPanelArea, nullptr); },
+                      "S|(T[A],C)"},
+        InsertionCase{"TopIntoHorizontalRoot",
+                      [](TKestDockPanelManager *M) { M->AddDockPanel("A", Area::TopDockPanelArea, nullptr); },
+                      "S-(T[A],S|(C))"},
+        InsertionCase{"LeftIntoVerticalRoot",
+                      [](TKestDockPanelManager *M) {
+                          M->AddDockPanel("B", Area::BottomDockPanelArea, nullptr);
+                          M->AddDockPanel("A", Area::LeftDockPanelArea, nullptr);
+                      },
+                      "S|(T[A],S-(S|(C),T[B]))"},
+        InsertionCase{"BelowPanelInHorizontalSplit", RightColumn, "S|(C,S-(T[B],T[D]))"},
+        InsertionCase{"RightOfPanelInVerticalSplit",
+                      [](TKestDockPanelManager *M) {
+                          RightColumn(M);
+                          M->AddDockPanel("A", Area::RightDockPanelArea, Find(M, "B"));
+                      },
+                      "S|(C,S-(S|(T[B],T[A]),T[D]))"},
+        InsertionCase{"BottomOfPanelInVerticalSplit",
+                      [](TKestDockPanelManager *M) {
+                          RightColumn(M);
+                          M->AddDockPanel("E", Area::BottomDockPanelArea, Find(M, "B"));
+                      },
+                      "S|(C,S-(T[B],T[E],T[D]))"},
+        InsertionCase{"TopOfPanelInVerticalSplit",
+                      [](TKestDockPanelManager *M) {
+                          RightColumn(M);
+                          M->AddDockPanel("E", Area::TopDockPanelArea, Find(M, "D"));
+                      },
+                      "S|(C,S-(T[B],T[E],T[D]))"},
+        InsertionCase{"ClosedTargetFallsBackToRoot",
+                      [](TKestDockPanelManager *M) {
+                          RightColumn(M);
+                          M->CloseDockPanel(Find(M, "D"));
+                          M->AddDockPanel("A", Area::LeftDockPanelArea, Find(M, "D"));
+                      },
+                      "S|(T[A],C,S-(T[B],T[]))"},
+        InsertionCase{"InsideJoinsTargetGroup",
+                      [](TKestDockPanelManager *M) {
+                          M->AddDockPanel("B", Area::RightDockPanelArea, nullptr);
+                          M->BeginUpdate();
+                          M->AddDockPanel("A", Area::InsideDockPanelArea, Find(M, "B"));
+                          M->EndUpdate();
+                      },
+                      // The split made for the wrapping group stays: it has a sibling.
+                      "S|(C,S-(T[B,A]))"},
+        InsertionCase{"InsideCentralTarget",
+                      [](TKestDockPanelManager *M) {
+                          M->AddDockPanel("B", Area::InsideDockPanelArea, nullptr);
+                      },
+                      "S-(T[B],S|(C))"}),
+    [](const ::testing::TestParamInfo<InsertionCase> &Info) { return std::string(Info.param.Name); });
+
+TEST_F(DockingTest, InsideOutsideBatchKeepsWrappingGroupUntilOwnersAreRecordedAgain)
+{
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::InsideDockPanelArea, B);
+    // The attach step recorded the wrapping group as A's docking owner.
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[],T[B,A]))");
+    QPointer<TKestDockPanelBase> Wrapper = A->GetInfo().DockingOwner.data();
+    ASSERT_TRUE(Wrapper);
+    EXPECT_NE(Wrapper, GroupOf(A));
+    ExpectSane();
+
+    Manager->BeginUpdate();
+    Engine()->SetLayoutDirty();
+    Manager->EndUpdate();
+    EXPECT_FALSE(Wrapper);
+    EXPECT_EQ(A->GetInfo().DockingOwner, GroupOf(A));
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[B,A]))");
+    ExpectSane();
+}
+
+TEST_F(DockingTest, InsertedGroupTakesDefaultOrGivenSize)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::LeftDockPanelArea, nullptr);
+    EXPECT_EQ(A->GetDockSize(), TSizeF(150, 150));
+    EXPECT_EQ(GroupOf(A)->GetGeometry(), TRectF(0, 0, 150, 605));
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", TSizeF(200, 120), Area::BottomDockPanelArea, nullptr);
+    EXPECT_EQ(B->GetDockSize(), TSizeF(200, 120));
+    EXPECT_EQ(GroupOf(B)->GetGeometry(), TRectF(0, 485, 1005, 605));
+    ExpectSane();
+}
+
+TEST_F(DockingTest, FindDockPanelArea)
+{
+    TKestDockControlPanel *Right = Manager->AddDockPanel("R", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *Top = Manager->AddDockPanel("T", Area::TopDockPanelArea, nullptr);
+    TKestDockControlPanel *Below = Manager->AddDockPanel("B", Area::BottomDockPanelArea, Right);
+    TKestDockControlPanel *Closed = Manager->AddDockPanel("X", Area::LeftDockPanelArea, nullptr);
+    Manager->CloseDockPanel(Closed);
+    EXPECT_EQ(Engine()->FindDockPanelArea(Right), Area::RightDockPanelArea);
+    EXPECT_EQ(Engine()->FindDockPanelArea(Below), Area::RightDockPanelArea);
+    EXPECT_EQ(Engine()->FindDockPanelArea(Top), Area::TopDockPanelArea);
+    EXPECT_EQ(Engine()->FindDockPanelArea(Central()), NoDockPanelArea);
+    EXPECT_EQ(Engine()->FindDockPanelArea(Closed), NoDockPanelArea);
+    EXPECT_EQ(Engine()->FindDockPanelArea(nullptr), NoDockPanelArea);
+}

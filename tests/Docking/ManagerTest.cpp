@@ -1,0 +1,428 @@
+#include "DockingFixture.h"
+
+#include <QSignalSpy>
+
+#include "KestAssert.h"
+#include "KestDockingMainFormLayout.h"
+
+// ---------------------------------------------------------------------------------
+// Split geometry
+
+TEST_F(DockingTest, SplitSharesLengthInProportionWithSplitterInTheGap)
+{
+    Form->resize(505, 300);
+    Manager->SetCentralPanelVisible(false);
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", TSizeF(100, 100), Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", TSizeF(300, 100), Area::RightDockPanelArea, nullptr);
+    EXPECT_EQ(GroupOf(A)->GetGeometry(), TRectF(0, 0, 125, 300));
+    EXPECT_EQ(GroupOf(B)->GetGeometry(), TRectF(130, 0, 505, 300));
+    EXPECT_EQ(Central()->GetGeometry(), TRectF());
+    ASSERT_EQ(Root()->SplitterCount(), 1);
+    EXPECT_EQ(Root()->Splitter(0)->geometry(), QRect(125, 0, 5, 300));
+    EXPECT_EQ(Root()->Splitter(0)->cursor().shape(), Qt::SplitHCursor);
+    ExpectSane();
+
+    A->setMinimumWidth(200);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(GroupOf(A)->GetGeometry(), TRectF(0, 0, 200, 300));
+    EXPECT_EQ(GroupOf(B)->GetGeometry(), TRectF(205, 0, 505, 300));
+}
+
+TEST_F(DockingTest, CentralPaneFillsAndRemembersItsLength)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    EXPECT_EQ(Central()->GetDockSize(), TSizeF(850, 0));
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 150);
+}
+
+TEST_F(DockingTest, SplitLimitsCombineAlongAndAcrossTheAxis)
+{
+    Manager->SetCentralPanelVisible(false);
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::RightDockPanelArea, nullptr);
+    A->setMinimumSize(40, 10);
+    B->setMinimumSize(60, 30);
+    TKestDockMinMaxSize Limits;
+    Root()->GetMinMaxData(Limits);
+    EXPECT_EQ(Limits.MinSize, TSizeF(105, 30));
+    EXPECT_EQ(Limits.MaxSize, TSizeF(20005, 10000));
+}
+
+TEST_F(DockingTest, SplitInsertionPositionIsOneShot)
+{
+    auto *Split = new TKestDockSplitLayoutPanel(Manager);
+    auto *A = new TKestDockSplitLayoutPanel(Manager);
+    auto *B = new TKestDockSplitLayoutPanel(Manager);
+    auto *C = new TKestDockSplitLayoutPanel(Manager);
+    auto *X = new TKestDockSplitLayoutPanel(Manager);
+    A->SetParentPanel(Split);
+    B->SetParentPanel(Split);
+    Split->SetExtraInsertParam(B, false);
+    C->SetParentPanel(Split);
+    X->SetParentPanel(Split);
+    EXPECT_EQ(Split->ChildPanelList(), (TKestDockPanelArray{A, C, B, X}));
+    auto *R = new TKestDockSplitLayoutPanel(Manager);
+    Split->ReplacePanel(C, R);
+    EXPECT_EQ(Split->ChildPanelList(), (TKestDockPanelArray{A, R, B, X}));
+    EXPECT_EQ(C->GetParentPanel(), nullptr);
+    Manager->BeginUpdate();
+    Manager->EndUpdate(); // the clean-up frees every empty split
+    EXPECT_FALSE(Engine()->IsRegistered(Split));
+    ExpectSane();
+}
+
+TEST_F(DockingTest, SplittersOnlyBetweenNonEmptyNeighbours)
+{
+    Manager->SetCentralPanelVisible(false);
+    auto *Split = new TKestDockSplitLayoutPanel(Manager);
+    auto *EmptyA = new TKestDockSplitLayoutPanel(Manager);
+    auto *EmptyC = new TKestDockSplitLayoutPanel(Manager);
+    auto *B = new TKestDockControlPanel(Manager, "B");
+    auto *D = new TKestDockControlPanel(Manager, "D");
+    auto *GB = new TKestDockTabbedLayoutPanel(Manager);
+    auto *GD = new TKestDockTabbedLayoutPanel(Manager);
+    GB->Init(B);
+    GD->Init(D);
+    for (TKestDockPanelBase *P : {static_cast<TKestDockPanelBase *>(EmptyA), static_cast<TKestDockPanelBase *>(GB),
+                                  static_cast<TKestDockPanelBase *>(EmptyC), static_cast<TKestDockPanelBase *>(GD)})
+        P->SetParentPanel(Split);
+    ASSERT_EQ(Split->SplitterCount(), 1);
+    EXPECT_EQ(Split->Splitter(0)->First(), GB);
+    EXPECT_EQ(Split->Splitter(0)->Second(), GD);
+    Manager->ClearDockPanels();
+}
+
+// ---------------------------------------------------------------------------------
+// Clean-up
+
+TEST_F(DockingTest, CleanUpLiftsSingleChildSplitAndFreesEmptyOnes)
+{
+    Manager->BeginUpdate();
+    auto *Outer = new TKestDockSplitLayoutPanel(Manager);
+    auto *Inner = new TKestDockSplitLayoutPanel(Manager);
+    auto *Empty = new TKestDockSplitLayoutPanel(Manager);
+    auto *P = new TKestDockControlPanel(Manager, "P");
+    auto *G = new TKestDockTabbedLayoutPanel(Manager);
+    G->Init(P);
+    Inner->Init(G, false);
+    Outer->Init(Inner, true);
+    Root()->SetExtraInsertParam(nullptr, true);
+    Outer->SetParentPanel(Root());
+    Empty->SetParentPanel(Root());
+    QPointer<TKestDockPanelBase> InnerGuard = Inner, EmptyGuard = Empty;
+    Manager->EndUpdate();
+    EXPECT_FALSE(InnerGuard);
+    EXPECT_FALSE(EmptyGuard);
+    EXPECT_EQ(SiteShape(), "S|(C,S|(T[P]))");
+    ExpectSane();
+
+    const std::vector<TKestDockPanelBase *> Before = Engine()->LayoutPanelList();
+    EXPECT_FALSE(Engine()->IsDirty());
+    Engine()->DeleteEmptyDockControls();
+    EXPECT_EQ(Engine()->LayoutPanelList(), Before);
+}
+
+TEST_F(DockingTest, EmptiedGroupSurvivesWhileAnOwnerNamesIt)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::BottomDockPanelArea, A);
+    QPointer<TKestDockPanelBase> GroupA = GroupOf(A);
+    Manager->AttachDockPanel(A, B);
+    ASSERT_TRUE(GroupA);
+    EXPECT_EQ(A->GetInfo().DockingOwner, GroupA);
+    auto *Preserved = static_cast<TKestDockTabbedLayoutPanel *>(GroupA.data());
+    EXPECT_TRUE(Preserved->IsPreserved());
+    EXPECT_TRUE(Preserved->GetGeometry().IsEmpty());
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[],T[B,A]))");
+    ExpectSane();
+
+    // The next batch records A's new group; nobody names the old one any more.
+    Manager->BeginUpdate();
+    Engine()->SetLayoutDirty();
+    Manager->EndUpdate();
+    EXPECT_FALSE(GroupA);
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[B,A]))");
+    ExpectSane();
+}
+
+// ---------------------------------------------------------------------------------
+// Batching
+
+TEST_F(DockingTest, NestedBatchRecordsOwnersOnceAndLaysOutOnce)
+{
+    const int Passes = Manager->LayoutPassCount();
+    Manager->BeginUpdate();
+    Manager->BeginUpdate();
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    Manager->CloseDockPanel(A);
+    Manager->EndUpdate();
+    EXPECT_EQ(Manager->LayoutPassCount(), Passes);
+    // Owners are recorded at the outermost BeginUpdate only, when A did not exist.
+    EXPECT_FALSE(A->GetInfo().DockingOwner);
+    Manager->EndUpdate();
+    EXPECT_EQ(Manager->LayoutPassCount(), Passes + 1);
+    EXPECT_THROW(Manager->EndUpdate(), EAssertionFailure);
+    ExpectSane();
+}
+
+TEST_F(DockingTest, SiteResizeLaysOutOncePerResize)
+{
+    const int Passes = Manager->LayoutPassCount();
+    Form->resize(800, 500);
+    EXPECT_EQ(Manager->LayoutPassCount(), Passes + 1);
+    EXPECT_EQ(Central()->GetGeometry(), TRectF(0, 0, 800, 500));
+    Manager->SetCentralPanelVisible(true); // unchanged: no pass
+    EXPECT_EQ(Manager->LayoutPassCount(), Passes + 1);
+}
+
+TEST_F(DockingTest, MarginInsetsTheRoot)
+{
+    Manager->SetMargin(4);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(Root()->GetGeometry(), TRectF(4, 4, 1001, 601));
+}
+
+// ---------------------------------------------------------------------------------
+// Closing, showing, re-docking
+
+TEST_F(DockingTest, CloseThenShowReturnsAsActiveTabOfLastGroup)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    TKestDockTabbedLayoutPanel *Group = GroupOf(A);
+    Manager->CloseDockPanel(A);
+    EXPECT_TRUE(A->IsClosed());
+    EXPECT_EQ(Group->ActivePanel(), B);
+    ExpectSane();
+    Manager->ShowDockPanel(A, true);
+    EXPECT_EQ(GroupOf(A), Group);
+    EXPECT_EQ(Group->ActivePanel(), A);
+    EXPECT_TRUE(A->IsActive());
+    EXPECT_TRUE(A->isVisible());
+    EXPECT_FALSE(B->isVisible());
+    ExpectSane();
+
+    // A lone panel's group waits, empty, for its panel to come back.
+    Manager->CloseDockPanel(B);
+    Manager->CloseDockPanel(A);
+    EXPECT_EQ(SiteShape(), "S|(C,S-(T[]))");
+    Manager->ShowDockPanel(A, false);
+    EXPECT_EQ(GroupOf(A), Group);
+    ExpectSane();
+}
+
+TEST_F(DockingTest, RemoveDockPanelRaisesNoEventAndKeepsPanel)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    int Events = 0;
+    Manager->OnClosePanel = [&Events](TKestDockPanelManager *, TKestDockPanelBase *, bool &) { ++Events; };
+    Manager->RemoveDockPanel(A);
+    EXPECT_EQ(Events, 0);
+    EXPECT_TRUE(Manager->IsDockPanelClosed(A));
+    EXPECT_TRUE(Manager->IsDockPanelClosed(nullptr));
+    EXPECT_TRUE(Engine()->IsRegistered(A));
+    Manager->RecalcDockLayout();
+    ExpectSane();
+}
+
+TEST_F(DockingTest, ClearDockPanelsKeepsAWorkingSite)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->AddDockPanel("B", Area::BottomDockPanelArea, A);
+    Manager->ClearDockPanels();
+    EXPECT_EQ(SiteShape(), "S|(C)");
+    EXPECT_TRUE(A->IsClosed());
+    EXPECT_FALSE(A->GetInfo().DockingOwner);
+    EXPECT_FALSE(A->GetInfo().LastOwner);
+    ExpectSane();
+    // The site takes panels again, and a survivor shows without stale owners.
+    Manager->InsertDockPanel(A, Area::LeftDockPanelArea, nullptr);
+    EXPECT_EQ(SiteShape(), "S|(T[A],C)");
+    ExpectSane();
+}
+
+// ---------------------------------------------------------------------------------
+// Vetoes and refusals
+
+namespace {
+
+struct VetoCase
+{
+    const char *Name;
+    TKestDockPanelNotifyEvent TKestDockPanelManager::*Event;
+    std::function<void(TKestDockPanelManager *, TKestDockControlPanel *)> Operation;
+};
+
+void PrintTo(const VetoCase &Case, std::ostream *Os)
+{
+    *Os << Case.Name;
+}
+
+class Veto : public DockingTest, public ::testing::WithParamInterface<VetoCase>
+{
+};
+
+} // namespace
+
+TEST_P(Veto, HandledLeavesTreeUnchanged)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *Closed = Manager->AddDockPanel("X", Area::InsideDockPanelArea, A);
+    Manager->CloseDockPanel(Closed);
+    int AutoHideRequests = 0;
+    Manager->SetAutoHideWindowFactory([&AutoHideRequests](TKestDockPanelManager *, TKestDockPanelArea) {
+        ++AutoHideRequests;
+        return std::unique_ptr<TKestDockCustomWindow>();
+    });
+    int Raised = 0;
+    Manager->*GetParam().Event = [&Raised](TKestDockPanelManager *, TKestDockPanelBase *, bool &Handled) {
+        ++Raised;
+        Handled = true;
+    };
+    const QString Before = SiteShape();
+    GetParam().Operation(Manager, GetParam().Event == &TKestDockPanelManager::OnShowPanel ? Closed : A);
+    EXPECT_EQ(Raised, 1);
+    EXPECT_EQ(SiteShape(), Before);
+    EXPECT_TRUE(Closed->IsClosed());
+    EXPECT_FALSE(A->IsClosed());
+    EXPECT_EQ(AutoHideRequests, 0);
+    ExpectSane();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, Veto,
+    ::testing::Values(
+        VetoCase{"Show", &TKestDockPanelManager::OnShowPanel,
+                 [](TKestDockPanelManager *M, TKestDockControlPanel *P) { M->ShowDockPanel(P, true); }},
+        VetoCase{"Close", &TKestDockPanelManager::OnClosePanel,
+                 [](TKestDockPanelManager *M, TKestDockControlPanel *P) { M->CloseDockPanel(P); }},
+        VetoCase{"Float", &TKestDockPanelManager::OnFloatPanel,
+                 [](TKestDockPanelManager *M, TKestDockControlPanel *P) { M->SetDockPanelFloat(P, true); }},
+        VetoCase{"AutoHide", &TKestDockPanelManager::OnAutoHidePanel,
+                 [](TKestDockPanelManager *M, TKestDockControlPanel *P) { M->SetDockPanelAutoHide(P, true); }}),
+    [](const ::testing::TestParamInfo<VetoCase> &Info) { return std::string(Info.param.Name); });
+
+TEST_F(DockingTest, AutoHideFalseOnPanelThatIsNotAutoHiddenChangesNothing)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    int AutoHideRequests = 0;
+    Manager->SetAutoHideWindowFactory([&AutoHideRequests](TKestDockPanelManager *, TKestDockPanelArea) {
+        ++AutoHideRequests;
+        return std::unique_ptr<TKestDockCustomWindow>();
+    });
+    Manager->SetDockPanelAutoHide(A, false);
+    EXPECT_EQ(AutoHideRequests, 0);
+    Manager->SetDockPanelAutoHide(A, true);
+    EXPECT_EQ(AutoHideRequests, 1);
+    EXPECT_EQ(SiteShape(), "S|(C,T[A])");
+}
+
+TEST_F(DockingTest, MoveToOwnerRefusedWithoutFeatureLeavesPanel)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::LeftDockPanelArea, nullptr);
+    A->SetFeatures(DefaultDockPanelFeatures - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelFloatable});
+    const QString Before = SiteShape();
+    EXPECT_FALSE(Manager->MoveDockPanelToOwner(A, GroupOf(B)));
+    EXPECT_EQ(SiteShape(), Before);
+    // The manager's defaults narrow the effective features as well.
+    A->SetFeatures(DefaultDockPanelFeatures);
+    Manager->SetDefaultFeatures(DefaultDockPanelFeatures - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelFloatable});
+    EXPECT_FALSE(Manager->MoveDockPanelToOwner(A, GroupOf(B)));
+    Manager->SetDefaultFeatures(DefaultDockPanelFeatures);
+    EXPECT_TRUE(Manager->MoveDockPanelToOwner(A, GroupOf(B)));
+    EXPECT_EQ(GroupOf(A), GroupOf(B));
+    ExpectSane();
+}
+
+TEST_F(DockingTest, ActivationEventsFollowTheActivePanel)
+{
+    QStringList Log;
+    Manager->OnActivation = [&Log](TKestDockPanelManager *, TKestDockPanelBase *P, bool &) {
+        Log << "+" + static_cast<TKestDockControlPanel *>(P)->GetTitle();
+    };
+    Manager->OnDeactivation = [&Log](TKestDockPanelManager *, TKestDockPanelBase *P, bool &) {
+        Log << "-" + static_cast<TKestDockControlPanel *>(P)->GetTitle();
+    };
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    EXPECT_EQ(Manager->GetActiveDockPanel(), B);
+    A->Deactivate(); // not active: nothing
+    B->Deactivate();
+    EXPECT_EQ(Manager->GetActiveDockPanel(), nullptr);
+    // B left the wrapping group for A's group: deactivated there, activated here.
+    EXPECT_EQ(Log, (QStringList{"+A", "-A", "+B", "-B", "+B", "-B"}));
+}
+
+// ---------------------------------------------------------------------------------
+// Site and shutdown
+
+TEST_F(DockingTest, SiteChangesMoveTheRootIntoANewLayout)
+{
+    QPointer<TKestDockMainFormLayout> Old = Manager->DockLayout();
+    Manager->SetSiteControl(Form.get());
+    EXPECT_EQ(Manager->DockLayout(), Old);
+    QWidget Other;
+    Other.resize(300, 200);
+    Manager->SetSiteControl(&Other);
+    EXPECT_FALSE(Old);
+    EXPECT_EQ(Root()->parentWidget(), Manager->DockLayout());
+    EXPECT_EQ(Manager->SiteControl(), &Other);
+    Manager->SetSiteControl(nullptr);
+    EXPECT_EQ(Root()->parentWidget(), nullptr);
+    EXPECT_EQ(Manager->DockLayout(), nullptr);
+}
+
+TEST_F(DockingTest, SecondManagerOnALayoutUnlinksTheFirst)
+{
+    TKestDockMainFormLayout *Layout = Manager->DockLayout();
+    TKestDockPanelManager Second;
+    Layout->SetDockPanelManager(&Second);
+    EXPECT_EQ(Manager->DockLayout(), nullptr);
+    EXPECT_EQ(Root()->parentWidget(), nullptr);
+    EXPECT_EQ(Second.GetLayoutPanel()->parentWidget(), Layout);
+    Layout->SetDockPanelManager(nullptr);
+}
+
+TEST(DockingShutdown, AnyOrderFreesEverything)
+{
+    // The form goes first (the site layout unlinks before its children die).
+    {
+        auto Form = std::make_unique<QWidget>();
+        auto *Manager = new TKestDockPanelManager(Form.get());
+        Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr)->SetContent(new QWidget);
+        Manager->SetCentralControl(new QWidget);
+        Form.reset();
+    }
+    // The site layout goes first, then the manager.
+    {
+        QWidget Site;
+        auto Manager = std::make_unique<TKestDockPanelManager>();
+        Manager->SetSiteControl(&Site);
+        TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+        delete Manager->DockLayout();
+        EXPECT_EQ(Manager->GetLayoutPanel()->parentWidget(), nullptr);
+        EXPECT_FALSE(A->IsClosed());
+        Manager.reset();
+    }
+    // A manager without site, with a closed panel and a deleted one.
+    {
+        TKestDockPanelManager Manager;
+        auto *A = new TKestDockControlPanel(&Manager, "A");
+        auto *B = Manager.AddDockPanel("B", Area::LeftDockPanelArea, nullptr);
+        Manager.RemoveDockPanel(B);
+        delete B; // a detached panel may be freed by its application
+        EXPECT_FALSE(Manager.LayoutEngine()->IsRegistered(B));
+        EXPECT_TRUE(Manager.LayoutEngine()->IsRegistered(A));
+    }
+    // The main form with its own site.
+    {
+        TKestDockMainForm Form;
+        Form.resize(400, 300);
+        Form.show();
+        Form.AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+        EXPECT_EQ(Form.DockPanelManager()->DockLayout(), Form.FormLayout());
+        EXPECT_EQ(Form.FormLayout()->geometry(), QRect(0, 0, 400, 300));
+    }
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KestDockingPaneLengths.h"
+
+namespace {
+
+struct PaneCase
+{
+    const char *Name;
+    std::vector<TKestDockPaneInput> Panes;
+    float Available;
+    bool CentralVisible;
+    std::vector<float> Expected; // placed lengths
+};
+
+void PrintTo(const PaneCase &Case, std::ostream *Os)
+{
+    *Os << Case.Name;
+}
+
+TKestDockPaneInput Pane(float Dock, float Min = 0, float Max = 100000)
+{
+    return {Dock, Min, Max, false, Dock == 0};
+}
+
+TKestDockPaneInput CentralPane(float Dock, float Min = 0)
+{
+    return {Dock, Min, 100000, true, Dock == 0};
+}
+
+class PaneLengths : public ::testing::TestWithParam<PaneCase>
+{
+};
+
+} // namespace
+
+TEST_P(PaneLengths, Distribution)
+{
+    const PaneCase &C = GetParam();
+    const TKestDockPaneDistribution D = DistributePaneLengths(C.Panes, C.Available, C.CentralVisible, 5);
+    const std::vector<float> Lengths = PlacePaneLengths(D, C.Available, 5);
+    ASSERT_EQ(Lengths.size(), C.Expected.size());
+    float Sum = 0;
+    for (size_t I = 0; I < Lengths.size(); ++I) {
+        EXPECT_NEAR(Lengths[I], C.Expected[I], 0.01) << "pane " << I;
+        Sum += Lengths[I];
+    }
+    // The last pane always ends at the far edge.
+    EXPECT_NEAR(Sum + 5 * float(Lengths.size() - 1), C.Available, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Split, PaneLengths,
+    ::testing::Values(
+        PaneCase{"Proportional", {Pane(100), Pane(300)}, 505, true, {125, 375}},
+        PaneCase{"MinimumFreezes", {Pane(100, 200), Pane(300)}, 505, true, {200, 300}},
+        PaneCase{"MaximumFreezes", {Pane(100, 0, 50), Pane(300)}, 505, true, {50, 450}},
+        PaneCase{"CentralFiller", {CentralPane(150), Pane(150)}, 1005, true, {850, 150}},
+        PaneCase{"HiddenCentralIsNoFiller", {CentralPane(150), Pane(150)}, 1005, false, {500, 500}},
+        PaneCase{"HiddenCentralWithoutSizeFills", {CentralPane(0), Pane(150)}, 1005, false, {850, 150}},
+        // 495 to share; each pane freezes at 200 until the third overshoots by 105.
+        PaneCase{"MinimaOvershoot", {Pane(150, 200), Pane(150, 200), Pane(150, 200)}, 505, true, {200, 200, 95}},
+        PaneCase{"ZeroWeights", {Pane(0), Pane(0), Pane(0)}, 310, true, {0, 0, 300}},
+        PaneCase{"LastTakesRounding", {Pane(1), Pane(1), Pane(1)}, 110, true, {33.3333f, 33.3333f, 33.3333f}},
+        // Clamped to the minimum first, then frozen at the maximum when shared.
+        PaneCase{"MinAboveMax", {Pane(100, 300, 200), Pane(100)}, 505, true, {200, 300}}),
+    [](const ::testing::TestParamInfo<PaneCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(PaneLengthsDetail, FillerSurplusAndOvershootingFreeze)
+{
+    TKestDockPaneDistribution D = DistributePaneLengths({CentralPane(150, 60), Pane(100)}, 1005, true, 5);
+    EXPECT_EQ(D.Filler, 0);
+    EXPECT_FLOAT_EQ(D.FillerLength, 900);
+    EXPECT_FLOAT_EQ(D.Lengths[0], 900);
+    EXPECT_FLOAT_EQ(D.Lengths[1], 100);
+
+    // A minimum beyond the whole length: the central pane keeps its own minimum,
+    // the other is cut back to what is left.
+    D = DistributePaneLengths({CentralPane(150, 60), Pane(100, 1200)}, 1005, true, 5);
+    EXPECT_FLOAT_EQ(D.FillerLength, 0);
+    EXPECT_FLOAT_EQ(D.Lengths[0], -60);
+    EXPECT_FLOAT_EQ(D.Lengths[1], -940);
+    EXPECT_FLOAT_EQ(D.LengthAvail, 0);
+    const std::vector<float> Lengths = PlacePaneLengths(D, 1005, 5);
+    EXPECT_FLOAT_EQ(Lengths[0], 60);
+    EXPECT_FLOAT_EQ(Lengths[1], 940);
+}

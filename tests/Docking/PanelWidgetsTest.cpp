@@ -1,0 +1,331 @@
+#include "DockingFixture.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include "KestDockingTabBar.h"
+#include "KestDockingTitleBar.h"
+#include "KestGeometry.h"
+
+namespace {
+
+QImage Render(QWidget *Widget)
+{
+    QImage Image(Widget->size(), QImage::Format_ARGB32);
+    Image.fill(0xFF00FF00);
+    Widget->render(&Image);
+    return Image;
+}
+
+// Pixels inside R whose colour is none of the given ones.
+int CountOtherPixels(const QImage &Image, const QRect &R, std::initializer_list<QRgb> Colors)
+{
+    int Count = 0;
+    for (int Y = R.top(); Y <= R.bottom(); ++Y)
+        for (int X = R.left(); X <= R.right(); ++X)
+            if (std::find(Colors.begin(), Colors.end(), Image.pixel(X, Y)) == Colors.end())
+                ++Count;
+    return Count;
+}
+
+QStringList MenuTexts(QMenu *Menu)
+{
+    QStringList Texts;
+    for (QAction *Action : Menu->actions())
+        Texts << Action->text();
+    return Texts;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Control panel
+
+TEST_F(DockingTest, ControlPanelDefaultsAndEffectiveFeatures)
+{
+    auto *P = new TKestDockControlPanel(Manager, "Settings");
+    EXPECT_EQ(P->GetAllowedAreas(), AllDockPanelAreas);
+    EXPECT_EQ(P->GetOwnFeatures().Bits(), 0xB7u);
+    Manager->SetDefaultFeatures(TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelClosable,
+                                                       TKestDockPanelFeature::DockPanelHoverShow});
+    EXPECT_EQ(P->GetFeatures(), TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelClosable});
+    EXPECT_EQ(P->GetTitleBar()->GetTitle(), "Settings");
+    EXPECT_TRUE(P->GetTitleBar()->IsCloseButtonVisible());
+    EXPECT_TRUE(P->GetTitleBar()->IsAutoHideButtonVisible());
+    EXPECT_TRUE(P->GetTitleBar()->IsMenuButtonVisible());
+    P->SetFeatures(TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelMenuButton});
+    EXPECT_FALSE(P->GetTitleBar()->IsCloseButtonVisible());
+    EXPECT_FALSE(P->GetTitleBar()->IsAutoHideButtonVisible());
+    EXPECT_TRUE(P->GetTitleBar()->IsMenuButtonVisible());
+}
+
+TEST_F(DockingTest, ControlPanelActionsFollowItsState)
+{
+    TKestDockControlPanel *P = Manager->AddDockPanel("P", Area::RightDockPanelArea, nullptr);
+    EXPECT_EQ(MenuTexts(P->GetMenuButton()), (QStringList{"Float", "Dock", "Auto Hide", "Hide"}));
+    EXPECT_EQ(P->GetTitleBar()->MenuButton()->PopupMenu(), P->GetMenuButton());
+    EXPECT_EQ(P->VisibleAction()->text(), "Visible");
+    EXPECT_TRUE(P->FloatAction()->isEnabled());
+    EXPECT_FALSE(P->DockAction()->isEnabled());
+    EXPECT_TRUE(P->AutoHideAction()->isEnabled());
+    EXPECT_TRUE(P->HideAction()->isEnabled());
+    EXPECT_TRUE(P->VisibleAction()->isChecked());
+
+    TKestDockTabbedLayoutPanel *Group = GroupOf(P);
+    P->HideAction()->trigger();
+    EXPECT_TRUE(P->IsClosed());
+    for (QAction *Action : {P->FloatAction(), P->DockAction(), P->AutoHideAction(), P->HideAction()})
+        EXPECT_FALSE(Action->isEnabled()) << Action->text().toStdString();
+    EXPECT_FALSE(P->VisibleAction()->isChecked());
+    P->VisibleAction()->trigger();
+    EXPECT_EQ(GroupOf(P), Group);
+    EXPECT_TRUE(P->VisibleAction()->isChecked());
+    ExpectSane();
+}
+
+TEST_F(DockingTest, ControlPanelContentIsLaidOutBelowTheTitleBar)
+{
+    TKestDockControlPanel *P = Manager->AddDockPanel("P", Area::RightDockPanelArea, nullptr);
+    auto *Content = new QWidget;
+    P->SetContent(Content);
+    const int H = P->GetTitleBar()->GetDefaultSize().height();
+    EXPECT_EQ(P->GetTitleBar()->geometry(), QRect(0, 0, 150, H));
+    EXPECT_EQ(Content->geometry(), QRect(0, H, 150, 605 - H));
+    P->SetContent(nullptr);
+    EXPECT_EQ(Content->parent(), nullptr); // kept, without parent
+    delete Content;
+}
+
+TEST_F(DockingTest, PanelWithoutContentPaintsItsPlaceholder)
+{
+    TKestDockControlPanel *P = Manager->AddDockPanel("Settings", TSizeF(400, 200), Area::RightDockPanelArea, nullptr);
+    EXPECT_EQ(P->PlaceholderText(), "The panel \"Settings\" is not configured to show content.");
+    const QImage Image = Render(P);
+    const int H = P->GetTitleBar()->GetDefaultSize().height();
+    EXPECT_EQ(Image.pixel(10, H + 10), KestDockConst::EmptyPanelColor);
+    EXPECT_EQ(Image.pixel(0, H), KestDockConst::PlaceholderFrameColor);
+    const QRect Middle(0, H + (Image.height() - H) / 2 - 6, Image.width(), 12);
+    EXPECT_GT(CountOtherPixels(Image, Middle, {KestDockConst::EmptyPanelColor}), 50);
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, "DockPanelPlaceholder");
+
+    P->SetContent(new QWidget);
+    const QImage WithContent = Render(P);
+    EXPECT_NE(WithContent.pixel(10, H + 10), KestDockConst::EmptyPanelColor);
+}
+
+// ---------------------------------------------------------------------------------
+// Central panel
+
+TEST_F(DockingTest, CentralPanelPlaceholderAndContent)
+{
+    Form->resize(500, 200);
+    const QImage Image = Render(Central());
+    EXPECT_EQ(Image.pixel(0, 0), KestDockConst::CentralPanelColor);
+    EXPECT_EQ(Image.pixel(20, 20), KestDockConst::CentralPanelColor);
+    // The message and the logo stand in the middle band only.
+    EXPECT_GT(CountOtherPixels(Image, QRect(0, 80, 500, 40), {KestDockConst::CentralPanelColor}), 100);
+    EXPECT_EQ(CountOtherPixels(Image, QRect(0, 0, 500, 60), {KestDockConst::CentralPanelColor}), 0);
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, "DockCentralPlaceholder");
+
+    auto *Content = new QWidget;
+    Manager->SetCentralControl(Content);
+    EXPECT_EQ(Manager->CentralControl(), Content);
+    EXPECT_EQ(Content->geometry(), QRect(0, 0, 500, 200));
+    Content->setAttribute(Qt::WA_NoSystemBackground);
+    const QImage WithContent = Render(Central());
+    EXPECT_EQ(CountOtherPixels(WithContent, QRect(0, 80, 500, 40), {KestDockConst::CentralPanelColor}), 0);
+    // Replacing the content detaches the old control without freeing it.
+    Manager->SetCentralControl(nullptr);
+    EXPECT_EQ(Content->parent(), nullptr);
+    delete Content;
+}
+
+TEST_F(DockingTest, HiddenCentralPanelLetsTheOthersCloseTheGap)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetCentralPanelVisible(false);
+    EXPECT_TRUE(Central()->IsEmpty());
+    EXPECT_EQ(GroupOf(A)->GetGeometry(), TRectF(0, 0, 1005, 605));
+    EXPECT_EQ(Root()->SplitterCount(), 0);
+    TKestDockMinMaxSize Limits;
+    Central()->GetMinMaxData(Limits);
+    EXPECT_EQ(Limits.MinSize, TSizeF(0, 0));
+    ExpectSane();
+}
+
+// ---------------------------------------------------------------------------------
+// Title bar
+
+TEST_F(DockingTest, TitleBarPlacesButtonsFromTheRight)
+{
+    TKestDockTitleBar Bar(Manager, nullptr);
+    const TRectF A(3, 3, 197, 21);
+    // No buttons: the text runs to the last gap.
+    EXPECT_EQ(Bar.ElementRect(TKestDockTitleBar::Role::Text, A), TRectF(3, 3, 195, 21));
+    Bar.SetDockFeatures(DefaultDockPanelFeatures);
+    EXPECT_EQ(Bar.ElementRect(TKestDockTitleBar::Role::CloseButton, A), TRectF(180, 4.5f, 195, 19.5f));
+    EXPECT_EQ(Bar.ElementRect(TKestDockTitleBar::Role::AutohideButton, A), TRectF(163, 4.5f, 178, 19.5f));
+    EXPECT_EQ(Bar.ElementRect(TKestDockTitleBar::Role::MenuButton, A), TRectF(146, 4.5f, 161, 19.5f));
+    EXPECT_EQ(Bar.ElementRect(TKestDockTitleBar::Role::Text, A), TRectF(3, 3, 144, 21));
+    Bar.SetAutoHideButtonVisible(false);
+    EXPECT_EQ(Bar.ElementRect(TKestDockTitleBar::Role::MenuButton, A), TRectF(163, 4.5f, 178, 19.5f));
+    EXPECT_EQ(Bar.GetDefaultSize(), QSize(100, 6 + Bar.fontMetrics().height()));
+}
+
+TEST_F(DockingTest, TitleBarPaintsBackgroundTitleAndButtons)
+{
+    TKestDockControlPanel *P = Manager->AddDockPanel("Explorer", Area::RightDockPanelArea, nullptr);
+    TKestDockTitleBar *Bar = P->GetTitleBar();
+    const QImage Image = Render(Bar);
+    const QRgb Base = 0xFFFFFFFF;
+    EXPECT_EQ(Image.pixel(1, 1), Base);
+    const QRect Text = ScaleRect(Bar->ElementRect(TKestDockTitleBar::Role::Text, Bar->TitleAreaRect()), 1).ToQRect();
+    EXPECT_GT(CountOtherPixels(Image, Text, {Base}), 20);
+    for (TKestDockTitleBarButton *Button : {Bar->CloseButton(), Bar->AutoHideButton(), Bar->MenuButton()})
+        EXPECT_GT(CountOtherPixels(Image, Button->geometry(), {Base}), 5) << int(Button->GetRole());
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, "DockTitleBar");
+
+    // The pinned look differs from the pin.
+    const QImage Pin = Render(Bar->AutoHideButton());
+    Bar->SetAutoHideButtonState(true);
+    EXPECT_NE(Render(Bar->AutoHideButton()), Pin);
+}
+
+TEST_F(DockingTest, TitleBarCloseButtonClosesTheActivePanel)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    QTest::mouseClick(B->GetTitleBar()->CloseButton(), Qt::LeftButton);
+    EXPECT_TRUE(B->IsClosed());
+    EXPECT_FALSE(A->IsClosed());
+    Manager->ShowDockPanel(B, false);
+    Manager->SetCloseGroupOnButtonClick(true);
+    QTest::mouseClick(B->GetTitleBar()->CloseButton(), Qt::LeftButton);
+    EXPECT_TRUE(A->IsClosed());
+    EXPECT_TRUE(B->IsClosed());
+    ExpectSane();
+}
+
+// ---------------------------------------------------------------------------------
+// Tab bar and tab group
+
+TEST_F(DockingTest, TabBarPlacesItsTabControlOnEachSide)
+{
+    struct Case
+    {
+        TKestDockTabPosition Position;
+        QSize Bar;
+        QRect Expected;
+    };
+    const Case Cases[] = {
+        {TKestDockTabPosition::BottomTabPosition, {300, 30}, {0, 0, 300, 25}},
+        {TKestDockTabPosition::TopTabPosition, {300, 30}, {0, 5, 300, 25}},
+        {TKestDockTabPosition::LeftTabPosition, {30, 300}, {5, 0, 25, 300}},
+        {TKestDockTabPosition::RightTabPosition, {30, 300}, {0, 0, 25, 300}},
+    };
+    for (const Case &C : Cases) {
+        TKestDockTabBar Bar(Manager);
+        Bar.SetTabPosition(C.Position);
+        Bar.resize(C.Bar);
+        Bar.show();
+        EXPECT_EQ(Bar.TabControl()->geometry(), C.Expected) << int(C.Position);
+    }
+    TKestDockTabBar Bar(Manager);
+    EXPECT_EQ(Bar.GetDefaultSize(), Bar.QWidget::sizeHint());
+    Bar.SetTabPosition(TKestDockTabPosition::LeftTabPosition);
+    Bar.AddPanel(new TKestDockControlPanel(Manager, "A"));
+    const QSize Tab = Bar.TabControl()->tabRect(0).size();
+    EXPECT_EQ(Bar.GetDefaultSize(), QSize(Tab.width() + 5, Tab.height()));
+}
+
+TEST_F(DockingTest, TabGroupShowsTabsForTwoOrMorePanels)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockTabbedLayoutPanel *Group = GroupOf(A);
+    EXPECT_FALSE(Group->IsTabsVisible());
+    EXPECT_TRUE(Group->PanelTabBar()->isHidden());
+    EXPECT_EQ(A->GetGeometry(), Group->LocalRect());
+
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, A);
+    ASSERT_EQ(GroupOf(C), Group);
+    EXPECT_TRUE(Group->IsTabsVisible());
+    const QRect Strip = Group->PanelTabBar()->geometry();
+    EXPECT_EQ(Strip.left(), 3);
+    EXPECT_EQ(Strip.bottom() + 1, 605);
+    EXPECT_EQ(Strip.width(), 150);
+    EXPECT_EQ(C->GetGeometry(), TRectF(0, 0, 150, 605 - Strip.height()));
+    EXPECT_EQ(Group->ActivePanel(), C);
+    EXPECT_TRUE(C->isVisible());
+    EXPECT_FALSE(A->isVisible());
+    EXPECT_EQ(Group->PanelTabBar()->CurrentIndex(), 2);
+    ExpectSane();
+
+    // Clicking another tab activates its panel.
+    QTabBar *Tabs = Group->PanelTabBar()->TabControl();
+    QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(0).center());
+    EXPECT_EQ(Group->ActivePanel(), A);
+    EXPECT_EQ(Manager->GetActiveDockPanel(), A);
+
+    // Removing the active panel of (A, B, C) activates the last one left.
+    Manager->CloseDockPanel(A);
+    EXPECT_EQ(Group->ActivePanel(), C);
+    EXPECT_EQ(Group->PanelTabBar()->CurrentIndex(), 1);
+    Manager->CloseDockPanel(B);
+    EXPECT_FALSE(Group->IsTabsVisible());
+    Manager->CloseDockPanel(C);
+    EXPECT_TRUE(Group->IsPreserved());
+    EXPECT_TRUE(Group->GetGeometry().IsEmpty());
+    EXPECT_EQ(Group->ActivePanel(), nullptr);
+    ExpectSane();
+}
+
+TEST_F(DockingTest, TabGroupLimitsAndAssign)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    A->setMinimumSize(50, 40);
+    B->setMinimumSize(70, 20);
+    TKestDockTabbedLayoutPanel *Group = GroupOf(A);
+    TKestDockMinMaxSize Limits;
+    Group->GetMinMaxData(Limits);
+    const int T = Group->PanelTabBar()->GetDefaultSize().height() - 1;
+    EXPECT_EQ(Limits.MinSize, TSizeF(70, 40 + T));
+    EXPECT_EQ(Limits.MaxSize, TSizeF(10000, 10000));
+
+    Manager->BeginUpdate();
+    auto *Copy = static_cast<TKestDockTabbedLayoutPanel *>(Group->Clone(nullptr));
+    EXPECT_EQ(Copy->ChildPanelList(), (TKestDockPanelArray{A, B}));
+    EXPECT_EQ(Copy->ActivePanel(), B);
+    EXPECT_TRUE(Group->IsPreserved());
+    Manager->InsertDockPanel(Copy, Area::LeftDockPanelArea, nullptr);
+    Manager->EndUpdate();
+    EXPECT_EQ(SiteShape(), "S|(T[A,B],C,S-(T[]))");
+    ExpectSane();
+}
+
+// ---------------------------------------------------------------------------------
+// Layout panel searches and dock rules
+
+TEST_F(DockingTest, FindPanelsAndAllowedAreas)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::BottomDockPanelArea, A);
+    EXPECT_EQ(Root()->FindPanels(KestDockClass::ControlPanel), (TKestDockPanelArray{A, B}));
+    EXPECT_EQ(Root()->FindPanels(KestDockClass::TabbedLayout), (TKestDockPanelArray{GroupOf(A), GroupOf(B)}));
+    auto *Empty = new TKestDockTabbedLayoutPanel(Manager);
+    EXPECT_TRUE(Empty->IsEmpty());
+    EXPECT_TRUE(Empty->FindPanels(KestDockClass::TabbedLayout).empty());
+
+    A->SetAllowedAreas(TKestDockPanelAreas{TKestDockPanelArea::LeftDockPanelArea});
+    B->SetAllowedAreas(TKestDockPanelAreas{TKestDockPanelArea::TopDockPanelArea});
+    auto *Column = GroupOf(A)->GetParentPanel();
+    EXPECT_TRUE(Root()->CanDock(Area::LeftDockPanelArea, Column, false));
+    EXPECT_TRUE(Root()->CanDock(Area::TopDockPanelArea, Column, false));
+    EXPECT_FALSE(Root()->CanDock(Area::RightDockPanelArea, Column, false));
+    EXPECT_FALSE(Root()->CanDock(NoDockPanelArea, Column, false));
+    EXPECT_FALSE(Root()->CanDock(Area::LeftDockPanelArea, Empty, false));
+    Manager->BeginUpdate();
+    Engine()->SetLayoutDirty();
+    Manager->EndUpdate();
+}
