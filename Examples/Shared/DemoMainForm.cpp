@@ -87,6 +87,8 @@ void TKestDemoForm::CreateStyleButtons()
                        "design-time or programmatically."),
         FStyleCustomization);
     FCustomizationDescription->setObjectName(QStringLiteral("CustomizationDescription"));
+    // On a narrow form the text is cut; the tool tip shows all of it.
+    FCustomizationDescription->setToolTip(FCustomizationDescription->text());
     FCustomizationDescription->setWordWrap(true);
     FCustomizationDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetAlign(FCustomizationDescription, TAlignLayout::Client);

@@ -8,6 +8,7 @@
 #include "KestStyleBook.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -162,7 +163,8 @@ TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
         const TStyleElement *HeaderText = Book->FindStyleResource(QStringLiteral("headeritemstyle.text"));
         const TStyleElement *Header = Book->FindStyleResource(QStringLiteral("headeritemstyle.background"));
         EXPECT_GE(Contrast(QColor::fromRgba(HeaderText->FontColor), QColor::fromRgba(Header->Fill.Color)), 4.5) << Name;
-        EXPECT_FALSE(Book->StyleSheet.isEmpty()) << Name;
+        // Qt passes no palette on to the children of a widget with a style sheet.
+        EXPECT_TRUE(Book->StyleSheet.isEmpty()) << Name;
     }
     const auto Dark = TStyleBook::LoadFromResource(QStringLiteral("dimgray_style"));
     EXPECT_LT(Dark->Palette.color(QPalette::Window).lightness(), 90);
@@ -174,6 +176,12 @@ TEST(DemoProgramTest, TheWorkingFolderLiesThreeFoldersAboveTheExecutable)
     EXPECT_EQ(ProgramWorkingFolder(QStringLiteral("/opt/kest/bin/KestDataGrid/totals_showcase")),
               QStringLiteral("/opt/kest"));
     EXPECT_EQ(ProgramWorkingFolder(QStringLiteral("bin/KestDataGrid/bulkrows_showcase/")), QStringLiteral("."));
+    // The running program's own folder decides, wherever it was started from.
+    const QString Started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+    EXPECT_TRUE(EnterProgramWorkingFolder());
+    EXPECT_EQ(QDir::currentPath(), ProgramWorkingFolder(QCoreApplication::applicationDirPath()));
+    QDir::setCurrent(Started);
     EXPECT_TRUE(GridProductTitle().startsWith(QStringLiteral("KestDataGrid 1.8.0 for ")));
     EXPECT_EQ(DemoProductTitle(QStringLiteral("KestDocking"), QStringLiteral("1.0.0")),
               QStringLiteral("KestDocking 1.0.0 for Qt ") + QStringLiteral(QT_VERSION_STR));

@@ -275,12 +275,10 @@ TEST_F(StyleManagerTest, WindowBooksWithStyleSheetsReplaceEachOthersPalette)
                                         QStringLiteral("sheet.json"));
     };
     QWidget Window;
-    auto *Child = new QWidget(&Window);
     const QPalette Original = Window.palette();
     for (const char *Color : {"#ffc00000", "#ff00c000", "#ff0000c0"}) {
         SetStyleBook(&Window, Book(Color));
         EXPECT_EQ(RoleColor(Window.palette(), QPalette::Window), QColor(Color).rgba()) << Color;
-        EXPECT_EQ(RoleColor(Child->palette(), QPalette::Window), QColor(Color).rgba()) << Color;
     }
     SetStyleBook(&Window, nullptr);
     EXPECT_EQ(RoleColor(Window.palette(), QPalette::Window), RoleColor(Original, QPalette::Window));
