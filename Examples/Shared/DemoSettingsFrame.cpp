@@ -345,6 +345,8 @@ void TKestDataGridSettingsFrame::ZoomTrackBarChange()
 
 QString TKestDataGridSettingsFrame::AskLayoutFileName(bool Save)
 {
+    if (!FGrid)
+        return QString();
     QFileDialog Dialog(this, Save ? QStringLiteral("Save Layout") : QStringLiteral("Load Layout"), QString(),
                        LayoutFileFilter);
     Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -357,19 +359,13 @@ QString TKestDataGridSettingsFrame::AskLayoutFileName(bool Save)
 
 void TKestDataGridSettingsFrame::SaveLayoutButtonClick()
 {
-    if (!FGrid)
-        return;
     const QString FileName = AskLayoutFileName(true);
-    if (FileName.isEmpty())
-        return;
-    if (!FGrid->SaveLayoutToFile(FileName))
+    if (!FileName.isEmpty() && !FGrid->SaveLayoutToFile(FileName))
         throw std::runtime_error("The layout could not be saved.");
 }
 
 void TKestDataGridSettingsFrame::LoadLayoutButtonClick()
 {
-    if (!FGrid)
-        return;
     const QString FileName = AskLayoutFileName(false);
     if (FileName.isEmpty())
         return;

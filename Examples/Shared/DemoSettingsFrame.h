@@ -69,7 +69,8 @@ private:
     bool HasOption(const QString &Name) const;
     void SetOption(const QString &Name, const TKestPropertyValue &Value);
     void EnableTableOptionRows();
-    // A file name from a file dialog (owned by the frame while it runs); empty when cancelled.
+    // A file name from a file dialog (owned by the frame while it runs); empty when
+    // cancelled or without a grid.
     QString AskLayoutFileName(bool Save);
 
     void AutoWidthCheckBoxChange();

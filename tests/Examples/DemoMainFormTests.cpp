@@ -136,6 +136,22 @@ TEST_F(DemoFormTest, TheHeaderBandShowsTilesLogoAndTitle)
     KEST_SAVE_IMAGE_ON_FAILURE(Titled, QStringLiteral("demo_header"));
 }
 
+TEST(DemoColorButtonTest, ShowsItsColourDarkerWhilePressed)
+{
+    TKestColorButton Button(0xFFDC143C);
+    Button.resize(60, 53);
+    const QImage Normal = Render(Button);
+    EXPECT_EQ(Normal.pixel(30, 26), 0xFFDC143Cu);
+    Button.setDown(true);
+    const QImage Pressed = Render(Button);
+    EXPECT_EQ(Pressed.pixel(30, 26), QColor::fromRgba(0xFFDC143C).darker(115).rgba());
+    Button.setDown(false);
+    Button.SetColor(0xFF800080);
+    EXPECT_EQ(Render(Button).pixel(30, 26), 0xFF800080u);
+    // The corners stay clear of the rounded swatch.
+    EXPECT_EQ(Normal.pixel(0, 0), Button.palette().color(QPalette::Window).rgba());
+}
+
 TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
 {
     const auto Contrast = [](const QColor &A, const QColor &B) {

@@ -29,6 +29,9 @@ TEST(DemoStyleScreenshotsTest, EachLookReachesShellFrameAndGrid)
     Form.resize(960, 640);
     Form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    EXPECT_TRUE(Grid.Grid().hasFocus()) << "Initialize gives the grid the focus";
 
     const QRect Settings = Form.GetSettingsLayout()->geometry();
     const QPoint EmptyFrameArea(Settings.center().x(), Settings.bottom() - 20);
