@@ -276,6 +276,7 @@ TEST_F(StyleManagerTest, WindowBooksWithStyleSheetsReplaceEachOthersPalette)
     };
     QWidget Window;
     const QPalette Original = Window.palette();
+    Window.show(); // a shown window is polished by the style sheet style
     for (const char *Color : {"#ffc00000", "#ff00c000", "#ff0000c0"}) {
         SetStyleBook(&Window, Book(Color));
         EXPECT_EQ(RoleColor(Window.palette(), QPalette::Window), QColor(Color).rgba()) << Color;
