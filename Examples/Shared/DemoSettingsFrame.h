@@ -15,7 +15,8 @@
 // Options the view base does not have (column auto width, fast scroll effect, frozen
 // row buttons, rows quick selection, new row place) belong to the table view's
 // options; they are written by name through the class registry, and their rows are
-// disabled when the bound view's options do not know them.
+// disabled when the bound view's options do not know them. The registry offers no
+// reading, so Initialize leaves these controls in their designed states.
 
 #include <QString>
 #include <QWidget>
