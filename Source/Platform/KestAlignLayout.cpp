@@ -187,6 +187,7 @@ void TKestAlignLayout::setGeometry(const QRect &Rect)
     int Bottom = Inner.top() + std::max(0, Inner.height());
 
     FArranging = true;
+    TakeSizesSetByCode();
     for (TEntry *Entry : EntriesInArrangeOrder()) {
         QLayoutItem *Item = Entry->Item;
         const QMargins M = ItemMargins(Item);
@@ -233,6 +234,23 @@ void TKestAlignLayout::setGeometry(const QRect &Rect)
             Item->setGeometry(Cell);
     }
     FArranging = false;
+}
+
+// A widget that was never shown gets no resize events, so a size set by code before the
+// first show is found here: a size other than the one this layout gave it (within the
+// widget's own limits) is a new kept extent.
+void TKestAlignLayout::TakeSizesSetByCode()
+{
+    for (TEntry &Entry : FEntries) {
+        const QWidget *Widget = Entry.Item->widget();
+        if (!Widget)
+            continue;
+        const QSize Given = Entry.Arranged.expandedTo(Widget->minimumSize()).boundedTo(Widget->maximumSize());
+        if (Widget->size() != Given) {
+            Entry.Requested = Widget->size();
+            Entry.Arranged = Widget->size();
+        }
+    }
 }
 
 QSize TKestAlignLayout::RequiredSize(TSizeKind Kind) const

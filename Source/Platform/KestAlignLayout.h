@@ -63,6 +63,7 @@ private:
         QSize Requested;
         QSize Arranged;
     };
+    void TakeSizesSetByCode();
     enum class TSizeKind { Hint, Minimum };
     QSize RequiredSize(TSizeKind Kind) const;
     std::vector<TEntry *> EntriesInArrangeOrder();

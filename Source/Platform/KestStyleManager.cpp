@@ -85,11 +85,13 @@ void SetStyleBook(QWidget *Window, TStyleBookPtr Book)
     if (Book) {
         const auto Destroyed = QObject::connect(Top, &QObject::destroyed, [Top] { State().WindowBooks.erase(Top); });
         Books[Top] = TWindowBook{Book, Destroyed};
-        Top->setPalette(Book->Palette);
+        // The style sheet first: changing it repolishes the window, and the style sheet
+        // style then puts back the palette the window had before it was polished.
         Top->setStyleSheet(Book->StyleSheet);
+        Top->setPalette(Book->Palette);
     } else {
-        Top->setPalette(QPalette()); // an unresolved palette: inherit the application's again
         Top->setStyleSheet(QString());
+        Top->setPalette(QPalette()); // an unresolved palette: inherit the application's again
     }
     SendStyleChanged();
 }

@@ -131,6 +131,26 @@ TEST(AlignLayoutTest, FollowsContainerResizesAndChildResizesFromCode)
     EXPECT_EQ(Client->geometry(), QRect(0, 0, 300, 150));
 }
 
+TEST(AlignLayoutTest, KeepsExtentsSetByCodeBeforeTheFirstShow)
+{
+    // A widget never shown gets no resize events; its new size must still count.
+    QWidget Window;
+    Window.resize(300, 200);
+    auto *Right = new QWidget(&Window);
+    SetAlign(Right, TAlignLayout::Right);
+    auto *Top = new QWidget(&Window);
+    SetAlign(Top, TAlignLayout::Top);
+    auto *Client = new QWidget(&Window);
+    SetAlign(Client, TAlignLayout::Client);
+    Right->resize(80, Right->height());
+    Top->resize(Top->width(), 40);
+    Window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Top->geometry(), QRect(0, 0, 300, 40));
+    EXPECT_EQ(Right->geometry(), QRect(220, 40, 80, 160));
+    EXPECT_EQ(Client->geometry(), QRect(0, 40, 220, 160));
+}
+
 TEST(AlignLayoutTest, SizeHintHoldsEdgesAroundTheClient)
 {
     QWidget Container;

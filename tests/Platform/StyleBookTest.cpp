@@ -269,6 +269,25 @@ TEST_F(StyleManagerTest, ASceneTakesItsWindowsBookOrElseTheActiveOne)
     EXPECT_EQ(Green.use_count(), Holders - 1) << "a destroyed window keeps no book";
 }
 
+TEST_F(StyleManagerTest, WindowBooksWithStyleSheetsReplaceEachOthersPalette)
+{
+    const auto Book = [](const char *Color) -> TStyleBookPtr {
+        return TStyleBook::LoadFromData(QByteArray(R"({"Palette": {"Window": ")") + Color
+                                            + R"("}, "StyleSheet": "QPushButton { color: )" + Color + R"(; }"})",
+                                        QStringLiteral("sheet.json"));
+    };
+    QWidget Window;
+    const QPalette Original = Window.palette();
+    Window.show(); // a shown window is polished by the style sheet style
+    for (const char *Color : {"#ffc00000", "#ff00c000", "#ff0000c0"}) {
+        SetStyleBook(&Window, Book(Color));
+        EXPECT_EQ(RoleColor(Window.palette(), QPalette::Window), QColor(Color).rgba()) << Color;
+    }
+    SetStyleBook(&Window, nullptr);
+    EXPECT_EQ(RoleColor(Window.palette(), QPalette::Window), RoleColor(Original, QPalette::Window));
+    EXPECT_TRUE(Window.styleSheet().isEmpty());
+}
+
 // ---------------------------------------------------------------------------------
 
 QImage PaintElement(const TStyleElement &E, QSize Size, TStyleTriggers Triggers = {})

@@ -1,0 +1,115 @@
+#pragma once
+
+// TKestDataGridSettingsFrame: the side panel of the grid programs. Check boxes, combo
+// boxes and a zoom slider edit the view options of one grid live; two buttons save and
+// load the grid's layout file through file dialogs. Initialize binds the grid and sets
+// the controls from its view's options.
+//
+// The controls carry their names as object names (AutoWidthCheckBox, ZoomTrackBar,
+// SaveLayoutButton, ...); the rows, top to bottom:
+//   Column Auto Width, Fast Scroll Effect, Dotted Grid Line, Line Style, Allow Pin the
+//   Rows, Vertical scrolling By Pixels, Transparent Background, New Row Flashing, Rows
+//   Quick Selection, Position (new row), Selection Policy, the zoom panel, and the
+//   Save Layout / Load Layout buttons.
+//
+// Options the view base does not have (column auto width, fast scroll effect, frozen
+// row buttons, rows quick selection, new row place) belong to the table view's
+// options; they are written by name through the class registry, and their rows are
+// disabled when the bound view's options do not know them. The registry offers no
+// reading, so Initialize leaves these controls in their designed states.
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QSlider;
+class TKestCustomDataGrid;
+class TKestGridViewOptions;
+struct TKestPropertyValue;
+
+class TKestDataGridSettingsFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The filter of both layout file dialogs.
+    static const QString LayoutFileFilter;
+
+    // With a parent, the frame fills it (aligned to the client).
+    explicit TKestDataGridSettingsFrame(QWidget *Parent = nullptr);
+    ~TKestDataGridSettingsFrame() override;
+
+    // Binds Grid (not owned; must not be null), gives it the focus, hides the
+    // selection-policy and new-row-position rows and sets the controls from its view.
+    void Initialize(TKestCustomDataGrid *Grid);
+    TKestCustomDataGrid *GetGrid() const { return FGrid; }
+
+    void EnableSelectionPolicySetting(bool Enabled);
+    void EnableNewRowPositionSetting(bool Enabled);
+
+    // The zoom factor a slider value gives: Round(Value / 25) x 25 / 100, halves to even.
+    static float ZoomFactorOfSlider(int Value);
+
+private:
+    void CreateControls();
+    QCheckBox *AddCheckBox(QWidget *Parent, const QString &Name, const QString &Text,
+                           void (TKestDataGridSettingsFrame::*Handler)());
+    // A row of a label (width 113) and a combo box; answers the row.
+    QWidget *AddComboRow(const QString &RowName, const QString &LabelName, const QString &LabelText,
+                         const QString &ComboName, const QStringList &Items, int ItemIndex,
+                         void (TKestDataGridSettingsFrame::*Handler)(), QComboBox *&Combo);
+    void CreateZoomPanel();
+    void CreateSaveLoadRow();
+
+    // The bound view's options, or nullptr without a grid or view.
+    TKestGridViewOptions *Options() const;
+    // Whether the options know the named property (a table view option).
+    bool HasOption(const QString &Name) const;
+    void SetOption(const QString &Name, const TKestPropertyValue &Value);
+    void EnableTableOptionRows();
+    // A file name from a file dialog (owned by the frame while it runs); empty when
+    // cancelled or without a grid.
+    QString AskLayoutFileName(bool Save);
+
+    void AutoWidthCheckBoxChange();
+    void FastScrollCheckBoxChange();
+    void DottedGridLineCheckBoxChange();
+    void GridLineStyleComboBoxChange();
+    void FrozenRowsCheckBoxChange();
+    void VerScrollingByPixelsCheckBoxChange();
+    void TransparentBackgroundCheckBoxChange();
+    void NewRowFlashingCheckBoxChange();
+    void RowsQuickSelectionChange();
+    void NewRowPlaceComboBoxChange();
+    void SelectionPolicyComboBoxChange();
+    void ZoomCheckBoxChange();
+    void ZoomIndicatorCheckBoxChange();
+    void ZoomTrackBarChange();
+    void SaveLayoutButtonClick();
+    void LoadLayoutButtonClick();
+
+    TKestCustomDataGrid *FGrid = nullptr; // not owned
+    // Child widgets, owned through the QObject tree.
+    QGroupBox *FSettings = nullptr;
+    QCheckBox *FAutoWidthCheckBox = nullptr;
+    QCheckBox *FFastScrollCheckBox = nullptr;
+    QCheckBox *FDottedGridLineCheckBox = nullptr;
+    QComboBox *FGridLineStyleComboBox = nullptr;
+    QCheckBox *FFrozenRowsCheckBox = nullptr;
+    QCheckBox *FVerScrollingByPixelsCheckBox = nullptr;
+    QCheckBox *FTransparentBackgroundCheckBox = nullptr;
+    QCheckBox *FNewRowFlashingCheckBox = nullptr;
+    QCheckBox *FRowsQuickSelection = nullptr;
+    QWidget *FNewRowPlaceLayout = nullptr;
+    QComboBox *FNewRowPlaceComboBox = nullptr;
+    QWidget *FSelectionPolicyLayout = nullptr;
+    QComboBox *FSelectionPolicyComboBox = nullptr;
+    QCheckBox *FZoomCheckBox = nullptr;
+    QCheckBox *FZoomIndicatorCheckBox = nullptr;
+    QSlider *FZoomTrackBar = nullptr;
+    QPushButton *FSaveLayoutButton = nullptr;
+    QPushButton *FLoadLayoutButton = nullptr;
+};

@@ -1,0 +1,315 @@
+// The grid settings frame: binding, the change handlers and the layout file buttons.
+
+#include "DemoSettingsFrame.h"
+
+#include "../GridControl/GridTestView.h"
+#include "DemoTestSupport.h"
+#include "KestAssert.h"
+#include "KestClassRegistry.h"
+#include "KestMessageHook.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Options with the table view's settings, registered by name as the table view does.
+class TTableLikeOptions : public TGridTestOptions
+{
+public:
+    using TGridTestOptions::TGridTestOptions;
+    bool ColumnAutoWidth = false;
+    bool FastScrollEffect = true;
+    bool RowFrozenButtonVisible = false;
+    bool FrozenPlaceQuickSelection = false;
+    bool RowsQuickSelection = false;
+    QString NewRowPlace = QStringLiteral("NewRowNone");
+};
+
+const bool TableLikeRegistered = [] {
+    using T = TTableLikeOptions;
+    RegisterClass<T>(QStringLiteral("TTableLikeOptions"), []() -> std::unique_ptr<T> { return nullptr; })
+        .Base<TKestGridViewOptions>(QStringLiteral("TKestGridViewOptions"))
+        .Boolean(QStringLiteral("ColumnAutoWidth"), [](T &O, bool V) { O.ColumnAutoWidth = V; })
+        .Boolean(QStringLiteral("FastScrollEffect"), [](T &O, bool V) { O.FastScrollEffect = V; })
+        .Boolean(QStringLiteral("RowFrozenButtonVisible"), [](T &O, bool V) { O.RowFrozenButtonVisible = V; })
+        .Boolean(QStringLiteral("FrozenPlaceQuickSelection"), [](T &O, bool V) { O.FrozenPlaceQuickSelection = V; })
+        .Boolean(QStringLiteral("RowsQuickSelection"), [](T &O, bool V) { O.RowsQuickSelection = V; })
+        .Value(QStringLiteral("NewRowPlace"), [](T &O, const TKestPropertyValue &V) { O.NewRowPlace = V.Text; });
+    return true;
+}();
+
+class TTableLikeView : public TGridTestView
+{
+public:
+    using TGridTestView::TGridTestView;
+    std::unique_ptr<TKestGridViewOptions> CreateOptions() override { return std::make_unique<TTableLikeOptions>(this); }
+};
+
+class SettingsFrameTest : public ::testing::Test
+{
+protected:
+    TMemoryTestModel Model{3, NumberRows(4, 3)};
+    TGridTestGrid Grid{&Model};
+    TKestDataGridSettingsFrame Frame;
+
+    TKestGridViewOptions &Options() { return *Grid.View().GetOptions(); }
+    template <typename T>
+    T *Control(const char *Name)
+    {
+        T *Found = Frame.findChild<T *>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsFrameTest, InitializeNeedsAGrid)
+{
+    EXPECT_THROW(Frame.Initialize(nullptr), EAssertionFailure);
+    EXPECT_EQ(Frame.GetGrid(), nullptr);
+}
+
+TEST_F(SettingsFrameTest, InitializeHidesTwoRowsAndTakesTheOptionsValues)
+{
+    Options().SetTransparentBackground(true);
+    Options().SetZoomEnabled(false);
+    Options().SetZoomIndicatorActive(false);
+    Options().SetNewRowHighlightEffect(RowAlphaEffect);
+    Options().SetSelectionPolicy(MultiRowSelection);
+    Frame.Initialize(&Grid.Grid());
+
+    EXPECT_EQ(Frame.GetGrid(), &Grid.Grid());
+    EXPECT_TRUE(Control<QWidget>("NewRowPlaceLayout")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("SelectionPolicyLayout")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("LineStyleLayout")->isHidden());
+    EXPECT_TRUE(Control<QCheckBox>("TransparentBackgroundCheckBox")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>("ZoomCheckBox")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>("ZoomIndicatorCheckBox")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>("NewRowFlashingCheckBox")->isChecked());
+    EXPECT_EQ(Control<QComboBox>("SelectionPolicyComboBox")->currentIndex(), 3);
+    // The designed states stay, and writing the values back changed nothing.
+    EXPECT_EQ(Control<QComboBox>("GridLineStyleComboBox")->currentIndex(), 2);
+    EXPECT_EQ(Control<QComboBox>("NewRowPlaceComboBox")->currentIndex(), 1);
+    EXPECT_EQ(Control<QSlider>("ZoomTrackBar")->value(), 25);
+    EXPECT_TRUE(Options().GetTransparentBackground());
+    EXPECT_EQ(Options().GetSelectionPolicy(), MultiRowSelection);
+    EXPECT_EQ(Options().GetGridLines(), LinesBoth2D);
+    EXPECT_FLOAT_EQ(Options().GetStoredZoomFactor(), 1.0f);
+
+    Frame.EnableNewRowPositionSetting(true);
+    Frame.EnableSelectionPolicySetting(true);
+    EXPECT_FALSE(Control<QWidget>("NewRowPlaceLayout")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("SelectionPolicyLayout")->isHidden());
+}
+
+TEST_F(SettingsFrameTest, CheckBoxesWriteTheirOptions)
+{
+    Frame.Initialize(&Grid.Grid());
+    TKestGridViewOptions &O = Options();
+    struct Case { const char *Box; std::function<int()> Option; int Unchecked; int Checked; };
+    const std::vector<Case> Cases = {
+        {"DottedGridLineCheckBox", [&] { return int(O.GetGridLineStrokeDash()); }, int(TStrokeDash::Solid), int(TStrokeDash::Dot)},
+        {"VerScrollingByPixelsCheckBox", [&] { return int(O.GetScrollRowStyle()); }, ScrollByItem, ScrollByPixel},
+        {"TransparentBackgroundCheckBox", [&] { return int(O.GetTransparentBackground()); }, 0, 1},
+        {"NewRowFlashingCheckBox", [&] { return int(O.GetNewRowHighlightEffect()); }, RowAlphaEffect, RowFlashEffect},
+        {"ZoomCheckBox", [&] { return int(O.GetZoomEnabled()); }, 0, 1},
+        {"ZoomIndicatorCheckBox", [&] { return int(O.GetZoomIndicatorActive()); }, 0, 1},
+    };
+    for (const Case &C : Cases) {
+        QCheckBox *Box = Control<QCheckBox>(C.Box);
+        Box->click();
+        EXPECT_EQ(C.Option(), Box->isChecked() ? C.Checked : C.Unchecked) << C.Box;
+        Box->click();
+        EXPECT_EQ(C.Option(), Box->isChecked() ? C.Checked : C.Unchecked) << C.Box;
+    }
+}
+
+TEST_F(SettingsFrameTest, NewRowFlashingStartsCheckedForTheFlashEffect)
+{
+    ASSERT_EQ(Options().GetNewRowHighlightEffect(), RowFlashEffect);
+    Frame.Initialize(&Grid.Grid());
+    QCheckBox *Box = Control<QCheckBox>("NewRowFlashingCheckBox");
+    EXPECT_TRUE(Box->isChecked());
+    EXPECT_EQ(Options().GetNewRowHighlightEffect(), RowFlashEffect);
+    Box->setChecked(false);
+    EXPECT_EQ(Options().GetNewRowHighlightEffect(), RowAlphaEffect);
+}
+
+TEST_F(SettingsFrameTest, ComboBoxesMapTheirItemsAndNoSelection)
+{
+    Frame.Initialize(&Grid.Grid());
+    QComboBox *Lines = Control<QComboBox>("GridLineStyleComboBox");
+    const std::pair<int, TKestGridLinesStyle> LineCases[] = {
+        {0, LinesNone}, {1, LinesBoth}, {3, LinesHorizontal}, {4, LinesHorizontal2D},
+        {5, LinesVertical}, {2, LinesBoth2D}, {-1, LinesBoth}};
+    for (const auto &[Index, Style] : LineCases) {
+        Lines->setCurrentIndex(Index);
+        EXPECT_EQ(Options().GetGridLines(), Style) << "item " << Index;
+    }
+    QComboBox *Policies = Control<QComboBox>("SelectionPolicyComboBox");
+    const std::pair<int, TKestGridSelectionPolicy> PolicyCases[] = {
+        {0, IgnoreSelection}, {1, RowSelection}, {3, MultiRowSelection},
+        {4, MultiCellSelection}, {2, CellSelection}, {-1, IgnoreSelection}};
+    for (const auto &[Index, Policy] : PolicyCases) {
+        Policies->setCurrentIndex(Index);
+        EXPECT_EQ(Options().GetSelectionPolicy(), Policy) << "item " << Index;
+    }
+}
+
+TEST_F(SettingsFrameTest, TheSliderZoomsInQuarterSteps)
+{
+    Frame.Initialize(&Grid.Grid());
+    QSlider *Slider = Control<QSlider>("ZoomTrackBar");
+    EXPECT_EQ(Slider->minimum(), 25);
+    EXPECT_EQ(Slider->maximum(), 500);
+    const std::pair<int, float> Cases[] = {{37, 0.25f}, {38, 0.5f}, {62, 0.5f}, {63, 0.75f},
+                                           {100, 1.0f}, {500, 5.0f}, {25, 0.25f}};
+    for (const auto &[Value, Factor] : Cases) {
+        Slider->setValue(Value);
+        EXPECT_FLOAT_EQ(Options().GetStoredZoomFactor(), Factor) << "slider " << Value;
+        EXPECT_FLOAT_EQ(TKestDataGridSettingsFrame::ZoomFactorOfSlider(Value), Factor);
+    }
+}
+
+TEST(SettingsFrameTableOptionsTest, TableOptionRowsNeedAViewThatHasThem)
+{
+    TMemoryTestModel Model(2, NumberRows(2, 2));
+    TGridTestGrid Plain(&Model);
+    TKestDataGridSettingsFrame Frame;
+    Frame.Initialize(&Plain.Grid());
+    for (const char *Name : {"AutoWidthCheckBox", "FastScrollCheckBox", "FrozenRowsCheckBox", "RowsQuickSelection",
+                             "NewRowPlaceLayout"})
+        EXPECT_FALSE(Frame.findChild<QWidget *>(QString::fromLatin1(Name))->isEnabled()) << Name;
+    EXPECT_TRUE(Frame.findChild<QWidget *>(QStringLiteral("DottedGridLineCheckBox"))->isEnabled());
+
+    const auto Previous = TKestCustomDataGrid::SetViewFactory(
+        [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
+            return std::make_unique<TTableLikeView>(&Grid);
+        });
+    TKestCustomDataGrid Grid;
+    Grid.SetViewType(TKestCustomDataGrid::TableView);
+    TKestCustomDataGrid::SetViewFactory(Previous);
+    Grid.GetRootView()->SetModel(&Model);
+    TKestDataGridSettingsFrame TableFrame;
+    TableFrame.Initialize(&Grid);
+    auto &O = dynamic_cast<TTableLikeOptions &>(*Grid.GetRootView()->GetOptions());
+    const auto Box = [&](const char *Name) { return TableFrame.findChild<QCheckBox *>(QString::fromLatin1(Name)); };
+    for (const char *Name : {"AutoWidthCheckBox", "FastScrollCheckBox", "FrozenRowsCheckBox", "RowsQuickSelection"})
+        EXPECT_TRUE(Box(Name)->isEnabled()) << Name;
+
+    Box("AutoWidthCheckBox")->click();
+    EXPECT_TRUE(O.ColumnAutoWidth);
+    Box("FastScrollCheckBox")->click();
+    EXPECT_TRUE(O.FastScrollEffect); // the box started unchecked: checked now
+    Box("FastScrollCheckBox")->click();
+    EXPECT_FALSE(O.FastScrollEffect);
+    Box("FrozenRowsCheckBox")->click();
+    EXPECT_TRUE(O.RowFrozenButtonVisible);
+    EXPECT_TRUE(O.FrozenPlaceQuickSelection);
+    Box("RowsQuickSelection")->click();
+    EXPECT_TRUE(O.RowsQuickSelection);
+    auto *Place = TableFrame.findChild<QComboBox *>(QStringLiteral("NewRowPlaceComboBox"));
+    const std::pair<int, const char *> PlaceCases[] = {{2, "NewRowBottom"}, {0, "NewRowNone"}, {1, "NewRowTop"}, {-1, "NewRowNone"}};
+    for (const auto &[Index, Text] : PlaceCases) {
+        Place->setCurrentIndex(Index);
+        EXPECT_EQ(O.NewRowPlace, QString::fromLatin1(Text)) << "item " << Index;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Layout files
+
+class SettingsFrameLayoutTest : public SettingsFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        Frame.Initialize(&Grid.Grid());
+    }
+    QString Caption(int Column) { return Grid.View().GetColumn(Column)->GetCaption(); }
+    void Click(const char *Button, std::function<void(QFileDialog &)> Answer)
+    {
+        TFileDialogAnswer Dialog(std::move(Answer));
+        Control<QPushButton>(Button)->click();
+        EXPECT_EQ(Dialog.Dialogs, 1) << Button;
+    }
+
+    QTemporaryDir Folder;
+    std::vector<QString> Messages;
+    TKestScopedMessageHook Hook{[this](TKestMessageKind, const QString &Text) { Messages.push_back(Text); }};
+};
+
+TEST_F(SettingsFrameLayoutTest, SavedLayoutLoadsBack)
+{
+    const QString Path = Folder.filePath(QStringLiteral("layout.xml"));
+    const QString Saved = Caption(0);
+    Click("SaveLayoutButton", ChooseFile(Path));
+    ASSERT_TRUE(QFile::exists(Path));
+    Grid.View().GetColumn(0)->SetCaption(QStringLiteral("Renamed"));
+    Click("LoadLayoutButton", ChooseFile(Path));
+    EXPECT_EQ(Caption(0), Saved);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(SettingsFrameLayoutTest, AMissingFileIsReportedAndChangesNothing)
+{
+    Grid.View().GetColumn(0)->SetCaption(QStringLiteral("Mine"));
+    Click("LoadLayoutButton", ChooseFile(Folder.filePath(QStringLiteral("missing.xml"))));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QStringLiteral("File does not exist."));
+    EXPECT_EQ(Caption(0), QStringLiteral("Mine"));
+}
+
+TEST_F(SettingsFrameLayoutTest, CancellingEitherDialogChangesNothing)
+{
+    const QString Existing = Folder.filePath(QStringLiteral("kept.xml"));
+    ASSERT_TRUE(Grid.Grid().SaveLayoutToFile(Existing));
+    Grid.View().GetColumn(0)->SetCaption(QStringLiteral("Mine"));
+    const QByteArray Before = [&] { QFile F(Existing); F.open(QIODevice::ReadOnly); return F.readAll(); }();
+    Click("SaveLayoutButton", CancelDialog);
+    Click("LoadLayoutButton", CancelDialog);
+    EXPECT_EQ(Caption(0), QStringLiteral("Mine"));
+    EXPECT_TRUE(Messages.empty());
+    QFile After(Existing);
+    ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+    EXPECT_EQ(After.readAll(), Before);
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.xml")});
+}
+
+TEST_F(SettingsFrameLayoutTest, ARefusedFileIsReportedAndChangesNothing)
+{
+    const QString Path = Folder.filePath(QStringLiteral("foreign.xml"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("<Other/>");
+    File.close();
+    Grid.View().GetColumn(0)->SetCaption(QStringLiteral("Mine"));
+    Click("LoadLayoutButton", ChooseFile(Path));
+    EXPECT_EQ(Caption(0), QStringLiteral("Mine"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QStringLiteral("The layout could not be loaded."));
+}
+
+TEST_F(SettingsFrameLayoutTest, BothDialogsOfferTheLayoutFilter)
+{
+    QStringList Filters;
+    Click("LoadLayoutButton", [&](QFileDialog &Dialog) { Filters = Dialog.nameFilters(); Dialog.reject(); });
+    EXPECT_EQ(Filters, (QStringList{QStringLiteral("XML files (*.xml)"), QStringLiteral("Any file (*)")}));
+    Click("SaveLayoutButton", [&](QFileDialog &Dialog) {
+        EXPECT_EQ(Dialog.acceptMode(), QFileDialog::AcceptSave);
+        Filters = Dialog.nameFilters();
+        Dialog.reject();
+    });
+    EXPECT_EQ(Filters, (QStringList{QStringLiteral("XML files (*.xml)"), QStringLiteral("Any file (*)")}));
+}
