@@ -136,6 +136,42 @@ TEST(EditorKindTest, HeaderDataReachesTheRepository)
     EXPECT_EQ(Numeric.GetMaximum(), 100.0);
 }
 
+// Outside edit mode a cell has no control: the editor paints the repository's text.
+TEST(EditorKindTest, EachKindPaintsItsValueWithoutAControl)
+{
+    struct Case
+    {
+        TKestGridEditorType Type;
+        Variant Value;
+        const char *Text;
+    };
+    const Case Cases[] = {
+        {StringEditorType, Variant("text"), "text"},
+        {NumericEditorType, Variant(2.5), "2"},
+        {DateEditorType, Variant(), nullptr}, // placeholders
+        {TimeEditorType, Variant::FromDateTime(0.5), nullptr},
+    };
+    for (const Case &C : Cases) {
+        auto Repository = EditorKindOf(C.Type, ftUnknown).RepositoryClass();
+        TEditorTestSite Site;
+        std::unique_ptr<TKestGridEditorAbstract> Editor = Repository->CreateEditor();
+        Editor->InitEditor(Repository.get(), &Site);
+        Editor->UpdateContext(C.Value);
+        EXPECT_EQ(Editor->GetCellWidget(), nullptr) << int(C.Type);
+        if (C.Text) {
+            EXPECT_EQ(Repository->ValueToText(C.Value), QString::fromUtf8(C.Text));
+        }
+        TKestGridEditorStyleOption Option = CellOption(TRect(0, 0, 160, 20));
+        Option.Alignment = taRightJustify;
+        const QImage Image = PaintCell(*Editor, Option, 160, 20);
+        const QRect Ink = InkBounds(Image);
+        ASSERT_FALSE(Ink.isEmpty()) << int(C.Type);
+        EXPECT_GT(Ink.right(), 160 - 10) << int(C.Type);
+        EXPECT_LE(Ink.right(), 160 - 4) << int(C.Type); // the inset, give or take antialiasing
+        KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("kind-paint-%1").arg(int(C.Type)));
+    }
+}
+
 // Each kind opens its own Qt control in edit mode and gives it back when the mode ends.
 TEST(EditorKindTest, EachKindEditsInItsControl)
 {
