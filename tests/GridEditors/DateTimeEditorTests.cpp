@@ -3,6 +3,7 @@
 #include "KestDateTime.h"
 #include "KestGridDateTimeEditors.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QLocale>
@@ -155,6 +156,25 @@ TEST_F(DateTimeEditorTest, TheTimeEditorEditsTheTimeAndClearingLeavesNoValue)
     EXPECT_TRUE(Editor->GetEditingValue().IsNull());
     EXPECT_EQ(Edit(Cell)->text(), QStringLiteral(" "));
     EXPECT_TRUE(Editor->IsContextModified());
+}
+
+// Popups opened while editing (the calendar, a drop-down of the application) do not
+// outlive edit mode.
+TEST_F(DateTimeEditorTest, LeavingEditModeClosesOpenPopups)
+{
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridDateEditorRepository>());
+    Grid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(2024, 3, 5)));
+    ASSERT_NE(Grid.Open(), nullptr);
+    ASSERT_NE(Edit(Cell), nullptr);
+    QWidget Other(&Grid.Widget(), Qt::Popup);
+    Other.show();
+    QWidget *Calendar = Edit(Cell)->calendarWidget()->window();
+    Calendar->show();
+    ASSERT_EQ(QApplication::activePopupWidget(), Calendar);
+    Grid.View().HideEditor();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(Other.isVisible());
+    EXPECT_EQ(Cell.Hosted, nullptr);
 }
 
 } // namespace
