@@ -150,7 +150,7 @@ TEST_F(NumericEditorTest, TypingIntoTheBoxEditsTheValue)
     TKestGridEditor *Editor = Grid.Open();
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Box()->decimals(), 2);
-    QLineEdit *Line = Box()->findChild<QLineEdit *>();
+    QLineEdit *Line = Box()->LineEdit();
     Line->selectAll();
     QTest::keyClicks(Line, QStringLiteral("3.25"));
     EXPECT_EQ(Editor->GetEditingValue(), Variant(3.25));

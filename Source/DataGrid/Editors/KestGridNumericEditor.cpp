@@ -169,7 +169,7 @@ TKestGridNumberBox *TKestGridNumericEditor::MakeControl(QWidget *Parent)
     // Typing reports through ValueTyping; valueChanged reports the steps and arrows.
     Box->setKeyboardTracking(true);
     QObject::connect(Box, &QDoubleSpinBox::valueChanged, Box, [this](double Value) { ValueChanged(Value); });
-    QObject::connect(Box->findChild<QLineEdit *>(), &QLineEdit::textEdited, Box, [this] { ValueTyping(); });
+    QObject::connect(Box->LineEdit(), &QLineEdit::textEdited, Box, [this] { ValueTyping(); });
     return Box;
 }
 

@@ -15,6 +15,7 @@
 #include "KestGridEditorRepository.h"
 
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 
 class TKestGridNumericEditorRepository : public TKestGridEditorRepository
 {
@@ -75,6 +76,7 @@ public:
     // Puts Text into the box as if typed; an empty text becomes "0".
     void SetText(const QString &Text);
     QString Text() const;
+    QLineEdit *LineEdit() const { return lineEdit(); }
     // The text without prefix and suffix holds no digits.
     bool IsBlank() const;
     void fixup(QString &Input) const override;
