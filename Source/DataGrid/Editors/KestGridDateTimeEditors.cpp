@@ -1,0 +1,221 @@
+#include "KestGridDateTimeEditors.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+
+// The control's value for a date-time number: the fields as written, in no time zone.
+QDateTime ToControlDateTime(TDateTime Value)
+{
+    return QDateTime(DateTimeToQDate(Value), DateTimeToQTime(Value), Qt::UTC);
+}
+
+QLocale::FormatType LocaleFormatType(TDTFormatKind Kind)
+{
+    return Kind == TDTFormatKind::Long ? QLocale::LongFormat : QLocale::ShortFormat;
+}
+
+const QDateTime NoValue(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+
+} // namespace
+
+// --- repositories ----------------------------------------------------------------------
+
+TKestGridDateTimeEditorRepository::TKestGridDateTimeEditorRepository(TDTFormatKind Kind) : FFormatKind(Kind) {}
+
+void TKestGridDateTimeEditorRepository::UpdateFormatter()
+{
+    FFormatter.SetFormat(GetFormat());
+}
+
+void TKestGridDateTimeEditorRepository::SetFormat(const QString &Format)
+{
+    if (FFormat == Format)
+        return;
+    FFormat = Format;
+    UpdateFormatter();
+    Changed();
+}
+
+void TKestGridDateTimeEditorRepository::SetFormatKind(TDTFormatKind Kind)
+{
+    if (FFormatKind == Kind)
+        return;
+    FFormatKind = Kind;
+    UpdateFormatter();
+    Changed();
+}
+
+void TKestGridDateTimeEditorRepository::SetClearButtonVisible(bool Visible)
+{
+    Assign(FClearButtonVisible, Visible);
+}
+
+QString TKestGridDateTimeEditorRepository::ValueToText(const Variant &Value) const
+{
+    // Null, like empty, is no value: placeholders. A text that is no date shows as written.
+    TDateTime Number = 0;
+    const bool Empty = Value.IsEmptyOrNull();
+    if (!Empty && !TryVariantToDateTime(Value, Number))
+        return SafeVariantText(Value);
+    QDateTime Shown = ToControlDateTime(0);
+    try {
+        if (!Empty)
+            Shown = ToControlDateTime(Number);
+    } catch (const EDateTimeError &) {
+        return SafeVariantText(Value);
+    }
+    return FFormatter.FormatValue(Shown, Empty);
+}
+
+TKestGridDateEditorRepository::TKestGridDateEditorRepository()
+    : TKestGridDateTimeEditorRepository(TDTFormatKind::Short)
+{
+    const Variant Today = Variant::FromDateTime(DateOf(Now()));
+    SetKindDefaultValues(Today, Today);
+    UpdateFormatter();
+}
+
+std::unique_ptr<TKestGridEditorAbstract> TKestGridDateEditorRepository::CreateEditor()
+{
+    return std::make_unique<TKestGridDateEditor>();
+}
+
+QString TKestGridDateEditorRepository::GetFormat() const
+{
+    const QString Explicit = ExplicitFormat();
+    return Explicit.isEmpty() ? QLocale().dateFormat(LocaleFormatType(GetFormatKind())) : Explicit;
+}
+
+void TKestGridDateEditorRepository::SetCalendarPicker(bool Picker)
+{
+    Assign(FCalendarPicker, Picker);
+}
+
+void TKestGridDateEditorRepository::SetWeekNumbersVisible(bool Visible)
+{
+    Assign(FWeekNumbers, Visible);
+}
+
+TKestGridTimeEditorRepository::TKestGridTimeEditorRepository()
+    : TKestGridDateTimeEditorRepository(TDTFormatKind::Long)
+{
+    const Variant TimeNow = Variant::FromDateTime(TimeOf(Now()));
+    SetKindDefaultValues(TimeNow, TimeNow);
+    UpdateFormatter();
+}
+
+std::unique_ptr<TKestGridEditorAbstract> TKestGridTimeEditorRepository::CreateEditor()
+{
+    return std::make_unique<TKestGridTimeEditor>();
+}
+
+// Qt's format letters already tell minutes (m) from months (M).
+QString TKestGridTimeEditorRepository::GetFormat() const
+{
+    const QString Explicit = ExplicitFormat();
+    return Explicit.isEmpty() ? QLocale().timeFormat(LocaleFormatType(GetFormatKind())) : Explicit;
+}
+
+// --- control ---------------------------------------------------------------------------
+
+TKestGridDateTimeEdit::TKestGridDateTimeEdit(QWidget *Parent) : QDateTimeEdit(Parent)
+{
+    setTimeSpec(Qt::UTC);
+    setMinimumDateTime(NoValue);
+    setSpecialValueText(QStringLiteral(" ")); // an empty one would switch it off
+    // The clear button empties the text; the control then holds no value.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &Text) {
+        if (Text.isEmpty() && IsClearButtonVisible())
+            Clear();
+    });
+}
+
+void TKestGridDateTimeEdit::SetClearButtonVisible(bool Visible)
+{
+    lineEdit()->setClearButtonEnabled(Visible);
+}
+
+bool TKestGridDateTimeEdit::IsClearButtonVisible() const
+{
+    return lineEdit()->isClearButtonEnabled();
+}
+
+void TKestGridDateTimeEdit::Clear()
+{
+    setDateTime(NoValue);
+}
+
+void TKestGridDateTimeEdit::SetValue(const Variant &Value)
+{
+    TDateTime Number = 0;
+    if (!TryVariantToDateTime(Value, Number) || Value.IsEmpty()) {
+        Clear();
+        return;
+    }
+    try {
+        setDateTime(ToControlDateTime(Number));
+    } catch (const EDateTimeError &) {
+        Clear();
+    }
+}
+
+Variant TKestGridDateTimeEdit::Value() const
+{
+    const QDateTime Current = dateTime();
+    if (Current == NoValue)
+        return Variant::Null();
+    return Variant::FromDateTime(QDateTimeToDateTime(Current));
+}
+
+// --- editors ---------------------------------------------------------------------------
+
+const TKestGridDateTimeEditorRepository *TKestGridDateTimeEditor::DateTimeRepository() const
+{
+    return static_cast<const TKestGridDateTimeEditorRepository *>(Repository());
+}
+
+TKestGridDateTimeEdit *TKestGridDateTimeEditor::MakeControl(QWidget *Parent)
+{
+    auto *Edit = new TKestGridDateTimeEdit(Parent);
+    if (DateTimeRepository() && DateTimeRepository()->HasCalendar())
+        Edit->setCalendarPopup(true);
+    QObject::connect(Edit, &QDateTimeEdit::dateTimeChanged, Edit,
+                     [this, Edit] { ControlValueChanged(Edit->Value(), false); });
+    return Edit;
+}
+
+void TKestGridDateTimeEditor::RepositoryUpdated()
+{
+    TKestGridDateTimeEdit *Edit = Control();
+    const TKestGridDateTimeEditorRepository *Settings = DateTimeRepository();
+    if (!Edit || !Settings)
+        return;
+    TUpdateBracket Bracket(*this);
+    const QString Format = Settings->GetFormat();
+    if (Edit->displayFormat() != Format)
+        Edit->setDisplayFormat(Format);
+    if (QCalendarWidget *Calendar = Edit->calendarPopup() ? Edit->calendarWidget() : nullptr) {
+        const auto Header = Settings->GetWeekNumbersVisible() ? QCalendarWidget::ISOWeekNumbers
+                                                              : QCalendarWidget::NoVerticalHeader;
+        if (Calendar->verticalHeaderFormat() != Header)
+            Calendar->setVerticalHeaderFormat(Header);
+    }
+    if (Edit->IsClearButtonVisible() != Settings->GetClearButtonVisible())
+        Edit->SetClearButtonVisible(Settings->GetClearButtonVisible());
+    Edit->setEnabled(Settings->GetEnabled());
+    const Qt::Alignment Alignment = ToQtAlignment(Settings->GetAlignment(), taVerticalCenter);
+    if (Edit->alignment() != Alignment)
+        Edit->setAlignment(Alignment);
+}
+
+void TKestGridDateTimeEditor::SetValueToControl(const Variant &Value)
+{
+    TKestGridDateTimeEdit *Edit = Control();
+    if (!Edit)
+        return;
+    TUpdateBracket Bracket(*this);
+    Edit->SetValue(Value);
+}

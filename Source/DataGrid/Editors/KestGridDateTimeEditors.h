@@ -1,0 +1,116 @@
+#pragma once
+
+// The date and the time kind. Both show a value through a formatter of the kind's format
+// (an explicit one, else the locale's short or long date or time format) and edit it in a
+// QDateTimeEdit that shows the same fields. The control keeps the whole value: editing the
+// date of a value with a time of day keeps the time, and the other way round.
+//
+// Values are date-time numbers (days since 1899-12-30); the control reports a date-time
+// Variant, or Null after its clear button emptied it.
+
+#include "KestDateTimeFormatter.h"
+#include "KestGridEditor.h"
+#include "KestGridEditorRepository.h"
+
+#include <QDateTimeEdit>
+
+enum class TDTFormatKind { Short, Long };
+
+class TKestGridDateTimeEditorRepository : public TKestGridEditorRepository
+{
+public:
+    QString ValueToText(const Variant &Value) const override;
+    // The format in use: the explicit one, else the kind's locale format.
+    virtual QString GetFormat() const { return FFormat; }
+    // Week numbers in the calendar; only the date kind shows them.
+    virtual bool GetWeekNumbersVisible() const { return false; }
+    // The date kind edits with a calendar popup.
+    virtual bool HasCalendar() const { return false; }
+
+    void SetFormat(const QString &Format);
+    TDTFormatKind GetFormatKind() const { return FFormatKind; }
+    void SetFormatKind(TDTFormatKind Kind);
+    bool GetClearButtonVisible() const { return FClearButtonVisible; }
+    void SetClearButtonVisible(bool Visible);
+    const TKestDateTimeFormatter &Formatter() const { return FFormatter; }
+
+protected:
+    explicit TKestGridDateTimeEditorRepository(TDTFormatKind Kind);
+    // The explicit format; empty when none.
+    QString ExplicitFormat() const { return FFormat; }
+    // Gives the formatter the current GetFormat; each kind calls it once constructed.
+    void UpdateFormatter();
+
+private:
+    TKestDateTimeFormatter FFormatter;
+    QString FFormat;
+    TDTFormatKind FFormatKind;
+    bool FClearButtonVisible = false;
+};
+
+class TKestGridDateEditorRepository : public TKestGridDateTimeEditorRepository
+{
+public:
+    // The default value of new rows is the day the repository was made.
+    TKestGridDateEditorRepository();
+
+    std::unique_ptr<TKestGridEditorAbstract> CreateEditor() override;
+    QString GetFormat() const override;
+    bool GetWeekNumbersVisible() const override { return FWeekNumbers; }
+    bool HasCalendar() const override { return true; }
+
+    // Kept for the application; the calendar always drops down.
+    bool GetCalendarPicker() const { return FCalendarPicker; }
+    void SetCalendarPicker(bool Picker);
+    void SetWeekNumbersVisible(bool Visible);
+
+private:
+    bool FCalendarPicker = false;
+    bool FWeekNumbers = false;
+};
+
+class TKestGridTimeEditorRepository : public TKestGridDateTimeEditorRepository
+{
+public:
+    // The default value of new rows is the time of day the repository was made.
+    TKestGridTimeEditorRepository();
+
+    std::unique_ptr<TKestGridEditorAbstract> CreateEditor() override;
+    QString GetFormat() const override;
+};
+
+// The date-time control with an optional clear button. The earliest date it holds stands
+// for "no value" and shows blank.
+class TKestGridDateTimeEdit : public QDateTimeEdit
+{
+public:
+    explicit TKestGridDateTimeEdit(QWidget *Parent);
+
+    void SetClearButtonVisible(bool Visible);
+    bool IsClearButtonVisible() const;
+    void SetValue(const Variant &Value);
+    Variant Value() const;
+    // What the clear button does.
+    void Clear();
+};
+
+class TKestGridDateTimeEditor : public TKestGridControlEditor<TKestGridDateTimeEdit>
+{
+public:
+    void RepositoryUpdated() override;
+
+protected:
+    TKestGridDateTimeEdit *MakeControl(QWidget *Parent) override;
+    void SetValueToControl(const Variant &Value) override;
+
+private:
+    const TKestGridDateTimeEditorRepository *DateTimeRepository() const;
+};
+
+class TKestGridDateEditor : public TKestGridDateTimeEditor
+{
+};
+
+class TKestGridTimeEditor : public TKestGridDateTimeEditor
+{
+};

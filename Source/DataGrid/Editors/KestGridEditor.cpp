@@ -1,0 +1,212 @@
+#include "KestGridEditor.h"
+
+#include "KestAssert.h"
+#include "KestGridEditorRepository.h"
+#include "KestGridEventArgs.h"
+#include "KestGridViewBase.h"
+#include "KestPainter.h"
+#include "KestRounding.h"
+#include "KestTextRoutines.h"
+
+#include <QApplication>
+
+TKestGridEditor::TKestGridEditor() = default;
+
+TKestGridEditor::~TKestGridEditor()
+{
+    if (FEditorRepository)
+        FEditorRepository->UnregisterEditor(this);
+    FEditorRepository = nullptr;
+    FSite = nullptr;
+}
+
+void TKestGridEditor::InitEditor(TKestGridEditorRepositoryAbstract *Repository, TKestGridEditorSiteAbstract *Site)
+{
+    auto *Own = dynamic_cast<TKestGridEditorRepository *>(Repository);
+    KEST_ASSERT(Own != nullptr);
+    if (FEditorRepository && FEditorRepository != Own)
+        FEditorRepository->UnregisterEditor(this);
+    FEditorRepository = Own;
+    FSite = Site;
+    Own->RegisterEditor(this);
+    RepositoryUpdated();
+}
+
+TKestGridEditorRepositoryAbstract *TKestGridEditor::GetEditorRepository() const
+{
+    return FEditorRepository;
+}
+
+void TKestGridEditor::RepositoryDestroyed()
+{
+    FEditorRepository = nullptr;
+}
+
+void TKestGridEditor::SetEditMode(bool Mode)
+{
+    if (FEditMode == Mode)
+        return;
+    FEditMode = Mode;
+    if (Mode)
+        CreateEditModeContext();
+    else
+        DestroyEditModeContext();
+}
+
+void TKestGridEditor::UpdateContext(const Variant &Value)
+{
+    FContextValue = Value;
+    FContextModified = false;
+    FContextValidated = true;
+    FContextEditingValue = FEditMode ? Value : Variant();
+}
+
+void TKestGridEditor::SetEditingValue(const Variant &Value)
+{
+    FContextEditingValue = Value;
+    FContextValidated = false;
+}
+
+void TKestGridEditor::BeginUpdateContext()
+{
+    ++FUpdateContextCount;
+}
+
+void TKestGridEditor::EndUpdateContext()
+{
+    KEST_ASSERT(FUpdateContextCount > 0);
+    --FUpdateContextCount;
+}
+
+QWidget *TKestGridEditor::ControlParent() const
+{
+    return FSite ? FSite->GetParent() : nullptr;
+}
+
+// --- changes and validation ------------------------------------------------------------
+
+void TKestGridEditor::ControlValueChanged(const Variant &Value, bool UpdateSite)
+{
+    if (IsContextUpdating() || !FEditorRepository)
+        return; // the grid is feeding the control
+    SetEditingValue(Value);
+    if (FEditorRepository->GetValidateOnEnter() || Validate())
+        SetContextModified(true);
+    if (UpdateSite && FSite)
+        FSite->Update(true);
+}
+
+void TKestGridEditor::SetContextModified(bool Modified)
+{
+    FContextModified = Modified;
+    if (!Modified)
+        return;
+    if (TKestGridViewBase *View = FEditorRepository ? FEditorRepository->GetView() : nullptr)
+        View->DoEditorModify(this);
+}
+
+bool TKestGridEditor::Validate()
+{
+    if (!FEditorRepository || !FEditorRepository->IsValidationEnabled()) {
+        FContextValue = FContextEditingValue;
+        return true;
+    }
+    if (FContextValidated)
+        return true;
+
+    TKestGridEditorValidationEventArgs Args(this, FContextEditingValue, FContextValue);
+    if (TKestGridViewBase *View = FEditorRepository->GetView())
+        View->DoEditorValidate(Args);
+    if (!Args.IsHandled()) {
+        FContextValue = FContextEditingValue;
+        return true;
+    }
+    if (Args.GetEditingValueModified()) {
+        SetEditingValue(Args.GetEditingValue());
+        SetValueToControl(Args.GetEditingValue());
+    }
+    FContextValidated = Args.IsValueValid();
+    if (FContextValidated) {
+        FContextValue = Args.GetEditingValue();
+        return true;
+    }
+    if (FSite && !Args.GetErrorHint().isEmpty())
+        FSite->ShowHint(Args.GetErrorHint());
+    return false;
+}
+
+// --- popups ----------------------------------------------------------------------------
+
+void TKestGridEditor::DestroyEditModeContext()
+{
+    // A popup that a control opened must not outlive the control's edit mode. Each close
+    // takes one popup off Qt's stack; the bound stops a popup that refuses to close.
+    for (int Guard = 0; Guard < 16; ++Guard) {
+        QWidget *Popup = QApplication::activePopupWidget();
+        if (!Popup)
+            break;
+        Popup->close();
+    }
+    // A popup window parented to the control that frees itself on close is detached, so
+    // that it is not destroyed with the control while it still runs its own close.
+    QWidget *Widget = GetCellWidget();
+    if (!Widget)
+        return;
+    for (QObject *Child : Widget->children()) {
+        auto *Window = qobject_cast<QWidget *>(Child);
+        if (Window && Window->isWindow() && Window->testAttribute(Qt::WA_DeleteOnClose)) {
+            Window->setParent(nullptr);
+            Window->close();
+            break;
+        }
+    }
+}
+
+// --- painting --------------------------------------------------------------------------
+
+void TKestGridEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
+{
+    DrawCellText(Painter, Option, FEditorRepository ? FEditorRepository->ValueToText(FContextValue) : QString());
+}
+
+void TKestGridEditor::DrawCellText(TKestPainter &Painter, const TKestGridEditorStyleOption &Option,
+                                   const QString &Text)
+{
+    TKestPalette Palette = Option.Palette;
+    Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
+    const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
+    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
+    Painter.SetFont(Option.Font);
+
+    const float Scale = Painter.GetScaleFactor();
+    const int Inset = RoundHalfEven(4 * Scale);
+    TRect R = Option.Rect;
+    R.Left += Inset;
+    R.Right -= Inset;
+
+    const TKestTextElideMode Elide =
+        FEditorRepository ? FEditorRepository->GetTextElideMode() : TKestTextElideMode::ElideRight;
+    const TKestIconApperance IconPlace =
+        FEditorRepository ? FEditorRepository->GetIconApperance() : TKestIconApperance::IconAlignLeft;
+    bool Fits = true;
+    DrawIconAndText(Painter, R, Option.Icon, Text, Option.Alignment, Option.VerticalAlignment, Elide, IconPlace,
+                    TOrientation::Horizontal, RoundHalfEven(5 * Scale), &Fits);
+    // An empty text has nothing to show in a tooltip, whatever the icon took.
+    FNeedToolTip = !Fits && !Text.isEmpty();
+}
+
+Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAlignment)
+{
+    Qt::Alignment Result;
+    switch (Alignment) {
+    case taLeftJustify: Result = Qt::AlignLeft; break;
+    case taRightJustify: Result = Qt::AlignRight; break;
+    case taCenter: Result = Qt::AlignHCenter; break;
+    }
+    switch (VerticalAlignment) {
+    case taAlignTop: Result |= Qt::AlignTop; break;
+    case taAlignBottom: Result |= Qt::AlignBottom; break;
+    case taVerticalCenter: Result |= Qt::AlignVCenter; break;
+    }
+    return Result;
+}

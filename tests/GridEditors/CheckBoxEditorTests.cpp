@@ -1,0 +1,104 @@
+#include "EditorTestSupport.h"
+
+#include "KestGridCheckBoxEditor.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CheckBoxEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Grid.Model().SetCell(0, 0, Variant(true));
+        Grid.View().OnEditorModify = [this](TKestGridViewBase *, TKestGridEditorAbstract *) { ++Modifies; };
+        // The cell asks for the widget right after making the editor, then loads the value.
+        Box = dynamic_cast<TKestGridCheckEdit *>(Cell.GetEditor()->GetCellWidget());
+        Cell.SetDataDirty();
+        Cell.UpdateCell();
+    }
+    TKestGridCheckBoxEditor &Editor() { return *static_cast<TKestGridCheckBoxEditor *>(Cell.GetEditor()); }
+    void Click() { QTest::mouseClick(Box, Qt::LeftButton, {}, Box->IndicatorRect().center()); }
+
+    TEditorGrid Grid;
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridCheckBoxEditorRepository>());
+    TKestGridCheckEdit *Box = nullptr;
+    int Modifies = 0;
+};
+
+TEST(CheckBoxRepositoryTest, SettingsAndTexts)
+{
+    TKestGridCheckBoxEditorRepository Repository;
+    EXPECT_EQ(Repository.GetAlignment(), taCenter);
+    EXPECT_EQ(Repository.GetEditorActivationPolicy(),
+              (TKestGridEditorActivationPolicy{eaEatingKeyEvents, eaEatingMouseEvents, eaActivateByAnyEvents}));
+    EXPECT_EQ(Repository.ValueToText(Variant(0)), QStringLiteral("False"));
+    EXPECT_EQ(Repository.ValueToText(Variant(1)), QStringLiteral("True"));
+    EXPECT_EQ(Repository.ValueToText(Variant(true)), QStringLiteral("True"));
+    EXPECT_EQ(Repository.ValueToText(Variant::Null()), QStringLiteral("False"));
+    EXPECT_EQ(Repository.ValueToText(Variant("maybe")), QStringLiteral("False"));
+}
+
+TEST_F(CheckBoxEditorTest, TheBoxLivesInTheCellFromTheStart)
+{
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->parentWidget(), &Grid.Widget());
+    EXPECT_TRUE(Box->isChecked());
+    EXPECT_EQ(Box->GetAlignment(), Qt::AlignCenter);
+    ASSERT_NE(Grid.Open(), nullptr);
+    EXPECT_EQ(Cell.Hosted, Box); // the same box in edit mode
+    Grid.View().HideEditor();
+    EXPECT_EQ(Cell.Hosted, Box); // and after it
+}
+
+TEST_F(CheckBoxEditorTest, AClickOutsideEditModeIsTakenBack)
+{
+    Click();
+    EXPECT_TRUE(Box->isChecked());
+    EXPECT_EQ(Modifies, 0);
+    EXPECT_EQ(Grid.ModelValue(0, 0), Variant(true));
+
+    // A reload outside edit mode updates the box silently.
+    Grid.Model().SetCell(0, 0, Variant(false));
+    Cell.SetDataDirty();
+    Cell.UpdateCell();
+    EXPECT_FALSE(Box->isChecked());
+    EXPECT_EQ(Modifies, 0);
+}
+
+TEST_F(CheckBoxEditorTest, AClickInEditModeChangesAndPostsTheValue)
+{
+    Grid.Repository(0).SetImmediatePost(true);
+    ASSERT_NE(Grid.Open(), nullptr);
+    Click();
+    EXPECT_FALSE(Box->isChecked());
+    EXPECT_EQ(Modifies, 1);
+    EXPECT_EQ(Grid.ModelValue(0, 0), Variant(false));
+}
+
+TEST_F(CheckBoxEditorTest, WithoutNativeStyleTheBoxDrawsNothing)
+{
+    Box->resize(40, 20);
+    QImage Native(Box->size(), QImage::Format_ARGB32_Premultiplied);
+    Native.fill(Qt::white);
+    Box->render(&Native, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect Ink = InkBounds(Native);
+    ASSERT_FALSE(Ink.isEmpty());
+    // The indicator is centred in the cell.
+    EXPECT_NEAR(Ink.center().x(), 20, 2);
+    EXPECT_NEAR(Ink.center().y(), 10, 2);
+
+    static_cast<TKestGridCheckBoxEditorRepository &>(Grid.Repository(0)).SetNativeStyle(false);
+    Editor().RepositoryUpdated();
+    EXPECT_FALSE(Box->GetNativeStyle());
+    QImage Plain(Box->size(), QImage::Format_ARGB32_Premultiplied);
+    Plain.fill(Qt::white);
+    Box->render(&Plain, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(InkBounds(Plain).isEmpty());
+    KEST_SAVE_IMAGE_ON_FAILURE(Native, "check-box-native");
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "EditorTestSupport.h"
+
+#include "KestDateTime.h"
+#include "KestGridDateTimeEditors.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateTimeFormatterTest, EmptyValuesShowPlaceholdersInTheFieldsPlaces)
+{
+    const QDateTime Value(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
+    struct Case
+    {
+        const char *Format;
+        const char *Shown;
+        const char *Empty;
+    };
+    const Case Cases[] = {
+        {"dd.MM.yyyy", "05.03.2024", "__.__.____"},
+        {"yyyy-MM-dd", "2024-03-05", "____-__-__"},
+        {"hh:mm:ss", "14:07:09", "__:__:__"},
+        {"d/M/yy", "5/3/24", "_/_/__"},
+        {"'day' d", "day 5", "day _"},
+        {"HH:mm t", "14:07", "__:__"}, // the zone is left out
+    };
+    for (const Case &C : Cases) {
+        TKestDateTimeFormatter Formatter;
+        Formatter.SetFormat(QString::fromUtf8(C.Format));
+        EXPECT_EQ(Formatter.FormatValue(Value, false), QString::fromUtf8(C.Shown)) << C.Format;
+        EXPECT_EQ(Formatter.FormatValue(Value, true), QString::fromUtf8(C.Empty)) << C.Format;
+    }
+}
+
+TEST(DateTimeRepositoryTest, ValueToTextShowsTheFormatsFields)
+{
+    TKestGridDateEditorRepository Date;
+    Date.SetFormat(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(Date.ValueToText(Variant::FromDateTime(EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 0, 0))),
+              QStringLiteral("05.03.2024"));
+    EXPECT_EQ(Date.ValueToText(Variant()), QStringLiteral("__.__.____"));
+    EXPECT_EQ(Date.ValueToText(Variant::Null()), QStringLiteral("__.__.____"));
+    EXPECT_EQ(Date.ValueToText(Variant("2024-03-05")), QStringLiteral("05.03.2024")); // date text from SQLite
+    EXPECT_EQ(Date.ValueToText(Variant("not a date")), QStringLiteral("not a date"));
+
+    TKestGridTimeEditorRepository Time;
+    Time.SetFormat(QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(Time.ValueToText(Variant::FromDateTime(EncodeTime(9, 41, 3, 0))), QStringLiteral("09:41:03"));
+}
+
+TEST(DateTimeRepositoryTest, LocaleFormatsByKindAndMinutesStayMinutes)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TKestGridTimeEditorRepository Time;
+    EXPECT_EQ(Time.GetFormatKind(), TDTFormatKind::Long);
+    EXPECT_EQ(Time.GetFormat(), QLocale().timeFormat(QLocale::LongFormat));
+    Time.SetFormatKind(TDTFormatKind::Short);
+    // 09:41 on 2 January: the minute field shows 41, not the month.
+    EXPECT_EQ(Time.ValueToText(Variant::FromDateTime(EncodeDate(2000, 1, 2) + EncodeTime(9, 41, 0, 0))),
+              QStringLiteral("09:41"));
+
+    TKestGridDateEditorRepository Date;
+    EXPECT_EQ(Date.GetFormat(), QLocale().dateFormat(QLocale::ShortFormat));
+    Date.SetFormatKind(TDTFormatKind::Long);
+    EXPECT_EQ(Date.GetFormat(), QLocale().dateFormat(QLocale::LongFormat));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(DateTimeRepositoryTest, SetFormatNotifiesOnlyOnANewText)
+{
+    TEditorGrid Grid;
+    TKestGridDateEditorRepository Date;
+    Date.Initialize(&Grid.View(), Grid.View().TestColumn(0)->GetDataBinding());
+    Date.SetFormat(QStringLiteral("yyyy"));
+    Grid.View().ResetCounters();
+    Date.SetFormat(QStringLiteral("yyyy"));
+    EXPECT_EQ(Grid.View().EditorRepositoryChangedCalls, 0);
+    Date.SetFormat(QStringLiteral("MM/yyyy"));
+    EXPECT_EQ(Grid.View().EditorRepositoryChangedCalls, 1);
+    EXPECT_EQ(Date.ValueToText(Variant::FromDateTime(EncodeDate(2021, 7, 1))), QStringLiteral("07/2021"));
+}
+
+TEST(DateTimeRepositoryTest, NewRowsDefaultToTheDayAndTimeOfCreation)
+{
+    TEditorGrid Grid;
+    const TDateTime Before = Now();
+    TKestGridDateEditorRepository Date;
+    TKestGridTimeEditorRepository Time;
+    Date.Initialize(&Grid.View(), Grid.View().TestColumn(0)->GetDataBinding());
+    Time.Initialize(&Grid.View(), Grid.View().TestColumn(1)->GetDataBinding());
+    const Variant Day = Date.GetDefaultValue(EditRole);
+    ASSERT_TRUE(Day.IsDateTime());
+    EXPECT_EQ(Day.ToDateTime(), DateOf(Before)); // may differ across midnight only
+    const Variant Clock = Time.GetDefaultValue(DisplayRole);
+    ASSERT_TRUE(Clock.IsDateTime());
+    EXPECT_LT(Clock.ToDateTime(), 1.0);
+    EXPECT_NEAR(Clock.ToDateTime(), TimeOf(Before), 1.0 / 24);
+}
+
+class DateTimeEditorTest : public ::testing::Test
+{
+protected:
+    TKestGridDateTimeEdit *Edit(TEditorCell &Cell) const { return dynamic_cast<TKestGridDateTimeEdit *>(Cell.Hosted); }
+
+    TEditorGrid Grid;
+};
+
+TEST_F(DateTimeEditorTest, EditingTheDateKeepsTheTimeOfTheValue)
+{
+    auto Owned = std::make_unique<TKestGridDateEditorRepository>();
+    Owned->SetFormat(QStringLiteral("dd.MM.yyyy"));
+    Owned->SetWeekNumbersVisible(true);
+    TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+    const TDateTime Stored = EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 0, 0);
+    Grid.Model().SetCell(0, 0, Variant::FromDateTime(Stored));
+
+    TKestGridEditor *Editor = Grid.Open();
+    ASSERT_NE(Edit(Cell), nullptr);
+    EXPECT_EQ(Edit(Cell)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(Edit(Cell)->date(), QDate(2024, 3, 5));
+    ASSERT_TRUE(Edit(Cell)->calendarPopup());
+    EXPECT_EQ(Edit(Cell)->calendarWidget()->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+
+    Edit(Cell)->setDate(QDate(2024, 3, 9)); // as the calendar does
+    EXPECT_TRUE(Editor->IsContextModified());
+    EXPECT_TRUE(Grid.View().CloseEditor());
+    const Variant Value = Grid.ModelValue(0, 0);
+    ASSERT_TRUE(Value.IsDateTime());
+    EXPECT_EQ(MilliSecondsBetween(Value.ToDateTime(), EncodeDate(2024, 3, 9) + EncodeTime(10, 30, 0, 0)), 0);
+}
+
+TEST_F(DateTimeEditorTest, TheTimeEditorEditsTheTimeAndClearingLeavesNoValue)
+{
+    auto Owned = std::make_unique<TKestGridTimeEditorRepository>();
+    Owned->SetFormat(QStringLiteral("HH:mm"));
+    Owned->SetClearButtonVisible(true);
+    TEditorCell &Cell = Grid.Bind(1, std::move(Owned));
+    Grid.Model().SetCell(0, 1, Variant::FromDateTime(EncodeTime(8, 15, 0, 0)));
+    ASSERT_TRUE(Grid.View().SetCellFocus(0, 1, {}, {}));
+
+    TKestGridEditor *Editor = Grid.Open();
+    ASSERT_NE(Edit(Cell), nullptr);
+    EXPECT_FALSE(Edit(Cell)->calendarPopup());
+    EXPECT_TRUE(Edit(Cell)->IsClearButtonVisible());
+    EXPECT_EQ(Edit(Cell)->time(), QTime(8, 15));
+    Edit(Cell)->setTime(QTime(9, 45));
+    ASSERT_TRUE(Editor->GetEditingValue().IsDateTime());
+    EXPECT_EQ(MilliSecondsBetween(Editor->GetEditingValue().ToDateTime(), EncodeTime(9, 45, 0, 0)), 0);
+
+    Edit(Cell)->findChild<QLineEdit *>()->clear(); // the clear button's action
+    EXPECT_TRUE(Editor->GetEditingValue().IsNull());
+    EXPECT_EQ(Edit(Cell)->text(), QStringLiteral(" "));
+    EXPECT_TRUE(Editor->IsContextModified());
+}
+
+// Popups opened while editing (the calendar, a drop-down of the application) do not
+// outlive edit mode.
+TEST_F(DateTimeEditorTest, LeavingEditModeClosesOpenPopups)
+{
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridDateEditorRepository>());
+    Grid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(2024, 3, 5)));
+    ASSERT_NE(Grid.Open(), nullptr);
+    ASSERT_NE(Edit(Cell), nullptr);
+    QWidget Other(&Grid.Widget(), Qt::Popup);
+    Other.show();
+    QWidget *Calendar = Edit(Cell)->calendarWidget()->window();
+    Calendar->show();
+    ASSERT_EQ(QApplication::activePopupWidget(), Calendar);
+    Grid.View().HideEditor();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(Other.isVisible());
+    EXPECT_EQ(Cell.Hosted, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "EditorTestSupport.h"
+
+#include "KestFloatFormat.h"
+#include "KestGridNumericEditor.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the tests of this file in one known locale, then puts the default back.
+class TLocaleScope
+{
+public:
+    explicit TLocaleScope(const QLocale &Locale) { QLocale::setDefault(Locale); }
+    ~TLocaleScope() { QLocale::setDefault(FPrevious); }
+
+private:
+    QLocale FPrevious;
+};
+
+TEST(NumericTextTest, ValueToTextFollowsDecimalsFormatAndCurrency)
+{
+    TLocaleScope Locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case
+    {
+        Variant Value;
+        int Decimals;
+        const char *Format;
+        bool Currency;
+        const char *Prefix;
+        const char *Suffix;
+        QString Text;
+    };
+    const Case Cases[] = {
+        {Variant(5.0), 2, "", false, "", "", QStringLiteral("5")},
+        {Variant(5.25), 0, "", false, "", "", QStringLiteral("5")},
+        {Variant(2.5), 0, "", false, "", "", QStringLiteral("2")},
+        {Variant(3.5), 0, "", false, "", "", QStringLiteral("4")},
+        {Variant(-2.5), 0, "", false, "", "", QStringLiteral("-2")},
+        {Variant(1.5), 2, "", false, "", "", QStringLiteral("1.50")},
+        {Variant(1234.5), 2, "", false, "", "", QStringLiteral("1234.50")},
+        {Variant(1.5), 2, "0.000", false, "", "", QStringLiteral("1.500")},
+        {Variant(1.5), 2, "", true, "", "", QStringLiteral("$1.50")},
+        {Variant(1.5), 2, "", true, "<", ">", QStringLiteral("<$1.50>")},
+        {Variant(7), 0, "", false, "No. ", " pcs", QStringLiteral("No. 7 pcs")},
+        {Variant(1e20), 0, "", false, "", "", QStringLiteral("100000000000000000000")},
+        {Variant("12"), 0, "", false, "", "", QStringLiteral("12")},
+        {Variant("twelve"), 0, "", false, "", "", QString()},
+        {Variant::Null(), 2, "", false, "x", "", QString()},
+        {Variant(), 0, "", false, "", "", QString()},
+    };
+    for (const Case &C : Cases) {
+        TKestGridNumericEditorRepository Repository;
+        Repository.SetDecimals(C.Decimals);
+        Repository.SetFormat(QString::fromUtf8(C.Format));
+        Repository.SetCurrency(C.Currency);
+        Repository.SetPrefix(QString::fromUtf8(C.Prefix));
+        Repository.SetSuffix(QString::fromUtf8(C.Suffix));
+        EXPECT_EQ(Repository.ValueToText(C.Value), C.Text) << "case " << (&C - Cases);
+    }
+}
+
+TEST(NumericTextTest, TheFixedFormatUsesTheLocaleSeparator)
+{
+    TLocaleScope Locale(QLocale(QLocale::German, QLocale::Germany));
+    TKestGridNumericEditorRepository Repository;
+    Repository.SetDecimals(2);
+    EXPECT_EQ(Repository.ValueToText(Variant(1.5)), QStringLiteral("1,50"));
+    Repository.SetPrecision(3);
+    EXPECT_EQ(Repository.ValueToText(Variant(3.14159)), QStringLiteral("3,14"));
+}
+
+TEST(FloatFormatTest, FormatsAsTheirPlaceholdersSay)
+{
+    const QLocale Locale(QLocale::English, QLocale::UnitedStates);
+    struct Case
+    {
+        const char *Format;
+        double Value;
+        const char *Text;
+    };
+    const Case Cases[] = {
+        {"0.00", 1.5, "1.50"},
+        {"#.##", 0.5, ".5"},
+        {"0.##", 2.0, "2"},
+        {"0.0#", 2.345, "2.35"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"000", 7, "007"},
+        {"\"EUR \"0.00", 3.5, "EUR 3.50"},
+        {"0.0 'kg'", 12.26, "12.3 kg"},
+        {"0.00;(0.00)", -4.5, "(4.50)"},
+        {"0.00", -4.5, "-4.50"},
+        {"0.00;(0.00);\"zero\"", 0.001, "zero"},
+        {"0", -0.2, "0"},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(C.Format), C.Value, Locale), QString::fromUtf8(C.Text)) << C.Format;
+}
+
+TEST(NumberBoxTest, AnEmptyTextBecomesZero)
+{
+    TKestGridNumberBox Box;
+    Box.setDecimals(0);
+    Box.setValue(5);
+    Box.SetText(QString());
+    EXPECT_EQ(Box.Text(), QStringLiteral("0"));
+    EXPECT_EQ(Box.value(), 0.0);
+}
+
+class NumericEditorTest : public ::testing::Test
+{
+protected:
+    TKestGridNumericEditorRepository &Settings() { return static_cast<TKestGridNumericEditorRepository &>(Grid.Repository(0)); }
+    TKestGridNumberBox *Box() const { return dynamic_cast<TKestGridNumberBox *>(Cell.Hosted); }
+
+    TEditorGrid Grid;
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridNumericEditorRepository>());
+};
+
+TEST_F(NumericEditorTest, TheBoxTakesTheSettingsAndTypedNumbersReachTheModel)
+{
+    Settings().SetRange(-10, 500);
+    Settings().SetSingleStep(5);
+    Settings().SetAlignment(taRightJustify);
+    Grid.Model().SetCell(0, 0, Variant(12));
+    TKestGridEditor *Editor = Grid.Open();
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->decimals(), 0);
+    EXPECT_EQ(Box()->minimum(), -10.0);
+    EXPECT_EQ(Box()->maximum(), 500.0);
+    EXPECT_EQ(Box()->singleStep(), 5.0);
+    EXPECT_EQ(Box()->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(Box()->value(), 12.0);
+
+    Box()->stepBy(1);
+    EXPECT_EQ(Editor->GetEditingValue(), Variant(17));
+    EXPECT_EQ(Editor->GetEditingValue().Type(), TVarType::varInteger); // whole numbers stay integers
+    EXPECT_TRUE(Grid.View().CloseEditor());
+    EXPECT_EQ(Grid.ModelValue(0, 0), Variant(17));
+    EXPECT_EQ(Grid.ModelValue(0, 0).Type(), TVarType::varInteger);
+}
+
+TEST_F(NumericEditorTest, TypingIntoTheBoxEditsTheValue)
+{
+    Settings().SetDecimals(2);
+    TKestGridEditor *Editor = Grid.Open();
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->decimals(), 2);
+    QLineEdit *Line = Box()->LineEdit();
+    Line->selectAll();
+    QTest::keyClicks(Line, QStringLiteral("3.25"));
+    EXPECT_EQ(Editor->GetEditingValue(), Variant(3.25));
+    EXPECT_TRUE(Editor->IsContextModified());
+
+    // Clearing the text is a 0, not a refusal.
+    Line->selectAll();
+    QTest::keyClick(Line, Qt::Key_Delete);
+    EXPECT_EQ(Editor->GetEditingValue(), Variant(0.0));
+    EXPECT_TRUE(Grid.View().CloseEditor());
+    EXPECT_EQ(Grid.ModelValue(0, 0), Variant(0));
+}
+
+} // namespace
