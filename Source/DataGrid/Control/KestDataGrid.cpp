@@ -90,9 +90,11 @@ void TKestCustomDataGrid::SetViewType(TKestGridViewType ViewType)
 {
     if (ViewType == FViewType)
         return;
+    // The new view is made while the old one stands: when making it fails, the grid
+    // keeps its type and view.
+    std::unique_ptr<TKestGridViewBase> View = CreateView(ViewType);
     FViewType = ViewType;
-    SetView(nullptr);
-    SetView(CreateView(ViewType));
+    SetView(std::move(View));
     FitRootPrimitive();
 }
 
