@@ -86,8 +86,9 @@ TEST(GeometryTest, MirrorRectFReflectsHorizontallyInsideOuter)
 
 TEST(GeometryTest, ControlScaleFallsBackToFirstWindowThenOne)
 {
-    if (QApplication::topLevelWidgets().isEmpty())
+    if (QApplication::topLevelWidgets().isEmpty()) {
         EXPECT_FLOAT_EQ(ControlScale(nullptr), 1.0f);
+    }
 
     QWidget Window;
     QWidget Child(&Window);

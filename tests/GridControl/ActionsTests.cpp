@@ -124,8 +124,9 @@ TEST_F(ActionsTest, ActionsAreCreatedInOrderWithIconsAndUniqueShortcuts)
         const bool HasIcon = !A->GetIcon().isNull();
         EXPECT_EQ(HasIcon, A->ID() != 2 && A->ID() != 0 && A->ID() != 1 && A->ID() != 5 && A->ID() != 9 && A->ID() != 10)
             << A->GetText().toStdString();
-        if (HasIcon)
+        if (HasIcon) {
             EXPECT_EQ(A->GetIcon().size(), QSize(64, 64));
+        }
     }
     EXPECT_EQ(IDs, Order);
     EXPECT_EQ(Action(ZoomInAction)->shortcuts().size(), 2);

@@ -311,10 +311,12 @@ TEST_P(DataGridStyleTest, StyleResourcesBecomeOptions)
     EXPECT_EQ(Options.GetGroupsHeaderTextColor(), 0xFF123456u);
     EXPECT_EQ(Options.GetColumnFont(), HeaderFont);
     EXPECT_EQ(Options.GetBorderWidth(), Case.ExpectedBorderWidth);
-    if (Case.WithGridStyle)
+    if (Case.WithGridStyle) {
         EXPECT_EQ(Options.GetGridLineBrush().Color, 0xFF00FF00u);
-    if (Case.BackgroundClass == TStyleElementClass::Rectangle)
+    }
+    if (Case.BackgroundClass == TStyleElementClass::Rectangle) {
         EXPECT_EQ(Options.GetBorderColor(), 0xFF0000FFu);
+    }
     EXPECT_EQ(Options.GetCellPalette().GetColor(0, TKestPalette::Window),
               Test.Grid().GetThemeManager()->GetPalette().GetColor(0, TKestPalette::Window));
     SetStyleBook(&Test.Grid(), nullptr);
@@ -402,8 +404,9 @@ TEST(DataGridTest, HitInfoFromThePrimitiveUnderThePoint)
         EXPECT_EQ(Hit.GetView(), &View);
         EXPECT_EQ(Hit.GetRow(), Case.ExpectRow ? Row : nullptr);
         EXPECT_EQ(Hit.GetColumnIndex(), Case.ExpectColumn == -2 ? 2 : Case.ExpectColumn);
-        if (Case.Info == H::hitCell)
+        if (Case.Info == H::hitCell) {
             EXPECT_EQ(Hit.GetModelIndex(), Model->CreateIndex(2, 1, TModelIndex::Null()));
+        }
     }
 }
 

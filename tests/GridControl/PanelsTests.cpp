@@ -93,8 +93,9 @@ TEST_F(PanelsTest, ZoomIndicatorFontIsAQuarterOfTheSmallerSideClamped)
         const TRect R = Indicator->GetRect();
         EXPECT_GE(R.Left, 0);
         EXPECT_GE(R.Top, 0);
-        if (R.Width() <= C.Width)
+        if (R.Width() <= C.Width) {
             EXPECT_LE(std::abs((R.Left + R.Right) - C.Width), 1) << C.Width << " x " << C.Height;
+        }
     }
     // Wider than its parent: it starts at the left edge.
     Graphic().SetRect(TRect(0, 0, 20, 200));

@@ -259,10 +259,12 @@ TEST_F(ClickHandlerTest, EachGestureSendsItsActivationPolicy)
         Repository.Policy = {C.Allowed};
         auto Handler = Press(2, 1);
         EXPECT_TRUE(Handler->MousePress({}, TMouseButton::mbLeft, {}, C.Gesture == SelectPress)) << C.Name;
-        if (C.Gesture == PressDblClick)
+        if (C.Gesture == PressDblClick) {
             EXPECT_TRUE(Handler->MouseDblClick({}, TMouseButton::mbLeft, {}, false)) << C.Name;
-        if (C.Gesture == PressRelease)
+        }
+        if (C.Gesture == PressRelease) {
             EXPECT_TRUE(Handler->MouseRelease({}, TMouseButton::mbLeft, {}, false)) << C.Name;
+        }
         EXPECT_EQ(View.GetFocusedRowIndex(), 2) << C.Name;
         EXPECT_EQ(View.IsEditing(), C.Opens) << C.Name;
     }

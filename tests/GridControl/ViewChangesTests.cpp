@@ -70,8 +70,9 @@ TEST_F(ViewChangesTest, ApplyViewChangesDecisionTable)
         EXPECT_EQ(View.ResetAutoHeightInfoCalls, C.HeightsReset ? 1 : 0);
         EXPECT_EQ(Relayouts(), C.Relayout ? 1 : 0);
         EXPECT_EQ(View.UpdateRowsCalls, 1); // a relayout ends in the rows pass as well
-        if (!C.Relayout)
+        if (!C.Relayout) {
             EXPECT_GE(View.TestRowsPanel().RepaintCalls, 1);
+        }
         EXPECT_EQ(View.LastContextStates, C.States);
         EXPECT_TRUE(View.GetViewContextStates().IsEmpty());
         EXPECT_TRUE(View.FocusedRowChanges.empty());

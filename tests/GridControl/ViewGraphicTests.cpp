@@ -94,8 +94,9 @@ TEST_F(ViewGraphicTest, CtrlWheelZoomsAndIsHandledEvenForZeroDelta)
         bool Handled = false;
         Graphic().MouseWheelEvent(TPoint(10, 10), C.Shift, C.Delta, Handled);
         EXPECT_FLOAT_EQ(Options().GetZoomFactor(), C.Zoom) << "delta " << C.Delta;
-        if (C.Handled)
+        if (C.Handled) {
             EXPECT_TRUE(Handled) << "delta " << C.Delta;
+        }
     }
 }
 
@@ -192,8 +193,9 @@ protected:
             Tick(S.Advance);
             EXPECT_EQ(Shown(), S.Shown) << "at " << Now;
             EXPECT_EQ(Timer().isActive(), S.TimerOn) << "at " << Now;
-            if (S.TimerOn)
+            if (S.TimerOn) {
                 EXPECT_EQ(Timer().interval(), 10) << "at " << Now;
+            }
         }
     }
     int Part(double Fraction) { return RoundHalfEven(Fraction * Range); }

@@ -96,7 +96,7 @@ struct TActionEntry
     THandler Handler;
 };
 
-QKeySequence Keys(int Combination)
+QKeySequence Keys(QKeyCombination Combination)
 {
     return QKeySequence(Combination);
 }
@@ -116,10 +116,10 @@ const std::vector<TActionEntry> &ActionTable()
         {SortNoneAction, "Clear Sorting", {Keys(Qt::CTRL | Qt::Key_C)}, std::nullopt,
          [](TKestGridViewBase &V, QObject *) { SortContextColumn(V, SortNone); }},
         {ZoomInAction, "Zoom In",
-         {Keys(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus), Keys(Qt::CTRL | Qt::Key_Equal)}, TM::ZoomInIcon,
+         {Keys(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus), Keys(Qt::CTRL | Qt::Key_Equal)}, TM::ZoomInIcon,
          [](TKestGridViewBase &V, QObject *S) { V.ZoomIn(S); }},
         {ZoomOutAction, "Zoom Out",
-         {Keys(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus), Keys(Qt::CTRL | Qt::Key_Minus)}, TM::ZoomOutIcon,
+         {Keys(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus), Keys(Qt::CTRL | Qt::Key_Minus)}, TM::ZoomOutIcon,
          [](TKestGridViewBase &V, QObject *S) { V.ZoomOut(S); }},
         {ExpandAllAction, "Expand All", {}, std::nullopt, [](TKestGridViewBase &V, QObject *S) { V.ExpandAll(S); }},
         {CollapseAllAction, "Collapse All", {}, std::nullopt,
