@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "../GridModel/MemoryTestModel.h"
@@ -72,12 +73,11 @@ QRect InkBox(const QImage &Image, QRgb Background)
 TEST(DataGridTest, ViewTypeCreatesReplacesAndDestroysViews)
 {
     int Created = 0;
-    bool OldViewGoneFirst = true;
+    std::vector<TKestGridViewBase *> StandingWhileCreating;
     TKestCustomDataGrid *Seen = nullptr;
     TScopedViewFactory Factory([&](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType Type) {
         Seen = &Grid;
-        if (Grid.GetRootView())
-            OldViewGoneFirst = false;
+        StandingWhileCreating.push_back(Grid.GetRootView());
         ++Created;
         return MakeGridTestView(Grid, Type);
     });
@@ -113,7 +113,35 @@ TEST(DataGridTest, ViewTypeCreatesReplacesAndDestroysViews)
     EXPECT_EQ(Grid.GetRootView(), nullptr);
     EXPECT_EQ(Grid.RootGP(), nullptr);
     EXPECT_EQ(Created, 3) << "UndefinedView asks no factory";
-    EXPECT_TRUE(OldViewGoneFirst) << "the old view is destroyed before the new one is made";
+    // The old view goes only once the new one exists, so that a failure can keep it.
+    EXPECT_EQ(StandingWhileCreating, (std::vector<TKestGridViewBase *>{nullptr, First, nullptr}));
+}
+
+TEST(DataGridTest, AViewThatCannotBeCreatedLeavesTheOldTypeAndView)
+{
+    bool Throws = true;
+    TScopedViewFactory Factory([&](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType Type) {
+        if (Type == TKestCustomDataGrid::BandedTableView && Throws)
+            throw std::runtime_error("no banded view today");
+        return MakeGridTestView(Grid, TKestCustomDataGrid::TableView);
+    });
+    TKestCustomDataGrid Grid;
+    Grid.resize(400, 300);
+    Grid.SetViewType(TKestCustomDataGrid::TableView);
+    TKestGridViewBase *First = Grid.GetRootView();
+    ASSERT_NE(First, nullptr);
+
+    EXPECT_THROW(Grid.SetViewType(TKestCustomDataGrid::BandedTableView), std::runtime_error);
+    EXPECT_EQ(Grid.GetViewType(), TKestCustomDataGrid::TableView);
+    EXPECT_EQ(Grid.GetRootView(), First);
+    EXPECT_EQ(Grid.RootGP(), static_cast<TKestGraphicPrimitive *>(First->GetLayout()));
+
+    Throws = false;
+    Grid.SetViewType(TKestCustomDataGrid::BandedTableView);
+    EXPECT_EQ(Grid.GetViewType(), TKestCustomDataGrid::BandedTableView);
+    ASSERT_NE(Grid.GetRootView(), nullptr) << "setting the type again after the failure makes the view";
+    EXPECT_NE(Grid.GetRootView(), First);
+    EXPECT_EQ(Grid.RootGP()->GetRect(), TRect(0, 0, 400, 300));
 }
 
 TEST(DataGridTest, UnknownViewTypeOrNoFactoryGivesNoView)

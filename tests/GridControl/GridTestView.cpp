@@ -4,7 +4,6 @@
 #include "KestGraphicControl.h"
 #include "KestGridGroupPanel.h"
 
-#include <QDomElement>
 
 #include <algorithm>
 
@@ -189,20 +188,20 @@ bool TGridTestView::UpdateFilterFromColumns()
     return false;
 }
 
-bool TGridTestView::SaveLayout(QDomElement &Node)
+bool TGridTestView::SaveLayout(TXmlNode &Node)
 {
     for (int Index = 0; Index < GetColumnCount(); ++Index)
-        Node.setAttribute(QStringLiteral("Column%1").arg(Index), GetColumn(Index)->GetCaption());
+        Node.SetAttribute(QStringLiteral("Column%1").arg(Index), GetColumn(Index)->GetCaption());
     return true;
 }
 
-bool TGridTestView::LoadLayout(const QDomElement &Node)
+bool TGridTestView::LoadLayout(const TXmlNode &Node)
 {
     for (int Index = 0; Index < GetColumnCount(); ++Index)
-        if (!Node.hasAttribute(QStringLiteral("Column%1").arg(Index)))
+        if (!Node.HasAttribute(QStringLiteral("Column%1").arg(Index)))
             return false;
     for (int Index = 0; Index < GetColumnCount(); ++Index)
-        GetColumn(Index)->SetCaption(Node.attribute(QStringLiteral("Column%1").arg(Index)));
+        GetColumn(Index)->SetCaption(Node.Attribute(QStringLiteral("Column%1").arg(Index)));
     return true;
 }
 

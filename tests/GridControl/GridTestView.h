@@ -149,9 +149,9 @@ public:
     bool UpdateFilterFromColumns() override;
     void ClearColumnFilters() override { ++ClearColumnFiltersCalls; }
     // One attribute "Column<i>" per column holding its caption.
-    bool SaveLayout(QDomElement &Node) override;
+    bool SaveLayout(TXmlNode &Node) override;
     // Takes the captions back; False (and no change) when a column's attribute is missing.
-    bool LoadLayout(const QDomElement &Node) override;
+    bool LoadLayout(const TXmlNode &Node) override;
     void UpdateFocusGraphic() override;
     void ResetAutoHeightInfo() override { ++ResetAutoHeightInfoCalls; }
     std::unique_ptr<TKestGridRowsLayoutEngine> CreateRowsLayoutEngine() override;

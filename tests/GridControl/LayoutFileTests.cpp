@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QDomElement>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,15 +24,15 @@ class TProbeView : public TGridTestView
 public:
     using TGridTestView::TGridTestView;
 
-    bool SaveLayout(QDomElement &Node) override
+    bool SaveLayout(TXmlNode &Node) override
     {
         if (SaveFails) {
-            Node.setAttribute(QStringLiteral("Partial"), QStringLiteral("1"));
+            Node.SetAttribute(QStringLiteral("Partial"), QStringLiteral("1"));
             return false;
         }
         return TGridTestView::SaveLayout(Node);
     }
-    bool LoadLayout(const QDomElement &Node) override
+    bool LoadLayout(const TXmlNode &Node) override
     {
         LoadingSeen.push_back(IsLayoutLoading());
         if (LoadThrows)
@@ -122,6 +121,19 @@ QByteArray ReadFile(const QString &Path)
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
+// Loads Content from a stream, or from a file written at Path when there is one.
+bool Load(TKestCustomDataGrid &Grid, const QByteArray &Content, const QString &Path)
+{
+    if (!Path.isEmpty()) {
+        WriteFile(Path, Content);
+        return Grid.LoadLayoutFromFile(Path);
+    }
+    QBuffer Buffer;
+    Buffer.setData(Content);
+    Buffer.open(QIODevice::ReadOnly);
+    return Grid.LoadLayoutFromStream(Buffer);
+}
+
 } // namespace
 
 TEST(LayoutFileTest, LoadRefusesWhatIsNoGridLayoutAndLeavesTheViewAsItWas)
@@ -134,6 +146,9 @@ TEST(LayoutFileTest, LoadRefusesWhatIsNoGridLayoutAndLeavesTheViewAsItWas)
         {"version 2.0", true, "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="2.0")" + Columns + "/>", false},
         {"version missing", true, "<Vorlan:GridStorage" + Declared + R"( Type="layout")" + Columns + "/>", false},
         {"content refused by the view", true, "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0"/>)", false},
+        {"entities of a document type", true,
+         R"(<!DOCTYPE Vorlan:GridStorage [<!ENTITY x "X">]><Vorlan:GridStorage Type="layout" Version="1.0")"
+         R"( Column0="&x;0" Column1="&x;1" Column2="&x;2"/>)", false},
         {"type missing", true, "<Vorlan:GridStorage" + Declared + R"( Version="1.0")" + Columns + "/>", true},
         {"undeclared prefix", true, R"(<Vorlan:GridStorage Type="layout" Version="1.0")" + Columns + "/>", true},
         {"good", true, "<?xml version=\"1.0\"?>\n<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0")" + Columns + "/>", true},
@@ -145,26 +160,47 @@ TEST(LayoutFileTest, LoadRefusesWhatIsNoGridLayoutAndLeavesTheViewAsItWas)
             SCOPED_TRACE(testing::Message() << Case.Name << (FromFile ? " (file)" : " (stream)"));
             TLayoutGrid Test(Case.WithView);
             const std::vector<QString> Before = Test.Captions();
-            bool Result;
-            if (FromFile) {
-                const QString Path = Dir.filePath(QStringLiteral("layout.xml"));
-                WriteFile(Path, Case.Content);
-                Result = Test.Grid().LoadLayoutFromFile(Path);
-            } else {
-                QBuffer Buffer;
-                Buffer.setData(Case.Content);
-                Buffer.open(QIODevice::ReadOnly);
-                Result = Test.Grid().LoadLayoutFromStream(Buffer);
-            }
+            const QString Path = FromFile ? Dir.filePath(QStringLiteral("layout.xml")) : QString();
+            const bool Result = Load(Test.Grid(), Case.Content, Path);
             EXPECT_EQ(Result, Case.Loads);
             const std::vector<QString> Loaded = {QStringLiteral("X0"), QStringLiteral("X1"), QStringLiteral("X2")};
             EXPECT_EQ(Test.Captions(), Case.Loads ? Loaded : Before);
+            // The view reads nothing of a frame that was refused, and the grid says why.
+            const bool FrameAccepted = Case.Loads || std::string(Case.Name) == "content refused by the view";
+            const QString Error = Test.Grid().GetLayoutError();
+            EXPECT_EQ(Error.isEmpty(), FrameAccepted) << Error.toStdString();
             if (Case.WithView) {
                 EXPECT_FALSE(Test.View().IsLayoutLoading());
-                // The view reads nothing of a frame that was refused.
-                const bool FrameAccepted = Case.Loads || std::string(Case.Name) == "content refused by the view";
                 EXPECT_EQ(Test.View().LoadingSeen, FrameAccepted ? std::vector<bool>{true} : std::vector<bool>{});
             }
+        }
+    }
+}
+
+// A well-formed file no layout can be: 100,000 nested elements (2 MB), or one larger than
+// any layout, is refused (in a moment, however large) and the view is left as it was.
+TEST(LayoutFileTest, FilesDeeperOrLargerThanALayoutAreRefused)
+{
+    const QByteArray Frame = "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0")" + Columns + ">";
+    const QByteArray Deep = Frame + QByteArray("<Vorlan:N>").repeated(100000)
+                            + QByteArray("</Vorlan:N>").repeated(100000) + "</Vorlan:GridStorage>";
+    ASSERT_GT(Deep.size(), 2000000);
+    const QByteArray Large = Frame + QByteArray(17 * 1024 * 1024, ' ') + "</Vorlan:GridStorage>";
+    QTemporaryDir Dir;
+    for (const QByteArray *Content : {&Deep, &Large}) {
+        for (const bool FromFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (Content == &Deep ? "deep" : "large")
+                                            << (FromFile ? " (file)" : " (stream)"));
+            TLayoutGrid Test;
+            const std::vector<QString> Before = Test.Captions();
+            const QString Path = FromFile ? Dir.filePath(QStringLiteral("layout.xml")) : QString();
+            EXPECT_FALSE(Load(Test.Grid(), *Content, Path));
+            const QString Reason = Content == &Deep ? "nested deeper than 16 elements" : "larger than 16777216 bytes";
+            const QString Error = Test.Grid().GetLayoutError();
+            EXPECT_TRUE(Error.contains(Reason)) << Error.toStdString();
+            EXPECT_EQ(Test.Captions(), Before);
+            EXPECT_TRUE(Test.View().LoadingSeen.empty());
+            EXPECT_FALSE(Test.View().IsLayoutLoading());
         }
     }
 }
@@ -191,7 +227,7 @@ TEST(LayoutFileTest, SaveWritesTheFrameDeterministically)
 {
     TLayoutGrid Test;
     const QByteArray First = Test.SaveToBytes();
-    EXPECT_TRUE(First.contains(R"(<Vorlan:GridStorage xmlns:Vorlan="urn:vorlan:grid-storage" Column0="c0" Column1="c1" Column2="c2" Type="layout" Version="1.0"/>)"))
+    EXPECT_TRUE(First.contains(R"(<Vorlan:GridStorage xmlns:Vorlan="urn:vorlan:grid-storage" Type="layout" Version="1.0" Column0="c0" Column1="c1" Column2="c2"/>)"))
         << First.toStdString();
 
     QBuffer Buffer;

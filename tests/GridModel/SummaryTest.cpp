@@ -96,10 +96,15 @@ TEST_F(SummaryTest, FooterAccumulation)
         {"sum skips NULL, empty and text", {1, Null, "12", Variant(), 2.5}, SummarySum, 3.5, TVarType::varDouble, 2},
         {"average skips them too", {Null, 4, "x", 2}, SummaryAvg, 6.0, TVarType::varDouble, 2},
         {"sum over nothing readable", {Null, "a"}, SummarySum, Variant(), TVarType::varEmpty, 0},
-        {"min skips NULL", {Null, 3, 1.5, "0"}, SummaryMin, 1.5, TVarType::varDouble, 2},
+        {"min skips NULL; text orders after numbers", {Null, 3, 1.5, "0"}, SummaryMin, 1.5, TVarType::varDouble, 3},
         {"min ties keep the first", {2, 1, 1.0}, SummaryMin, 1, TVarType::varInteger, 3},
         {"max ties take the last", {1, 2, 2.0, Null}, SummaryMax, 2.0, TVarType::varDouble, 3},
-        {"max skips text", {1, "zzz", 5}, SummaryMax, 5, TVarType::varInteger, 2},
+        {"max takes text, which orders after numbers", {1, "zzz", 5}, SummaryMax, "zzz", TVarType::varString, 3},
+        {"min of text: equal without case, ties keep the first", {"b", "A", Null, "a"}, SummaryMin, "A",
+         TVarType::varString, 3},
+        {"max of text", {"b", "A", "a"}, SummaryMax, "b", TVarType::varString, 3},
+        {"max of text: ties take the last", {"a", "B", "b"}, SummaryMax, "b", TVarType::varString, 3},
+        {"sum and average still skip text", {"b", "A"}, SummaryAvg, Variant(), TVarType::varEmpty, 0},
         {"integer max ties take the last", {5, 5LL, 1}, SummaryMax, 5LL, TVarType::varInt64, 3},
         {"large integers beside a double keep their order", {(1LL << 60) + 1, 1.5, 1LL << 60}, SummaryMax,
          (1LL << 60) + 1, TVarType::varInt64, 3},
@@ -226,6 +231,22 @@ TEST_F(GroupSummaryTest, DefaultsOverridesAndHiding)
     EXPECT_EQ(Summary.GetDefaultGroupSettingsCount(), 0) << "an emptied default grouping is removed";
 }
 
+TEST_F(GroupSummaryTest, MinAndMaxOfATextColumnPerGroupAndInTheFooter)
+{
+    Summary.SetGroupSetting(&City, &Kind, DisplayRole, SummaryMax);
+    Summary.SetGroupSetting(&Kind, &City, DisplayRole, SummaryMin);
+    Summary.SetFooterSetting(&Kind, DisplayRole, SummaryMin);
+    Summary.Calculate();
+    EXPECT_EQ(Value(0, Kind), "y");
+    EXPECT_EQ(Summary.GetGroupSummaryValue(0, &Kind)->Count, 3);
+    EXPECT_EQ(Value(3, Kind), "y");
+    EXPECT_EQ(Value(1, City), "a");
+    EXPECT_EQ(Value(4, City), "b");
+    EXPECT_EQ(Summary.GetGroupSummaryValue(4, &City)->Count, 2);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(&Kind)->Value, "x");
+    EXPECT_EQ(Summary.GetFooterSummaryValue(&Kind)->Count, 6);
+}
+
 TEST_F(GroupSummaryTest, RemovingABindingDropsWholeGroupings)
 {
     Summary.SetFooterSetting(&Qty, DisplayRole, SummarySum);
@@ -257,6 +278,24 @@ TEST(SummaryCalculatorTest, StartTwiceAndStopUnknownAreErrors)
     EXPECT_THROW(Calculator.Stop(&Other), std::out_of_range);
     EXPECT_EQ(TKestGridSummaryTypes({SummaryCount}).Bits(), 0x100u);
     EXPECT_EQ(TKestGridSummaryTypes({SummarySum, SummaryMin, SummaryMax, SummaryCount, SummaryAvg}).Bits(), 0x10116u);
+}
+
+TEST(SummaryCalculatorTest, MinAndMaxTakeTextSumSkipsIt)
+{
+    TSummaryHost Host;
+    Host.Records = Rows(4);
+    TTableColumn Text(0, {"b", "A", Variant::Null(), "a"}), Mixed(1, {2, "x", 1, Variant()}), Sum(2, {"1", 2, "3", 4});
+    TKestGridSummaryCalculator Calculator(nullptr, &Host);
+    Calculator.Start(&Text, DisplayRole, SummaryMin);
+    Calculator.Start(&Mixed, DisplayRole, SummaryMax);
+    Calculator.Start(&Sum, DisplayRole, SummarySum);
+    Calculator.Calculate(0, 3);
+    EXPECT_EQ(Calculator.Stop(&Text).Value, "A");
+    EXPECT_EQ(Calculator.Stop(&Text).Count, 3);
+    EXPECT_EQ(Calculator.Stop(&Mixed).Value, "x");
+    EXPECT_EQ(Calculator.Stop(&Mixed).Count, 3);
+    EXPECT_EQ(Calculator.Stop(&Sum).Value, 6.0);
+    EXPECT_EQ(Calculator.Stop(&Sum).Count, 2);
 }
 
 } // namespace

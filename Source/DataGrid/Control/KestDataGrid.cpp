@@ -1,12 +1,8 @@
 #include "KestDataGrid.h"
 
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNamedNodeMap>
 #include <QFile>
 #include <QPainter>
 #include <QSaveFile>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <exception>
@@ -30,10 +26,12 @@
 #include "KestRounding.h"
 #include "KestStyleManager.h"
 #include "KestTextRoutines.h"
+#include "KestXmlDocument.h"
 
 namespace {
 
 const QString RootName = QStringLiteral("Vorlan:GridStorage");
+const QString NamespaceAttribute = QStringLiteral("xmlns:Vorlan");
 const QString LayoutVersion = QStringLiteral("1.0");
 const QString PlaceholderText = QStringLiteral("The grid is not configured to show data.");
 constexpr TAlphaColor PlaceholderTextColor = 0xFF808080;
@@ -62,6 +60,9 @@ private:
 } // namespace
 
 const QString TKestCustomDataGrid::LayoutNamespace = QStringLiteral("urn:vorlan:grid-storage");
+// The deepest element of a layout, a column's view data, lies four levels down; a column
+// takes a few hundred bytes, so the size allows tens of thousands of columns.
+const TXmlLimits TKestCustomDataGrid::LayoutLimits{16 * 1024 * 1024, 16};
 
 // ---------------------------------------------------------------------------------
 // Life cycle and views
@@ -90,9 +91,11 @@ void TKestCustomDataGrid::SetViewType(TKestGridViewType ViewType)
 {
     if (ViewType == FViewType)
         return;
+    // The new view is made while the old one stands: when making it fails, the grid
+    // keeps its type and view.
+    std::unique_ptr<TKestGridViewBase> View = CreateView(ViewType);
     FViewType = ViewType;
-    SetView(nullptr);
-    SetView(CreateView(ViewType));
+    SetView(std::move(View));
     FitRootPrimitive();
 }
 
@@ -308,35 +311,37 @@ bool TKestCustomDataGrid::SaveLayoutToStream(QIODevice &Stream)
 {
     if (!FView)
         return false;
-    QDomDocument Document;
-    QDomElement Root = Document.createElementNS(LayoutNamespace, RootName);
-    Root.setAttribute(QStringLiteral("Type"), QStringLiteral("layout"));
-    Root.setAttribute(QStringLiteral("Version"), LayoutVersion);
-    Document.appendChild(Root);
+    TXmlDocument Document;
+    TXmlNode Root = Document.CreateDocumentElement(RootName);
+    Root.SetAttribute(NamespaceAttribute, LayoutNamespace);
+    Root.SetAttribute(QStringLiteral("Type"), QStringLiteral("layout"));
+    Root.SetAttribute(QStringLiteral("Version"), LayoutVersion);
     // A layout the view could not write completely is not written at all.
     if (!FView->SaveLayout(Root))
         return false;
-    QXmlStreamWriter Writer(&Stream);
-    Writer.setAutoFormatting(true);
-    Writer.writeStartDocument();
-    WriteDomElement(Writer, Root);
-    Writer.writeEndDocument();
-    return !Writer.hasError();
+    return Document.SaveToStream(Stream);
 }
 
 bool TKestCustomDataGrid::LoadLayoutFromStream(QIODevice &Stream)
 {
+    const auto Refuse = [this](const QString &Reason) {
+        FLayoutError = Reason;
+        return false;
+    };
+    FLayoutError.clear();
     if (!FView)
-        return false;
+        return Refuse(QStringLiteral("The grid has no view to load a layout into."));
     TLayoutLoadingScope Loading(*FView);
-    QDomDocument Document;
-    // Without namespace processing a prefix needs no declaration; the root is compared
-    // by its qualified name.
-    if (!Document.setContent(&Stream, false))
-        return false;
-    const QDomElement Root = Document.documentElement();
-    if (Root.isNull() || Root.nodeName() != RootName || Root.attribute(QStringLiteral("Version")) != LayoutVersion)
-        return false;
+    TXmlDocument Document;
+    if (!Document.LoadFromStream(Stream, LayoutLimits))
+        return Refuse(QStringLiteral("The layout file was refused: %1").arg(Document.GetErrorText()));
+    // The root is compared by its qualified name, so a prefix needs no declaration.
+    const TXmlNode Root = Document.DocumentElement();
+    if (Root.NodeName() != RootName)
+        return Refuse(QStringLiteral("The file is no grid layout: its root element is \"%1\".").arg(Root.NodeName()));
+    if (Root.Attribute(QStringLiteral("Version")) != LayoutVersion)
+        return Refuse(QStringLiteral("The grid layout has version \"%1\"; this grid reads version \"%2\".")
+                          .arg(Root.Attribute(QStringLiteral("Version")), LayoutVersion));
     return FView->LoadLayout(Root);
 }
 
@@ -356,69 +361,11 @@ bool TKestCustomDataGrid::SaveLayoutToFile(const QString &FileName)
 bool TKestCustomDataGrid::LoadLayoutFromFile(const QString &FileName)
 {
     QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    if (!File.open(QIODevice::ReadOnly)) {
+        FLayoutError = QStringLiteral("The layout file \"%1\" cannot be opened: %2").arg(FileName, File.errorString());
         return false;
-    return LoadLayoutFromStream(File);
-}
-
-namespace {
-
-using TNamespaceScope = std::vector<std::pair<QString, QString>>; // (prefix, URI) declared so far
-
-bool IsDeclared(const TNamespaceScope &Scope, const QString &Prefix, const QString &Uri)
-{
-    for (auto It = Scope.rbegin(); It != Scope.rend(); ++It)
-        if (It->first == Prefix)
-            return It->second == Uri;
-    return false;
-}
-
-// Declares the namespace of a node created with a namespace when no ancestor did.
-void DeclareNamespace(QXmlStreamWriter &Writer, TNamespaceScope &Scope, const QDomNode &Node)
-{
-    const QString Uri = Node.namespaceURI();
-    if (Uri.isEmpty() || IsDeclared(Scope, Node.prefix(), Uri))
-        return;
-    Scope.emplace_back(Node.prefix(), Uri);
-    const QString Name = Node.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + Node.prefix();
-    Writer.writeAttribute(Name, Uri);
-}
-
-void WriteElement(QXmlStreamWriter &Writer, TNamespaceScope &Scope, const QDomElement &Element)
-{
-    const size_t ScopeSize = Scope.size();
-    Writer.writeStartElement(Element.nodeName());
-    DeclareNamespace(Writer, Scope, Element);
-    const QDomNamedNodeMap Map = Element.attributes();
-    std::vector<QDomAttr> Attributes;
-    for (int I = 0; I < Map.count(); ++I)
-        Attributes.push_back(Map.item(I).toAttr());
-    std::sort(Attributes.begin(), Attributes.end(),
-              [](const QDomAttr &A, const QDomAttr &B) { return A.nodeName() < B.nodeName(); });
-    for (const QDomAttr &Attribute : Attributes)
-        DeclareNamespace(Writer, Scope, Attribute);
-    for (const QDomAttr &Attribute : Attributes)
-        Writer.writeAttribute(Attribute.nodeName(), Attribute.value());
-    for (QDomNode Child = Element.firstChild(); !Child.isNull(); Child = Child.nextSibling()) {
-        if (Child.isElement())
-            WriteElement(Writer, Scope, Child.toElement());
-        else if (Child.isCDATASection())
-            Writer.writeCDATA(Child.nodeValue());
-        else if (Child.isText())
-            Writer.writeCharacters(Child.nodeValue());
-        else if (Child.isComment())
-            Writer.writeComment(Child.nodeValue());
     }
-    Writer.writeEndElement();
-    Scope.resize(ScopeSize);
-}
-
-} // namespace
-
-void TKestCustomDataGrid::WriteDomElement(QXmlStreamWriter &Writer, const QDomElement &Element)
-{
-    TNamespaceScope Scope;
-    WriteElement(Writer, Scope, Element);
+    return LoadLayoutFromStream(File);
 }
 
 // ---------------------------------------------------------------------------------

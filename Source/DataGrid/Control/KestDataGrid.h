@@ -4,12 +4,14 @@
 // view factory, the grid theme manager, the metrics and the tooltip. Everything inside
 // it is the view's primitive tree; without a view it paints a placeholder.
 //
-// Layout files: an XML document whose root "Vorlan:GridStorage" carries "Type" =
-// "layout" and "Version" = "1.0"; the view writes and reads the content below it.
-// Loading checks the frame before the view reads anything, so a foreign, broken or
-// newer file is refused with the view unchanged. Saving writes through QSaveFile, so a
-// failed save leaves the old file as it was, and writes attributes sorted by name,
-// so save, load and save again give identical bytes.
+// Layout files: an XML document (TXmlDocument) whose root "Vorlan:GridStorage" carries
+// the layout namespace, "Type" = "layout" and "Version" = "1.0"; the view writes and
+// reads the content below it. Loading reads the whole file and checks the frame before
+// the view reads anything, so a foreign, broken or newer file, or one deeper or larger
+// than any layout (LayoutLimits), is refused with the view unchanged and the reason in
+// GetLayoutError. Saving writes through QSaveFile, so a failed save leaves the old file
+// as it was, and writes attributes in the order they were set, so save, load and save
+// again give identical bytes.
 
 #include <QIODevice>
 #include <QSize>
@@ -22,8 +24,7 @@
 #include "KestGraphicControl.h"
 #include "KestGridHitInfo.h"
 
-class QDomElement;
-class QXmlStreamWriter;
+struct TXmlLimits;
 class TKestGridViewBase;
 class TKestGridTooltip;
 class TKestGridThemeManager;
@@ -46,6 +47,8 @@ public:
 
     // The namespace of the layout file's root element.
     static const QString LayoutNamespace;
+    // What a layout file can be: a few levels of elements, some bytes per column.
+    static const TXmlLimits LayoutLimits;
 
     explicit TKestCustomDataGrid(QWidget *AOwner = nullptr);
     ~TKestCustomDataGrid() override;
@@ -64,6 +67,9 @@ public:
     bool LoadLayoutFromFile(const QString &FileName);
     bool SaveLayoutToStream(QIODevice &Stream);
     bool LoadLayoutFromStream(QIODevice &Stream);
+    // Why the last load was refused before the view read the layout; empty after one
+    // it was not.
+    const QString &GetLayoutError() const { return FLayoutError; }
 
     // What lies under Pos (the control's logical coordinates).
     TKestGridHitInfo GetHitInfo(const TPoint &Pos) const;
@@ -88,10 +94,6 @@ public:
     std::unique_ptr<TKestDragDropObject> CreateNativeDragObject(const TPoint &Point) override;
     bool IsPaintLocked() const override;
 
-    // Writes a DOM element and its subtree: attributes sorted by name (a DOM element
-    // keeps no attribute order), children in document order.
-    static void WriteDomElement(QXmlStreamWriter &Writer, const QDomElement &Element);
-
 protected:
     virtual std::unique_ptr<TKestGridViewBase> CreateView(TKestGridViewType ViewType);
     void paintEvent(QPaintEvent *Event) override;
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<TKestGridTooltip> FTooltip;
     std::unique_ptr<TKestGridThemeManager> FThemeManager;
     std::unique_ptr<TKEstGridMetrics> FMetrics;
+    QString FLayoutError;
     int FUpdateCount = 0;
     TKestGridViewBase *FUpdatingView = nullptr; // not owned; the view the open batch began on
 };

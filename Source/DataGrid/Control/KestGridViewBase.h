@@ -27,6 +27,7 @@
 #include "KestGridViewInterface.h"
 #include "KestSet.h"
 #include "KestTypes.h"
+#include "KestXmlDocument.h"
 
 #include <QFont>
 #include <QString>
@@ -37,7 +38,6 @@
 #include <type_traits>
 #include <vector>
 
-class QDomElement;
 class QObject;
 class TDataSource;
 class TKestAction;
@@ -146,8 +146,9 @@ public:
     virtual void ShowError(const QString &Error, const QString &Description);
     virtual bool UpdateFilterFromColumns() = 0;
     virtual void ClearColumnFilters() = 0;
-    virtual bool SaveLayout(QDomElement &Node) = 0;
-    virtual bool LoadLayout(const QDomElement &Node) = 0;
+    // The layout file's content below its root element (see TKestCustomDataGrid).
+    virtual bool SaveLayout(TXmlNode &Node) = 0;
+    virtual bool LoadLayout(const TXmlNode &Node) = 0;
     virtual void RepaintRows();
     virtual void RepaintRowsPanel();
     virtual void UpdateFocusGraphic() = 0;

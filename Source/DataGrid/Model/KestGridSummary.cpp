@@ -10,10 +10,16 @@
 
 namespace {
 
-// Sum, average, minimum and maximum take numbers, Booleans and date-times.
-bool IsAggregable(const Variant &Value)
+// Sum and average take numbers, Booleans and date-times.
+bool IsSummable(const Variant &Value)
 {
     return !(Value.IsEmptyOrNull() || Value.IsString() || Value.IsBytes());
+}
+
+// Minimum and maximum take every value that CompareValues orders, text included.
+bool IsOrderable(const Variant &Value)
+{
+    return !Value.IsEmptyOrNull();
 }
 
 // Opens the controller's update bracket for the lifetime of the guard.
@@ -68,8 +74,8 @@ struct TSummaryRecords
 };
 
 // One binding's values in one role over a range of records, each read once: whether the
-// read succeeded, and for the values that sum, average, minimum and maximum take, their
-// number and (for minimum and maximum) an order as exact as CompareValues's.
+// read succeeded and which summaries take the value, the number of each value that sum
+// and average take, and (for minimum and maximum) an order as exact as CompareValues's.
 class TSummaryColumn
 {
 public:
@@ -83,7 +89,8 @@ public:
     bool IsOrdered() const { return FOrdered; }
 
 private:
-    enum TState : uint8_t { sUnread, sCounted, sAggregable };
+    // sOrderable: minimum and maximum take the value; sSummable: every summary does.
+    enum TState : uint8_t { sUnread, sCounted, sOrderable, sSummable };
     enum TOrder : uint8_t { oIntegers, oDoubles, oValues };
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
 
@@ -125,12 +132,12 @@ void TSummaryColumn::Read()
     for (const int I : FRecords.ReadOrder) {
         const bool Read = FBinding->GetValueRef(FRecords.ModelRows[size_t(I)], FRole, Buffer, Value);
         const Variant &X = *Value;
-        const bool Taken = Read && IsAggregable(X);
-        FState[size_t(I)] = Taken ? sAggregable : Read ? sCounted : sUnread;
-        if (!Taken)
-            continue;
-        FNumbers[size_t(I)] = X.ToDouble();
-        if (!FOrdered)
+        const bool Summable = Read && IsSummable(X);
+        const bool Orderable = Read && IsOrderable(X);
+        FState[size_t(I)] = Summable ? sSummable : Orderable ? sOrderable : Read ? sCounted : sUnread;
+        if (Summable)
+            FNumbers[size_t(I)] = X.ToDouble();
+        if (!Orderable || !FOrdered)
             continue;
         const bool Integer = X.IsInteger();
         if (Integer)
@@ -150,7 +157,7 @@ void TSummaryColumn::Read()
     // Mixed kinds: the values themselves, read again.
     FValues.resize(Count);
     for (size_t I = 0; I < Count; ++I)
-        if (FState[I] == sAggregable)
+        if (FState[I] >= sOrderable)
             FBinding->GetValue(FRecords.ModelRows[I], FRole, FValues[I]);
 }
 
@@ -167,7 +174,7 @@ int TSummaryColumn::Extreme(bool Maximum, int First, int Last) const
 {
     int Best = -1;
     for (size_t I = size_t(First - FFirst); I <= size_t(Last - FFirst); ++I) {
-        if (FState[I] != sAggregable)
+        if (FState[I] < sOrderable)
             continue;
         if (Best < 0) {
             Best = int(I);
@@ -193,7 +200,7 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
     case SummaryAvg: {
         double Sum = 0;
         for (size_t I = From; I <= To; ++I)
-            if (FState[I] == sAggregable) {
+            if (FState[I] == sSummable) {
                 Sum += FNumbers[I];
                 ++Summary.Count;
             }
@@ -208,7 +215,7 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
         if (Record < 0)
             break;
         for (size_t I = From; I <= To; ++I)
-            Summary.Count += FState[I] == sAggregable;
+            Summary.Count += FState[I] >= sOrderable;
         if (FOrder == oValues)
             Summary.Value = FValues[size_t(Record - FFirst)];
         else
@@ -282,18 +289,18 @@ void TKestGridSummaryCalculator::Accumulate(TKestGridSummaryValue &Summary, cons
     switch (Summary.SummaryType) {
     case SummarySum:
     case SummaryAvg:
-        if (!IsAggregable(X))
+        if (!IsSummable(X))
             return;
         Summary.Value = Summary.Value.ToDouble() + X.ToDouble();
         break;
     case SummaryMin:
-        if (!IsAggregable(X))
+        if (!IsOrderable(X))
             return;
         if (Summary.Value.IsEmpty() || CompareValues(X, Summary.Value, false, false) < 0)
             Summary.Value = X;
         break;
     case SummaryMax:
-        if (!IsAggregable(X))
+        if (!IsOrderable(X))
             return;
         if (Summary.Value.IsEmpty() || CompareValues(X, Summary.Value, false, false) >= 0)
             Summary.Value = X;

@@ -13,9 +13,12 @@
 //   SummaryMin               X replaces Value when smaller (ties keep the first)
 //   SummaryMax               X replaces Value when not smaller (ties take the last)
 //   SummaryCount             every value read counts
-// Sum, average, minimum and maximum skip empty, NULL and text values, as SQL aggregates
-// skip NULLs, and a text in a numeric column is not a number; Count is the number of
-// values these four took, so Value / Count is the mean of the values summed.
+// Every summary but Count skips empty and NULL values, as SQL aggregates skip NULLs.
+// Minimum and maximum follow CompareValues (case-insensitive, ordinal), a total order
+// over every kind: they take text and bytes as SQL's MIN and MAX do, and a text orders
+// after every number. Sum and average skip text and bytes, which are no numbers. Count
+// is the number of values a summary took, so Value / Count is the mean of the values
+// summed.
 
 #include "KestGridSortRules.h"
 #include "KestSet.h"

@@ -1,0 +1,91 @@
+#pragma once
+
+// XML documents of layout files: a tree of elements with attributes, read with
+// QXmlStreamReader and written with QXmlStreamWriter.
+//
+//   names        qualified names as written: namespace processing is off, so an
+//                undeclared prefix still reads and "Vorlan:Column" matches only itself;
+//                a namespace declaration is an attribute like any other ("xmlns:Vorlan")
+//   attributes   kept in order: the order they were first set, or the file's order
+//   content      text, comments and processing instructions are skipped on reading
+//   entities     a document type declaration is refused, so nothing of a file is ever
+//                expanded: only the five predefined entities and character references
+//   limits       a document larger than TXmlLimits::MaxBytes or nested deeper than
+//                TXmlLimits::MaxDepth is refused before any of it is kept, so refusing
+//                costs at most what the limits allow, whatever the input's size
+//
+// TXmlNode is a handle to an element that its TXmlDocument owns; it stays valid while the
+// document lives. A null handle stands for a missing element: it has no attributes and
+// no children, so a reader may walk through it and read the defaults.
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+struct TXmlElement;
+
+struct TXmlLimits
+{
+    qint64 MaxBytes = 0;
+    int MaxDepth = 0; // the document element is depth 1
+};
+
+class TXmlNode
+{
+public:
+    TXmlNode() = default;
+
+    bool IsNull() const { return FElement == nullptr; }
+    // The qualified name as written; empty for a null node.
+    QString NodeName() const;
+
+    bool HasAttribute(const QString &Name) const;
+    QString Attribute(const QString &Name, const QString &Default = QString()) const;
+    // Replaces the value of a present attribute in its place, else appends the attribute.
+    void SetAttribute(const QString &Name, const QString &Value);
+
+    // The first child element, or the next sibling element, of that name (any name when
+    // empty); a null node when there is none.
+    TXmlNode FirstChild(const QString &NodeName = QString()) const;
+    TXmlNode NextSibling(const QString &NodeName = QString()) const;
+    // Appends a child element and returns it.
+    TXmlNode AddChild(const QString &NodeName);
+
+    bool operator==(const TXmlNode &Other) const = default;
+
+private:
+    friend class TXmlDocument;
+    explicit TXmlNode(TXmlElement *Element) : FElement(Element) {}
+
+    TXmlElement *FElement = nullptr; // owned by its document
+};
+
+class TXmlDocument
+{
+public:
+    TXmlDocument();
+    ~TXmlDocument();
+    TXmlDocument(const TXmlDocument &) = delete;
+    TXmlDocument &operator=(const TXmlDocument &) = delete;
+
+    // A null node for an empty document.
+    TXmlNode DocumentElement() const;
+    // Starts the document afresh with this element as its root.
+    TXmlNode CreateDocumentElement(const QString &NodeName);
+
+    // Reads a whole document from the stream's position. On failure the document keeps
+    // what it held and GetErrorText says why.
+    bool LoadFromStream(QIODevice &Stream, const TXmlLimits &Limits);
+    bool LoadFromData(const QByteArray &Data, const TXmlLimits &Limits);
+    const QString &GetErrorText() const { return FErrorText; }
+
+    // The XML declaration and the element tree, indented by four spaces.
+    bool SaveToStream(QIODevice &Stream) const;
+
+private:
+    bool Refuse(const QString &Text);
+
+    std::unique_ptr<TXmlElement> FRoot;
+    QString FErrorText;
+};

@@ -1,0 +1,114 @@
+// XML documents of layout files: names as written, attribute order, walking missing
+// elements, what is refused on reading, and the limits.
+
+#include "KestAssert.h"
+#include "KestXmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+namespace {
+
+const TXmlLimits Limits{4096, 4};
+
+QByteArray Save(const TXmlDocument &Document)
+{
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Document.SaveToStream(Buffer));
+    return Buffer.data();
+}
+
+} // namespace
+
+TEST(XmlDocumentTest, KeepsNamesAsWrittenAndAttributesInOrder)
+{
+    TXmlDocument Document;
+    ASSERT_TRUE(Document.LoadFromData(R"(<?xml version="1.0"?>
+<p:Root xmlns:p="urn:x" Z="1" A="2">
+  text is skipped <!-- and comments -->
+  <p:Item ID="0"/><Item ID="1"/><p:Item ID="2">&lt;&#65;</p:Item>
+</p:Root>)",
+                                      Limits));
+    const TXmlNode Root = Document.DocumentElement();
+    EXPECT_EQ(Root.NodeName(), "p:Root");
+    EXPECT_EQ(Root.Attribute("xmlns:p"), "urn:x");
+    // Only the elements named exactly "p:Item".
+    std::vector<QString> Ids;
+    for (TXmlNode Item = Root.FirstChild("p:Item"); !Item.IsNull(); Item = Item.NextSibling("p:Item"))
+        Ids.push_back(Item.Attribute("ID"));
+    EXPECT_EQ(Ids, (std::vector<QString>{"0", "2"}));
+    EXPECT_EQ(Root.FirstChild().NextSibling().Attribute("ID"), "1") << "an empty name takes any element";
+
+    // Saving writes the attributes in the file's order; a set one keeps its place.
+    TXmlNode Writable = Document.DocumentElement();
+    Writable.SetAttribute("Z", "3");
+    Writable.SetAttribute("B", "4");
+    const QByteArray Saved = Save(Document);
+    EXPECT_TRUE(Saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << Saved.toStdString();
+    EXPECT_TRUE(Saved.contains(R"(<p:Root xmlns:p="urn:x" Z="3" A="2" B="4">)")) << Saved.toStdString();
+    EXPECT_TRUE(Saved.contains("\n    <Item ID=\"1\"/>\n")) << Saved.toStdString();
+}
+
+TEST(XmlDocumentTest, AMissingElementReadsAsEmpty)
+{
+    TXmlDocument Document;
+    EXPECT_TRUE(Document.DocumentElement().IsNull());
+    TXmlNode Root = Document.CreateDocumentElement("Root");
+    const TXmlNode Missing = Root.FirstChild("Columns").FirstChild("Column");
+    EXPECT_TRUE(Missing.IsNull());
+    EXPECT_FALSE(Missing.HasAttribute("ID"));
+    EXPECT_EQ(Missing.Attribute("ID", "none"), "none");
+    EXPECT_TRUE(Missing.NextSibling().IsNull());
+    EXPECT_EQ(Missing.NodeName(), QString());
+    TXmlNode Null;
+    EXPECT_THROW(Null.SetAttribute("A", "1"), EAssertionFailure);
+    EXPECT_THROW(Null.AddChild("A"), EAssertionFailure);
+
+    TXmlNode Child = Root.AddChild("Columns");
+    EXPECT_EQ(Root.FirstChild("Columns"), Child);
+    EXPECT_TRUE(Root.NextSibling().IsNull()) << "the document element has no siblings";
+}
+
+TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Content;
+        const char *Error;
+    };
+    const QByteArray Deep = "<a><a><a><a><a/></a></a></a></a>";
+    const TCase Cases[] = {
+        {"empty", "", "no well-formed XML"},
+        {"only a declaration", "<?xml version=\"1.0\"?>", "no well-formed XML"},
+        {"truncated", "<a><b></a>", "no well-formed XML"},
+        {"internal entity", "<!DOCTYPE a [<!ENTITY x \"xx\">]><a>&x;</a>", "document type declaration"},
+        {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>",
+         "document type declaration"},
+        {"undeclared entity", "<a>&x;</a>", "no well-formed XML"},
+        {"one level too deep", Deep, "nested deeper than 4 elements"},
+        {"one byte too large", "<a>" + QByteArray(4096 - 6, ' ') + "</a>", "larger than 4096 bytes"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXmlDocument Document;
+        Document.CreateDocumentElement("Old");
+        EXPECT_FALSE(Document.LoadFromData(Case.Content, Limits));
+        EXPECT_TRUE(Document.GetErrorText().contains(Case.Error)) << Document.GetErrorText().toStdString();
+        EXPECT_EQ(Document.DocumentElement().NodeName(), "Old");
+
+        QBuffer Buffer;
+        Buffer.setData(Case.Content);
+        Buffer.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(Document.LoadFromStream(Buffer, Limits)) << "from a stream";
+        EXPECT_EQ(Document.DocumentElement().NodeName(), "Old");
+    }
+    // Right at the limits is accepted.
+    TXmlDocument Document;
+    EXPECT_TRUE(Document.LoadFromData("<a><a><a><a/></a></a></a>", Limits)) << Document.GetErrorText().toStdString();
+    EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray(4096 - 7, ' ') + "</a>", Limits))
+        << Document.GetErrorText().toStdString();
+    EXPECT_TRUE(Document.GetErrorText().isEmpty());
+}
