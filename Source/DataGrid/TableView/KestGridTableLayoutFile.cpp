@@ -1,0 +1,392 @@
+// The table view's part of the grid layout file:
+//
+//   <Vorlan:Columns>
+//     <Vorlan:Column ID IconApperance TextAlignment TextElideMode Visible>
+//       <Vorlan:TabularData VisualIndex Width SortOrder GroupIndex [SortIndex]/>
+//   <Vorlan:Misc><Vorlan:Options GroupsHeader FooterSummary GroupSummary/>
+//
+// Saving writes every column (hidden ones included) in ascending model column; widths
+// are shown widths in the shortest '.'-separated form that reads back to the same float.
+// "SortIndex", the column's priority among the sorted columns, is this writer's own
+// addition; readers of the format ignore attributes they do not know, and a file without
+// it restores several sorted columns in ID order.
+//
+// Loading reads and checks the whole file into a plan first (any bad value refuses the
+// file with the view untouched), then applies the plan in one update of the view, so the
+// controller regroups and re-sorts once. Visual and group positions are applied in
+// ascending target position, which restores any saved order whatever the current one.
+
+#include "KestGridTableView.h"
+
+#include "KestGridModelDataBinding.h"
+#include "KestGridTableColumn.h"
+#include "KestTextRoutines.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace {
+
+const QString ColumnsName = QStringLiteral("Vorlan:Columns");
+const QString ColumnName = QStringLiteral("Vorlan:Column");
+const QString TabularName = QStringLiteral("Vorlan:TabularData");
+const QString MiscName = QStringLiteral("Vorlan:Misc");
+const QString OptionsName = QStringLiteral("Vorlan:Options");
+constexpr int MaxDepth = 16;
+
+const std::vector<std::pair<QString, TKestIconApperance>> &IconNames()
+{
+    static const std::vector<std::pair<QString, TKestIconApperance>> Names = {
+        {QStringLiteral("IconInvisible"), TKestIconApperance::IconInvisible},
+        {QStringLiteral("IconOnly"), TKestIconApperance::IconOnly},
+        {QStringLiteral("IconAlignLeft"), TKestIconApperance::IconAlignLeft},
+        {QStringLiteral("IconAlignRight"), TKestIconApperance::IconAlignRight}};
+    return Names;
+}
+
+QString BoolText(bool Value)
+{
+    return Value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString WidthText(float Width)
+{
+    char Buffer[64];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Width, std::chars_format::fixed);
+    return QString::fromLatin1(Buffer, int(Result.ptr - Buffer));
+}
+
+// A child element by its qualified name, compared as written; null when absent.
+QDomElement Child(const QDomElement &Parent, const QString &Name)
+{
+    for (QDomElement Item = Parent.firstChildElement(); !Item.isNull(); Item = Item.nextSiblingElement())
+        if (Item.nodeName() == Name)
+            return Item;
+    return QDomElement();
+}
+
+int Depth(const QDomElement &Element)
+{
+    int Deepest = 0;
+    for (QDomElement Item = Element.firstChildElement(); !Item.isNull(); Item = Item.nextSiblingElement())
+        Deepest = std::max(Deepest, Depth(Item));
+    return Deepest + 1;
+}
+
+// Reads attributes of one element; the first bad value marks the reader failed.
+class TAttributeReader
+{
+public:
+    TAttributeReader(const QDomElement &Element, bool &Failed) : FElement(Element), FFailed(Failed) {}
+
+    std::optional<int> Integer(const QString &Name, int Min, int Max) const
+    {
+        if (!FElement.hasAttribute(Name))
+            return std::nullopt;
+        bool Ok = false;
+        const int Value = FElement.attribute(Name).trimmed().toInt(&Ok);
+        if (!Ok || Value < Min || Value > Max)
+            return Fail<int>();
+        return Value;
+    }
+    std::optional<bool> Boolean(const QString &Name) const
+    {
+        if (!FElement.hasAttribute(Name))
+            return std::nullopt;
+        const QString Text = FElement.attribute(Name).trimmed();
+        if (Text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (Text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        return Fail<bool>();
+    }
+    // Finite numbers only: "nan" and "inf" are no widths.
+    std::optional<float> Number(const QString &Name) const
+    {
+        if (!FElement.hasAttribute(Name))
+            return std::nullopt;
+        const QByteArray Text = FElement.attribute(Name).trimmed().toLatin1();
+        float Value = 0;
+        const auto Result = std::from_chars(Text.constData(), Text.constData() + Text.size(), Value);
+        if (Text.isEmpty() || Result.ec != std::errc() || Result.ptr != Text.constData() + Text.size() ||
+            !std::isfinite(Value))
+            return Fail<float>();
+        return Value;
+    }
+    std::optional<TKestIconApperance> Icon(const QString &Name) const
+    {
+        if (!FElement.hasAttribute(Name))
+            return std::nullopt;
+        const QString Text = FElement.attribute(Name);
+        for (const auto &[Key, Value] : IconNames())
+            if (Key == Text)
+                return Value;
+        return Fail<TKestIconApperance>();
+    }
+
+private:
+    template <typename T>
+    std::optional<T> Fail() const
+    {
+        FFailed = true;
+        return std::nullopt;
+    }
+
+    QDomElement FElement;
+    bool &FFailed;
+};
+
+struct TColumnPlan
+{
+    TKestGridTableColumn *Column = nullptr;
+    int ID = -1;
+    std::optional<TKestIconApperance> Icon;
+    std::optional<int> TextAlignment;
+    std::optional<int> ElideMode;
+    std::optional<bool> Visible;
+    std::optional<int> VisualIndex;
+    std::optional<float> Width;
+    std::optional<int> SortOrder;
+    std::optional<int> GroupIndex;
+    std::optional<int> SortIndex;
+};
+
+struct TOptionsPlan
+{
+    std::optional<bool> GroupsHeader;
+    std::optional<bool> FooterSummary;
+    std::optional<int> GroupSummary;
+};
+
+int SortPriority(const TKestGridTableView &View, const TKestGridColumnBase *Column)
+{
+    const TKestGridSortColumnRules &Rules = View.GetModelController()->GetSortRules();
+    for (int Index = 0; Index < Rules.GetSortRulesCount(); ++Index)
+        if (Rules.GetSortRule(Index)->DataBinding == View.GetDataBinding(Column))
+            return Index;
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Saving
+
+bool TKestGridTableView::SaveColumnBaseLayout(TKestGridColumnBase *Column, QDomElement &Node)
+{
+    for (const auto &[Name, Value] : IconNames())
+        if (Value == Column->GetIconApperance())
+            Node.setAttribute(QStringLiteral("IconApperance"), Name);
+    Node.setAttribute(QStringLiteral("TextAlignment"), int(Column->GetTextAlignment()));
+    Node.setAttribute(QStringLiteral("TextElideMode"), int(Column->GetTextElideMode()));
+    Node.setAttribute(QStringLiteral("Visible"), BoolText(Column->IsVisible()));
+    return true;
+}
+
+bool TKestGridTableView::SaveColumnLayout(TKestGridColumnBase *Column, QDomElement &Node)
+{
+    QDomElement Data = Node.ownerDocument().createElementNS(Node.namespaceURI(), TabularName);
+    Node.appendChild(Data);
+    Data.setAttribute(QStringLiteral("VisualIndex"), GetColumnVisualIndex(Column));
+    auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
+    Data.setAttribute(QStringLiteral("Width"), WidthText(TableColumn ? TableColumn->GetWidth() : 0));
+    Data.setAttribute(QStringLiteral("SortOrder"), int(GetColumnSortOrder(Column)));
+    Data.setAttribute(QStringLiteral("GroupIndex"), GetColumnGroupIndex(Column));
+    const int Priority = SortPriority(*this, Column);
+    if (Priority >= 0)
+        Data.setAttribute(QStringLiteral("SortIndex"), Priority);
+    return true;
+}
+
+bool TKestGridTableView::SaveLayout(QDomElement &Node)
+{
+    QDomDocument Document = Node.ownerDocument();
+    const QString Uri = Node.namespaceURI();
+    std::vector<TKestGridColumnBase *> Columns;
+    for (int Index = 0; Index < GetColumnCount(); ++Index)
+        Columns.push_back(GetColumn(Index));
+    std::stable_sort(Columns.begin(), Columns.end(), TGridColumnBaseComparer(false));
+
+    QDomElement ColumnsNode = Document.createElementNS(Uri, ColumnsName);
+    Node.appendChild(ColumnsNode);
+    for (TKestGridColumnBase *Column : Columns) {
+        QDomElement ColumnNode = Document.createElementNS(Uri, ColumnName);
+        ColumnsNode.appendChild(ColumnNode);
+        const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
+        ColumnNode.setAttribute(QStringLiteral("ID"), Binding ? Binding->GetColumn() : -1);
+        SaveColumnBaseLayout(Column, ColumnNode);
+        SaveColumnLayout(Column, ColumnNode);
+    }
+    QDomElement Misc = Document.createElementNS(Uri, MiscName);
+    Node.appendChild(Misc);
+    QDomElement Options = Document.createElementNS(Uri, OptionsName);
+    Misc.appendChild(Options);
+    Options.setAttribute(QStringLiteral("GroupsHeader"), BoolText(GetOptions()->GetGroupsHeader()));
+    Options.setAttribute(QStringLiteral("FooterSummary"), BoolText(TableOptions()->GetFooterSummaryVisible()));
+    Options.setAttribute(QStringLiteral("GroupSummary"), int(TableOptions()->GetGroupSummaryPlace()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Loading
+
+bool TKestGridTableView::LoadColumnBaseLayout(TKestGridColumnBase *Column, const QDomElement &Node)
+{
+    bool Failed = false;
+    const TAttributeReader Reader(Node, Failed);
+    const auto Icon = Reader.Icon(QStringLiteral("IconApperance"));
+    const auto Alignment = Reader.Integer(QStringLiteral("TextAlignment"), 0, 2);
+    const auto Elide = Reader.Integer(QStringLiteral("TextElideMode"), 0, 3);
+    const auto Visible = Reader.Boolean(QStringLiteral("Visible"));
+    if (Failed)
+        return false;
+    if (Icon)
+        Column->SetIconApperance(*Icon);
+    if (Alignment)
+        Column->SetTextAlignment(TAlignment(*Alignment));
+    if (Elide)
+        Column->SetTextElideMode(TKestTextElideMode(*Elide));
+    if (Visible && *Visible != Column->IsVisible())
+        Column->SetVisible(*Visible);
+    return true;
+}
+
+// One column's tabular data on its own (the banded view calls it after its band data).
+bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const QDomElement &Node)
+{
+    bool Failed = false;
+    const TAttributeReader Reader(Child(Node, TabularName), Failed);
+    const auto Visual = Reader.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex());
+    const auto Width = Reader.Number(QStringLiteral("Width"));
+    const auto Sort = Reader.Integer(QStringLiteral("SortOrder"), 0, 2);
+    const auto Group = Reader.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);
+    if (Failed)
+        return false;
+    auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
+    InViewUpdate(*this, [&] {
+        if (Visual && *Visual != GetColumnVisualIndex(Column))
+            SetColumnVisualIndex(Column, *Visual);
+        if (Width && TableColumn && *Width != TableColumn->GetWidth())
+            TableColumn->SetWidth(*Width);
+        if (Sort && TKestGridSortOrder(*Sort) != GetColumnSortOrder(Column))
+            Column->SetSortOrder(TKestGridSortOrder(*Sort));
+        if (Group && *Group != GetColumnGroupIndex(Column))
+            Column->SetGroupIndex(*Group);
+    });
+    return true;
+}
+
+bool TKestGridTableView::LoadLayout(const QDomElement &Node)
+{
+    // Entities and deep trees are no part of the format.
+    if (!Node.ownerDocument().doctype().entities().isEmpty() || Depth(Node) > MaxDepth)
+        return false;
+
+    bool Failed = false;
+    std::vector<TColumnPlan> Plans;
+    std::map<int, bool> SeenIDs;
+    const QDomElement ColumnsNode = Child(Node, ColumnsName);
+    for (QDomElement Item = ColumnsNode.firstChildElement(); !Item.isNull(); Item = Item.nextSiblingElement()) {
+        if (Item.nodeName() != ColumnName)
+            continue;
+        const TAttributeReader Base(Item, Failed);
+        const auto ID = Base.Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
+        if (!ID || SeenIDs.count(*ID))
+            return false;
+        SeenIDs[*ID] = true;
+        TColumnPlan Plan;
+        Plan.ID = *ID;
+        Plan.Column = dynamic_cast<TKestGridTableColumn *>(GetColumnByModelColumn(*ID));
+        Plan.Icon = Base.Icon(QStringLiteral("IconApperance"));
+        Plan.TextAlignment = Base.Integer(QStringLiteral("TextAlignment"), 0, 2);
+        Plan.ElideMode = Base.Integer(QStringLiteral("TextElideMode"), 0, 3);
+        Plan.Visible = Base.Boolean(QStringLiteral("Visible"));
+        const TAttributeReader Data(Child(Item, TabularName), Failed);
+        Plan.VisualIndex = Data.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex());
+        Plan.Width = Data.Number(QStringLiteral("Width"));
+        Plan.SortOrder = Data.Integer(QStringLiteral("SortOrder"), 0, 2);
+        Plan.GroupIndex = Data.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);
+        Plan.SortIndex = Data.Integer(QStringLiteral("SortIndex"), 0, std::numeric_limits<int>::max());
+        if (Failed)
+            return false;
+        // A column the view does not have is skipped.
+        if (Plan.Column)
+            Plans.push_back(Plan);
+    }
+    TOptionsPlan Options;
+    const TAttributeReader OptionsReader(Child(Child(Node, MiscName), OptionsName), Failed);
+    Options.GroupsHeader = OptionsReader.Boolean(QStringLiteral("GroupsHeader"));
+    Options.FooterSummary = OptionsReader.Boolean(QStringLiteral("FooterSummary"));
+    Options.GroupSummary = OptionsReader.Integer(QStringLiteral("GroupSummary"), 0, 2);
+    if (Failed)
+        return false;
+
+    InViewUpdate(*this, [&] {
+        for (const TColumnPlan &Plan : Plans) {
+            if (Plan.Icon)
+                Plan.Column->SetIconApperance(*Plan.Icon);
+            if (Plan.TextAlignment)
+                Plan.Column->SetTextAlignment(TAlignment(*Plan.TextAlignment));
+            if (Plan.ElideMode)
+                Plan.Column->SetTextElideMode(TKestTextElideMode(*Plan.ElideMode));
+            if (Plan.Visible && *Plan.Visible != Plan.Column->IsVisible())
+                Plan.Column->SetVisible(*Plan.Visible);
+        }
+        // Ascending target positions: every column placed earlier keeps its place.
+        std::vector<const TColumnPlan *> Order;
+        for (const TColumnPlan &Plan : Plans)
+            if (Plan.VisualIndex)
+                Order.push_back(&Plan);
+        std::stable_sort(Order.begin(), Order.end(),
+                         [](const TColumnPlan *A, const TColumnPlan *B) { return *A->VisualIndex < *B->VisualIndex; });
+        for (const TColumnPlan *Plan : Order)
+            if (*Plan->VisualIndex != GetColumnVisualIndex(Plan->Column))
+                SetColumnVisualIndex(Plan->Column, *Plan->VisualIndex);
+        for (const TColumnPlan &Plan : Plans)
+            if (Plan.Width && *Plan.Width != Plan.Column->GetWidth())
+                Plan.Column->SetWidth(*Plan.Width);
+        // Grouping: ungroup first, then group in ascending target position.
+        for (const TColumnPlan &Plan : Plans)
+            if (Plan.GroupIndex && *Plan.GroupIndex == -1 && Plan.Column->GetGroupIndex() != -1)
+                Plan.Column->SetGroupIndex(-1);
+        Order.clear();
+        for (const TColumnPlan &Plan : Plans)
+            if (Plan.GroupIndex && *Plan.GroupIndex >= 0)
+                Order.push_back(&Plan);
+        std::stable_sort(Order.begin(), Order.end(),
+                         [](const TColumnPlan *A, const TColumnPlan *B) { return *A->GroupIndex < *B->GroupIndex; });
+        for (const TColumnPlan *Plan : Order)
+            if (*Plan->GroupIndex != Plan->Column->GetGroupIndex())
+                Plan->Column->SetGroupIndex(*Plan->GroupIndex);
+        // Sorting: the sorted columns of the file are sorted again in their saved priority.
+        Order.clear();
+        for (const TColumnPlan &Plan : Plans) {
+            if (!Plan.SortOrder)
+                continue;
+            if (Plan.Column->GetGroupIndex() == -1 && Plan.Column->GetSortOrder() != SortNone)
+                Plan.Column->SetSortOrder(SortNone);
+            if (*Plan.SortOrder != SortNone)
+                Order.push_back(&Plan);
+        }
+        std::stable_sort(Order.begin(), Order.end(), [](const TColumnPlan *A, const TColumnPlan *B) {
+            return A->SortIndex.value_or(std::numeric_limits<int>::max()) <
+                   B->SortIndex.value_or(std::numeric_limits<int>::max());
+        });
+        for (const TColumnPlan *Plan : Order)
+            if (TKestGridSortOrder(*Plan->SortOrder) != Plan->Column->GetSortOrder())
+                Plan->Column->SetSortOrder(TKestGridSortOrder(*Plan->SortOrder));
+        if (Options.GroupsHeader)
+            GetOptions()->SetGroupsHeader(*Options.GroupsHeader);
+        if (Options.FooterSummary)
+            TableOptions()->SetFooterSummaryVisible(*Options.FooterSummary);
+        if (Options.GroupSummary)
+            TableOptions()->SetGroupSummaryPlace(TKestGridGroupSummaryPlace(*Options.GroupSummary));
+    });
+    return true;
+}
