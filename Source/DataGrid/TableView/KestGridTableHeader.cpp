@@ -285,7 +285,7 @@ void TKestGridTableColumnGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton
 
 void TKestGridTableColumnGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
-    const bool Click = IsClickTarget(this, Pos, Button, Shift);
+    const bool Click = IsClickTarget(this, Pos, Button, Shift) && !IsLeftButtonDblClicked();
     TKestGridColumnPrimitive::MouseUpEvent(Pos, Button, Shift);
     if (Click) {
         auto *Column = dynamic_cast<TKestGridTableColumn *>(FColumn);
@@ -554,6 +554,8 @@ void TKestGridTableHeaderGraphic::UpdateLayout()
 TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
 {
     UpdateQuickButtonSize();
+    for (TKestGridTableColumnGraphic *Cell : FColumnGPs)
+        Cell->FFirst = Cell->FLast = false;
     TKestGridTableViewOptions *Options = FView->TableOptions();
     const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
     std::vector<TKestGridTableColumnBase *> Columns;
