@@ -10,7 +10,7 @@
 TKestGridTableGroupPanelGraphic::TKestGridTableGroupPanelGraphic(TKestGridTableView *View, TKestGraphicPrimitive *Parent)
     : TKestGridGroupPanelPrimitive(View, Parent)
 {
-    SetZIndex(ZIndex);
+    SetZIndex(DefaultZIndex);
 }
 
 TKestGridTabColumnPrimitive *TKestGridTableGroupPanelGraphic::CreateColumnTab(TKestGridColumnBase *Column,

@@ -15,7 +15,7 @@ class TKestGridTableView;
 class TKestGridTableGroupPanelGraphic : public TKestGridGroupPanelPrimitive
 {
 public:
-    static constexpr int ZIndex = 80;
+    static constexpr int DefaultZIndex = 80;
     static constexpr TAlphaColor ConnectorColor = 0xFF000000;
 
     TKestGridTableGroupPanelGraphic(TKestGridTableView *View, TKestGraphicPrimitive *Parent);

@@ -114,7 +114,7 @@ void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeade
 TKestGridTableColumnGraphic::TKestGridTableColumnGraphic(TKestGridColumnBase *Column) : TKestGridColumnPrimitive(Column)
 {
     SetStyleName(QStringLiteral("headeritemstyle"));
-    SetZIndex(ZIndex);
+    SetZIndex(DefaultZIndex);
     UpdateFixedState();
     UpdateFilterButtonState();
 }
@@ -353,7 +353,7 @@ TKestGridTableColumnFilterButton::TKestGridTableColumnFilterButton(TKestGridTabl
     : TKestGraphicPrimitive(Cell->GraphicControl(), Cell), FColumn(static_cast<TKestGridTableColumn *>(Cell->GetColumn()))
 {
     SetID(TKestGridHitInfo::hitColumnFilterButton);
-    SetZIndex(Cell->ZIndex + 5);
+    SetZIndex(Cell->DefaultZIndex + 5);
     SetCursor(crHandPoint);
 }
 
@@ -427,7 +427,7 @@ TKestGridColumnEditorGraphic::TKestGridColumnEditorGraphic(TKestGridTableColumnG
                                                            TKestGridTableColumnBase *Column)
     : TKestEmbedGraphicPrimitive(Cell->GraphicControl(), Cell), FColumn(Column)
 {
-    SetZIndex(Cell->ZIndex + 1);
+    SetZIndex(Cell->DefaultZIndex + 1);
     SetBorder(1);
     SetBorderColor(NormalBorderColor);
 }
@@ -458,7 +458,7 @@ void TKestGridColumnEditorGraphic::MouseLeaveEvent()
 TKestGridTableHeaderGraphic::TKestGridTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridTableView *View)
     : TKestGridHeaderPanelGraphic(Parent), FView(View)
 {
-    SetZIndex(ZIndex);
+    SetZIndex(DefaultZIndex);
     KEST_ASSERT(!View->GetFieldProviders().empty());
     FQuickColumnButton = new TKestGridTableColumnQuickButtonGraphic(this, View->GetFieldProviders().front().get(), false);
     FQuickColumnButton->SetDropDownCount(View->TableOptions()->GetColumnsQuickCustomizationMaxDropDownCount());

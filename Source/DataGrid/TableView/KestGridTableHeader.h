@@ -47,7 +47,7 @@ void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeade
 class TKestGridTableColumnGraphic : public TKestGridColumnPrimitive
 {
 public:
-    static constexpr int ZIndex = 60;
+    static constexpr int DefaultZIndex = 60;
     static constexpr int SizingZone = 4;
     static constexpr int HeaderButtonAllowance = 9;
 
@@ -143,7 +143,7 @@ private:
 class TKestGridTableHeaderGraphic : public TKestGridHeaderPanelGraphic
 {
 public:
-    static constexpr int ZIndex = 50;
+    static constexpr int DefaultZIndex = 50;
 
     TKestGridTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridTableView *View);
     ~TKestGridTableHeaderGraphic() override;

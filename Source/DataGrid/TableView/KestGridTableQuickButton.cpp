@@ -221,7 +221,7 @@ TKestGridTableColumnQuickButtonGraphic::TKestGridTableColumnQuickButtonGraphic(
       FPopup(std::make_unique<TKestGridQuickCustomizationPopup>(Provider)), FBands(Bands)
 {
     SetStyleName(QStringLiteral("headeritemstyle"));
-    SetZIndex(ZIndex);
+    SetZIndex(DefaultZIndex);
     FFrozenPlaceButtonGP = new TKestGridTableColumnFrozenPlaceButtonGraphic(this, Provider->GetView());
     FQuickSelectGP = new TKestGridTableQuickSelectButtonPrimitive(this, Provider->GetView());
 }

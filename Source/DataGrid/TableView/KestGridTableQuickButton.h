@@ -106,7 +106,7 @@ private:
 class TKestGridTableColumnQuickButtonGraphic : public TKestStyledGraphicPrimitive
 {
 public:
-    static constexpr int ZIndex = 365;
+    static constexpr int DefaultZIndex = 365;
     static constexpr int GlyphSize = 11;
 
     TKestGridTableColumnQuickButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridFieldChooserProviderAbstract *Provider,
