@@ -71,12 +71,16 @@ QDomElement Child(const QDomElement &Parent, const QString &Name)
     return QDomElement();
 }
 
-int Depth(const QDomElement &Element)
+// Whether the element tree below Element goes more than Limit levels deep; the walk
+// stops at the limit.
+bool DeeperThan(const QDomElement &Element, int Limit)
 {
-    int Deepest = 0;
+    if (Limit <= 0)
+        return true;
     for (QDomElement Item = Element.firstChildElement(); !Item.isNull(); Item = Item.nextSiblingElement())
-        Deepest = std::max(Deepest, Depth(Item));
-    return Deepest + 1;
+        if (DeeperThan(Item, Limit - 1))
+            return true;
+    return false;
 }
 
 // Reads attributes of one element; the first bad value marks the reader failed.
@@ -164,12 +168,22 @@ struct TOptionsPlan
     std::optional<int> GroupSummary;
 };
 
+// The column's place among the sort rules of the columns that are not grouped (a grouped
+// column sorts by its group rule); -1 for a grouped or unsorted column.
 int SortPriority(const TKestGridTableView &View, const TKestGridColumnBase *Column)
 {
+    if (View.GetColumnGroupIndex(Column) != -1)
+        return -1;
     const TKestGridSortColumnRules &Rules = View.GetModelController()->GetSortRules();
-    for (int Index = 0; Index < Rules.GetSortRulesCount(); ++Index)
-        if (Rules.GetSortRule(Index)->DataBinding == View.GetDataBinding(Column))
-            return Index;
+    int Priority = 0;
+    for (int Index = 0; Index < Rules.GetSortRulesCount(); ++Index) {
+        const TKestGridValueBinding *Binding = Rules.GetSortRule(Index)->DataBinding;
+        if (Binding == View.GetDataBinding(Column))
+            return Priority;
+        const TKestGridColumnBase *Other = View.GetColumnByDataBinding(static_cast<const TKestGridModelDataBinding *>(Binding));
+        if (!Other || View.GetColumnGroupIndex(Other) == -1)
+            ++Priority;
+    }
     return -1;
 }
 
@@ -284,8 +298,9 @@ bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const QDo
 
 bool TKestGridTableView::LoadLayout(const QDomElement &Node)
 {
-    // Entities and deep trees are no part of the format.
-    if (!Node.ownerDocument().doctype().entities().isEmpty() || Depth(Node) > MaxDepth)
+    // Document types, entities and deep trees are no part of the format.
+    const QDomDocumentType DocType = Node.ownerDocument().doctype();
+    if (!DocType.name().isEmpty() || !DocType.entities().isEmpty() || DeeperThan(Node, MaxDepth))
         return false;
 
     bool Failed = false;
