@@ -4,6 +4,8 @@
 
 #include "TableTestGrid.h"
 
+#include "CountingTableView.h"
+
 #include "KestGridModelDataBinding.h"
 
 #include <QBuffer>
@@ -96,19 +98,6 @@ TSnapshot Snap(const TTableTestGrid &Grid)
     S.GroupSummary = int(Grid.Options().GetGroupSummaryPlace());
     return S;
 }
-
-// A view whose rows passes are counted: each apply pass of the view runs one.
-class TCountingTableView : public TKestGridTableView
-{
-public:
-    using TKestGridTableView::TKestGridTableView;
-    void UpdateRows(bool ForceUpdateLayout) override
-    {
-        ++Passes;
-        TKestGridTableView::UpdateRows(ForceUpdateLayout);
-    }
-    int Passes = 0;
-};
 
 void Arrange(TTableTestGrid &Grid)
 {

@@ -5,6 +5,9 @@
 
 #include "KestAssert.h"
 #include "KestClassRegistry.h"
+#include "KestGridEventArgs.h"
+#include "KestGridFilter.h"
+#include "KestGridGroupPanel.h"
 #include "KestGridMetrics.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableQuickButton.h"
@@ -395,4 +398,102 @@ TEST(TableColumnClickGrouped, GroupSortingAndOutlookStyle)
     Grid.Column(2).DoClick(TShiftState());
     EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{2}));
     EXPECT_EQ(Grid.Column(2).GetSortOrder(), SortAscending);
+}
+
+TEST(TableView, RowSelectionUsesTheShownColumns)
+{
+    TTableTestGrid Grid(3, 5);
+    Grid.View().GetOptions()->SetSelectionPolicy(MultiRowSelection);
+    Grid.Column(0).SetVisible(false); // a hidden first column of the column list
+    TKestGridSelectionOperation Select;
+    Select.Include(sopSelect);
+    Grid.View().SelectRow(2, Select);
+    EXPECT_TRUE(Grid.View().GetModelController()->IsRowSelected(2));
+    Grid.View().SelectAll();
+    EXPECT_TRUE(Grid.View().GetModelController()->IsAllSelected());
+    Grid.View().DeselectAll();
+    EXPECT_FALSE(Grid.View().GetModelController()->IsRowSelected(2));
+
+    // Cell selection takes the shown columns between the two in visual order.
+    Grid.View().GetOptions()->SetSelectionPolicy(MultiCellSelection);
+    Grid.Column(0).SetVisible(true);
+    Grid.Column(2).SetVisualIndex(0); // visual order 2, 0, 1
+    Grid.View().SelectRange(1, 1, 2, 0, Select);
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    EXPECT_TRUE(Controller->IsCellSelected(1, 2));
+    EXPECT_TRUE(Controller->IsCellSelected(1, 0));
+    EXPECT_FALSE(Controller->IsCellSelected(1, 1));
+}
+
+TEST(TableView, ColumnRemovalLeavesOrderAndGroups)
+{
+    TTableTestGrid Grid(3);
+    Grid.Column(1).SetGroupIndex(0);
+    ASSERT_TRUE(Grid.View().RemoveColumn(1));
+    EXPECT_EQ(Grid.VisualOrder(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(Grid.GroupOrder().empty());
+    EXPECT_EQ(Grid.View().GetLayout()->GroupPanel()->GetColumnTabCount(), 0);
+    EXPECT_EQ(Grid.Header().ColumnGPs().size(), 2u);
+}
+
+TEST(TableView, GroupingEventCanRefuse)
+{
+    TTableTestGrid Grid(2);
+    int Asked = 0;
+    Grid.View().OnGrouping = [&](TKestGridViewBase *, TKestGridColumnGroupingArgs &Args) {
+        ++Asked;
+        Args.SetHandled(true);
+    };
+    Grid.Column(0).SetGroupIndex(0);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(Grid.GroupOrder().empty());
+    Grid.View().OnGrouping = nullptr;
+    Grid.Column(0).SetGroupIndex(5); // clamped to the end
+    Grid.Column(1).SetGroupIndex(0);
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1, 0}));
+    Grid.Column(1).SetGroupIndex(7); // moved: clamped to the last place
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{0, 1}));
+}
+
+TEST(TableView, ZoomRescalesHeaderCellsAndShowingOnView)
+{
+    TTableTestGrid Grid(10, 5, 400, 200);
+    Grid.Layout();
+    EXPECT_TRUE(Grid.View().IsShowingOnView(&Grid.Column(0)));
+    EXPECT_FALSE(Grid.View().IsShowingOnView(&Grid.Column(9)));
+    Grid.Options().SetZoomFactor(2.0f);
+    Grid.Layout();
+    EXPECT_EQ(Grid.Cell(0).GetWidth(), 130);
+    std::vector<TKestGridColumnBase *> Under;
+    const int Left = Grid.Cell(1).GetLeft();
+    Grid.View().TableLayout()->GetHeaderColumnListFromRange(Left + 10, Left + 200, Under);
+    EXPECT_EQ(Under, (std::vector<TKestGridColumnBase *>{&Grid.Column(1), &Grid.Column(2)}));
+}
+
+TEST(TableView, ColumnFiltersMakeTheViewFilter)
+{
+    TTableTestGrid Grid(2);
+    EXPECT_FALSE(Grid.View().UpdateFilterFromColumns());
+    auto Condition = std::make_unique<TKestGridFilterValueCondition>(Grid.View().GetFilter());
+    Grid.Column(1).SetFilterCondition(std::move(Condition));
+    EXPECT_TRUE(Grid.View().UpdateFilterFromColumns());
+    ASSERT_NE(Grid.View().GetFilter()->GetCondition(), nullptr);
+    EXPECT_EQ(Grid.View().GetFilter()->GetCondition()->GetCount(), 1);
+    Grid.View().ClearColumnFilters();
+    EXPECT_EQ(Grid.Column(1).GetFilterCondition(), nullptr);
+}
+
+TEST(TableView, EditorRepositoryComesFromTheRegisteredFactory)
+{
+    TTableTestGrid Grid(1);
+    EXPECT_EQ(Grid.Column(0).GetEditorRepository(), nullptr); // none registered
+    int Made = 0;
+    const auto Previous = TKestGridTableView::SetColumnRepositoryFactory(
+        [&](TKestGridTableView &, TKestGridTableColumn &) -> std::unique_ptr<TKestGridEditorRepositoryAbstract> {
+            ++Made;
+            return nullptr;
+        });
+    (void)Grid.Column(0).GetEditorRepository();
+    EXPECT_EQ(Made, 1);
+    TKestGridTableView::SetColumnRepositoryFactory(Previous);
 }

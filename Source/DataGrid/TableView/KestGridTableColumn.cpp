@@ -244,6 +244,12 @@ TKestGridTableColumn::~TKestGridTableColumn()
     View->RemoveFromVisualOrder(this);
 }
 
+void TKestGridTableColumn::BeforeDestroy()
+{
+    GetTableView()->RemoveFromVisualOrder(this);
+    TKestGridTableColumnBase::BeforeDestroy();
+}
+
 void TKestGridTableColumn::InitStyleOption(TKestStyleOptionHeader &Option)
 {
     TKestGridTableColumnBase::InitStyleOption(Option);

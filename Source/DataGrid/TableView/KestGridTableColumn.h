@@ -156,6 +156,8 @@ public:
     ~TKestGridTableColumn() override;
 
     // --- overrides -----------------------------------------------------------------
+    // Leaves the visual order at once, so walks during the rest of the removal skip it.
+    void BeforeDestroy() override;
     void DoClick(const TPointF &Pos, TMouseButton Button, TShiftState Shift) override;
     void InitStyleOption(TKestStyleOptionHeader &Option) override;
     bool NeedHeaderHints() const override;

@@ -51,7 +51,7 @@ void TKestGridTableDragColumnForm::PaintColumnHeaderContent(TKestPainter &Painte
 TKestGridTableDragColumnObject::TKestGridTableDragColumnObject(TKestGridTableView *View, const TPoint &Point,
                                                                TKestGridTableColumnBase *Column,
                                                                TKestGraphicPrimitive *Graphic)
-    : TKestDragDropObject(Graphic), FView(View), FColumn(Column)
+    : TKestDragDropObject(Graphic), FView(View), FGrid(View->GetGrid()), FColumn(Column)
 {
     KEST_ASSERT(Column != nullptr);
     FScrollTimer.setSingleShot(true);
@@ -65,7 +65,9 @@ TKestGridTableDragColumnObject::TKestGridTableDragColumnObject(TKestGridTableVie
 
 TKestGridTableDragColumnObject::~TKestGridTableDragColumnObject()
 {
-    UpdateFieldChooserTarget(nullptr);
+    // A grid that is going away has freed its view already.
+    if (FGrid && FGrid->GetRootView() == FView)
+        UpdateFieldChooserTarget(nullptr);
 }
 
 TKestGridColumnArrowForm *TKestGridTableDragColumnObject::Arrow(TKestGridLayoutZone Zone) const

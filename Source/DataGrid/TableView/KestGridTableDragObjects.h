@@ -24,12 +24,14 @@
 #include "KestGridGroupPanel.h"
 #include "KestGridToolForms.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
 class TKestGridTableColumnBase;
 class TKestGridTableColumnGraphic;
+class TKestCustomDataGrid;
 class TKestGridTableView;
 
 // The dragged header's image, painted as the header cell paints its content.
@@ -106,6 +108,7 @@ private:
     int FSourceVisualIndex = -1;
     bool FHideColumnFlag = false;
     TKestGridTableView *FView;        // not owned
+    QPointer<TKestCustomDataGrid> FGrid; // the view's grid; a drag may outlive the view
     TKestGridTableColumnBase *FColumn; // not owned
     TPoint FLastPos;                  // host space
     std::unique_ptr<TKestGridColumnArrowForm> FUpArrow;

@@ -335,12 +335,27 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() con
 {
     if (!FShownColumnsValid) {
         FShownColumns.clear();
+        FShownIndex.clear();
         for (TKestGridColumnBase *Column : FColumnVisualIndexies)
-            if (IsColumnVisible(Column))
+            if (IsColumnVisible(Column)) {
+                FShownIndex[Column] = int(FShownColumns.size());
                 FShownColumns.push_back(Column);
+            }
         FShownColumnsValid = true;
     }
     return FShownColumns;
+}
+
+const std::vector<TKestGridColumnBase *> &TKestGridTableView::LayoutSiblings(const TKestGridColumnBase *) const
+{
+    return ShownColumns();
+}
+
+int TKestGridTableView::LayoutSiblingIndex(const TKestGridColumnBase *Column) const
+{
+    ShownColumns();
+    const auto It = FShownIndex.find(Column);
+    return It == FShownIndex.end() ? -1 : It->second;
 }
 
 TKestGridColumnBase *TKestGridTableView::GetNextColumn(const TKestGridColumnBase *Column) const
@@ -412,19 +427,16 @@ void TKestGridTableView::GetLayoutSiblings(const TKestGridColumnBase *, std::vec
 TKestGridColumnBase *TKestGridTableView::GetPrevVisibleColumn(const TKestGridColumnBase *Column) const
 {
     KEST_ASSERT(Column != nullptr);
-    std::vector<TKestGridColumnBase *> Siblings;
-    GetLayoutSiblings(Column, Siblings);
-    const auto It = std::find(Siblings.begin(), Siblings.end(), Column);
-    return It == Siblings.end() || It == Siblings.begin() ? nullptr : *(It - 1);
+    const int Index = LayoutSiblingIndex(Column);
+    return Index <= 0 ? nullptr : LayoutSiblings(Column)[size_t(Index - 1)];
 }
 
 TKestGridColumnBase *TKestGridTableView::GetNextVisibleColumn(const TKestGridColumnBase *Column) const
 {
     KEST_ASSERT(Column != nullptr);
-    std::vector<TKestGridColumnBase *> Siblings;
-    GetLayoutSiblings(Column, Siblings);
-    const auto It = std::find(Siblings.begin(), Siblings.end(), Column);
-    return It == Siblings.end() || It + 1 == Siblings.end() ? nullptr : *(It + 1);
+    const int Index = LayoutSiblingIndex(Column);
+    const std::vector<TKestGridColumnBase *> &Siblings = LayoutSiblings(Column);
+    return Index < 0 || Index + 1 >= int(Siblings.size()) ? nullptr : Siblings[size_t(Index + 1)];
 }
 
 TKestGridTableColumnBase *TKestGridTableView::GetSizingNeighbour(const TKestGridTableColumnBase *Column) const

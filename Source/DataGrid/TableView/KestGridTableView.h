@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TKestGridTableColumn;
@@ -138,6 +139,10 @@ public:
     virtual void SetColumnFixedKind(TKestGridTableColumnBase *Column, TKestGridColumnFixedKind Kind);
     // Appends the shown columns in visual order.
     virtual void GetLayoutSiblings(const TKestGridColumnBase *Column, std::vector<TKestGridColumnBase *> &List) const;
+    // The same list without a copy, and Column's place in it (-1 when absent); the table
+    // view answers from its cached walk, so neighbour queries cost no list building.
+    virtual const std::vector<TKestGridColumnBase *> &LayoutSiblings(const TKestGridColumnBase *Column) const;
+    virtual int LayoutSiblingIndex(const TKestGridColumnBase *Column) const;
     virtual int GetMaxVisualIndex() const { return int(FColumnVisualIndexies.size()) - 1; }
     virtual int GetColumnsAreaWidth(const TKestGridColumnBase *Column) const;
     virtual float GetColumnMinWidth(const TKestGridTableColumnBase *Column) const;
@@ -216,6 +221,7 @@ private:
     int FVisibleColumnCount = 0;
     int FChangedColumnVisualIndex = -1;
     mutable std::vector<TKestGridColumnBase *> FShownColumns;
+    mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
     mutable bool FShownColumnsValid = false;
 };
 
