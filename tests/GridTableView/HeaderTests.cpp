@@ -427,3 +427,28 @@ TEST(QuickColumnButton, SelectAllAndFrozenPlaceBoxes)
     Grid.Grid().MouseUp(TMouseButton::mbLeft, TShiftState(), float(F.X), float(F.Y));
     EXPECT_NE(Grid.View().GetModelController()->GetFrozenPlace(), Before);
 }
+
+TEST(TableHeader, ColumnEditorGraphicFollowsTheColumnEditor)
+{
+    struct TLabelEditor : TKestGridTableColumnEditor
+    {
+        QWidget *CreateEditorWidget(TKestGridColumnBase *Column) override { return new QCheckBox(Column->GetCaption()); }
+    };
+    TTableTestGrid Grid(1);
+    TLabelEditor Editor;
+    Grid.Column(0).SetColumnEditor(&Editor);
+    TKestGridColumnEditorGraphic *Graphic = Grid.Cell(0).EditorGraphic();
+    ASSERT_NE(Graphic, nullptr);
+    EXPECT_NE(Graphic->GetWidget(), nullptr);
+    EXPECT_EQ(Graphic->BorderColor(), TKestGridColumnEditorGraphic::NormalBorderColor);
+    Graphic->MouseEnterEvent(TPoint(1, 1));
+    EXPECT_EQ(Graphic->BorderColor(), TKestGridColumnEditorGraphic::HoverBorderColor);
+    Graphic->MouseLeaveEvent();
+    TKestStyleOptionHeader Option;
+    Grid.Column(0).InitStyleOption(Option);
+    EXPECT_TRUE(Option.Text.isEmpty()); // the editor takes the caption's place
+    Grid.Column(0).SetColumnEditor(nullptr);
+    EXPECT_EQ(Grid.Cell(0).EditorGraphic(), nullptr);
+    Grid.Column(0).InitStyleOption(Option);
+    EXPECT_EQ(Option.Text, QStringLiteral("C0"));
+}

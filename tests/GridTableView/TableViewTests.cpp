@@ -81,6 +81,9 @@ TEST(TableViewOptions, DefaultsAndNotifications)
     EXPECT_TRUE(O.GetFooterSummaryVisible());
     O.ToggleGroupFooters();
     EXPECT_EQ(O.GetGroupSummaryPlace(), GroupSummaryFooter);
+    O.SetGroupSummaryPlace(GroupSummaryRow);
+    O.ToggleGroupFooters(); // anything but hidden turns group summaries off
+    EXPECT_EQ(O.GetGroupSummaryPlace(), GroupSummaryHide);
     O.OnChange = nullptr;
 }
 

@@ -309,7 +309,7 @@ void TKestGridTableViewOptions::GetZoomedGroupRowFont(QFont &Font) const
 
 void TKestGridTableViewOptions::ToggleGroupFooters()
 {
-    SetGroupSummaryPlace(FGroupSummaryPlace == GroupSummaryFooter ? GroupSummaryHide : GroupSummaryFooter);
+    SetGroupSummaryPlace(FGroupSummaryPlace == GroupSummaryHide ? GroupSummaryFooter : GroupSummaryHide);
 }
 
 // --- registration ----------------------------------------------------------------------
