@@ -579,6 +579,10 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
 {
     TKestGridStretchWidthLayout Solver;
     const float Zoom = GetOptions()->GetZoomFactor();
+    // The columns up to the kept visual index, found in one pass over the visual order.
+    std::unordered_map<const TKestGridColumnBase *, bool> Kept;
+    for (int Index = 0; Index <= KeepUpToVisualIndex && Index < int(FColumnVisualIndexies.size()); ++Index)
+        Kept[FColumnVisualIndexies[size_t(Index)]] = true;
     std::vector<TKestGridTableColumnBase *> TableColumns;
     for (TKestGridColumnBase *Column : Columns) {
         TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
@@ -588,8 +592,7 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
             Width -= GetGroupIndent();
         Solver.AddColumnInfo(RoundHalfEven(TableColumn->GetLayoutMinWidth() * Zoom),
                              RoundHalfEven(TableColumn->GetLayoutMaxWidth() * Zoom),
-                             RoundHalfEven(TableColumn->GetWidth()),
-                             GetColumnVisualIndex(TableColumn) <= KeepUpToVisualIndex);
+                             RoundHalfEven(TableColumn->GetWidth()), Kept.count(TableColumn) != 0);
         TableColumns.push_back(TableColumn);
     }
     if (Width <= 0 || TableColumns.empty())
