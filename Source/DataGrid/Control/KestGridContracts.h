@@ -223,3 +223,21 @@ public:
 // when the filter is empty), parented to Grid.
 using TKestGridFilterDialogFactory = std::function<std::unique_ptr<TKestGridFilterDialogAbstract>(
     TKestGridViewBase &View, TKestGridFilterGroupCondition *Condition, TKestCustomDataGrid &Grid)>;
+
+// The drop-down in which the user picks the values that filter one column. The filter user
+// interface provides it through a factory registered with the table view's header filter
+// button; the column keeps its popup from the first press on.
+class TKestGridColumnFilterPopupAbstract
+{
+public:
+    virtual ~TKestGridColumnFilterPopupAbstract() = default;
+
+    // Opens (or, when open, closes) the popup with its top-left corner at the screen point,
+    // Width logical pixels wide and as high as its content needs.
+    virtual void Popup(const TPoint &ScreenPosition, int Width) = 0;
+    virtual bool IsOpen() const = 0;
+};
+
+// Makes the filter popup of Column, parented to Grid; nullptr when it has none.
+using TKestGridColumnFilterPopupFactory = std::function<std::unique_ptr<TKestGridColumnFilterPopupAbstract>(
+    TKestCustomDataGrid &Grid, TKestGridColumnBase &Column)>;

@@ -1,0 +1,244 @@
+#pragma once
+
+// Columns of the table view.
+//
+//   TKestGridTableColumnBase  fixed kind, unzoomed width with minimum and maximum, hiding,
+//                             moving and sizing permissions, the header editor hook; bands
+//                             of the banded view derive from it
+//   TKestGridTableColumn      the data column: binding, sorting, grouping and filtering
+//                             permissions, editor repository, cell buttons, summaries and
+//                             the header click that sorts
+//   TKestGridCellButtonInfo   one cell button
+//   TKestGridTableColumnEditor  the hook for a control embedded in a header cell
+//
+// Widths: the stored width is unzoomed; every width that crosses an interface is shown
+// (stored x zoom). Position and width questions go to the view's virtual operations, so
+// the banded view can answer them differently.
+
+#include "KestGridColumnBase.h"
+#include "KestGridTableView.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TKestDragDropObject;
+class TKestGridColumnFilterPopupAbstract;
+class TKestGridFilterValueCondition;
+class TKestGridModelDataBinding;
+class TKestGridTableColumnGraphic;
+
+// A control put into the header cell of a column; applications derive from it.
+class TKestGridTableColumnEditor
+{
+public:
+    virtual ~TKestGridTableColumnEditor() = default;
+    // The widget shown in the column's header cell (not owned by the caller); none here.
+    virtual QWidget *CreateEditorWidget(TKestGridColumnBase *Column) { (void)Column; return nullptr; }
+};
+
+class TKestGridTableColumnBase : public TKestGridColumnBase
+{
+public:
+    static constexpr float DefaultWidth = 65;
+    static constexpr int DefaultMinWidth = 20;
+    static constexpr int DefaultMaxWidth = 10000;
+
+    TKestGridTableColumnBase(TKestGridTableView *View, const QString &Caption);
+    ~TKestGridTableColumnBase() override;
+
+    TKestGridTableView *GetTableView() const;
+
+    // --- overrides -----------------------------------------------------------------
+    void InitStyleOption(TKestStyleOptionHeader &Option) override;
+    bool IsShowingFirst() const override;
+    bool IsShowingLast() const override;
+    int GetVisualIndex() const override;
+
+    // --- virtual operations added --------------------------------------------------
+    virtual void SetVisualIndex(int Index);
+    // Applies the current shown width again (clamped to the limits, header cell resized).
+    virtual void EnsureWidth();
+    virtual bool NeedHeaderHints() const { return false; }
+    virtual std::unique_ptr<TKestDragDropObject> CreateDragObject(const TPoint &Point, TKestGraphicPrimitive *Graphic);
+    // Unzoomed limits; the view multiplies them by the zoom factor.
+    virtual float GetLayoutMinWidth() const { return float(FMinWidth); }
+    virtual float GetLayoutMaxWidth() const { return float(FMaxWidth); }
+
+    // --- properties ----------------------------------------------------------------
+    TKestGridColumnFixedKind GetFixedKind() const;
+    void SetFixedKind(TKestGridColumnFixedKind Kind);
+    TKestGridColumnFixedKind GetStoredFixedKind() const { return FFixedKind; }
+    void StoreFixedKind(TKestGridColumnFixedKind Kind) { FFixedKind = Kind; }
+    // Shown width: stored width x zoom.
+    float GetWidth() const;
+    // Through the view's SetColumnWidth: ignored when equal or outside the limits.
+    void SetWidth(float Width);
+    float GetUnzoomedWidth() const { return FWidth; }
+    int GetMinWidth() const { return FMinWidth; }
+    void SetMinWidth(int Width);
+    int GetMaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int Width);
+    bool IsHidingEnabled() const { return FHidingEnabled; }
+    void SetHidingEnabled(bool Value) { FHidingEnabled = Value; }
+    bool IsMovingEnabled() const { return FMovingEnabled; }
+    void SetMovingEnabled(bool Value) { FMovingEnabled = Value; }
+    bool IsHorSizingEnabled() const { return FHorSizingEnabled; }
+    void SetHorSizingEnabled(bool Value) { FHorSizingEnabled = Value; }
+    TKestGridTableColumnEditor *ColumnEditor() const { return FColumnEditor; }
+    // Not owned; the header cell replaces its editor graphic.
+    void SetColumnEditor(TKestGridTableColumnEditor *Editor);
+
+    // Shown width bounded by the view's minimum first and its maximum last (the maximum
+    // wins when they cross).
+    float ClampWidth(float Width) const;
+    // Clamps, stores unzoomed and sizes the header cell (plus the group indent where the
+    // view gives it).
+    void ApplyWidth(float Width);
+    // The width rectangle at the current zoom, rounded.
+    TRect GetZoomedRect() const;
+    TKestGridTableColumnBase *GetPrevColumn() const;
+    TKestGridTableColumnBase *GetMasterColumn();
+
+    TKestGridTableColumnGraphic *HeaderCell() const;
+    // The header panel hands the column its cell.
+    void SetHeaderCell(std::unique_ptr<TKestGridTableColumnGraphic> Cell);
+
+private:
+    TKestGridColumnFixedKind FFixedKind = FixedNone;
+    float FWidth = DefaultWidth;
+    bool FHidingEnabled = true;
+    bool FMovingEnabled = true;
+    bool FHorSizingEnabled = true;
+    int FMinWidth = DefaultMinWidth;
+    int FMaxWidth = DefaultMaxWidth;
+    TKestGridTableColumnEditor *FColumnEditor = nullptr; // not owned
+};
+
+enum TKestGridCellButtonKind : uint8_t { ChoiceButton, SelectButton, ClearButton, TextButton, IconButton };
+enum TKestGridCellButtonPosition : uint8_t { LeftPosition, RightPosition };
+enum TKestGridCellButtonActivatePolicy : uint8_t {
+    FixedPolicy,
+    FluentFixedPolicy,
+    MouseOverPolicy,
+    FluentMouseOverPolicy,
+    FocusPolicy,
+    FluentFocusPolicy
+};
+
+class TKestGridTableColumn;
+
+struct TKestGridCellButtonInfo
+{
+    TKestGridCellButtonInfo(TKestGridTableColumn *AColumn, TKestGridCellButtonKind AKind,
+                            TKestGridCellButtonPosition APosition, TKestGridCellButtonActivatePolicy APolicy,
+                            const QImage &AIcon, int AButtonWidth, const QString &ATitleText);
+
+    // ButtonWidth when set, else the view's CellButtonWidth, else a header text line;
+    // plus the title's width and 3 when there is a title.
+    int GetButtonWidth() const;
+
+    int ButtonWidth = -1;
+    TKestGridTableColumn *Column; // not owned: the owner
+    TKestGridCellButtonKind Kind;
+    TKestGridCellButtonPosition Position;
+    TKestGridCellButtonActivatePolicy Policy;
+    QImage Icon;
+    QString TitleText;
+};
+
+class TKestGridTableColumn : public TKestGridTableColumnBase
+{
+public:
+    TKestGridTableColumn(TKestGridTableView *View, int ModelColumn, const QString &Caption);
+    ~TKestGridTableColumn() override;
+
+    // --- overrides -----------------------------------------------------------------
+    // Leaves the visual order at once, so walks during the rest of the removal skip it.
+    void BeforeDestroy() override;
+    void DoClick(const TPointF &Pos, TMouseButton Button, TShiftState Shift) override;
+    void InitStyleOption(TKestStyleOptionHeader &Option) override;
+    bool NeedHeaderHints() const override;
+    float GetLayoutMinWidth() const override;
+    float GetLayoutMaxWidth() const override;
+    TKestGridModelDataBinding *GetDataBinding() const override { return FDataBinding.get(); }
+    bool IsSortEnabled() const override { return FSortEnabled; }
+    void SetSortOrder(TKestGridSortOrder Order) override;
+    void SetGroupIndex(int GroupIndex) override;
+    int GetGroupIndex() const override;
+    // Created on first use through the view.
+    TKestGridEditorRepositoryAbstract *GetEditorRepository() const override;
+
+    // The sort click: Shift keeps the other sorted columns, Ctrl removes this one's sort.
+    void DoClick(TShiftState Shift);
+
+    TKestGridSortOrder GetSortOrder() const;
+    bool IsSortLocaleAware() const { return FSortLocaleAware; }
+    void SetSortLocaleAware(bool Value) { FSortLocaleAware = Value; }
+    bool GetSortCaseSensitivity() const { return FSortCaseSensitivity; }
+    void SetSortCaseSensitivity(bool Value) { FSortCaseSensitivity = Value; }
+    // False also removes the column's sort.
+    void SetSortEnabled(bool Value);
+    bool IsGroupSortEnabled() const { return FGroupSortEnabled; }
+    void SetGroupSortEnabled(bool Value);
+    bool IsGroupingEnabled() const { return FGroupingEnabled; }
+    // False also ungroups the column.
+    void SetGroupingEnabled(bool Value);
+    bool IsHidingOnGroupingEnabled() const { return FHidingOnGroupingEnabled; }
+    void SetHidingOnGroupingEnabled(bool Value) { FHidingOnGroupingEnabled = Value; }
+    int GetLayouterRow() const { return FLayouterRow; }
+    void SetLayouterRow(int Row) { FLayouterRow = Row; }
+
+    // The editor kind's ordinal (0 = automatic: chosen by the bound field's type); the
+    // editors name the kinds. A change drops the repository.
+    int GetEditorType() const { return FEditorType; }
+    void SetEditorType(int Type);
+    // Drops the editor settings of the old repository and installs Repository.
+    void ReplaceEditorRepository(std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository);
+
+    // The view option FilterEnabled and the column's own flag.
+    bool IsFilterEnabled() const;
+    bool GetOwnFilterEnabled() const { return FFilterEnabled; }
+    void SetFilterEnabled(bool Value);
+    TKestGridFilterValueCondition *GetFilterCondition() const { return FFilterCondition.get(); }
+    void SetFilterCondition(std::unique_ptr<TKestGridFilterValueCondition> Condition);
+    TKestGridColumnFilterPopupAbstract *GetFilterPopup() const { return FFilterPopup.get(); }
+    void SetFilterPopup(std::unique_ptr<TKestGridColumnFilterPopupAbstract> Popup);
+    // Frees the value condition and the filter popup.
+    void ClearFilter();
+
+    void SetFooterSummary(TKestGridSummaryType Type);
+    void SetGroupSummary(TKestGridTableColumn *GroupColumn, TKestGridSummaryType Type);
+    void SetDefaultGroupSummary(TKestGridSummaryType Type);
+
+    // Index of the new button. Width -1: the view's CellButtonWidth, else the default
+    // cell height less 1; a title adds its width and 3.
+    int AddButton(TKestGridCellButtonKind Kind, TKestGridCellButtonPosition Position,
+                  TKestGridCellButtonActivatePolicy Policy, const QImage &Icon, const QString &Title, int Width);
+    bool RemoveButton(int Index);
+    int GetButtonCount() const { return int(FButtons.size()); }
+    const TKestGridCellButtonInfo &GetButton(int Index) const { return *FButtons.at(size_t(Index)); }
+    // Sum of the buttons' widths.
+    int GetButtonsWidth() const;
+
+    // The caption's width in the column font + 21, applied without a layout notification.
+    void BestFit();
+
+private:
+    std::unique_ptr<TKestGridModelDataBinding> FDataBinding;
+    bool FSortLocaleAware = false;
+    bool FSortCaseSensitivity = false;
+    bool FSortEnabled = true;
+    bool FGroupSortEnabled = true;
+    bool FGroupingEnabled = true;
+    bool FHidingOnGroupingEnabled = true;
+    int FLayouterRow = 0;
+    mutable std::unique_ptr<TKestGridEditorRepositoryAbstract> FEditorRepository;
+    int FEditorType = 0;
+    bool FFilterEnabled = true;
+    std::unique_ptr<TKestGridFilterValueCondition> FFilterCondition;
+    std::unique_ptr<TKestGridColumnFilterPopupAbstract> FFilterPopup;
+    std::vector<std::unique_ptr<TKestGridCellButtonInfo>> FButtons;
+};

@@ -1,0 +1,629 @@
+#include "KestGridTableHeader.h"
+
+#include "KestAssert.h"
+#include "KestDataGrid.h"
+#include "KestDragDrop.h"
+#include "KestGridMetrics.h"
+#include "KestGridGroupPanel.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableDragObjects.h"
+#include "KestGridTableQuickButton.h"
+#include "KestGridThemeManager.h"
+#include "KestGridViewGraphic.h"
+#include "KestPainter.h"
+#include "KestTextRoutines.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+int ZoomedMetric(const TKestGridViewBase *View, int Metric, int Default)
+{
+    const TKEstGridMetrics *Metrics = GridMetricsOf(View);
+    const int Value = Metrics ? Metrics->GetPixelMetric(Metric) : Default;
+    return RoundHalfEven(View->GetOptions()->GetZoomFactor() * double(Value));
+}
+
+TKestGridColumnFilterPopupFactory &PopupFactory()
+{
+    static TKestGridColumnFilterPopupFactory Factory;
+    return Factory;
+}
+
+} // namespace
+
+int ZoomedHeaderMargin(const TKestGridViewBase *View)
+{
+    return ZoomedMetric(View, TKEstGridMetrics::pmHeaderMargin, 5);
+}
+
+int ZoomedSmallIconSize(const TKestGridViewBase *View)
+{
+    return ZoomedMetric(View, TKEstGridMetrics::pmSmallIconSize, 15);
+}
+
+// ---------------------------------------------------------------------------------
+// Painting routines
+
+void PaintColumnDecoration(TKestPainter &Painter, const TKestStyleOptionHeader &Option, TAlphaColor Color)
+{
+    if (Color == 0)
+        return;
+    const float Opacity = Painter.GetOpacity();
+    Painter.SetOpacity(0.3f);
+    Painter.FillRect(Option.Rect, Color);
+    Painter.SetOpacity(Opacity);
+}
+
+void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option,
+                              TKestTextElideMode ElideMode, TKestIconApperance IconApperance, bool PaintEditor,
+                              double Zoom, int LeftIndent, int RightIndent, TOrientation Orientation,
+                              TKestGraphicPrimitive *EditorGraphic)
+{
+    auto *Grid = static_cast<TKestCustomDataGrid *>(const_cast<void *>(Option.StyleObject));
+    if (!Grid || !dynamic_cast<TKestCustomDataGrid *>(static_cast<QWidget *>(Grid)))
+        return;
+    const TKEstGridMetrics *Metrics = Grid->GetMetrics();
+    const int M = RoundHalfEven(Zoom * Metrics->GetPixelMetric(TKEstGridMetrics::pmHeaderMargin));
+    const int S = RoundHalfEven(Zoom * Metrics->GetPixelMetric(TKEstGridMetrics::pmSmallIconSize));
+    TRect T(Option.Rect.Left + M + LeftIndent, Option.Rect.Top + M, Option.Rect.Right - M - RightIndent,
+            Option.Rect.Bottom - M);
+    if (T.Right < T.Left)
+        std::swap(T.Left, T.Right);
+    if (T.Bottom < T.Top)
+        std::swap(T.Top, T.Bottom);
+    if (Option.SortIndicator != TKestStyleSortIndicator::None) {
+        const auto Kind = Option.SortIndicator == TKestStyleSortIndicator::SortUp ? TKestThemeManager::SortIndicatorASCIcon
+                                                                                  : TKestThemeManager::SortIndicatorDESCIcon;
+        const QImage Glyph = Grid->GetThemeManager()->GetIcon(Kind, TSize(S, S));
+        TRect GlyphRect;
+        if (Orientation == TOrientation::Vertical) {
+            GlyphRect = AlignSizeInRect(taCenter, taAlignTop, TSize(S, S), T);
+            T.Top += S + M;
+        } else {
+            GlyphRect = AlignSizeInRect(taLeftJustify, taVerticalCenter, TSize(S, S), T);
+            T.Left += S + M;
+        }
+        Painter.DrawBitmap(GlyphRect, Glyph, false, 1.0f);
+    }
+    if (!T.IsEmpty()) {
+        QFont Font = Painter.GetFont();
+        if (Zoom != 1.0) {
+            ScaleFontSize(Font, Zoom);
+            Painter.SetFont(Font);
+        }
+        Painter.SetTextColor(Option.Palette.GetText());
+        DrawIconAndText(Painter, T, Option.Icon, Option.Text, Option.TextAlignment, Option.TextVerticalAlignment,
+                        ElideMode, IconApperance, Orientation, M);
+    }
+    if (PaintEditor && EditorGraphic) {
+        Painter.Save();
+        Painter.SetOpacity(0.7f);
+        Painter.Translate(EditorGraphic->GetLeft(), EditorGraphic->GetTop());
+        EditorGraphic->PaintEvent(Painter);
+        EditorGraphic->PaintBorder(Painter);
+        Painter.Restore();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// TKestGridTableColumnGraphic
+
+TKestGridTableColumnGraphic::TKestGridTableColumnGraphic(TKestGridColumnBase *Column) : TKestGridColumnPrimitive(Column)
+{
+    SetStyleName(QStringLiteral("headeritemstyle"));
+    SetZIndex(DefaultZIndex);
+    UpdateFixedState();
+    UpdateFilterButtonState();
+}
+
+TKestGridTableColumnGraphic::~TKestGridTableColumnGraphic() = default;
+
+TKestGridTableView *TKestGridTableColumnGraphic::View() const
+{
+    return static_cast<TKestGridTableView *>(FColumn->GetView());
+}
+
+TKestGridTableColumnBase *TKestGridTableColumnGraphic::TableColumn() const
+{
+    return static_cast<TKestGridTableColumnBase *>(FColumn);
+}
+
+void TKestGridTableColumnGraphic::CreateEditorGraphic()
+{
+    TKestGridTableColumnEditor *Editor = TableColumn()->ColumnEditor();
+    if (!Editor || FColumnEditorGP)
+        return;
+    FColumnEditorGP = new TKestGridColumnEditorGraphic(this, TableColumn());
+    if (QWidget *Widget = Editor->CreateEditorWidget(FColumn))
+        (void)FColumnEditorGP->SetWidget(Widget);
+}
+
+void TKestGridTableColumnGraphic::DeleteEditorGraphic()
+{
+    delete FColumnEditorGP;
+    FColumnEditorGP = nullptr;
+}
+
+void TKestGridTableColumnGraphic::UpdateFixedState()
+{
+    const TKestGridColumnFixedKind Kind = TableColumn()->GetFixedKind();
+    const bool Fixed = Kind == FixedLeft || Kind == FixedRight;
+    SetFixedGPX(this, Fixed);
+    if (TKestGraphicPrimitive *Parent = ParentGP()) {
+        if (Fixed)
+            Parent->GetMaskObject()->RemoveGP(this);
+        else
+            Parent->GetMaskObject()->AddGP(this);
+    }
+}
+
+void TKestGridTableColumnGraphic::UpdateFilterButtonState()
+{
+    if (!IsFilterButton()) {
+        delete FFilterButtonGP;
+        FFilterButtonGP = nullptr;
+        return;
+    }
+    if (!FFilterButtonGP) {
+        FFilterButtonGP = new TKestGridTableColumnFilterButton(this);
+        UpdateLayout();
+    }
+}
+
+bool TKestGridTableColumnGraphic::IsFilterButton()
+{
+    const auto *Column = dynamic_cast<const TKestGridTableColumn *>(FColumn);
+    return Column && Column->IsFilterEnabled();
+}
+
+int TKestGridTableColumnGraphic::GetCellElementsWidth()
+{
+    const auto *Column = dynamic_cast<const TKestGridTableColumn *>(FColumn);
+    return Column ? Column->GetButtonsWidth() : 0;
+}
+
+void TKestGridTableColumnGraphic::UpdateLayout()
+{
+    TKestGridColumnPrimitive::UpdateLayout();
+    if (FFilterButtonGP)
+        FFilterButtonGP->SetRect(TRect(GetWidth() - 13, 3, GetWidth() - 2, 14));
+}
+
+TSize TKestGridTableColumnGraphic::SizeHint()
+{
+    TKestGridTableView *ViewObject = View();
+    const double Zoom = ViewObject->GetOptions()->GetZoomFactor();
+    const int M = ZoomedHeaderMargin(ViewObject);
+    TSize Size;
+    if (const TKEstGridMetrics *Metrics = GridMetricsOf(ViewObject))
+        Size = Metrics->column_sizeHint(FColumn, ViewObject->GetColumnFont(FColumn), Zoom, FColumn->GetCaption());
+    const int C = ViewObject->GetCellHeight(FColumn);
+    if (C > 0)
+        Size.cy = C;
+    if (FColumn->GetTextOrientation() == TOrientation::Vertical)
+        std::swap(Size.cx, Size.cy);
+    int E = 0;
+    if (IsFilterButton())
+        E += M + RoundHalfEven(Zoom * HeaderButtonAllowance);
+    if (IsMenuButton())
+        E += M + RoundHalfEven(Zoom * HeaderButtonAllowance);
+    Size.cx += std::max(E, GetCellElementsWidth());
+    return Size;
+}
+
+void TKestGridTableColumnGraphic::PaintEvent(TKestPainter &Painter)
+{
+    TKestStyleOptionHeader Option;
+    FColumn->InitStyleOption(Option);
+    if ((FColumnEditorGP && FColumnEditorGP->IsMouseOver()) || (FFilterButtonGP && FFilterButtonGP->IsMouseOver()))
+        Option.State.Include(TKestStyleStateFlag::State_MouseOver);
+    FEffSettings = Option;
+    PaintContent(Painter, Option);
+}
+
+void TKestGridTableColumnGraphic::PaintContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option)
+{
+    TKestGridColumnPrimitive::PaintEvent(Painter);
+    const double Zoom = View()->GetOptions()->GetZoomFactor();
+    const int M = ZoomedHeaderMargin(View());
+    const int RightIndent = FFilterButtonGP ? FFilterButtonGP->GetWidth() + M : M;
+    const int LeftIndent = FColumnEditorGP ? M + FColumnEditorGP->GetWidth() : 0;
+    Painter.SetFont(Option.Font);
+    PaintColumnDecoration(Painter, Option, FColumn->GetDecorationColor());
+    PaintColumnHeaderContent(Painter, Option, FColumn->GetTextElideMode(), FColumn->GetIconApperance(), false, Zoom,
+                             LeftIndent, RightIndent, FColumn->GetTextOrientation());
+}
+
+bool TKestGridTableColumnGraphic::HitTestSizingZone(const TPoint &Point, TKestGridTableColumnBase *&Column,
+                                                    bool &Vertical) const
+{
+    const int Width = GetWidth();
+    const int Height = GetHeight();
+    TKestGridTableView *ViewObject = View();
+    if (Height - SizingZone < Point.Y && Point.Y <= Height && ViewObject->CanSizeColumnVertically(FColumn)) {
+        Column = TableColumn();
+        Vertical = true;
+        return true;
+    }
+    Vertical = false;
+    if (0 <= Point.X && Point.X < SizingZone) {
+        TKestGridTableColumnBase *Previous = TableColumn()->GetPrevColumn();
+        if (Previous && ViewObject->CanUserSizeColumn(Previous)) {
+            Column = Previous;
+            return true;
+        }
+    }
+    if (Width - SizingZone <= Point.X && Point.X < Width) {
+        TKestGridTableColumnBase *Master = TableColumn()->GetMasterColumn();
+        if (Master && ViewObject->CanUserSizeColumn(Master)) {
+            Column = Master;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TKestGridTableColumnGraphic::MouseMoveEvent(const TPoint &Pos, TShiftState Shift)
+{
+    TKestGridColumnPrimitive::MouseMoveEvent(Pos, Shift);
+    TKestGridTableColumnBase *Column = nullptr;
+    bool Vertical = false;
+    if (HitTestSizingZone(Pos, Column, Vertical))
+        SetCursor(Vertical ? crVSplit : crHSplit);
+    else
+        SetCursor(crDefault);
+}
+
+void TKestGridTableColumnGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    TKestGridColumnPrimitive::MouseDownEvent(Pos, Button, Shift);
+    Update();
+}
+
+void TKestGridTableColumnGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    const bool Click = IsClickTarget(this, Pos, Button, Shift) && !IsLeftButtonDblClicked();
+    TKestGridColumnPrimitive::MouseUpEvent(Pos, Button, Shift);
+    if (Click) {
+        auto *Column = dynamic_cast<TKestGridTableColumn *>(FColumn);
+        if (!Column)
+            return;
+        Column->DoClick(TPointF(float(Pos.X), float(Pos.Y)), Button, Shift);
+        // A click that regrouped with hiding on grouping leaves a hidden cell alone.
+        if (!View()->IsColumnVisible(Column))
+            return;
+    }
+    Update();
+}
+
+void TKestGridTableColumnGraphic::MouseDblClickEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    TKestGridColumnPrimitive::MouseDblClickEvent(Pos, Button, Shift);
+    Update();
+}
+
+void TKestGridTableColumnGraphic::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestGridColumnPrimitive::MouseEnterEvent(Pos);
+    if (!View()->IsShowingOnView(TableColumn()) && TableColumn()->NeedHeaderHints())
+        GraphicControl()->setToolTip(FColumn->GetCaption());
+    Update();
+}
+
+void TKestGridTableColumnGraphic::MouseLeaveEvent()
+{
+    TKestGridColumnPrimitive::MouseLeaveEvent();
+    GraphicControl()->setToolTip(QString());
+    Update();
+}
+
+bool TKestGridTableColumnGraphic::IsDragDropSource(const TPoint &Pos)
+{
+    Update();
+    TKestGridTableColumnBase *Column = nullptr;
+    bool Vertical = false;
+    if (HitTestSizingZone(Pos, Column, Vertical))
+        return true;
+    return View()->CanMoveColumn(FColumn);
+}
+
+std::unique_ptr<TKestDragDropObject> TKestGridTableColumnGraphic::CreateDragDropObject(const TPoint &Pos)
+{
+    TKestGridTableColumnBase *Column = nullptr;
+    bool Vertical = false;
+    if (HitTestSizingZone(Pos, Column, Vertical))
+        return std::make_unique<TKestGridTableColumnSizingObject>(
+            Column, Vertical ? TOrientation::Vertical : TOrientation::Horizontal, MapToSite(Pos));
+    return TableColumn()->CreateDragObject(Pos, this);
+}
+
+bool TKestGridTableColumnGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)
+{
+    auto *ColumnDrag = dynamic_cast<TKestGridTableDragColumnObject *>(DragObject);
+    return ColumnDrag && ColumnDrag->CheckDropColumnTarget(Pos, TableColumn(), this);
+}
+
+// ---------------------------------------------------------------------------------
+// TKestGridTableColumnFilterButton
+
+TKestGridTableColumnFilterButton::TKestGridTableColumnFilterButton(TKestGridTableColumnGraphic *Cell)
+    : TKestGraphicPrimitive(Cell->GraphicControl(), Cell), FColumn(static_cast<TKestGridTableColumn *>(Cell->GetColumn()))
+{
+    SetID(TKestGridHitInfo::hitColumnFilterButton);
+    SetZIndex(Cell->DefaultZIndex + 5);
+    SetCursor(crHandPoint);
+}
+
+TKestGridColumnBase *TKestGridTableColumnFilterButton::GetColumn() const
+{
+    return FColumn;
+}
+
+TKestGridColumnFilterPopupFactory TKestGridTableColumnFilterButton::SetPopupFactory(TKestGridColumnFilterPopupFactory Factory)
+{
+    return std::exchange(PopupFactory(), std::move(Factory));
+}
+
+QString TKestGridTableColumnFilterButton::NoFilterPopupHint()
+{
+    return QStringLiteral("No column filter is available");
+}
+
+int TKestGridTableColumnFilterButton::PopupWidth(float Width)
+{
+    return std::clamp(RoundHalfEven(Width), MinPopupWidth, MaxPopupWidth);
+}
+
+bool TKestGridTableColumnFilterButton::IsShown() const
+{
+    return IsMouseOver() || ParentGP()->IsMouseOver() || FColumn->GetFilterCondition();
+}
+
+void TKestGridTableColumnFilterButton::PaintEvent(TKestPainter &Painter)
+{
+    if (!IsShown())
+        return;
+    auto *Grid = static_cast<TKestCustomDataGrid *>(GraphicControl());
+    const auto Kind = IsMouseOver() ? TKestThemeManager::FilterToolButtonBoldIcon : TKestThemeManager::FilterToolButtonIcon;
+    const TRect R(0, 0, GetWidth(), GetHeight());
+    Painter.DrawBitmap(R, Grid->GetThemeManager()->GetIcon(Kind, R.Size()), false, 1.0f);
+}
+
+void TKestGridTableColumnFilterButton::MouseDownEvent(const TPoint &, TMouseButton, TShiftState)
+{
+    auto *Grid = static_cast<TKestCustomDataGrid *>(GraphicControl());
+    if (!FColumn->GetFilterPopup() && PopupFactory())
+        FColumn->SetFilterPopup(PopupFactory()(*Grid, *FColumn));
+    TKestGridColumnFilterPopupAbstract *Popup = FColumn->GetFilterPopup();
+    if (!Popup)
+        return;
+    const TPoint Corner = MapToGlobal(TPoint(0, GetHeight()));
+    Popup->Popup(Corner, PopupWidth(FColumn->GetWidth()));
+}
+
+void TKestGridTableColumnFilterButton::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestGraphicPrimitive::MouseEnterEvent(Pos);
+    if (!PopupFactory())
+        GraphicControl()->setToolTip(NoFilterPopupHint());
+    Update();
+}
+
+void TKestGridTableColumnFilterButton::MouseLeaveEvent()
+{
+    TKestGraphicPrimitive::MouseLeaveEvent();
+    if (!PopupFactory())
+        GraphicControl()->setToolTip(QString());
+    Update();
+}
+
+// ---------------------------------------------------------------------------------
+// TKestGridColumnEditorGraphic
+
+TKestGridColumnEditorGraphic::TKestGridColumnEditorGraphic(TKestGridTableColumnGraphic *Cell,
+                                                           TKestGridTableColumnBase *Column)
+    : TKestEmbedGraphicPrimitive(Cell->GraphicControl(), Cell), FColumn(Column)
+{
+    SetZIndex(Cell->DefaultZIndex + 1);
+    SetBorder(1);
+    SetBorderColor(NormalBorderColor);
+}
+
+void TKestGridColumnEditorGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    GraphicControl()->SetFocusGP(this);
+    TKestEmbedGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
+}
+
+void TKestGridColumnEditorGraphic::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestEmbedGraphicPrimitive::MouseEnterEvent(Pos);
+    SetBorderColor(HoverBorderColor);
+    Update();
+}
+
+void TKestGridColumnEditorGraphic::MouseLeaveEvent()
+{
+    TKestEmbedGraphicPrimitive::MouseLeaveEvent();
+    SetBorderColor(NormalBorderColor);
+    Update();
+}
+
+// ---------------------------------------------------------------------------------
+// TKestGridTableHeaderGraphic
+
+TKestGridTableHeaderGraphic::TKestGridTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridTableView *View)
+    : TKestGridHeaderPanelGraphic(Parent), FView(View)
+{
+    SetZIndex(DefaultZIndex);
+    KEST_ASSERT(!View->GetFieldProviders().empty());
+    FQuickColumnButton = new TKestGridTableColumnQuickButtonGraphic(this, View->GetFieldProviders().front().get(), false);
+    FQuickColumnButton->SetDropDownCount(View->TableOptions()->GetColumnsQuickCustomizationMaxDropDownCount());
+    SetFixedGPX(FQuickColumnButton, true);
+    SetFixedGPY(FQuickColumnButton, true);
+}
+
+TKestGridTableHeaderGraphic::~TKestGridTableHeaderGraphic() = default;
+
+void TKestGridTableHeaderGraphic::ColumnCreated(TKestGridColumnBase *Column)
+{
+    auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
+    KEST_ASSERT(TableColumn != nullptr);
+    CreateColumnGP(TableColumn);
+}
+
+void TKestGridTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *Column)
+{
+    auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
+    KEST_ASSERT(TableColumn != nullptr);
+    if (TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell())
+        FreeColumnGP(Cell);
+}
+
+TKestGridTableColumnGraphic *TKestGridTableHeaderGraphic::CreateColumnGP(TKestGridTableColumnBase *Column)
+{
+    auto Cell = std::make_unique<TKestGridTableColumnGraphic>(Column);
+    TKestGridTableColumnGraphic *Result = Cell.get();
+    Column->SetHeaderCell(std::move(Cell));
+    Result->CreateEditorGraphic();
+    SetFixedGPY(Result, true);
+    FColumnGPs.push_back(Result);
+    Column->EnsureWidth();
+    return Result;
+}
+
+void TKestGridTableHeaderGraphic::FreeColumnGP(TKestGridTableColumnGraphic *Cell)
+{
+    const auto It = std::find(FColumnGPs.begin(), FColumnGPs.end(), Cell);
+    KEST_ASSERT(It != FColumnGPs.end());
+    FColumnGPs.erase(It);
+    static_cast<TKestGridTableColumnBase *>(Cell->GetColumn())->SetHeaderCell(nullptr);
+}
+
+int TKestGridTableHeaderGraphic::GetQuickButtonIndent() const
+{
+    return FQuickColumnButton->GetVisibility() ? FQuickColumnButton->GetWidth() : 0;
+}
+
+void TKestGridTableHeaderGraphic::UpdateQuickButtonSize()
+{
+    const TSize Hint = FQuickColumnButton->SizeHint();
+    FQuickColumnButton->SetWidth(Hint.cx);
+    FQuickColumnButton->SetHeight(FView->TableOptions()->GetColumnsHeader() ? Hint.cy : 0);
+    FQuickColumnButton->SetVisibility(Hint.cx != 0);
+}
+
+void TKestGridTableHeaderGraphic::UpdateColumnGPsVisibility()
+{
+    for (int Index = 0; Index < FView->GetColumnCount(); ++Index) {
+        const auto *Column = dynamic_cast<const TKestGridTableColumnBase *>(FView->GetColumn(Index));
+        if (Column && Column->HeaderCell())
+            Column->HeaderCell()->SetVisibility(FView->IsColumnVisible(Column));
+    }
+}
+
+int TKestGridTableHeaderGraphic::CalculateMinHeaderWidth() const
+{
+    int Width = GetQuickButtonIndent();
+    const bool AutoWidth = FView->TableOptions()->GetColumnAutoWidth();
+    for (TKestGridColumnBase *Column : FView->ShownColumns()) {
+        const auto *TableColumn = static_cast<const TKestGridTableColumnBase *>(Column);
+        Width += Trunc(AutoWidth ? FView->GetColumnMinWidth(TableColumn) : TableColumn->GetWidth());
+    }
+    return Width + FView->GetGroupIndent();
+}
+
+void TKestGridTableHeaderGraphic::UpdateLayout()
+{
+    UpdateColumnGPsVisibility();
+    TKestGridHeaderPanelGraphic::UpdateLayout();
+    TKestGridGroupPanelPrimitive *GroupPanel = FView->GetLayout()->GroupPanel();
+    int G = 0;
+    if (GroupPanel && GroupPanel->GetVisibility()) {
+        G = GroupPanel->SizeHint().cy;
+        GroupPanel->SetRect(TRect(0, 0, GetWidth(), G));
+    }
+    const TSize Size = LayoutColumns(G);
+    FColumnsWidth = Size.cx;
+    SetHeight(G + Size.cy);
+}
+
+TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
+{
+    UpdateQuickButtonSize();
+    for (TKestGridTableColumnGraphic *Cell : FColumnGPs)
+        Cell->FFirst = Cell->FLast = false;
+    TKestGridTableViewOptions *Options = FView->TableOptions();
+    const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
+    std::vector<TKestGridTableColumnBase *> Columns;
+    for (TKestGridColumnBase *Column : FView->GetColumnVisualIndexies()) {
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
+        TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell();
+        if (!Cell || !Cell->GetVisibility())
+            continue;
+        Columns.push_back(TableColumn);
+    }
+    FView->SetVisibleColumnCount(int(Columns.size()));
+    if (!Options->GetColumnAutoWidth()) {
+        // The group indent follows the first shown column, wherever it moved.
+        for (TKestGridTableColumnBase *Column : Columns)
+            Column->EnsureWidth();
+    } else {
+        const int D = FView->GetDataAreaWidth();
+        if (D <= 0 || Columns.empty()) {
+            FView->ResetAutoHeightInfo();
+        } else {
+            const std::vector<TKestGridColumnBase *> List(Columns.begin(), Columns.end());
+            if (FView->StretchColumnsWidth(List, FView->GetChangedColumnVisualIndex(), D))
+                FView->ResetAutoHeightInfo();
+        }
+    }
+    FView->SetChangedColumnVisualIndex(-1);
+
+    const int QuickIndent = GetQuickButtonIndent();
+    FLeftFixedIndent = QuickIndent;
+    FRightFixedIndent = 0;
+    int TotalWidth = QuickIndent;
+    for (TKestGridTableColumnBase *Column : Columns) {
+        const int Width = Column->HeaderCell()->GetWidth();
+        const TKestGridColumnFixedKind Kind = Column->GetFixedKind();
+        if (Kind == FixedLeft)
+            FLeftFixedIndent += Width;
+        else if (Kind == FixedRight)
+            FRightFixedIndent += Width;
+        TotalWidth += Width;
+    }
+    int X = QuickIndent;
+    int HeaderHeight = C;
+    bool RightBlockPlaced = false;
+    for (TKestGridTableColumnBase *Column : Columns) {
+        TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
+        Cell->FFirst = false;
+        Cell->FLast = false;
+        Cell->FTop = true;
+        Cell->FBottom = true;
+        if (!RightBlockPlaced && Column->GetFixedKind() == FixedRight) {
+            RightBlockPlaced = true;
+            if (X + FRightFixedIndent > GetWidth())
+                X = std::max(FLeftFixedIndent, QuickIndent + FView->GetDataAreaWidth() - FRightFixedIndent);
+        }
+        const int Height = C * FView->GetColumnRowSpan(Column);
+        Cell->SetRect(TRect(X, Top, X + Cell->GetWidth(), Top + Height));
+        X += Cell->GetWidth();
+        HeaderHeight = std::max(HeaderHeight, Height);
+    }
+    // Cells that are not fixed are clipped to the room between the fixed blocks.
+    GetMaskObject()->setRect(TRect(FLeftFixedIndent, Top, GetWidth() - FRightFixedIndent, Top + HeaderHeight));
+    if (!Columns.empty()) {
+        Columns.front()->HeaderCell()->FFirst = true;
+        Columns.back()->HeaderCell()->FLast = true;
+    }
+    if (FQuickColumnButton->GetVisibility()) {
+        FQuickColumnButton->SetRect(TRect(0, Top, FQuickColumnButton->GetWidth(), Top + HeaderHeight));
+        FQuickColumnButton->UpdateLayout();
+    }
+    return TSize(TotalWidth, HeaderHeight);
+}

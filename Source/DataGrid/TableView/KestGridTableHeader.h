@@ -1,0 +1,183 @@
+#pragma once
+
+// The drawn column header of the table view.
+//
+//   TKestGridTableColumnGraphic      one column's header cell: "headeritemstyle" background,
+//                                    sort glyph and caption, the filter button at its right
+//                                    edge, the column editor graphic at its left; clicks
+//                                    sort, presses drag, the 4-pixel edge zones size
+//   TKestGridTableColumnFilterButton the filter button (ID hitColumnFilterButton)
+//   TKestGridColumnEditorGraphic     the embedded widget of a column's header editor
+//   TKestGridTableHeaderGraphic      the panel: cells in visual order, the fixed blocks, the
+//                                    mask between them, the quick column button
+//
+// PaintColumnDecoration and PaintColumnHeaderContent are shared with the group panel's
+// tabs and the dragged-column window.
+//
+// Header layout (LayoutColumns), per pass:
+//   1. quick button size; cell height C from the view (0 without ColumnsHeader)
+//   2. collect the shown columns in visual order; stretch them when ColumnAutoWidth
+//   3. fixed indents: quick button + left-fixed cells | right-fixed cells
+//   4. place cells from x = quick button indent; the first right-fixed cell jumps so the
+//      right block ends at the data area's right edge (never over the left block)
+
+#include "KestGridColumnBase.h"
+#include "KestGridPanels.h"
+#include "KestGridPrimitiveAccess.h"
+#include "KestGridTableView.h"
+
+#include <memory>
+#include <vector>
+
+class TKestGridTableColumn;
+class TKestGridTableColumnBase;
+class TKestGridTableColumnFilterButton;
+class TKestGridColumnEditorGraphic;
+class TKestGridTableColumnQuickButtonGraphic;
+
+// Fills Option.Rect with Color at opacity 0.3; nothing for colour 0.
+void PaintColumnDecoration(TKestPainter &Painter, const TKestStyleOptionHeader &Option, TAlphaColor Color);
+// Sort glyph, icon and caption inside Option.Rect less the margins and the indents; with
+// PaintEditor also the cell's editor graphic (the dragged-column image asks for it).
+void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option,
+                              TKestTextElideMode ElideMode, TKestIconApperance IconApperance, bool PaintEditor,
+                              double Zoom, int LeftIndent, int RightIndent, TOrientation Orientation,
+                              TKestGraphicPrimitive *EditorGraphic = nullptr);
+
+class TKestGridTableColumnGraphic : public TKestGridColumnPrimitive
+{
+public:
+    static constexpr int DefaultZIndex = 60;
+    static constexpr int SizingZone = 4;
+    static constexpr int HeaderButtonAllowance = 9;
+
+    explicit TKestGridTableColumnGraphic(TKestGridColumnBase *Column);
+    ~TKestGridTableColumnGraphic() override;
+
+    TKestGridTableView *View() const;
+    TKestGridTableColumnBase *TableColumn() const;
+
+    void UpdateLayout() override;
+    TSize SizeHint() override;
+    void PaintEvent(TKestPainter &Painter) override;
+    void MouseMoveEvent(const TPoint &Pos, TShiftState Shift) override;
+    void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
+    void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
+    void MouseDblClickEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
+    void MouseEnterEvent(const TPoint &Pos) override;
+    void MouseLeaveEvent() override;
+    bool IsDragDropSource(const TPoint &Pos) override;
+    bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
+    std::unique_ptr<TKestDragDropObject> CreateDragDropObject(const TPoint &Pos) override;
+    int GetCellElementsWidth() override;
+    bool IsMenuButton() override { return false; }
+    bool IsFilterButton() override;
+
+    TKestGridColumnEditorGraphic *EditorGraphic() const { return FColumnEditorGP; }
+    TKestGridTableColumnFilterButton *FilterButton() const { return FFilterButtonGP; }
+    // The option of the last paint.
+    const TKestStyleOptionHeader &LastPaintedOption() const { return FEffSettings; }
+
+    void CreateEditorGraphic();
+    void DeleteEditorGraphic();
+    // Fixed columns ignore horizontal scrolling and leave the header's mask.
+    void UpdateFixedState();
+    // Creates or frees the filter button after the column's filter flag.
+    void UpdateFilterButtonState();
+    // The column a press at Point (cell coordinates) sizes and in which direction; False
+    // outside the zones. The left zone (the previous column) wins over the right one.
+    bool HitTestSizingZone(const TPoint &Point, TKestGridTableColumnBase *&Column, bool &Vertical) const;
+    // The header options' paint state past the background.
+    void PaintContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option);
+
+private:
+    TKestStyleOptionHeader FEffSettings;
+    TKestGridColumnEditorGraphic *FColumnEditorGP = nullptr;     // owned through the children list
+    TKestGridTableColumnFilterButton *FFilterButtonGP = nullptr; // owned through the children list
+};
+
+class TKestGridTableColumnFilterButton : public TKestGraphicPrimitive, public TKestGridColumnAccess
+{
+public:
+    static constexpr int MinPopupWidth = 135;
+    static constexpr int MaxPopupWidth = 180;
+
+    explicit TKestGridTableColumnFilterButton(TKestGridTableColumnGraphic *Cell);
+
+    TKestGridColumnBase *GetColumn() const override;
+    void PaintEvent(TKestPainter &Painter) override;
+    void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
+    void MouseEnterEvent(const TPoint &Pos) override;
+    void MouseLeaveEvent() override;
+
+    // Whether the button paints now: under the pointer (bold), over its cell or while the
+    // column is filtered.
+    bool IsShown() const;
+    // The hint of the button while no filter popup can open.
+    static QString NoFilterPopupHint();
+    // Replaces the process-wide popup factory; answers the previous one.
+    static TKestGridColumnFilterPopupFactory SetPopupFactory(TKestGridColumnFilterPopupFactory Factory);
+    // The popup's width for a column shown Width pixels wide.
+    static int PopupWidth(float Width);
+
+private:
+    TKestGridTableColumn *FColumn; // not owned
+};
+
+class TKestGridColumnEditorGraphic : public TKestEmbedGraphicPrimitive
+{
+public:
+    static constexpr TAlphaColor HoverBorderColor = 0xFFFF9929;
+    static constexpr TAlphaColor NormalBorderColor = 0x00FFFFFF;
+
+    TKestGridColumnEditorGraphic(TKestGridTableColumnGraphic *Cell, TKestGridTableColumnBase *Column);
+
+    void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
+    void MouseEnterEvent(const TPoint &Pos) override;
+    void MouseLeaveEvent() override;
+
+private:
+    TKestGridTableColumnBase *FColumn; // not owned
+};
+
+class TKestGridTableHeaderGraphic : public TKestGridHeaderPanelGraphic
+{
+public:
+    static constexpr int DefaultZIndex = 50;
+
+    TKestGridTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridTableView *View);
+    ~TKestGridTableHeaderGraphic() override;
+
+    void UpdateLayout() override;
+
+    virtual void ColumnCreated(TKestGridColumnBase *Column);
+    virtual void ColumnDestroying(TKestGridColumnBase *Column);
+    virtual int GetQuickButtonIndent() const;
+    virtual int CalculateMinHeaderWidth() const;
+    virtual void UpdateQuickButtonSize();
+    virtual void UpdateColumnGPsVisibility();
+    // Places the cells below Top; answers (total width, header height).
+    virtual TSize LayoutColumns(int Top);
+
+    TKestGridTableView *GetView() const { return FView; }
+    int GetColumnsWidth() const { return FColumnsWidth; }
+    int LeftFixedIndent() const { return FLeftFixedIndent; }
+    int RightFixedIndent() const { return FRightFixedIndent; }
+    TKestGridTableColumnQuickButtonGraphic *QuickColumnButton() const { return FQuickColumnButton; }
+    const std::vector<TKestGridTableColumnGraphic *> &ColumnGPs() const { return FColumnGPs; }
+
+private:
+    TKestGridTableColumnGraphic *CreateColumnGP(TKestGridTableColumnBase *Column);
+    void FreeColumnGP(TKestGridTableColumnGraphic *Cell);
+
+    TKestGridTableView *FView; // not owned
+    std::vector<TKestGridTableColumnGraphic *> FColumnGPs; // not owned: held by their columns
+    int FColumnsWidth = -1;
+    TKestGridTableColumnQuickButtonGraphic *FQuickColumnButton; // owned through the children list
+    int FLeftFixedIndent = -1;
+    int FRightFixedIndent = -1;
+};
+
+// Device pixels of the header margin and the small icon at the view's zoom.
+int ZoomedHeaderMargin(const TKestGridViewBase *View);
+int ZoomedSmallIconSize(const TKestGridViewBase *View);

@@ -1,0 +1,345 @@
+#include "KestGridTableQuickButton.h"
+
+#include "KestDataGrid.h"
+#include "KestGridColumnBase.h"
+#include "KestGridMetrics.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableView.h"
+#include "KestGridThemeManager.h"
+#include "KestPainter.h"
+#include "KestTextRoutines.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+int Zoomed(const TKestGridViewBase *View, int Length)
+{
+    return RoundHalfEven(View->GetOptions()->GetZoomFactor() * double(Length));
+}
+
+TSize ZoomedSize(const TKestGridViewBase *View, TSize Size)
+{
+    return TSize(Zoomed(View, Size.cx), Zoomed(View, Size.cy));
+}
+
+// Size placed at the left of R, centred vertically.
+TRect PlaceAtLeft(TSize Size, const TRect &R)
+{
+    return AlignSizeInRect(taLeftJustify, taVerticalCenter, Size, R);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Quick customization popup
+
+TKestGridColumnCheckBox::TKestGridColumnCheckBox(QWidget *Owner, TKestGridColumnBase *Column)
+    : QCheckBox(Column->GetCaption(), Owner), FColumn(Column)
+{
+    setObjectName(QStringLiteral("checkboxstyle"));
+}
+
+TKestGridQuickCustomizationPopup::TKestGridQuickCustomizationPopup(TKestGridFieldChooserProviderAbstract *Provider)
+    : TKestPopup(Provider && Provider->GetView() ? Provider->GetView()->GetGrid() : nullptr), FProvider(Provider)
+{
+    setObjectName(QStringLiteral("combopopupstyle"));
+    resize(InitialWidth, InitialHeight);
+    FScrollArea = new QScrollArea(this);
+    FScrollArea->setGeometry(0, 0, InitialWidth, InitialHeight);
+    FScrollArea->setFrameShape(QFrame::NoFrame);
+    FScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FArea = new QWidget();
+    FArea->setGeometry(1, 1, 400, 400);
+    FScrollArea->setWidget(FArea);
+    FScrollArea->setWidgetResizable(false);
+}
+
+TKestGridQuickCustomizationPopup::~TKestGridQuickCustomizationPopup()
+{
+    FProvider = nullptr;
+    UpdateCheckBoxes();
+}
+
+void TKestGridQuickCustomizationPopup::UpdateCheckBoxes()
+{
+    for (TKestGridColumnCheckBox *Box : FCheckBoxes)
+        delete Box;
+    FCheckBoxes.clear();
+    if (!FProvider)
+        return;
+    TKestGridViewBase *View = FProvider->GetView();
+    int H = 0;
+    int W = 0;
+    int B = 0;
+    FArea->move(0, 0);
+    for (TKestGridColumnBase *Column : FProvider->GetFields()) {
+        const auto *TableColumn = dynamic_cast<const TKestGridTableColumnBase *>(Column);
+        if (!View->IsColumnShown(Column) || !TableColumn || !TableColumn->IsHidingEnabled())
+            continue;
+        auto *Box = new TKestGridColumnCheckBox(FArea, Column);
+        Box->setChecked(Column->IsVisible());
+        Box->adjustSize();
+        Box->move(0, H);
+        QObject::connect(Box, &QCheckBox::toggled, Box, [this, Box](bool) { CheckBoxChanged(Box); });
+        B = Box->height();
+        H += B;
+        W = std::max(W, Box->width());
+        Box->show();
+        FCheckBoxes.push_back(Box);
+    }
+    FArea->resize(W, H);
+    if (FDropDownCount > 0 && H > FDropDownCount * B) {
+        H = B * FDropDownCount;
+        W += FScrollArea->verticalScrollBar()->sizeHint().width();
+    }
+    FScrollArea->resize(W, H);
+    resize(W, H);
+    update();
+}
+
+void TKestGridQuickCustomizationPopup::CheckBoxChanged(TKestGridColumnCheckBox *Sender)
+{
+    Sender->GetColumn()->SetVisible(Sender->isChecked());
+}
+
+// ---------------------------------------------------------------------------------
+// Frozen-place button
+
+TKestGridTableColumnFrozenPlaceButtonGraphic::TKestGridTableColumnFrozenPlaceButtonGraphic(TKestGraphicPrimitive *Parent,
+                                                                                           TKestGridViewBase *View)
+    : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FView(View)
+{
+}
+
+void TKestGridTableColumnFrozenPlaceButtonGraphic::PaintEvent(TKestPainter &Painter)
+{
+    const TRect R(0, 0, GetWidth(), GetHeight());
+    if (IsMouseOver() && IsLeftButtonPressed())
+        Painter.FillRect(R, PressedColor);
+    const int S = ZoomedSmallIconSize(FView);
+    const auto Kind = FView->GetModelController()->GetFrozenPlace() == FrozenTop ? TKestThemeManager::FrozenPlaceTopIcon
+                                                                                 : TKestThemeManager::FrozenPlaceBottomIcon;
+    const QImage Icon = FView->GetGrid()->GetThemeManager()->GetIcon(Kind, TSize(S, S));
+    Painter.DrawBitmap(AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R), Icon, false,
+                       1.0f);
+    if (IsMouseOver())
+        Painter.DrawRect(TRect(0, 0, GetWidth() - 1, GetHeight() - 1), HoverFrameColor);
+}
+
+void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button,
+                                                                  TShiftState Shift)
+{
+    TKestGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
+    Update();
+}
+
+void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button,
+                                                                TShiftState Shift)
+{
+    const bool Click = Button == TMouseButton::mbLeft && IsLeftButtonPressed() && TRect(0, 0, GetWidth(), GetHeight()).Contains(Pos);
+    TKestGraphicPrimitive::MouseUpEvent(Pos, Button, Shift);
+    if (Click) {
+        TKestGridModelController *Controller = FView->GetModelController();
+        Controller->SetFrozenPlace(Controller->GetFrozenPlace() == FrozenTop ? FrozenBottom : FrozenTop);
+    }
+    ParentGP()->Update();
+}
+
+void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestGraphicPrimitive::MouseEnterEvent(Pos);
+    Update();
+}
+
+void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseLeaveEvent()
+{
+    TKestGraphicPrimitive::MouseLeaveEvent();
+    Update();
+}
+
+// ---------------------------------------------------------------------------------
+// Select-all box
+
+TKestGridTableQuickSelectButtonPrimitive::TKestGridTableQuickSelectButtonPrimitive(TKestGraphicPrimitive *Parent,
+                                                                                   TKestGridViewBase *View)
+    : TKestGridCheckBoxPrimitive(Parent), FView(View)
+{
+}
+
+void TKestGridTableQuickSelectButtonPrimitive::UpdateLayout()
+{
+    TKestGridCheckBoxPrimitive::UpdateLayout();
+    const QString Style = FView->GetOptions()->IsMultiSelect() ? QStringLiteral("checkboxstyle")
+                                                                : QStringLiteral("radiobuttonstyle");
+    if (CheckBox()->objectName() != Style)
+        CheckBox()->setObjectName(Style);
+    SetScale(FView->GetOptions()->GetZoomFactor());
+}
+
+bool TKestGridTableQuickSelectButtonPrimitive::IsBoxChecked() const
+{
+    return FView->GetModelController()->IsAllSelected();
+}
+
+void TKestGridTableQuickSelectButtonPrimitive::PaintEvent(TKestPainter &Painter)
+{
+    SetChecked(IsBoxChecked());
+    TKestGridCheckBoxPrimitive::PaintEvent(Painter);
+}
+
+void TKestGridTableQuickSelectButtonPrimitive::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    TKestGridCheckBoxPrimitive::MouseDownEvent(Pos, Button, Shift);
+    Update();
+}
+
+void TKestGridTableQuickSelectButtonPrimitive::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    const bool Click = IsClickTarget(this, Pos, Button, Shift) && IsMouseOver();
+    TKestGridCheckBoxPrimitive::MouseUpEvent(Pos, Button, Shift);
+    if (Click) {
+        auto *View = static_cast<TKestGridTableView *>(FView);
+        if (IsBoxChecked())
+            View->DeselectAll();
+        else
+            View->SelectAll();
+    }
+    Update();
+}
+
+// ---------------------------------------------------------------------------------
+// Quick column button
+
+TKestGridTableColumnQuickButtonGraphic::TKestGridTableColumnQuickButtonGraphic(
+    TKestGraphicPrimitive *Parent, TKestGridFieldChooserProviderAbstract *Provider, bool Bands)
+    : TKestStyledGraphicPrimitive(Parent->GraphicControl(), Parent),
+      FPopup(std::make_unique<TKestGridQuickCustomizationPopup>(Provider)), FBands(Bands)
+{
+    SetStyleName(QStringLiteral("headeritemstyle"));
+    SetZIndex(DefaultZIndex);
+    FFrozenPlaceButtonGP = new TKestGridTableColumnFrozenPlaceButtonGraphic(this, Provider->GetView());
+    FQuickSelectGP = new TKestGridTableQuickSelectButtonPrimitive(this, Provider->GetView());
+}
+
+TKestGridTableColumnQuickButtonGraphic::~TKestGridTableColumnQuickButtonGraphic() = default;
+
+TKestGridTableView *TKestGridTableColumnQuickButtonGraphic::View() const
+{
+    return static_cast<TKestGridTableView *>(FPopup->GetProvider()->GetView());
+}
+
+void TKestGridTableColumnQuickButtonGraphic::UpdateLayout()
+{
+    TKestStyledGraphicPrimitive::UpdateLayout();
+    const TKestGridTableViewOptions *Options = View()->TableOptions();
+    FFrozenPlaceButtonGP->SetVisibility(!FBands && Options->GetFrozenPlaceQuickSelection());
+    FQuickSelectGP->SetVisibility(!FBands && Options->GetRowsQuickSelection() && Options->IsMultiSelect());
+    const int M = ZoomedHeaderMargin(View());
+    TRect R(M, 0, GetWidth(), GetHeight());
+    for (TKestGraphicPrimitive *Child : {static_cast<TKestGraphicPrimitive *>(FFrozenPlaceButtonGP),
+                                          static_cast<TKestGraphicPrimitive *>(FQuickSelectGP)}) {
+        if (!Child->GetVisibility())
+            continue;
+        const TRect Place = PlaceAtLeft(ZoomedSize(View(), Child->SizeHint()), R);
+        Child->SetRect(Place);
+        R.Left = Place.Right + M;
+        Child->UpdateLayout();
+    }
+}
+
+TSize TKestGridTableColumnQuickButtonGraphic::SizeHint()
+{
+    if (!FBands)
+        return ColumnButtonSizeHint();
+    TKestGridTableView *ViewObject = View();
+    const TKEstGridMetrics *Metrics = GridMetricsOf(ViewObject);
+    const int Height = Metrics ? Metrics->column_sizeHint(nullptr, ViewObject->GetColumnFont(nullptr),
+                                                          ViewObject->GetOptions()->GetZoomFactor(), QString()).cy
+                               : 0;
+    return TSize(0, Height);
+}
+
+TSize TKestGridTableColumnQuickButtonGraphic::ColumnButtonSizeHint()
+{
+    TKestGridTableView *ViewObject = View();
+    const TKestGridTableViewOptions *Options = ViewObject->TableOptions();
+    const TKEstGridMetrics *Metrics = GridMetricsOf(ViewObject);
+    const double Zoom = Options->GetZoomFactor();
+    const int Height =
+        Metrics ? Metrics->column_sizeHint(nullptr, ViewObject->GetColumnFont(nullptr), Zoom, QString()).cy : 0;
+    const int M = ZoomedHeaderMargin(ViewObject);
+    int W = 0;
+    if (Options->IsRowFrozenButtonVisible() || Options->GetFrozenPlaceQuickSelection())
+        W = M + Zoomed(ViewObject, FFrozenPlaceButtonGP->SizeHint().cx);
+    if (Options->GetRowsQuickSelection())
+        W += M + Zoomed(ViewObject, FQuickSelectGP->SizeHint().cx);
+    if (Options->GetColumnsQuickCustomization())
+        W += M + Zoomed(ViewObject, GlyphSize);
+    return TSize(W >= 1 ? W + M : 0, Height);
+}
+
+bool TKestGridTableColumnQuickButtonGraphic::IsGlyphShown() const
+{
+    const TKestGridTableViewOptions *Options = View()->TableOptions();
+    return !FBands && Options->GetColumnsQuickCustomization() && Options->GetColumnsQuickMenuVisible();
+}
+
+TRect TKestGridTableColumnQuickButtonGraphic::GlyphRect() const
+{
+    const int M = ZoomedHeaderMargin(View());
+    TRect R(M, 0, GetWidth() - M, GetHeight());
+    if (FFrozenPlaceButtonGP->GetVisibility())
+        R.Left += FFrozenPlaceButtonGP->GetWidth() + M;
+    const int G = Zoomed(View(), GlyphSize);
+    TRect Glyph = AlignSizeInRect(taRightJustify, taVerticalCenter, TSize(G, G), R);
+    return TRect(Glyph.Left + 2, Glyph.Top + 2, Glyph.Right - 2, Glyph.Bottom - 2);
+}
+
+void TKestGridTableColumnQuickButtonGraphic::PaintEvent(TKestPainter &Painter)
+{
+    TKestStyledGraphicPrimitive::PaintEvent(Painter);
+    if (!IsGlyphShown())
+        return;
+    const TRect Glyph = GlyphRect();
+    const QImage Icon = View()->GetGrid()->GetThemeManager()->GetIcon(TKestThemeManager::QuickButtonIcon, Glyph.Size());
+    Painter.DrawBitmap(Glyph, Icon, false, 1.0f);
+}
+
+void TKestGridTableColumnQuickButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    TKestStyledGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
+    if (IsGlyphShown()) {
+        if (FPopup->isVisible()) {
+            FPopup->hide();
+        } else {
+            const TPoint Corner = MapToGlobal(TPoint(0, GetHeight()));
+            FPopup->UpdateCheckBoxes();
+            FPopup->move(Corner.X, Corner.Y);
+            FPopup->show();
+        }
+    }
+    Update();
+}
+
+void TKestGridTableColumnQuickButtonGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    TKestStyledGraphicPrimitive::MouseUpEvent(Pos, Button, Shift);
+    Update();
+}
+
+void TKestGridTableColumnQuickButtonGraphic::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestStyledGraphicPrimitive::MouseEnterEvent(Pos);
+    Update();
+}
+
+void TKestGridTableColumnQuickButtonGraphic::MouseLeaveEvent()
+{
+    TKestStyledGraphicPrimitive::MouseLeaveEvent();
+    Update();
+}

@@ -1,0 +1,774 @@
+#include "KestGridTableView.h"
+
+#include "KestAssert.h"
+#include "KestClassRegistry.h"
+#include "KestDataGrid.h"
+#include "KestDragDrop.h"
+#include "KestGridEventArgs.h"
+#include "KestGridFilter.h"
+#include "KestGridGroupPanel.h"
+#include "KestGridMetrics.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridPanels.h"
+#include "KestGridStretchWidthLayout.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableViewGraphic.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+TKestGridColumnRepositoryFactory &RepositoryFactory()
+{
+    static TKestGridColumnRepositoryFactory Factory;
+    return Factory;
+}
+
+TKestGridTableColumnBase *AsTableColumn(const TKestGridColumnBase *Column)
+{
+    return dynamic_cast<TKestGridTableColumnBase *>(const_cast<TKestGridColumnBase *>(Column));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Column provider
+
+QString TKestGridFieldChooserColumnProvider::GetTitle() const
+{
+    return QStringLiteral("Columns");
+}
+
+QString TKestGridFieldChooserColumnProvider::GetDescription() const
+{
+    return QStringLiteral("Drag and drop columns here to customize layout");
+}
+
+const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserColumnProvider::GetFields()
+{
+    FFields.clear();
+    for (int Index = 0; Index < FView->GetColumnCount(); ++Index)
+        FFields.push_back(FView->GetColumn(Index));
+    return FFields;
+}
+
+TKestGridViewBase *TKestGridFieldChooserColumnProvider::GetView() const
+{
+    return FView;
+}
+
+// ---------------------------------------------------------------------------------
+// Life cycle
+
+TKestGridTableView::TKestGridTableView(TKestCustomDataGrid *Grid) : TKestGridViewBase(Grid)
+{
+}
+
+TKestGridTableView::~TKestGridTableView() = default;
+
+std::unique_ptr<TKestGridViewBase> TKestGridTableView::CreateInstance(TKestCustomDataGrid &Grid)
+{
+    return std::make_unique<TKestGridTableView>(&Grid);
+}
+
+TKestGridColumnRepositoryFactory TKestGridTableView::SetColumnRepositoryFactory(TKestGridColumnRepositoryFactory Factory)
+{
+    return std::exchange(RepositoryFactory(), std::move(Factory));
+}
+
+void TKestGridTableView::CreateViewGraphics()
+{
+    // The column provider comes first: the header's quick button lists its fields.
+    FFieldProviders.insert(FFieldProviders.begin(), std::make_unique<TKestGridFieldChooserColumnProvider>(this));
+    TKestGridViewBase::CreateViewGraphics();
+    CreateActions();
+}
+
+void TKestGridTableView::DestroyViewGraphics()
+{
+    if (FModelController)
+        HideEditor();
+    TKestGridViewBase::DestroyViewGraphics();
+}
+
+std::unique_ptr<TKestGridColumnBase> TKestGridTableView::CreateColumn(int ModelColumn, const QString &Caption)
+{
+    return std::make_unique<TKestGridTableColumn>(this, ModelColumn, Caption);
+}
+
+std::unique_ptr<TKestGridViewOptions> TKestGridTableView::CreateOptions()
+{
+    return std::make_unique<TKestGridTableViewOptions>(this);
+}
+
+std::unique_ptr<TKestGridViewGraphic> TKestGridTableView::CreateLayout()
+{
+    return std::make_unique<TKestGridTableViewGraphic>(GetGrid());
+}
+
+TKestGridTableColumn *TKestGridTableView::AddColumn(int ModelColumn, const QString &Caption)
+{
+    return static_cast<TKestGridTableColumn *>(TKestGridViewBase::AddColumn(ModelColumn, Caption));
+}
+
+TKestGridTableColumn *TKestGridTableView::AddColumn(const QString &ModelColumnName, const QString &Caption)
+{
+    return static_cast<TKestGridTableColumn *>(TKestGridViewBase::AddColumn(ModelColumnName, Caption));
+}
+
+TKestGridTableColumn *TKestGridTableView::GetTableColumn(int Index) const
+{
+    return dynamic_cast<TKestGridTableColumn *>(GetColumn(Index));
+}
+
+TKestGridTableViewOptions *TKestGridTableView::TableOptions() const
+{
+    return static_cast<TKestGridTableViewOptions *>(GetOptions());
+}
+
+TKestGridTableViewGraphic *TKestGridTableView::TableLayout() const
+{
+    return static_cast<TKestGridTableViewGraphic *>(GetLayout());
+}
+
+TKestGridTableHeaderGraphic *TKestGridTableView::TableHeader() const
+{
+    return GetLayout() ? static_cast<TKestGridTableHeaderGraphic *>(GetLayout()->Header()) : nullptr;
+}
+
+void TKestGridTableView::AddToVisualOrder(TKestGridColumnBase *Column)
+{
+    FColumnVisualIndexies.push_back(Column);
+    InvalidateColumnWalk();
+}
+
+void TKestGridTableView::RemoveFromVisualOrder(TKestGridColumnBase *Column)
+{
+    FColumnVisualIndexies.erase(std::remove(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), Column),
+                                FColumnVisualIndexies.end());
+    InvalidateColumnWalk();
+}
+
+// ---------------------------------------------------------------------------------
+// Notifications
+
+void TKestGridTableView::EditorRepositoryChanged(TKestGridEditorRepositoryAbstract *)
+{
+    // The cells that show the repository's editors come with the rows layout.
+    RepaintRows();
+}
+
+void TKestGridTableView::UpdateRows(bool)
+{
+    // The rows pass belongs to the rows layout; without one there is nothing to place.
+}
+
+void TKestGridTableView::TextAlignmentChanged(TKestGridColumnBase *ColumnBase)
+{
+    if (auto *Column = dynamic_cast<TKestGridTableColumn *>(ColumnBase))
+        if (TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository())
+            Repository->SetAlignment(Column->GetTextAlignment());
+    if (GetLayout())
+        GetLayout()->Update();
+}
+
+void TKestGridTableView::FilterChanged()
+{
+    FModelController->Refresh();
+}
+
+std::unique_ptr<TKestNativeDragObject> TKestGridTableView::CreateNativeDragDropObject(const TPoint &)
+{
+    return std::make_unique<TKestNativeDragObject>(GetGrid(), GetLayout());
+}
+
+void TKestGridTableView::FocusedRowChanged(int, int)
+{
+    // Scrolling to the focused row comes with the rows layout.
+}
+
+void TKestGridTableView::ColumnLayoutChanged(TKestGridColumnBase *Column)
+{
+    TKestGridViewBase::ColumnLayoutChanged(Column);
+    FChangedColumnVisualIndex = GetColumnVisualIndex(Column);
+    ResetAutoHeightInfo();
+}
+
+void TKestGridTableView::ResetAutoHeightInfo()
+{
+    FScrollViewHeight = -1;
+}
+
+void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
+{
+    InvalidateColumnWalk();
+    TKestGridViewBase::SetColumnVisible(Column, Visible);
+    FVisibleColumnCount = int(ShownColumns().size());
+}
+
+void TKestGridTableView::UpdateFocusGraphic()
+{
+    if (!GetGrid() || !GetLayout() || GetGrid()->RootGP() != GetLayout())
+        return;
+    GetGrid()->SetFocusGP(GetLayout());
+}
+
+bool TKestGridTableView::UpdateFilterFromColumns()
+{
+    std::unique_ptr<TKestGridFilterGroupCondition> Group;
+    for (int Index = 0; Index < GetColumnCount(); ++Index) {
+        const TKestGridTableColumn *Column = GetTableColumn(Index);
+        if (!Column || !Column->GetFilterCondition())
+            continue;
+        if (!Group)
+            Group = std::make_unique<TKestGridFilterGroupCondition>(GetFilter());
+        Group->AddCondition(Column->GetFilterCondition()->Clone(), FilterAnd);
+    }
+    if (!Group)
+        return false;
+    GetFilter()->SetCondition(std::move(Group), true);
+    return true;
+}
+
+void TKestGridTableView::ClearColumnFilters()
+{
+    for (int Index = 0; Index < GetColumnCount(); ++Index)
+        if (TKestGridTableColumn *Column = GetTableColumn(Index))
+            Column->ClearFilter();
+}
+
+// ---------------------------------------------------------------------------------
+// Permissions
+
+bool TKestGridTableView::CanHideColumn(const TKestGridColumnBase *Column) const
+{
+    const TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+    return TableColumn && TableOptions()->IsColumnHidingEnabled() && TableColumn->IsHidingEnabled();
+}
+
+bool TKestGridTableView::CanMoveColumn(const TKestGridColumnBase *Column) const
+{
+    const TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+    if (!TableColumn || !TableOptions()->IsColumnMovingEnabled() || !TableColumn->IsMovingEnabled())
+        return false;
+    return TableOptions()->GetMoveLastColumn() || ShownColumns().size() != 1 || !IsColumnVisible(Column);
+}
+
+bool TKestGridTableView::CanSizeColumn(const TKestGridColumnBase *Column) const
+{
+    const TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+    return TableColumn && TableOptions()->IsColumnHorSizingEnabled() && TableColumn->IsHorSizingEnabled();
+}
+
+bool TKestGridTableView::CanGroupColumn(const TKestGridColumnBase *Column) const
+{
+    const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column);
+    return TableColumn && TableOptions()->IsGroupingEnabled() && TableColumn->IsGroupingEnabled();
+}
+
+bool TKestGridTableView::CanUserSizeColumn(const TKestGridColumnBase *Column) const
+{
+    if (!CanSizeColumn(Column))
+        return false;
+    return !(TableOptions()->GetColumnAutoWidth() && GetLastColumn() == Column);
+}
+
+// ---------------------------------------------------------------------------------
+// Grouping
+
+int TKestGridTableView::GetColumnGroupIndex(const TKestGridColumnBase *Column) const
+{
+    const auto It = std::find(FGroups.begin(), FGroups.end(), Column);
+    return It == FGroups.end() ? -1 : int(It - FGroups.begin());
+}
+
+void TKestGridTableView::SetColumnGroupIndex(TKestGridColumnBase *Column, int GroupIndex)
+{
+    const int Current = GetColumnGroupIndex(Column);
+    if (GroupIndex < -1)
+        GroupIndex = -1;
+    if (Current == GroupIndex)
+        return;
+    if (OnGrouping) {
+        TKestGridColumnGroupingArgs Args(Column, GroupIndex);
+        OnGrouping(this, Args);
+        if (Args.IsHandled())
+            return;
+    }
+    const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column);
+    TKestGridGroupPanelPrimitive *Panel = GetLayout() ? GetLayout()->GroupPanel() : nullptr;
+    InViewUpdate(*this, [&] {
+        if (GroupIndex == -1) {
+            if (Panel)
+                Panel->RemoveColumnAt(Current);
+            FGroups.erase(FGroups.begin() + Current);
+        } else if (Current == -1) {
+            GroupIndex = std::min(GroupIndex, int(FGroups.size()));
+            if (Panel)
+                Panel->InsertColumn(GroupIndex, Column);
+            FGroups.insert(FGroups.begin() + GroupIndex, Column);
+        } else {
+            GroupIndex = std::min(GroupIndex, int(FGroups.size()) - 1);
+            if (Panel)
+                Panel->MoveColumn(Current, GroupIndex);
+            FGroups.erase(FGroups.begin() + Current);
+            FGroups.insert(FGroups.begin() + GroupIndex, Column);
+        }
+        // A group indent moves to or from the first column.
+        InvalidateColumnWalk();
+        SetColumnGroupOrder(Column, GroupIndex, TableColumn && TableColumn->GetSortCaseSensitivity(),
+                            TableColumn && TableColumn->IsSortLocaleAware());
+    });
+}
+
+int TKestGridTableView::GetGroupIndent() const
+{
+    return FModelController ? GroupIndentPerLevel * FModelController->GetGroupingDepth() : 0;
+}
+
+// ---------------------------------------------------------------------------------
+// Visual order and fixed blocks
+
+const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() const
+{
+    if (!FShownColumnsValid) {
+        FShownColumns.clear();
+        FShownIndex.clear();
+        for (TKestGridColumnBase *Column : FColumnVisualIndexies)
+            if (IsColumnVisible(Column)) {
+                FShownIndex[Column] = int(FShownColumns.size());
+                FShownColumns.push_back(Column);
+            }
+        FShownColumnsValid = true;
+    }
+    return FShownColumns;
+}
+
+const std::vector<TKestGridColumnBase *> &TKestGridTableView::LayoutSiblings(const TKestGridColumnBase *) const
+{
+    return ShownColumns();
+}
+
+int TKestGridTableView::LayoutSiblingIndex(const TKestGridColumnBase *Column) const
+{
+    ShownColumns();
+    const auto It = FShownIndex.find(Column);
+    return It == FShownIndex.end() ? -1 : It->second;
+}
+
+TKestGridColumnBase *TKestGridTableView::GetNextColumn(const TKestGridColumnBase *Column) const
+{
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    if (!Column)
+        return Shown.empty() ? nullptr : Shown.front();
+    bool Found = false;
+    for (TKestGridColumnBase *Item : FColumnVisualIndexies) {
+        if (Found && IsColumnVisible(Item))
+            return Item;
+        Found = Found || Item == Column;
+    }
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridTableView::GetPrevColumn(const TKestGridColumnBase *Column) const
+{
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    if (!Column)
+        return Shown.empty() ? nullptr : Shown.back();
+    bool Found = false;
+    TReverseEnumerator<TKestGridColumnBase *> Enumerator(FColumnVisualIndexies);
+    while (Enumerator.MoveNext()) {
+        TKestGridColumnBase *Item = Enumerator.GetCurrent();
+        if (Found && IsColumnVisible(Item))
+            return Item;
+        Found = Found || Item == Column;
+    }
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridTableView::GetFirstColumn() const
+{
+    return GetNextColumn(nullptr);
+}
+
+TKestGridColumnBase *TKestGridTableView::GetLastColumn() const
+{
+    return GetPrevColumn(nullptr);
+}
+
+int TKestGridTableView::GetColumnVisualIndex(const TKestGridColumnBase *Column) const
+{
+    const auto It = std::find(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), Column);
+    return It == FColumnVisualIndexies.end() ? -1 : int(It - FColumnVisualIndexies.begin());
+}
+
+void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int Index)
+{
+    const int Current = GetColumnVisualIndex(Column);
+    KEST_ASSERT(Current >= 0);
+    if (Index < 0 || Index >= int(FColumnVisualIndexies.size()))
+        throw std::out_of_range("visual index out of range");
+    InViewUpdate(*this, [&] {
+        FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Current);
+        FColumnVisualIndexies.insert(FColumnVisualIndexies.begin() + Index, Column);
+        InvalidateColumnWalk();
+        MarkColumnsChanged();
+    });
+}
+
+void TKestGridTableView::GetLayoutSiblings(const TKestGridColumnBase *, std::vector<TKestGridColumnBase *> &List) const
+{
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    List.insert(List.end(), Shown.begin(), Shown.end());
+}
+
+TKestGridColumnBase *TKestGridTableView::GetPrevVisibleColumn(const TKestGridColumnBase *Column) const
+{
+    KEST_ASSERT(Column != nullptr);
+    const int Index = LayoutSiblingIndex(Column);
+    return Index <= 0 ? nullptr : LayoutSiblings(Column)[size_t(Index - 1)];
+}
+
+TKestGridColumnBase *TKestGridTableView::GetNextVisibleColumn(const TKestGridColumnBase *Column) const
+{
+    KEST_ASSERT(Column != nullptr);
+    const int Index = LayoutSiblingIndex(Column);
+    const std::vector<TKestGridColumnBase *> &Siblings = LayoutSiblings(Column);
+    return Index < 0 || Index + 1 >= int(Siblings.size()) ? nullptr : Siblings[size_t(Index + 1)];
+}
+
+TKestGridTableColumnBase *TKestGridTableView::GetSizingNeighbour(const TKestGridTableColumnBase *Column) const
+{
+    auto *Previous = AsTableColumn(GetPrevVisibleColumn(Column));
+    if (Previous && GetColumnFixedKind(Column) == FixedRight && GetColumnFixedKind(Previous) != FixedRight)
+        return nullptr;
+    return Previous;
+}
+
+TKestGridColumnFixedKind TKestGridTableView::GetColumnFixedKind(const TKestGridTableColumnBase *Column) const
+{
+    return Column ? Column->GetStoredFixedKind() : FixedNone;
+}
+
+void TKestGridTableView::GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft,
+                                                 TKestGridTableColumnBase *&FirstRight) const
+{
+    LastLeft = nullptr;
+    FirstRight = nullptr;
+    for (TKestGridColumnBase *Column : ShownColumns()) {
+        TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+        const TKestGridColumnFixedKind Kind = GetColumnFixedKind(TableColumn);
+        if (Kind == FixedLeft)
+            LastLeft = TableColumn;
+        else if (Kind == FixedRight && !FirstRight)
+            FirstRight = TableColumn;
+    }
+}
+
+void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TKestGridColumnFixedKind Kind)
+{
+    const TKestGridColumnFixedKind Current = GetColumnFixedKind(Column);
+    if (Current == Kind)
+        return;
+    InViewUpdate(*this, [&] {
+        TKestGridTableColumnBase *LastLeft = nullptr;
+        TKestGridTableColumnBase *FirstRight = nullptr;
+        GetFixedBoundaryColumns(LastLeft, FirstRight);
+        const int Own = GetColumnVisualIndex(Column);
+        // The target places count the column's own slot as removed first.
+        auto PlaceAfter = [&](TKestGridTableColumnBase *Boundary) {
+            const int Index = GetColumnVisualIndex(Boundary);
+            return Index < Own ? Index + 1 : Index;
+        };
+        auto PlaceBefore = [&](TKestGridTableColumnBase *Boundary) {
+            const int Index = GetColumnVisualIndex(Boundary);
+            return Index > Own ? Index - 1 : Index;
+        };
+        int Target = Own;
+        if (Kind == FixedLeft)
+            Target = LastLeft ? PlaceAfter(LastLeft) : 0;
+        else if (Kind == FixedRight)
+            Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex();
+        else if (Current == FixedRight) {
+            KEST_ASSERT(FirstRight != nullptr);
+            Target = PlaceBefore(FirstRight);
+        } else {
+            KEST_ASSERT(LastLeft != nullptr);
+            Target = PlaceAfter(LastLeft);
+        }
+        if (Target != Own)
+            SetColumnVisualIndex(Column, Target);
+        Column->StoreFixedKind(Kind);
+        if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
+            Cell->UpdateFixedState();
+        MarkColumnsChanged();
+    });
+}
+
+// ---------------------------------------------------------------------------------
+// Widths
+
+int TKestGridTableView::GetDataAreaWidth() const
+{
+    const TKestGridViewGraphic *Layout = GetLayout();
+    return Layout ? Layout->BoundedRect().Width() - GetQuickButtonIndent() : 0;
+}
+
+int TKestGridTableView::GetColumnsAreaWidth(const TKestGridColumnBase *) const
+{
+    return GetDataAreaWidth();
+}
+
+int TKestGridTableView::GetQuickButtonIndent() const
+{
+    const TKestGridTableHeaderGraphic *Header = TableHeader();
+    return Header ? Header->GetQuickButtonIndent() : 0;
+}
+
+float TKestGridTableView::GetColumnMinWidth(const TKestGridTableColumnBase *Column) const
+{
+    return Column->GetLayoutMinWidth() * GetOptions()->GetZoomFactor();
+}
+
+float TKestGridTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Column) const
+{
+    const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor();
+    if (!TableOptions()->GetColumnAutoWidth())
+        return Max;
+    // The room the column may take when the columns before it keep their widths and the
+    // columns after it shrink to their minimums.
+    float Room = float(GetColumnsAreaWidth(Column));
+    const float OwnMin = GetColumnMinWidth(Column);
+    std::vector<TKestGridColumnBase *> Siblings;
+    GetLayoutSiblings(Column, Siblings);
+    bool Before = true;
+    for (TKestGridColumnBase *Sibling : Siblings) {
+        if (Sibling == Column) {
+            Before = false;
+            continue;
+        }
+        const TKestGridTableColumnBase *TableSibling = AsTableColumn(Sibling);
+        if (!TableSibling)
+            continue;
+        Room -= Before ? TableSibling->GetWidth() : GetColumnMinWidth(TableSibling);
+        if (OwnMin > Room) {
+            Room = OwnMin;
+            break;
+        }
+    }
+    return std::min(Room, Max);
+}
+
+void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float Width)
+{
+    if (Width == Column->GetWidth())
+        return;
+    if (Width < GetColumnMinWidth(Column) || Width > GetColumnMaxWidth(Column))
+        return;
+    InViewUpdate(*this, [&] {
+        Column->ApplyWidth(Width);
+        MarkColumnsChanged();
+        ColumnLayoutChanged(Column);
+    });
+}
+
+bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex,
+                                             int Width)
+{
+    TKestGridStretchWidthLayout Solver;
+    const float Zoom = GetOptions()->GetZoomFactor();
+    // The columns up to the kept visual index, found in one pass over the visual order.
+    std::unordered_map<const TKestGridColumnBase *, bool> Kept;
+    for (int Index = 0; Index <= KeepUpToVisualIndex && Index < int(FColumnVisualIndexies.size()); ++Index)
+        Kept[FColumnVisualIndexies[size_t(Index)]] = true;
+    std::vector<TKestGridTableColumnBase *> TableColumns;
+    for (TKestGridColumnBase *Column : Columns) {
+        TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+        if (!TableColumn)
+            continue;
+        if (TableColumns.empty() && HasGroupIndent(TableColumn))
+            Width -= GetGroupIndent();
+        Solver.AddColumnInfo(RoundHalfEven(TableColumn->GetLayoutMinWidth() * Zoom),
+                             RoundHalfEven(TableColumn->GetLayoutMaxWidth() * Zoom),
+                             RoundHalfEven(TableColumn->GetWidth()), Kept.count(TableColumn) != 0);
+        TableColumns.push_back(TableColumn);
+    }
+    if (Width <= 0 || TableColumns.empty())
+        return false;
+    Solver.SetViewWidth(Width);
+    Solver.Execute();
+    bool Changed = false;
+    for (size_t Index = 0; Index < TableColumns.size(); ++Index) {
+        const float NewWidth = float(Solver.GetInfoByIndex(int(Index)).Width);
+        Changed = Changed || NewWidth != TableColumns[Index]->GetWidth();
+        TableColumns[Index]->ApplyWidth(NewWidth);
+    }
+    return Changed;
+}
+
+bool TKestGridTableView::HasGroupIndent(const TKestGridColumnBase *Column) const
+{
+    return FModelController && FModelController->IsGrouping() && Column && GetFirstColumn() == Column;
+}
+
+int TKestGridTableView::GetCellHeight(const TKestGridColumnBase *Column) const
+{
+    const TKEstGridMetrics *Metrics = GridMetricsOf(this);
+    if (!Metrics)
+        return 0;
+    return MeasureCellText(*Metrics, nullptr, GetColumnFont(Column), QStringLiteral("Hg"), GetOptions()->GetZoomFactor()).cy;
+}
+
+TSize TKestGridTableView::MeasureCellText(const TKEstGridMetrics &Metrics, const TKestGridColumnBase *Column,
+                                          const QFont &Font, const QString &Text, double Zoom)
+{
+    const QImage *Icon = Column ? Column->GetIcon() : nullptr;
+    QFont Scaled = Font;
+    ScaleFontSize(Scaled, Zoom);
+    const int M = RoundHalfEven(Zoom * Metrics.GetPixelMetric(TKEstGridMetrics::pmHeaderMargin));
+    const int S = RoundHalfEven(Zoom * Metrics.GetPixelMetric(TKEstGridMetrics::pmSmallIconSize));
+    const TSize TextSize = Metrics.BoundedText(Scaled, Text, false);
+    const int I = Icon && !Icon->isNull() ? S : 0;
+    TSize Result(I + TextSize.cx + 3 * M, std::max(I, TextSize.cy) + 2 * M);
+    if (const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column); TableColumn && TableColumn->IsSortEnabled())
+        Result.cx += M + S;
+    return Result;
+}
+
+std::unique_ptr<TKestGridEditorRepositoryAbstract> TKestGridTableView::CreateColumnEditorRepository(TKestGridTableColumn &Column)
+{
+    return RepositoryFactory() ? RepositoryFactory()(*this, Column) : nullptr;
+}
+
+void TKestGridTableView::UpdateFixedIndents()
+{
+    if (const TKestGridTableHeaderGraphic *Header = TableHeader())
+        UpdateViewMask(Header->LeftFixedIndent(), Header->RightFixedIndent());
+}
+
+void TKestGridTableView::UpdateViewMask(int LeftIndent, int RightIndent)
+{
+    if (LeftIndent < 0 && RightIndent <= 0)
+        return;
+    TKestGridViewGraphic *Layout = GetLayout();
+    if (!Layout)
+        return;
+    const TRect Mask(LeftIndent, 0, Layout->BoundedRect().Width() - RightIndent, Layout->GetHeight());
+    Layout->Header()->GetMaskObject()->setRect(Mask);
+    if (Layout->RowsPanel())
+        Layout->RowsPanel()->GetMaskObject()->setRect(Mask.Offsetted(-GetQuickButtonIndent(), 0));
+}
+
+bool TKestGridTableView::IsShowingOnView(const TKestGridTableColumnBase *Column) const
+{
+    const TKestGridTableColumnGraphic *Cell = Column ? Column->HeaderCell() : nullptr;
+    if (!Cell)
+        return false;
+    int Left = Cell->GetLeft();
+    if (!TKestGraphicPrimitive::IsGPFixedX(Cell))
+        Left -= TableHeader()->ScrollX();
+    const int Right = Left + Cell->GetWidth();
+    return Left >= GetQuickButtonIndent() && Right <= GetQuickButtonIndent() + GetDataAreaWidth();
+}
+
+// ---------------------------------------------------------------------------------
+// Selection
+
+void TKestGridTableView::SelectRange(int TopRow, int BottomRow, int FirstColumn, int LastColumn,
+                                     TKestGridSelectionOperation Operation)
+{
+    if (BottomRow < TopRow)
+        std::swap(TopRow, BottomRow);
+    TKestGridModelController &Controller = *FModelController;
+    KEST_ASSERT(Controller.GetGridRow(TopRow) && Controller.GetGridRow(BottomRow));
+    TKestGridColumnBase *First = GetColumn(FirstColumn);
+    TKestGridColumnBase *Last = GetColumn(LastColumn);
+    if (!IsColumnVisible(First) || !IsColumnVisible(Last))
+        return;
+    if (GetColumnVisualIndex(Last) < GetColumnVisualIndex(First))
+        std::swap(First, Last);
+    TKestGridSelectionRanges Ranges;
+    if (IsRowSelectionPolicy()) {
+        Ranges.Add(Controller, {TopRow, std::min(First->GetIndex(), Last->GetIndex())},
+                   {BottomRow, std::max(First->GetIndex(), Last->GetIndex())});
+    } else {
+        bool Inside = false;
+        for (TKestGridColumnBase *Column : ShownColumns()) {
+            Inside = Inside || Column == First;
+            if (Inside)
+                Ranges.Add(Controller, {TopRow, Column->GetIndex()}, {BottomRow, Column->GetIndex()});
+            if (Column == Last)
+                break;
+        }
+    }
+    Controller.SelectRanges(Ranges, Operation);
+}
+
+void TKestGridTableView::SelectRow(int Row, TKestGridSelectionOperation Operation)
+{
+    SelectRowRange(Row, Row, Operation);
+}
+
+// Across the first and last shown columns, so a hidden first column in the column list
+// does not stop row selection.
+void TKestGridTableView::SelectRowRange(int FromRow, int ToRow, TKestGridSelectionOperation Operation)
+{
+    TKestGridColumnBase *First = GetFirstColumn();
+    TKestGridColumnBase *Last = GetLastColumn();
+    if (First && Last)
+        SelectRange(FromRow, ToRow, First->GetIndex(), Last->GetIndex(), Operation);
+}
+
+void TKestGridTableView::SelectAll()
+{
+    TKestGridColumnBase *First = GetFirstColumn();
+    TKestGridColumnBase *Last = GetLastColumn();
+    if (!First || !Last || GetRowCount() == 0)
+        return;
+    TKestGridSelectionOperation Select;
+    Select.Include(sopSelect);
+    const TKestGridSelectionPolicy Policy = GetOptions()->GetSelectionPolicy();
+    const int Focused = GetFocusedRowIndex();
+    if (GetOptions()->IsMultiSelect())
+        SelectRange(0, GetRowCount() - 1, First->GetIndex(), Last->GetIndex(), Select);
+    else if (Focused >= 0 && Policy == CellSelection && GetFocusedColumnIndex() >= 0)
+        SelectRange(Focused, Focused, GetFocusedColumnIndex(), GetFocusedColumnIndex(), Select);
+    else if (Focused >= 0)
+        SelectRange(Focused, Focused, First->GetIndex(), Last->GetIndex(), Select);
+}
+
+void TKestGridTableView::DeselectAll()
+{
+    TKestGridSelectionOperation Clear;
+    Clear.Include(sopClear);
+    SelectCurrentRanges(TKestGridSelectionRanges(), Clear);
+}
+
+// ---------------------------------------------------------------------------------
+// Registration
+
+void KestGridTableViewInitialization()
+{
+    static const bool Registered = [] {
+        KestDataGridInitialization();
+        RegisterGridTableViewOptionsClass();
+        RegisterClass<TKestGridTableView>(QStringLiteral("TKestGridTableView"), []() -> std::unique_ptr<TKestGridTableView> {
+            throw EPropertyError(QStringLiteral("TKestGridTableView belongs to a grid: set the grid's ViewType"));
+        }).Base<TKestGridViewBase>(QStringLiteral("TKestGridViewBase"));
+        TKestCustomDataGrid::TViewFactory Previous = TKestCustomDataGrid::SetViewFactory(nullptr);
+        TKestCustomDataGrid::SetViewFactory(
+            [Previous](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType Type) -> std::unique_ptr<TKestGridViewBase> {
+                if (Type == TKestCustomDataGrid::TableView)
+                    return TKestGridTableView::CreateInstance(Grid);
+                return Previous ? Previous(Grid, Type) : nullptr;
+            });
+        return true;
+    }();
+    (void)Registered;
+}
+
+namespace {
+const bool TableViewRegistered = (KestGridTableViewInitialization(), true);
+} // namespace

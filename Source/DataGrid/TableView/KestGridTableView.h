@@ -1,0 +1,231 @@
+#pragma once
+
+// The table view: columns in a visual order with fixed left and right blocks, a drawn
+// header with sorting, sizing, dragging and quick customization, a group panel, and the
+// grid layout file. Rows, cells, summaries and keyboard navigation build on the seams
+// below (UpdateRows, the rows layout engine, the editor repository factory).
+//
+// Sources:
+//   KestGridTableView.cpp        life cycle, permissions, grouping, visual order, fixed
+//                                blocks, widths, column walks, selection, registration
+//   KestGridTableLayoutFile.cpp  SaveLayout / LoadLayout (the grid layout file)
+//
+// Visual order: FColumnVisualIndexies holds every column (hidden ones included); it
+// decides the order of header cells and navigation, while the column list (creation
+// order) decides column indexes. Walks of the shown columns in visual order are cached
+// (ShownColumns) and rebuilt only after the order or a visibility changed, so a header
+// layout stays linear in the number of columns.
+
+#include "KestGridTableViewOptions.h"
+#include "KestGridViewBase.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TKestGridTableColumn;
+class TKestGridTableColumnBase;
+class TKestGridTableHeaderGraphic;
+class TKestGridTableViewGraphic;
+
+enum TKestGridColumnFixedKind : uint8_t { FixedNone = 0, FixedLeft = 1, FixedRight = 2 };
+
+// Walks a list from its last element to its first.
+template <typename T>
+class TReverseEnumerator
+{
+public:
+    explicit TReverseEnumerator(const std::vector<T> &List) : FList(List), FIndex(int(List.size())) {}
+    bool MoveNext()
+    {
+        if (FIndex < 0)
+            return false;
+        --FIndex;
+        return FIndex >= 0;
+    }
+    const T &GetCurrent() const { return FList.at(size_t(FIndex)); }
+
+private:
+    const std::vector<T> &FList;
+    int FIndex;
+};
+
+// The field chooser's source of the table view's columns: the column list itself.
+class TKestGridFieldChooserColumnProvider : public TKestGridFieldChooserProviderAbstract
+{
+public:
+    explicit TKestGridFieldChooserColumnProvider(TKestGridTableView *View) : FView(View) {}
+    QString GetTitle() const override;
+    QString GetDescription() const override;
+    const std::vector<TKestGridColumnBase *> &GetFields() override;
+    TKestGridViewBase *GetView() const override;
+
+private:
+    TKestGridTableView *FView; // not owned
+    std::vector<TKestGridColumnBase *> FFields;
+};
+
+// Makes the editor repository of a column (the editor-kind factory of the editors);
+// nullptr when it has none for the column.
+using TKestGridColumnRepositoryFactory =
+    std::function<std::unique_ptr<TKestGridEditorRepositoryAbstract>(TKestGridTableView &View, TKestGridTableColumn &Column)>;
+
+class TKestGridTableView : public TKestGridViewBase
+{
+public:
+    static constexpr int GroupIndentPerLevel = 20;
+
+    explicit TKestGridTableView(TKestCustomDataGrid *Grid);
+    ~TKestGridTableView() override;
+
+    // The grid's factory for view type TableView.
+    static std::unique_ptr<TKestGridViewBase> CreateInstance(TKestCustomDataGrid &Grid);
+    // Replaces the process-wide editor repository factory; answers the previous one.
+    static TKestGridColumnRepositoryFactory SetColumnRepositoryFactory(TKestGridColumnRepositoryFactory Factory);
+
+    // --- overrides of the view base --------------------------------------------------
+    void EditorRepositoryChanged(TKestGridEditorRepositoryAbstract *Repository) override;
+    QString GetViewTypeName() const override { return QStringLiteral("TableView"); }
+    std::unique_ptr<TKestGridColumnBase> CreateColumn(int ModelColumn, const QString &Caption) override;
+    void CreateViewGraphics() override;
+    void DestroyViewGraphics() override;
+    void UpdateRows(bool ForceUpdateLayout) override;
+    bool CanHideColumn(const TKestGridColumnBase *Column) const override;
+    bool CanMoveColumn(const TKestGridColumnBase *Column) const override;
+    bool CanSizeColumn(const TKestGridColumnBase *Column) const override;
+    bool CanGroupColumn(const TKestGridColumnBase *Column) const override;
+    void ColumnsChanged() override {}
+    void TextAlignmentChanged(TKestGridColumnBase *ColumnBase) override;
+    void FilterChanged() override;
+    std::unique_ptr<TKestNativeDragObject> CreateNativeDragDropObject(const TPoint &Pos) override;
+    void FocusedRowChanged(int OldRow, int NewRow) override;
+    void FocusedColumnChanged(int, int) override {}
+    int GetColumnGroupIndex(const TKestGridColumnBase *Column) const override;
+    void SetColumnGroupIndex(TKestGridColumnBase *Column, int GroupIndex) override;
+    void SetColumnVisible(TKestGridColumnBase *Column, bool Visible) override;
+    std::unique_ptr<TKestGridViewOptions> CreateOptions() override;
+    std::unique_ptr<TKestGridViewGraphic> CreateLayout() override;
+    void ColumnLayoutChanged(TKestGridColumnBase *Column) override;
+    bool UpdateFilterFromColumns() override;
+    void ClearColumnFilters() override;
+    bool SaveLayout(TXmlNode &Node) override;
+    bool LoadLayout(const TXmlNode &Node) override;
+    void UpdateFocusGraphic() override;
+    // In visual order.
+    TKestGridColumnBase *GetFirstColumn() const override;
+    TKestGridColumnBase *GetLastColumn() const override;
+    void ResetAutoHeightInfo() override;
+    // Orders the two columns by their header cells and selects the shown columns between
+    // them in visual order.
+    void SelectRange(int TopRow, int BottomRow, int FirstColumn, int LastColumn,
+                     TKestGridSelectionOperation Operation) override;
+
+    // --- virtual operations of the table view (the banded view refines them) --------
+    virtual TKestGridColumnBase *GetNextColumn(const TKestGridColumnBase *Column) const;
+    virtual TKestGridColumnBase *GetPrevColumn(const TKestGridColumnBase *Column) const;
+    virtual int GetColumnVisualIndex(const TKestGridColumnBase *Column) const;
+    // Asserts that the column is in the visual order; an index outside it throws
+    // std::out_of_range.
+    virtual void SetColumnVisualIndex(TKestGridColumnBase *Column, int Index);
+    virtual int GetColumnRowSpan(const TKestGridColumnBase *) const { return 1; }
+    virtual void SetColumnRowSpan(TKestGridColumnBase *, int) {}
+    virtual int GetColumnRowIndex(const TKestGridColumnBase *) const { return 0; }
+    virtual TKestGridTableColumnBase *GetSizingNeighbour(const TKestGridTableColumnBase *Column) const;
+    virtual TKestGridTableColumnBase *GetMasterColumn(TKestGridTableColumnBase *Column) const { return Column; }
+    virtual bool CanSizeColumnVertically(const TKestGridColumnBase *) const { return false; }
+    virtual bool CanUserSizeColumn(const TKestGridColumnBase *Column) const;
+    virtual TKestGridColumnFixedKind GetColumnFixedKind(const TKestGridTableColumnBase *Column) const;
+    virtual void SetColumnFixedKind(TKestGridTableColumnBase *Column, TKestGridColumnFixedKind Kind);
+    // Appends the shown columns in visual order.
+    virtual void GetLayoutSiblings(const TKestGridColumnBase *Column, std::vector<TKestGridColumnBase *> &List) const;
+    // The same list without a copy, and Column's place in it (-1 when absent); the table
+    // view answers from its cached walk, so neighbour queries cost no list building.
+    virtual const std::vector<TKestGridColumnBase *> &LayoutSiblings(const TKestGridColumnBase *Column) const;
+    virtual int LayoutSiblingIndex(const TKestGridColumnBase *Column) const;
+    virtual int GetMaxVisualIndex() const { return int(FColumnVisualIndexies.size()) - 1; }
+    virtual int GetColumnsAreaWidth(const TKestGridColumnBase *Column) const;
+    virtual float GetColumnMinWidth(const TKestGridTableColumnBase *Column) const;
+    virtual float GetColumnMaxWidth(const TKestGridTableColumnBase *Column) const;
+    virtual void UpdateFixedIndents();
+    virtual int GetQuickButtonIndent() const;
+    virtual void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const;
+    virtual int GetCellHeight(const TKestGridColumnBase *Column) const;
+    // The controller is grouping and the column shows first.
+    virtual bool HasGroupIndent(const TKestGridColumnBase *Column) const;
+    virtual int GetTopLayouterRowCount() const { return 1; }
+    virtual bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node);
+    virtual bool LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
+
+    // --- column helpers ----------------------------------------------------------------
+    TKestGridTableColumn *AddColumn(int ModelColumn, const QString &Caption);
+    TKestGridTableColumn *AddColumn(const QString &ModelColumnName, const QString &Caption);
+    TKestGridTableColumn *GetTableColumn(int Index) const;
+    const std::vector<TKestGridColumnBase *> &GetColumnVisualIndexies() const { return FColumnVisualIndexies; }
+    // The shown columns in visual order (cached).
+    const std::vector<TKestGridColumnBase *> &ShownColumns() const;
+    int GetVisibleColumnCount() const { return FVisibleColumnCount; }
+    void SetVisibleColumnCount(int Count) { FVisibleColumnCount = Count; }
+    int GetChangedColumnVisualIndex() const { return FChangedColumnVisualIndex; }
+    void SetChangedColumnVisualIndex(int Index) { FChangedColumnVisualIndex = Index; }
+    // The shown column before / after Column in GetLayoutSiblings; nullptr for the
+    // first / last and for a column not in the list.
+    TKestGridColumnBase *GetPrevVisibleColumn(const TKestGridColumnBase *Column) const;
+    TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Column) const;
+    // Ignores a width equal to the current one or outside the column's limits.
+    void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
+    // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
+    // their widths. True when a width changed.
+    bool StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex, int Width);
+    std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateColumnEditorRepository(TKestGridTableColumn &Column);
+    // Width of the layout's visible client rectangle less the quick button indent.
+    int GetDataAreaWidth() const;
+    // 20 per group level of the controller.
+    int GetGroupIndent() const;
+    // Whether the column's header cell lies horizontally inside the data area.
+    bool IsShowingOnView(const TKestGridTableColumnBase *Column) const;
+    // The rows between the two fixed blocks are clipped to that room.
+    void UpdateViewMask(int LeftIndent, int RightIndent);
+
+    // Text size in Font at Zoom plus the cell margins and the room for the column's icon
+    // and sort glyph (Column may be nullptr), in logical pixels.
+    static TSize MeasureCellText(const TKEstGridMetrics &Metrics, const TKestGridColumnBase *Column,
+                                 const QFont &Font, const QString &Text, double Zoom);
+
+    // The four column base attributes of the layout file, on a column or band element.
+    bool SaveColumnBaseLayout(TKestGridColumnBase *Column, TXmlNode &Node);
+    bool LoadColumnBaseLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
+
+    void SelectAll();
+    void DeselectAll();
+    void SelectRow(int Row, TKestGridSelectionOperation Operation);
+    void SelectRowRange(int FromRow, int ToRow, TKestGridSelectionOperation Operation);
+
+    // --- parts -------------------------------------------------------------------------
+    TKestGridTableViewOptions *TableOptions() const;
+    TKestGridTableViewGraphic *TableLayout() const;
+    TKestGridTableHeaderGraphic *TableHeader() const;
+
+    // The column list order changed (a column added or removed, a visual index, a
+    // visibility); the cached walks are rebuilt on the next use.
+    void InvalidateColumnWalk() { FShownColumnsValid = false; }
+    // Called by a table column entering and leaving the view.
+    void AddToVisualOrder(TKestGridColumnBase *Column);
+    void RemoveFromVisualOrder(TKestGridColumnBase *Column);
+
+private:
+    void FreeColumnFilterPopups();
+
+    int FScrollViewHeight = -1;
+    std::vector<TKestGridColumnBase *> FColumnVisualIndexies; // not owned: entries of the column list
+    int FVisibleColumnCount = 0;
+    int FChangedColumnVisualIndex = -1;
+    mutable std::vector<TKestGridColumnBase *> FShownColumns;
+    mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
+    mutable bool FShownColumnsValid = false;
+};
+
+// Registers the table view and its options with the class registry and installs the
+// grid's factory for view type TableView (keeping the previous factory for other
+// types). Runs once; later calls do nothing.
+void KestGridTableViewInitialization();

@@ -1,0 +1,131 @@
+#include "KestGridTableViewGraphic.h"
+
+#include "KestGraphicControl.h"
+#include "KestGridFilterPanel.h"
+#include "KestGridGroupPanel.h"
+#include "KestGridPanels.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableGroupPanel.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableView.h"
+
+#include <algorithm>
+
+TKestGridTableViewGraphic::TKestGridTableViewGraphic(TKestGraphicControl *Control) : TKestGridViewGraphic(Control)
+{
+    SetOverflow(gsoAuto);
+    CreateScrollBars();
+    if (ScrollHor())
+        ScrollHor()->SetSmallChange(24);
+}
+
+TKestGridTableViewGraphic::~TKestGridTableViewGraphic() = default;
+
+TKestGridTableView *TKestGridTableViewGraphic::TableView() const
+{
+    return static_cast<TKestGridTableView *>(FView);
+}
+
+TKestGridTableHeaderGraphic *TKestGridTableViewGraphic::TableHeader() const
+{
+    return static_cast<TKestGridTableHeaderGraphic *>(FHeaderPanelGP);
+}
+
+TKestGridHeaderPanelGraphic *TKestGridTableViewGraphic::CreateHeaderPanel()
+{
+    auto *Header = new TKestGridTableHeaderGraphic(this, TableView());
+    SetFixedGPX(Header, true);
+    SetFixedGPY(Header, true);
+    return Header;
+}
+
+TKestGridGroupPanelPrimitive *TKestGridTableViewGraphic::CreateGroupPanel()
+{
+    return new TKestGridTableGroupPanelGraphic(TableView(), FHeaderPanelGP);
+}
+
+void TKestGridTableViewGraphic::ColumnCreated(TKestGridColumnBase *Column)
+{
+    TableHeader()->ColumnCreated(Column);
+    TKestGridViewGraphic::ColumnCreated(Column);
+}
+
+void TKestGridTableViewGraphic::ColumnDestroying(TKestGridColumnBase *Column)
+{
+    TableHeader()->ColumnDestroying(Column);
+    TKestGridViewGraphic::ColumnDestroying(Column);
+}
+
+void TKestGridTableViewGraphic::UpdateZooming()
+{
+    TKestGridTableView *View = TableView();
+    if (View->TableOptions()->GetColumnAutoWidth())
+        return;
+    for (TKestGridColumnBase *Column : View->ShownColumns())
+        static_cast<TKestGridTableColumnBase *>(Column)->EnsureWidth();
+}
+
+void TKestGridTableViewGraphic::ScrollXChanged(int Value)
+{
+    TKestGridViewGraphic::ScrollXChanged(Value);
+    if (FHeaderPanelGP) {
+        FHeaderPanelGP->SetScrollX(Value);
+        FHeaderPanelGP->Update();
+    }
+    if (FRowsPanel) {
+        FRowsPanel->SetScrollX(Value);
+        FRowsPanel->Update();
+    }
+}
+
+void TKestGridTableViewGraphic::UpdateLayout()
+{
+    TKestGridTableView *View = TableView();
+    if (!View || !View->GetOptions()) {
+        TKestGridViewGraphic::UpdateLayout();
+        return;
+    }
+    UpdateScrollBars();
+    FGroupPanel->SetVisibility(View->GetOptions()->GetGroupsHeader());
+    const TRect Client = BoundedRect();
+    FHeaderPanelGP->SetRect(TRect(0, 0, Client.Width(), FHeaderPanelGP->GetHeight()));
+    FHeaderPanelGP->UpdateLayout();
+    const int ContentWidth = TableHeader()->GetColumnsWidth();
+    SetViewSize(TSize(ContentWidth, ViewSize().cy));
+    UpdateScrollBars();
+
+    UpdateFilterPanelLayout();
+    FFooterPanelGP->UpdateBorder();
+    const int ShownClientWidth = BoundedRect().Width();
+    const int FilterHeight = GetFilterPanelHeight();
+    const int FooterTop = BoundedRect().Height() - FilterHeight;
+    FFooterPanelGP->SetVisibility(false);
+    FFooterPanelGP->SetRect(TRect(0, FooterTop, std::min(ContentWidth, ShownClientWidth), FooterTop));
+
+    const int Top = FHeaderPanelGP->GetRect().Bottom;
+    const int RowsHeight = std::max(0, BoundedRect().Height() - Top - FilterHeight);
+    FRowsPanel->SetRect(TRect(0, Top, std::max(ContentWidth, ShownClientWidth), Top + RowsHeight));
+
+    View->UpdateFixedIndents();
+    FGroupPanel->UpdateFieldChooserLayout();
+    if (GraphicControl())
+        GraphicControl()->GeometryChanged();
+    Update();
+    TKestGridViewGraphic::UpdateLayout();
+}
+
+bool TKestGridTableViewGraphic::HasFixedLeft() const
+{
+    return FHeaderPanelGP && TableHeader()->LeftFixedIndent() > TableHeader()->GetQuickButtonIndent();
+}
+
+void TKestGridTableViewGraphic::GetHeaderColumnListFromRange(int X1, int X2, std::vector<TKestGridColumnBase *> &List) const
+{
+    if (X2 < X1)
+        std::swap(X1, X2);
+    for (TKestGridColumnBase *Column : TableView()->ShownColumns()) {
+        const TKestGridTableColumnGraphic *Cell = static_cast<TKestGridTableColumnBase *>(Column)->HeaderCell();
+        if (Cell && Cell->GetLeft() < X2 && Cell->GetRect().Right > X1)
+            List.push_back(Column);
+    }
+}

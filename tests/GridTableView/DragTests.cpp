@@ -1,0 +1,280 @@
+// Column dragging and sizing: drop targets on the header, the group panel and outside
+// the view, auto-scroll near the ends of the column area, and the sizing guide.
+
+#include "TableTestGrid.h"
+
+#include "KestGridGroupPanel.h"
+#include "KestGridTableDragObjects.h"
+#include "KestGridTableGroupPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A press, a move of more than the drag threshold and a release, through the control.
+void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To)
+{
+    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+    const TPoint Middle((From.X + To.X) / 2, (From.Y + To.Y) / 2 + 1);
+    Control.MouseMove(TShiftState(), float(Middle.X), float(Middle.Y));
+    Control.MouseMove(TShiftState(), float(To.X), float(To.Y));
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(To.X), float(To.Y));
+}
+
+TPoint TabPoint(const TTableTestGrid &Grid, int GroupIndex, int X)
+{
+    const TKestGridTabColumnPrimitive *Tab = Grid.View().GetLayout()->GroupPanel()->GetColumnTab(GroupIndex);
+    return Tab->MapToSite(TPoint(X, Tab->GetHeight() / 2));
+}
+
+TPoint GroupPanelPoint(const TTableTestGrid &Grid, int X)
+{
+    const TKestGridGroupPanelPrimitive *Panel = Grid.View().GetLayout()->GroupPanel();
+    return Panel->MapToSite(TPoint(X, Panel->GetHeight() / 2));
+}
+
+} // namespace
+
+struct TDropCase
+{
+    const char *Name;
+    int Dragged;
+    int Target;
+    bool RightHalf;
+    int FixedLeftColumn; // -1: none
+    bool HideDragged;
+    bool Accepted;
+    int Index;
+};
+
+class ColumnDropTarget : public ::testing::TestWithParam<TDropCase>
+{
+};
+
+TEST_P(ColumnDropTarget, AcceptsOnlyADropThatChangesSomething)
+{
+    const TDropCase &Case = GetParam();
+    TTableTestGrid Grid(4);
+    if (Case.FixedLeftColumn >= 0) {
+        Grid.Column(Case.FixedLeftColumn).SetFixedKind(FixedLeft);
+        Grid.Layout();
+    }
+    if (Case.HideDragged) {
+        Grid.Column(Case.Dragged).SetVisible(false);
+        Grid.Layout();
+    }
+    TKestGridTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &Grid.Column(Case.Dragged), &Grid.Cell(Case.Dragged));
+    TKestGridTableColumnGraphic &Cell = Grid.Cell(Case.Target);
+    const int W = Cell.GetWidth();
+    const TPoint Point(Case.RightHalf ? W - 3 : W / 2, 5); // the exact middle counts as left
+    EXPECT_EQ(Drag.CheckDropColumnTarget(Point, &Grid.Column(Case.Target), &Cell), Case.Accepted);
+    EXPECT_EQ(Drag.GetSourceVisualIndex(), Case.Accepted ? Case.Index : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnDropTarget,
+    ::testing::Values(TDropCase{"LeftOfAColumnAfter", 0, 2, false, -1, false, true, 1},
+                      TDropCase{"LeftOfItsRightNeighbour", 0, 1, false, -1, false, false, -1},
+                      TDropCase{"RightOfItsRightNeighbour", 0, 1, true, -1, false, true, 1},
+                      TDropCase{"RightOfItsLeftNeighbour", 3, 2, true, -1, false, false, -1},
+                      TDropCase{"LeftOfTheFirst", 3, 0, false, -1, false, true, 0},
+                      TDropCase{"OntoItself", 2, 2, false, -1, false, false, -1},
+                      TDropCase{"FixedOntoUnfixed", 0, 2, false, 0, false, false, -1},
+                      TDropCase{"UnfixedOntoFixed", 2, 0, false, 0, false, false, -1},
+                      TDropCase{"HiddenBackInPlace", 1, 2, false, -1, true, true, 1}),
+    [](const ::testing::TestParamInfo<TDropCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(HitTestDropZone, HalvesAndFifths)
+{
+    TTableTestGrid Grid(1);
+    TKestGridTableColumnGraphic &Cell = Grid.Cell(0);
+    const int W = Cell.GetWidth();
+    const int H = Cell.GetHeight();
+    EXPECT_EQ(HitTestDropZone(&Cell, TPoint(W / 2, 5), false), ZoneLeft);
+    EXPECT_EQ(HitTestDropZone(&Cell, TPoint(W / 2 + 1, 5), false), ZoneRight);
+    EXPECT_EQ(HitTestDropZone(&Cell, TPoint(W + 1, 5), false), ZoneUndefined);
+    EXPECT_EQ(HitTestDropZone(&Cell, TPoint(3, 0), true), ZoneUp);
+    EXPECT_EQ(HitTestDropZone(&Cell, TPoint(3, H), true), ZoneDown);
+    EXPECT_EQ(HitTestDropZone(&Cell, TPoint(3, H / 2), true), ZoneLeft);
+}
+
+TEST(ColumnDrag, ReordersThroughTheHeader)
+{
+    TTableTestGrid Grid(4);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(0, 30, 8), Grid.CellPoint(2, 10, 8));
+    EXPECT_EQ(Grid.VisualOrder(), (std::vector<int>{1, 0, 2, 3}));
+    Grid.Layout();
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(3, 30, 8), Grid.CellPoint(1, 10, 8));
+    EXPECT_EQ(Grid.VisualOrder(), (std::vector<int>{3, 1, 0, 2}));
+}
+
+TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
+{
+    TTableTestGrid Grid(4);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(1, 30, 8), GroupPanelPoint(Grid, 40));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1}));
+    EXPECT_FALSE(Grid.Column(1).IsVisible());
+    Grid.Layout();
+
+    // A second column goes before the first tab when dropped left of its middle.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(3, 30, 8), TabPoint(Grid, 0, 3));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{3, 1}));
+    Grid.Layout();
+
+    // Its own place or just after it changes nothing: refused.
+    TKestGridTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &Grid.Column(3),
+                                        Grid.View().GetLayout()->GroupPanel()->GetColumnTab(0));
+    TKestGridGroupPanelPrimitive *Panel = Grid.View().GetLayout()->GroupPanel();
+    const TKestGridTabColumnPrimitive *First = Panel->GetColumnTab(0);
+    const TKestGridTabColumnPrimitive *Second = Panel->GetColumnTab(1);
+    EXPECT_FALSE(Drag.CheckDropHeaderTarget(TPoint(First->GetLeft() + 2, 10), Panel, &Grid.Column(3)));
+    EXPECT_FALSE(Drag.CheckDropHeaderTarget(TPoint(Second->GetLeft() + 2, 10), Panel, &Grid.Column(3)));
+    EXPECT_TRUE(Drag.CheckDropHeaderTarget(TPoint(Second->GetRect().Right - 2, 10), Panel, &Grid.Column(3)));
+    EXPECT_EQ(Drag.GetSourceGroupIndex(), 2);
+
+    // A tab dragged onto the header ungroups its column and shows it at the drop place.
+    DragAndDrop(Grid.Grid(), TabPoint(Grid, 1, 10), Grid.CellPoint(0, 5, 8));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{3}));
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    EXPECT_EQ(Grid.ShownOrder(), (std::vector<int>{1, 0, 2}));
+
+    // With hiding on grouping off the grouped column stays shown.
+    Grid.Options().SetColumnHidingOnGroupingEnabled(false);
+    Grid.Layout();
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(2, 30, 8), GroupPanelPoint(Grid, 300));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{3, 2}));
+    EXPECT_TRUE(Grid.Column(2).IsVisible());
+}
+
+TEST(ColumnDrag, AColumnTheViewMayNotGroupIsRefusedByThePanel)
+{
+    TTableTestGrid Grid(2);
+    Grid.Column(0).SetGroupingEnabled(false);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(0, 30, 8), GroupPanelPoint(Grid, 40));
+    EXPECT_TRUE(Grid.GroupOrder().empty());
+    EXPECT_TRUE(Grid.Column(0).IsVisible());
+}
+
+TEST(ColumnDrag, OutOfTheViewHidesWhereHidingIsAllowed)
+{
+    TTableTestGrid Grid(3);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(1, 30, 8), TPoint(300, 400));
+    EXPECT_FALSE(Grid.Column(1).IsVisible());
+    Grid.Layout();
+    Grid.Options().SetColumnHidingEnabled(false);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(0, 30, 8), TPoint(300, 400));
+    EXPECT_TRUE(Grid.Column(0).IsVisible());
+    EXPECT_EQ(Grid.VisualOrder(), (std::vector<int>{0, 1, 2}));
+}
+
+struct TScrollCase
+{
+    const char *Name;
+    int FromEnd; // pixels from the end of the visible range
+    bool Right;
+    int StartValue;
+    int Step; // 0: no scrolling
+};
+
+class ColumnDragAutoScroll : public ::testing::TestWithParam<TScrollCase>
+{
+};
+
+TEST_P(ColumnDragAutoScroll, StepsByTheDistanceToTheEnd)
+{
+    const TScrollCase &Case = GetParam();
+    TTableTestGrid Grid(20, 5, 400, 200);
+    TKestGraphicScrollBar *Bar = Grid.View().GetLayout()->ScrollHor();
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(Grid.View().GetLayout()->ScrollHorGP()->GetVisibility());
+    Bar->SetValue(Case.StartValue);
+    TKestGridTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &Grid.Column(3), &Grid.Cell(3));
+    int Left = 0;
+    int Width = 0;
+    Drag.GetVisibleRange(&Grid.Column(3), Left, Width);
+    const int X = Case.Right ? Left + Width - Case.FromEnd : Left + Case.FromEnd;
+    Drag.MoveEvent(TPoint(X, 10));
+    const bool InZone = Case.FromEnd < TKestGridTableDragColumnObject::ScrollZone;
+    EXPECT_EQ(Drag.ScrollTimer().isActive(), InZone);
+    if (InZone) {
+        EXPECT_EQ(Drag.ScrollTimer().interval(), 1000);
+    }
+    Drag.ScrollTimerTick();
+    EXPECT_EQ(int(Bar->Value()), Case.StartValue + (Case.Right ? Case.Step : -Case.Step));
+    if (Case.Step != 0) {
+        EXPECT_TRUE(Drag.ScrollTimer().isActive());
+        EXPECT_EQ(Drag.ScrollTimer().interval(), 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColumnDragAutoScroll,
+                         ::testing::Values(TScrollCase{"AtTheLeftEdge", 0, false, 100, 8},
+                                           TScrollCase{"TwoFromTheLeft", 2, false, 100, 7},
+                                           TScrollCase{"TenFromTheLeft", 10, false, 100, 6},
+                                           TScrollCase{"ThirtyFourFromTheLeft", 34, false, 100, 3},
+                                           TScrollCase{"OutsideTheZone", 35, false, 100, 0},
+                                           TScrollCase{"AtTheMinimum", 10, false, 0, 0},
+                                           TScrollCase{"TenFromTheRight", 10, true, 0, 6}),
+                         [](const ::testing::TestParamInfo<TScrollCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(ColumnSizing, GuideLineAndTheWidthAppliedOnRelease)
+{
+    TTableTestGrid Grid(3);
+    TKestCustomDataGrid &Control = Grid.Grid();
+    const TPoint Edge = Grid.CellPoint(0, Grid.Cell(0).GetWidth() - 2, 8);
+    Control.MouseMove(TShiftState(), float(Edge.X), float(Edge.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(Edge.X), float(Edge.Y));
+    auto *Sizing = dynamic_cast<TKestGridTableColumnSizingObject *>(Control.GetDragDropObject());
+    ASSERT_NE(Sizing, nullptr);
+    Control.MouseMove(TShiftState(), float(Edge.X + 30), float(Edge.Y));
+    EXPECT_EQ(Sizing->GetDeltaX(), 30);
+    const TRect Line = Sizing->GetSizingLineRect();
+    EXPECT_EQ(Line.Width(), 1);
+    EXPECT_EQ(Line.Left, Grid.Cell(0).MapToSite(TPoint(Grid.Cell(0).GetWidth() - 1, 0)).X + 30);
+    EXPECT_EQ(Line.Height(), Grid.View().GetLayout()->GetHeight());
+    EXPECT_FLOAT_EQ(Grid.Column(0).GetWidth(), 65); // nothing applies before the release
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(Edge.X + 30), float(Edge.Y));
+    EXPECT_FLOAT_EQ(Grid.Column(0).GetWidth(), 95);
+
+    // Beyond the maximum the guide stops at it and exactly the maximum applies.
+    Grid.Layout();
+    Grid.Column(1).SetMaxWidth(80);
+    const TPoint Edge1 = Grid.CellPoint(1, Grid.Cell(1).GetWidth() - 2, 8);
+    Control.MouseMove(TShiftState(), float(Edge1.X), float(Edge1.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(Edge1.X), float(Edge1.Y));
+    Control.MouseMove(TShiftState(), float(Edge1.X + 100), float(Edge1.Y));
+    Sizing = dynamic_cast<TKestGridTableColumnSizingObject *>(Control.GetDragDropObject());
+    ASSERT_NE(Sizing, nullptr);
+    EXPECT_EQ(Sizing->GetDeltaX(), 15);
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(Edge1.X + 100), float(Edge1.Y));
+    EXPECT_FLOAT_EQ(Grid.Column(1).GetWidth(), 80);
+
+    // A release without a move changes nothing.
+    Grid.Layout();
+    const TPoint Edge2 = Grid.CellPoint(2, Grid.Cell(2).GetWidth() - 2, 8);
+    Control.MouseMove(TShiftState(), float(Edge2.X), float(Edge2.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(Edge2.X), float(Edge2.Y));
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(Edge2.X), float(Edge2.Y));
+    EXPECT_FLOAT_EQ(Grid.Column(2).GetWidth(), 65);
+    EXPECT_EQ(Grid.Column(2).GetSortOrder(), SortNone);
+}
+
+TEST(TableGroupPanel, ConnectorsAndTabPalette)
+{
+    TTableTestGrid Grid(3);
+    auto *Panel = dynamic_cast<TKestGridTableGroupPanelGraphic *>(Grid.View().GetLayout()->GroupPanel());
+    ASSERT_NE(Panel, nullptr);
+    EXPECT_EQ(Panel->ZIndex(), 80);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.Column(1).SetGroupIndex(1);
+    Grid.Layout();
+    auto *Tab = dynamic_cast<TKestGridTableGroupPanelColumnGraphic *>(Panel->GetColumnTab(0));
+    ASSERT_NE(Tab, nullptr);
+    EXPECT_EQ(Tab->GetPalette().GetText(), Tab->GetPalette().GetLight());
+    // The connector from the first tab's bottom runs to the right below it.
+    const QImage Image = Grid.Render();
+    const TRect R = Tab->GetRect();
+    const TPoint Corner = Panel->MapToSite(TPoint(R.Right - 5, R.Bottom + 3));
+    EXPECT_LT(qGray(Image.pixel(Corner.X + 3, Corner.Y)), 60);
+}

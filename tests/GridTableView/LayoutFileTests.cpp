@@ -1,0 +1,311 @@
+// The grid layout file: deterministic saving, the round trip of order, widths, sorting,
+// grouping and visibility into a fresh view, one update for the whole load, and a folder
+// of malformed files each refused with the view exactly as it was.
+
+#include "TableTestGrid.h"
+
+#include "CountingTableView.h"
+
+#include "KestGridModelDataBinding.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Save(TKestCustomDataGrid &Grid)
+{
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Grid.SaveLayoutToStream(Buffer));
+    return Buffer.data();
+}
+
+bool Load(TKestCustomDataGrid &Grid, const QByteArray &Bytes)
+{
+    QBuffer Buffer;
+    Buffer.setData(Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    return Grid.LoadLayoutFromStream(Buffer);
+}
+
+// Everything the layout file can change, for comparing a view before and after.
+struct TSnapshot
+{
+    std::vector<int> Visual;
+    std::vector<int> Groups;
+    std::vector<float> Widths;
+    std::vector<int> Sorts;
+    std::vector<bool> Visible;
+    std::vector<int> Alignments;
+    std::vector<int> Icons;
+    std::vector<int> SortPriority; // model columns in sort-rule order
+    bool GroupsHeader = false;
+    bool Footer = false;
+    int GroupSummary = 0;
+    bool operator==(const TSnapshot &) const = default;
+};
+
+template <typename T>
+void PrintList(std::ostream &Os, const char *Name, const std::vector<T> &List)
+{
+    Os << Name << "=[";
+    for (const T &Item : List)
+        Os << Item << " ";
+    Os << "] ";
+}
+
+void PrintTo(const TSnapshot &S, std::ostream *Os)
+{
+    PrintList(*Os, "Visual", S.Visual);
+    PrintList(*Os, "Groups", S.Groups);
+    PrintList(*Os, "Widths", S.Widths);
+    PrintList(*Os, "Sorts", S.Sorts);
+    PrintList(*Os, "Visible", S.Visible);
+    PrintList(*Os, "Alignments", S.Alignments);
+    PrintList(*Os, "Icons", S.Icons);
+    PrintList(*Os, "SortPriority", S.SortPriority);
+    *Os << "GroupsHeader=" << S.GroupsHeader << " Footer=" << S.Footer << " GroupSummary=" << S.GroupSummary;
+}
+
+TSnapshot Snap(const TTableTestGrid &Grid)
+{
+    TSnapshot S;
+    S.Visual = Grid.VisualOrder();
+    S.Groups = Grid.GroupOrder();
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index) {
+        TKestGridTableColumn &Column = Grid.Column(Index);
+        S.Widths.push_back(Column.GetWidth());
+        S.Sorts.push_back(int(Column.GetSortOrder()));
+        S.Visible.push_back(Column.IsVisible());
+        S.Alignments.push_back(int(Column.GetTextAlignment()));
+        S.Icons.push_back(int(Column.GetIconApperance()));
+    }
+    const TKestGridSortColumnRules &Rules = Grid.View().GetModelController()->GetSortRules();
+    // A grouped column sorts by its group rule: only the others' priority counts.
+    for (int Index = 0; Index < Rules.GetSortRulesCount(); ++Index) {
+        const int ModelColumn = Rules.GetSortRule(Index)->DataBinding->GetColumn();
+        if (Grid.View().GetColumnGroupIndex(Grid.View().GetColumnByModelColumn(ModelColumn)) == -1)
+            S.SortPriority.push_back(ModelColumn);
+    }
+    S.GroupsHeader = Grid.View().GetOptions()->GetGroupsHeader();
+    S.Footer = Grid.Options().GetFooterSummaryVisible();
+    S.GroupSummary = int(Grid.Options().GetGroupSummaryPlace());
+    return S;
+}
+
+void Arrange(TTableTestGrid &Grid)
+{
+    // Visual order [3, 2, 0, 1], two sorted columns (2 before 0), two grouping levels,
+    // a hidden column, widths at zoom 1.5 and changed options.
+    Grid.Options().SetZoomFactor(1.5f);
+    Grid.Column(3).SetVisualIndex(0);
+    Grid.Column(2).SetVisualIndex(1);
+    Grid.Column(0).SetWidth(120.5f);
+    Grid.Column(1).SetWidth(90);
+    Grid.Column(2).SetSortOrder(SortDescending);
+    Grid.Column(0).SetSortOrder(SortAscending);
+    Grid.Column(4).SetGroupIndex(0);
+    Grid.Column(1).SetGroupIndex(1);
+    Grid.Column(5).SetVisible(false);
+    Grid.Column(3).SetTextAlignment(taCenter);
+    Grid.Column(3).SetIconApperance(TKestIconApperance::IconOnly);
+    Grid.Options().SetFooterSummaryVisible(true);
+    Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+    Grid.View().GetOptions()->SetGroupsHeader(false);
+}
+
+} // namespace
+
+TEST(LayoutFile, RoundTripIntoAFreshViewAndDeterministicBytes)
+{
+    TTableTestGrid Source(6);
+    Arrange(Source);
+    const TSnapshot Saved = Snap(Source);
+    const QByteArray Bytes = Save(Source.Grid());
+    EXPECT_TRUE(Bytes.contains("Width=\"120.5\"")); // the shown width at zoom 1.5
+    EXPECT_TRUE(Bytes.contains("IconApperance=\"IconOnly\""));
+
+    TTableTestGrid Target(6);
+    Target.Options().SetZoomFactor(1.5f);
+    Target.Column(5).SetVisualIndex(0); // another order to start from
+    Target.Column(0).SetGroupIndex(0);
+    Target.Column(1).SetSortOrder(SortAscending);
+    Target.Column(0).SetSortOrder(SortAscending); // the saved priority reversed
+    Target.Column(2).SetSortOrder(SortAscending);
+    ASSERT_TRUE(Load(Target.Grid(), Bytes));
+    EXPECT_EQ(Snap(Target), Saved);
+    EXPECT_EQ(Target.VisualOrder(), (std::vector<int>{3, 2, 0, 1, 4, 5}));
+    EXPECT_EQ(Target.GroupOrder(), (std::vector<int>{4, 1}));
+    EXPECT_EQ(Save(Target.Grid()), Bytes);
+    EXPECT_FALSE(Target.View().IsLayoutLoading());
+}
+
+TEST(LayoutFile, EveryVisualOrderComesBack)
+{
+    // Applying positions column by column in ID order would give [3, 0, 2, 1] for the
+    // first of these.
+    const std::vector<std::vector<int>> Orders = {{3, 2, 0, 1}, {1, 3, 0, 2}, {2, 0, 3, 1}, {3, 1, 2, 0}};
+    for (const std::vector<int> &Order : Orders) {
+        TTableTestGrid Source(4);
+        for (int Index = 0; Index < 4; ++Index)
+            Source.Column(Order[size_t(Index)]).SetVisualIndex(Index);
+        ASSERT_EQ(Source.VisualOrder(), Order);
+        TTableTestGrid Target(4);
+        Target.Column(0).SetVisualIndex(3);
+        ASSERT_TRUE(Load(Target.Grid(), Save(Source.Grid())));
+        EXPECT_EQ(Target.VisualOrder(), Order);
+    }
+}
+
+TEST(LayoutFile, WidthsUseAPointInAnyLocale)
+{
+    const QLocale Previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TTableTestGrid Grid(1);
+    Grid.Column(0).SetWidth(72.5f);
+    const QByteArray Bytes = Save(Grid.Grid());
+    QLocale::setDefault(Previous);
+    EXPECT_TRUE(Bytes.contains("Width=\"72.5\""));
+    EXPECT_FALSE(Bytes.contains("72,5"));
+}
+
+TEST(LayoutFile, SavedThroughATemporaryFile)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("layout.xml"));
+    TTableTestGrid Grid(3);
+    ASSERT_TRUE(Grid.Grid().SaveLayoutToFile(Path));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll(), Save(Grid.Grid()));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("layout.xml")});
+}
+
+TEST(LayoutFile, AViewWithoutColumnsWritesEmptyColumnsAndTheOptions)
+{
+    TTableTestGrid Grid(2);
+    Grid.View().RemoveColumns();
+    const QByteArray Bytes = Save(Grid.Grid());
+    EXPECT_TRUE(Bytes.contains("<Vorlan:Columns/>"));
+    EXPECT_TRUE(Bytes.contains("<Vorlan:Options"));
+}
+
+TEST(LayoutFile, TheWholeLoadIsOneUpdate)
+{
+    TTableTestGrid Source(6, 50);
+    Arrange(Source);
+    const QByteArray Bytes = Save(Source.Grid());
+
+    auto Previous = TKestCustomDataGrid::SetViewFactory(
+        [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
+            return std::make_unique<TCountingTableView>(&Grid);
+        });
+    TMemoryTestModel Model(6, Source.Model().AllRows());
+    TKestCustomDataGrid Grid;
+    Grid.resize(600, 300);
+    Grid.SetViewType(TKestCustomDataGrid::TableView);
+    TKestCustomDataGrid::SetViewFactory(Previous);
+    auto &View = static_cast<TCountingTableView &>(*Grid.GetRootView());
+    View.SetModel(&Model);
+    View.GetOptions()->SetZoomFactor(1.5f);
+    View.Passes = 0;
+    ASSERT_TRUE(Load(Grid, Bytes));
+    EXPECT_EQ(View.Passes, 1);
+    EXPECT_EQ(View.GetGroupColumnCount(), 2);
+}
+
+TEST(LayoutFile, TolerantParts)
+{
+    TTableTestGrid Grid(3);
+    const TSnapshot Before = Snap(Grid);
+    const QByteArray Head = "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\">";
+    const QByteArray Tail = "</Vorlan:GridStorage>";
+    // Without Columns only the options apply.
+    ASSERT_TRUE(Load(Grid.Grid(), Head + "<Vorlan:Misc><Vorlan:Options FooterSummary=\"true\"/></Vorlan:Misc>" + Tail));
+    EXPECT_TRUE(Grid.Options().GetFooterSummaryVisible());
+    // An unknown ID is skipped, a width outside the limits ignored, others elements too.
+    ASSERT_TRUE(Load(Grid.Grid(), Head +
+                                      "<Vorlan:Columns><Vorlan:Column ID=\"17\"/><Other/>"
+                                      "<Vorlan:Column ID=\"1\"><Vorlan:TabularData Width=\"5\"/></Vorlan:Column>"
+                                      "<Vorlan:Column ID=\"2\"><Vorlan:TabularData Width=\"99\"/></Vorlan:Column>"
+                                      "</Vorlan:Columns><Vorlan:Bands/>" +
+                                      Tail));
+    EXPECT_FLOAT_EQ(Grid.Column(1).GetWidth(), Before.Widths[1]);
+    EXPECT_FLOAT_EQ(Grid.Column(2).GetWidth(), 99);
+    // A column element without attributes changes nothing.
+    const TSnapshot Now = Snap(Grid);
+    ASSERT_TRUE(Load(Grid.Grid(), Head + "<Vorlan:Columns><Vorlan:Column ID=\"0\"/></Vorlan:Columns>" + Tail));
+    EXPECT_EQ(Snap(Grid), Now);
+}
+
+struct TMalformedCase
+{
+    const char *Name;
+    const char *Content;
+};
+
+class MalformedLayoutFile : public ::testing::TestWithParam<TMalformedCase>
+{
+};
+
+TEST_P(MalformedLayoutFile, IsRefusedWithTheViewUnchanged)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QString::fromLatin1(GetParam().Name) + QStringLiteral(".xml"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(GetParam().Content);
+    File.close();
+
+    TTableTestGrid Grid(4);
+    Grid.Column(2).SetVisualIndex(0);
+    Grid.Column(1).SetSortOrder(SortAscending);
+    Grid.Column(3).SetGroupIndex(0);
+    const TSnapshot Before = Snap(Grid);
+    EXPECT_FALSE(Grid.Grid().LoadLayoutFromFile(Path));
+    EXPECT_EQ(Snap(Grid), Before);
+    EXPECT_FALSE(Grid.View().IsLayoutLoading());
+}
+
+#define HEAD "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\">"
+#define TAIL "</Vorlan:GridStorage>"
+#define COLUMN(Attrs) HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"False\"/><Vorlan:Column " Attrs "/></Vorlan:Columns>" TAIL
+#define DATA(Attrs) HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"False\"/><Vorlan:Column ID=\"1\"><Vorlan:TabularData " Attrs "/></Vorlan:Column></Vorlan:Columns>" TAIL
+
+INSTANTIATE_TEST_SUITE_P(
+    Folder, MalformedLayoutFile,
+    ::testing::Values(
+        TMalformedCase{"Empty", ""},
+        TMalformedCase{"Truncated", HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"Fal"},
+        TMalformedCase{"WrongRoot", "<Vorlan:Storage Type=\"layout\" Version=\"1.0\"/>"},
+        TMalformedCase{"OtherVersion", "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"2.0\"/>"},
+        TMalformedCase{"MissingID", COLUMN("Visible=\"False\"")},
+        TMalformedCase{"NonNumericID", COLUMN("ID=\"one\"")},
+        TMalformedCase{"DuplicateID", COLUMN("ID=\"0\"")},
+        TMalformedCase{"UnknownIconName", COLUMN("ID=\"1\" IconApperance=\"IconSideways\"")},
+        TMalformedCase{"AlignmentOutOfRange", COLUMN("ID=\"1\" TextAlignment=\"7\"")},
+        TMalformedCase{"ElideModeOutOfRange", COLUMN("ID=\"1\" TextElideMode=\"-1\"")},
+        TMalformedCase{"NotABoolean", COLUMN("ID=\"1\" Visible=\"maybe\"")},
+        TMalformedCase{"NaNWidth", DATA("Width=\"nan\"")},
+        TMalformedCase{"InfiniteWidth", DATA("Width=\"inf\"")},
+        TMalformedCase{"NonNumericWidth", DATA("Width=\"wide\"")},
+        TMalformedCase{"HugeWidth", DATA("Width=\"1e400\"")},
+        TMalformedCase{"VisualIndexOutOfRange", DATA("VisualIndex=\"4\"")},
+        TMalformedCase{"NegativeVisualIndex", DATA("VisualIndex=\"-1\"")},
+        TMalformedCase{"GroupIndexBelowMinusOne", DATA("GroupIndex=\"-2\"")},
+        TMalformedCase{"GroupIndexOutOfRange", DATA("GroupIndex=\"9\"")},
+        TMalformedCase{"SortOrderOutOfRange", DATA("SortOrder=\"3\"")},
+        TMalformedCase{"BadOption", HEAD "<Vorlan:Misc><Vorlan:Options GroupSummary=\"5\"/></Vorlan:Misc>" TAIL},
+        TMalformedCase{"DeepNesting", HEAD "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+                                           "</a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a>" TAIL},
+        TMalformedCase{"EntityDeclaration",
+                       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"False\">]>"
+                       "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"1.0\"><Vorlan:Columns>"
+                       "<Vorlan:Column ID=\"0\" Visible=\"&e;\"/></Vorlan:Columns></Vorlan:GridStorage>"}),
+    [](const ::testing::TestParamInfo<TMalformedCase> &Info) { return std::string(Info.param.Name); });
