@@ -91,6 +91,10 @@ constexpr int PaintWidth = 1920;
 void BM_PaintHeader_TableView(benchmark::State &State)
 {
     TBenchGrid Grid(PaintColumns, 10, PaintWidth, 300);
+    // Argument 0: without filter buttons, as the QHeaderView has none.
+    Grid.View().GetOptions()->SetFilterEnabled(State.range(0) != 0);
+    for (int Index = 0; Index < PaintColumns; ++Index)
+        Grid.View().GetTableColumn(Index)->SetFilterEnabled(State.range(0) != 0);
     for (int Index = 0; Index < PaintColumns; ++Index)
         Grid.View().GetTableColumn(Index)->SetWidth(float(PaintWidth) / PaintColumns);
     Grid.Grid->UpdateLayout();
@@ -155,7 +159,7 @@ void BM_LoadLayoutInto100kRows(benchmark::State &State)
 
 BENCHMARK(BM_HeaderRelayoutAfterResize)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchColumnsToViewWidth)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintHeader_TableView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintHeader_TableView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintHeader_QHeaderView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadLayoutInto100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -164,8 +168,10 @@ BENCHMARK(BM_LoadLayoutInto100kRows)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char **argv)
 {
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
-        Reporter.PrintRatio("header repaint, table view / QHeaderView", "BM_PaintHeader_TableView",
+        Reporter.PrintRatio("header repaint, table view / QHeaderView", "BM_PaintHeader_TableView/1",
                             "BM_PaintHeader_QHeaderView", "goal <= 1.5");
+        Reporter.PrintRatio("header repaint without filter buttons / QHeaderView", "BM_PaintHeader_TableView/0",
+                            "BM_PaintHeader_QHeaderView", "for information");
         Reporter.PrintRatio("header relayout, 200 / 10 columns", "BM_HeaderRelayoutAfterResize/200",
                             "BM_HeaderRelayoutAfterResize/10", "linear: about 20");
         Reporter.PrintRatio("header relayout, 50 / 10 columns", "BM_HeaderRelayoutAfterResize/50",

@@ -3,6 +3,7 @@
 
 #include "TableTestGrid.h"
 
+#include "KestGridFieldChooser.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridTableDragObjects.h"
 #include "KestGridTableGroupPanel.h"
@@ -277,4 +278,27 @@ TEST(TableGroupPanel, ConnectorsAndTabPalette)
     const TRect R = Tab->GetRect();
     const TPoint Corner = Panel->MapToSite(TPoint(R.Right - 5, R.Bottom + 3));
     EXPECT_LT(qGray(Image.pixel(Corner.X + 3, Corner.Y)), 60);
+}
+
+TEST(ColumnDrag, FieldChooserItemsGiveTheDropPlace)
+{
+    TTableTestGrid Grid(4, 5, 600, 400);
+    Grid.View().ShowFieldChooser();
+    TKestGridFieldChooserPrimitive *Chooser = Grid.View().GetLayout()->GetFieldChooser();
+    ASSERT_NE(Chooser, nullptr);
+    Chooser->SetVisualOrderControlEnabled(true);
+    Chooser->ColumnsUpdated();
+    Grid.Layout();
+    TKestGridFieldChooserPanel *Panel = Chooser->GetPanel0();
+    ASSERT_EQ(Panel->VisibleTabs().size(), 4u);
+    TKestGridTabColumnPrimitiveBase *Item = Panel->VisibleTabs()[2];
+    const TKestGridColumnBase *ItemColumn = Item->GetColumn();
+    TKestGridTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &Grid.Column(0), &Grid.Cell(0));
+    const TRect R = Item->GetRect();
+    // Upper half: the item's column's place, less one as the dragged column lies before it.
+    ASSERT_TRUE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, R.Top + 1), Panel, &Grid.Column(0)));
+    EXPECT_EQ(Drag.GetSourceVisualIndex(), Grid.View().GetColumnVisualIndex(ItemColumn) - 1);
+    ASSERT_TRUE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, R.Bottom - 1), Panel, &Grid.Column(0)));
+    EXPECT_EQ(Drag.GetSourceVisualIndex(), Grid.View().GetColumnVisualIndex(ItemColumn));
+    EXPECT_FALSE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, 100000), Panel, &Grid.Column(0)));
 }

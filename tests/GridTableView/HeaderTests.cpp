@@ -452,3 +452,20 @@ TEST(TableHeader, ColumnEditorGraphicFollowsTheColumnEditor)
     Grid.Column(0).InitStyleOption(Option);
     EXPECT_EQ(Option.Text, QStringLiteral("C0"));
 }
+
+TEST(TableHeaderPaint, GroupedFixedAndZoomedHeaderRenders)
+{
+    TTableTestGrid Grid(6, TextRows(4, 6), 500, 200);
+    Grid.Options().SetZoomFactor(1.5f);
+    Grid.Column(0).SetFixedKind(FixedLeft);
+    Grid.Column(5).SetFixedKind(FixedRight);
+    Grid.Column(2).SetGroupIndex(0);
+    Grid.Column(3).SetGroupIndex(1);
+    Grid.Column(1).SetSortOrder(SortDescending);
+    const QImage Image = Grid.Render();
+    SaveTestImage(Image, QStringLiteral("TableHeaderGroupedFixedZoomed"));
+    // The first cell carries the indent of both group levels; the right block ends at the
+    // data area's right edge.
+    EXPECT_EQ(Grid.Cell(0).GetWidth(), 98 + 40);
+    EXPECT_EQ(Grid.Cell(5).GetRect().Right, Grid.Header().GetQuickButtonIndent() + Grid.View().GetDataAreaWidth());
+}

@@ -87,7 +87,7 @@ TEST(TableViewOptions, DefaultsAndNotifications)
     O.OnChange = nullptr;
 }
 
-TEST(TableViewOptions, OutlookStyleAndBack)
+TEST(TableViewOptions, GroupRowStyleSwitchAndBack)
 {
     TTableTestGrid Grid(1);
     TKestGridTableViewOptions &O = Grid.Options();
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                    SortAscending}),
     [](const ::testing::TestParamInfo<TClickCase> &Info) { return std::string(Info.param.Name); });
 
-TEST(TableColumnClickGrouped, GroupSortingAndOutlookStyle)
+TEST(TableColumnClickGrouped, GroupSortingAndGroupingByClick)
 {
     TTableTestGrid Grid(3);
     Grid.Column(0).SetGroupIndex(0);
@@ -396,7 +396,7 @@ TEST(TableColumnClickGrouped, GroupSortingAndOutlookStyle)
     Grid.Column(0).DoClick(TShiftState());
     EXPECT_EQ(Grid.Column(0).GetSortOrder(), Before);
 
-    // Outlook style: a click groups by the clicked column alone and sorts it.
+    // GroupMicrosoftOutlook rows: a click groups by the clicked column alone and sorts it.
     Grid.Options().SetGroupRowStyle(GroupMicrosoftOutlook);
     Grid.Column(2).DoClick(TShiftState());
     EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{2}));

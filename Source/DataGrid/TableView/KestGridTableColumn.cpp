@@ -279,8 +279,8 @@ void TKestGridTableColumn::DoClick(TShiftState Shift)
     const TKestGridSortOrder Current = GetSortOrder();
     const bool Ctrl = Shift.Contains(TShiftStateItem::ssCtrl);
     const TKestGridSortOrder Order = Ctrl ? SortNone : (Current == SortAscending ? SortDescending : SortAscending);
-    const bool Outlook = View->TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook && GetGroupIndex() == -1;
-    const bool WillBeGrouped = Outlook || GetGroupIndex() != -1;
+    const bool GroupsByClick = View->TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook && GetGroupIndex() == -1;
+    const bool WillBeGrouped = GroupsByClick || GetGroupIndex() != -1;
     const bool Allowed = WillBeGrouped ? View->GetOptions()->IsGroupSortEnabled() && FGroupSortEnabled
                                        : View->GetOptions()->IsSortEnabled() && FSortEnabled;
     if (Order != SortNone && !Allowed)
@@ -288,7 +288,7 @@ void TKestGridTableColumn::DoClick(TShiftState Shift)
     InViewUpdate(*View, [&] {
         if (!Ctrl && !Shift.Contains(TShiftStateItem::ssShift))
             View->GetModelController()->ClearSorting();
-        if (Outlook) {
+        if (GroupsByClick) {
             View->ClearGrouping();
             SetGroupIndex(0);
         }

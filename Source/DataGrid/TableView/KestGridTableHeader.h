@@ -87,7 +87,7 @@ public:
     // The column a press at Point (cell coordinates) sizes and in which direction; False
     // outside the zones. The left zone (the previous column) wins over the right one.
     bool HitTestSizingZone(const TPoint &Point, TKestGridTableColumnBase *&Column, bool &Vertical) const;
-    // The header options' paint state past the background.
+    // The paint pass once Option is built: background, decoration, glyph and caption.
     void PaintContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option);
 
 private:

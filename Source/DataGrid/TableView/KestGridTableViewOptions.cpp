@@ -168,10 +168,10 @@ void TKestGridTableViewOptions::SetGroupRowStyle(TKestGridGroupRowStyle Value)
         return;
     if (Value == GroupMicrosoftOutlook) {
         SetGridLines(LinesHorizontal);
-        SetGridLineColor(OutlookGridLineColor);
+        SetGridLineColor(CompactGridLineColor);
         SetAlternatingRowColors(false);
         SetColumnsQuickCustomization(false);
-        SetBackgroundColor(OutlookBackgroundColor);
+        SetBackgroundColor(CompactBackgroundColor);
     } else {
         SetAlternatingRowColors(true);
         SetColumnsQuickCustomization(true);

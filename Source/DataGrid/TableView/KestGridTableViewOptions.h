@@ -28,8 +28,8 @@ class TKestGridTableViewOptions : public TKestGridViewOptions
 public:
     static constexpr TAlphaColor DefaultFixedSeparatorColor = 0xFF000000;
     static constexpr int DefaultFixedSeparatorWidth = 2;
-    static constexpr TAlphaColor OutlookGridLineColor = 0xFFE3EFFF;
-    static constexpr TAlphaColor OutlookBackgroundColor = 0xFFFFFFFF;
+    static constexpr TAlphaColor CompactGridLineColor = 0xFFE3EFFF;
+    static constexpr TAlphaColor CompactBackgroundColor = 0xFFFFFFFF;
 
     explicit TKestGridTableViewOptions(TKestGridViewBase *View);
     ~TKestGridTableViewOptions() override;
