@@ -187,12 +187,18 @@ TEST_F(BindingTest, ValuesTakeTheTypeOfTheColumnsDefault)
         int Row;
         Variant Expected;
     };
-    for (const Case &C : {Case{0, Variant(12)}, Case{1, Variant(0)}, Case{2, Variant(0)}, Case{3, Variant(7)}}) {
+    for (const Case &C : {Case{0, Variant(12)}, Case{1, Variant(0)}, Case{3, Variant(7)}}) {
         Variant Value;
         EXPECT_TRUE(B(0)->GetValue(C.Row, DisplayRole, Value));
         EXPECT_EQ(Value.Type(), TVarType::varInteger);
         EXPECT_EQ(Value, C.Expected) << C.Row;
     }
+    // A null stays null both ways: an empty cell is not shown or stored as the default.
+    Variant Cleared;
+    EXPECT_TRUE(B(0)->GetValue(2, DisplayRole, Cleared));
+    EXPECT_TRUE(Cleared.IsNull());
+    EXPECT_TRUE(B(0)->SetValue(3, DisplayRole, Variant::Null()));
+    EXPECT_TRUE(Model->RowValues(3)[0].IsNull());
     // Writing converts too; a role without a default is left as it is.
     EXPECT_TRUE(B(0)->SetValue(1, DisplayRole, Variant("42")));
     EXPECT_EQ(Model->RowValues(1)[0], Variant(42));

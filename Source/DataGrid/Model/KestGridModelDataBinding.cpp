@@ -163,12 +163,12 @@ void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Varian
     if (!FModelController->HasDefaultValues())
         return;
     Variant Default;
+    // A missing value stays missing: a cleared date is no date, not the default's date.
+    // Defaults fill new rows only (InsertModelRow).
+    if (Value.IsEmptyOrNull())
+        return;
     if (!FModelController->GetDefaultValue(FColumn, Role, Default) || Default.Type() == Value.Type())
         return;
-    if (Value.IsEmptyOrNull()) {
-        Value = Default;
-        return;
-    }
     try {
         Value = Value.ConvertTo(Default.Type());
     } catch (const EVariantError &) {
