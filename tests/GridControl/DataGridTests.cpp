@@ -520,11 +520,14 @@ TEST(DataGridTest, TooltipOpensAtThePointAndClosesThreeSecondsAfterTheLastTip)
     EXPECT_TRUE(Tip.Timer().isSingleShot());
     EXPECT_EQ(Tip.Timer().interval(), 3000);
 
-    QTest::qWait(2000);
+    // Read off the timer rather than raced against the clock, so a slow machine cannot
+    // make the second tip look restarted or not.
+    QTest::qWait(100);
+    const int LeftBefore = Tip.Timer().remainingTime();
     Grid.ShowTooltip(TPoint(10, 10), QStringLiteral("Again"));
-    QTest::qWait(1500);
-    EXPECT_TRUE(Tip.isVisible()) << "the second tip restarted the 3000 ms";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Tip.isVisible(); }, 2500));
+    EXPECT_TRUE(Tip.isVisible());
+    EXPECT_GT(Tip.Timer().remainingTime(), LeftBefore) << "the second tip restarted the 3000 ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Tip.isVisible(); }, 6000));
     EXPECT_FALSE(Tip.Timer().isActive());
 }
 
