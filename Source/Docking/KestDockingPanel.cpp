@@ -46,6 +46,17 @@ void TKestDockPanelBase::SetParentPanel(TKestDockPanelBase *PanelBase)
         Engine->SetLayoutDirty();
 }
 
+void TKestDockPanelBase::DetachForDeletion()
+{
+    if (!FParentPanel)
+        return;
+    FParentPanel->RemoveChildPanel(this);
+    FParentPanel = nullptr;
+    ParentLayoutChanged();
+    if (TKestDockLayoutEngine *Engine = CurrentEngine())
+        Engine->SetLayoutDirty();
+}
+
 TKestDockCustomWindow *TKestDockPanelBase::TopDockWindow() const
 {
     for (const TKestDockPanelBase *Panel = this; Panel; Panel = Panel->FParentPanel)

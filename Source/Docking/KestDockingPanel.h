@@ -54,6 +54,9 @@ public:
 
     TKestDockPanelBase *GetParentPanel() const { return FParentPanel; }
     virtual void SetParentPanel(TKestDockPanelBase *PanelBase);
+    // Leaves the docking parent ahead of being freed: the Qt parent stays, as
+    // reparenting a widget out of a large window walks that window's focus chain.
+    void DetachForDeletion();
 
     TKestDockCustomWindow *DockWindow() const { return FDockWindow; }
     // Set and cleared by the window that holds this node as its root.

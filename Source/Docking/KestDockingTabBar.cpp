@@ -31,12 +31,20 @@ void TKestDockTabBar::SetTabPosition(TKestDockTabPosition Position)
     LayoutTabControl();
 }
 
-void TKestDockTabBar::AddPanel(TKestDockControlPanel *Panel)
+void TKestDockTabBar::InsertPanel(int Index, TKestDockControlPanel *Panel)
 {
-    const int Index = FTabControl->addTab(Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon())),
-                                          Panel->GetTitle());
+    const QIcon Icon = Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon()));
+    Index = FTabControl->insertTab(Index, Icon, Panel->GetTitle());
     FTabControl->setTabToolTip(Index, Panel->GetToolTip());
-    FPanels.emplace_back(Panel);
+    FPanels.emplace(FPanels.begin() + Index, Panel);
+}
+
+void TKestDockTabBar::RemovePanel(int Index)
+{
+    if (Index < 0 || Index >= int(FPanels.size()))
+        return;
+    FTabControl->removeTab(Index);
+    FPanels.erase(FPanels.begin() + Index);
 }
 
 void TKestDockTabBar::ClearTabs()

@@ -35,7 +35,9 @@ public:
     int CurrentIndex() const { return FTabControl->currentIndex(); }
     void SetCurrentIndex(int Index) { FTabControl->setCurrentIndex(Index); }
 
-    void AddPanel(TKestDockControlPanel *Panel);
+    void AddPanel(TKestDockControlPanel *Panel) { InsertPanel(GetPanelCount(), Panel); }
+    void InsertPanel(int Index, TKestDockControlPanel *Panel);
+    void RemovePanel(int Index);
     void ClearTabs();
     TKestDockControlPanel *GetPanelByIndex(int Index) const;
     int GetPanelCount() const { return int(FPanels.size()); }

@@ -10,11 +10,25 @@
 #include "KestDockingTitleBar.h"
 
 TKestDockTabbedLayoutPanel::TKestDockTabbedLayoutPanel(TKestDockPanelManager *Manager, const QString &ClassName)
-    : TKestDockLayoutPanel(Manager, ClassName), FTabBar(new TKestDockPanelTabBar(Manager, this))
+    : TKestDockLayoutPanel(Manager, ClassName)
 {
+}
+
+TKestDockPanelTabBar *TKestDockTabbedLayoutPanel::PanelTabBar()
+{
+    if (FTabBar)
+        return FTabBar;
+    FTabBar = new TKestDockPanelTabBar(DockManager(), this);
     FTabBar->hide();
+    FTabBar->SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+    {
+        const QSignalBlocker Block(FTabBar->TabControl());
+        for (TKestDockPanelBase *Child : FChildPanelList)
+            FTabBar->AddPanel(static_cast<TKestDockControlPanel *>(Child));
+    }
     connect(FTabBar->TabControl(), &QTabBar::currentChanged, this, &TKestDockTabbedLayoutPanel::TabChanged);
-    SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+    SelectActiveTab();
+    return FTabBar;
 }
 
 TKestDockTabbedLayoutPanel::~TKestDockTabbedLayoutPanel() = default;
@@ -28,7 +42,12 @@ void TKestDockTabbedLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
     KEST_ASSERT(Control);
     FChildPanelList.push_back(Panel);
     FPreserved = false;
-    RebuildTabs();
+    if (FTabBar) {
+        const QSignalBlocker Block(FTabBar->TabControl());
+        FTabBar->AddPanel(Control);
+    } else if (FChildPanelList.size() > 1) {
+        PanelTabBar();
+    }
     SetActivePanel(Control, true, true);
     ConnectTitleBar(Control);
 }
@@ -42,7 +61,11 @@ void TKestDockTabbedLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
     auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
     if (Control && DockManager()->GetActiveDockPanel() == Control)
         DockManager()->SetActiveDockPanel(Control, false);
-    RebuildTabs();
+    if (FTabBar) {
+        const QSignalBlocker Block(FTabBar->TabControl());
+        FTabBar->RemovePanel(FTabBar->IndexOfPanel(Control));
+    }
+    SelectActiveTab();
     if (FChildPanelList.empty())
         SetPreserved(true);
     if (Control)
@@ -102,11 +125,7 @@ void TKestDockTabbedLayoutPanel::SetActivePanel(TKestDockControlPanel *Panel, bo
         } else {
             UpdatePanel(true);
         }
-        const int Tab = FTabBar->IndexOfPanel(Panel);
-        if (Tab >= 0) {
-            const QSignalBlocker Block(FTabBar->TabControl());
-            FTabBar->SetCurrentIndex(Tab);
-        }
+        SelectActiveTab();
     }
     if (Focus && Panel) {
         DockManager()->SetActiveDockPanel(Panel, true);
@@ -138,7 +157,7 @@ bool TKestDockTabbedLayoutPanel::IsTitleVisible() const
 
 bool TKestDockTabbedLayoutPanel::IsTabsVisible() const
 {
-    return !IsAutoHide() && FTabBar->GetPanelCount() > 1;
+    return FTabBar && !IsAutoHide() && FTabBar->GetPanelCount() > 1;
 }
 
 void TKestDockTabbedLayoutPanel::RestoreFocus()
@@ -151,7 +170,7 @@ void TKestDockTabbedLayoutPanel::RestoreFocus()
 
 void TKestDockTabbedLayoutPanel::SetTabPosition(TKestDockTabPosition Position)
 {
-    FTabBar->SetTabPosition(Position);
+    PanelTabBar()->SetTabPosition(Position);
 }
 
 void TKestDockTabbedLayoutPanel::TabChanged(int Index)
@@ -160,19 +179,14 @@ void TKestDockTabbedLayoutPanel::TabChanged(int Index)
         SetActivePanel(Panel, true, true);
 }
 
-void TKestDockTabbedLayoutPanel::RebuildTabs()
+void TKestDockTabbedLayoutPanel::SelectActiveTab()
 {
-    {
-        const QSignalBlocker Block(FTabBar->TabControl());
-        FTabBar->ClearTabs();
-        for (TKestDockPanelBase *Child : FChildPanelList)
-            if (auto *Control = qobject_cast<TKestDockControlPanel *>(Child))
-                FTabBar->AddPanel(Control);
-        // The active panel's tab, wherever the rebuild put it.
-        const int Tab = FTabBar->IndexOfPanel(FActivePanel);
-        if (Tab >= 0)
-            FTabBar->SetCurrentIndex(Tab);
-    }
+    if (!FTabBar)
+        return;
+    const QSignalBlocker Block(FTabBar->TabControl());
+    const int Tab = FTabBar->IndexOfPanel(FActivePanel);
+    if (Tab >= 0)
+        FTabBar->SetCurrentIndex(Tab);
 }
 
 // ---------------------------------------------------------------------------------
@@ -299,6 +313,8 @@ void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) 
 
 void TKestDockTabbedLayoutPanel::UpdateTabBar()
 {
+    if (!FTabBar)
+        return;
     const bool Visible = IsTabsVisible();
     FTabBar->setVisible(Visible);
     if (!Visible) {
@@ -314,7 +330,7 @@ void TKestDockTabbedLayoutPanel::UpdateTabBar()
 void TKestDockTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
 {
     TRectF R = LocalRect();
-    R.Bottom -= float(FTabBar->isHidden() ? 0 : FTabBar->height());
+    R.Bottom -= float(!FTabBar || FTabBar->isHidden() ? 0 : FTabBar->height());
     for (TKestDockPanelBase *Child : FChildPanelList) {
         KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
         Child->SetGeometry(R);

@@ -39,7 +39,8 @@ public:
     virtual bool IsTitleVisible() const;
     virtual bool IsTabsVisible() const;
     void RestoreFocus();
-    TKestDockPanelTabBar *PanelTabBar() const { return FTabBar; }
+    // The tab strip; made when first needed (a group of one panel shows none).
+    TKestDockPanelTabBar *PanelTabBar();
     TKestDockTabPosition GetTabPosition() const { return TKestDockTabPosition::BottomTabPosition; }
     void SetTabPosition(TKestDockTabPosition Position);
 
@@ -64,7 +65,7 @@ protected:
     virtual void SetChildrenGeometry(const TRectF &Rect);
 
 private:
-    void RebuildTabs();
+    void SelectActiveTab();
     void TabChanged(int Index);
     void SetPreserved(bool Preserved);
     void ConnectTitleBar(TKestDockControlPanel *Panel);
@@ -72,7 +73,7 @@ private:
     int TabBarHeight() const;
 
     TKestDockControlPanel *FActivePanel = nullptr; // a child
-    TKestDockPanelTabBar *FTabBar;                 // child widget
+    TKestDockPanelTabBar *FTabBar = nullptr;       // child widget, made on demand
     bool FTitleVisible = false;
     bool FActive = false;
     bool FMaximized = false;
