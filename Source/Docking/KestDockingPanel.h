@@ -131,8 +131,9 @@ T *ClonePanel(T *Source, TKestDockPanelMap *PanelMap)
 }
 
 // Hosts Widget as the one child kept in Slot: the previous one leaves (it is not
-// freed), the new one becomes a shown child of Host.
-void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget);
+// freed), the new one becomes a shown child of Host at Geometry (placed before it is
+// shown, which spares Qt sizing it first).
+void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget, const QRect &Geometry);
 
 // Screen rectangle of a widget in logical units: its origin mapped to the screen and
 // its size. (0, 0, 0, 0) for null.

@@ -14,21 +14,30 @@ TKestDockTabbedLayoutPanel::TKestDockTabbedLayoutPanel(TKestDockPanelManager *Ma
 {
 }
 
-TKestDockPanelTabBar *TKestDockTabbedLayoutPanel::PanelTabBar()
+TKestDockPanelTabBar *TKestDockTabbedLayoutPanel::PanelTabBar() const
 {
-    if (FTabBar)
-        return FTabBar;
-    FTabBar = new TKestDockPanelTabBar(DockManager(), this);
-    FTabBar->hide();
-    FTabBar->SetTabPosition(TKestDockTabPosition::BottomTabPosition);
-    {
-        const QSignalBlocker Block(FTabBar->TabControl());
-        for (TKestDockPanelBase *Child : FChildPanelList)
-            FTabBar->AddPanel(static_cast<TKestDockControlPanel *>(Child));
+    if (!FTabBar) {
+        auto *Self = const_cast<TKestDockTabbedLayoutPanel *>(this);
+        FTabBar = new TKestDockPanelTabBar(DockManager(), Self);
+        FTabBar->hide();
+        FTabBar->SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+        connect(FTabBar->TabControl(), &QTabBar::currentChanged, Self, &TKestDockTabbedLayoutPanel::TabChanged);
+        FTabsDirty = true;
     }
-    connect(FTabBar->TabControl(), &QTabBar::currentChanged, this, &TKestDockTabbedLayoutPanel::TabChanged);
-    SelectActiveTab();
+    if (FTabsDirty)
+        SyncTabs();
     return FTabBar;
+}
+
+void TKestDockTabbedLayoutPanel::SyncTabs() const
+{
+    FTabsDirty = false;
+    const QSignalBlocker Block(FTabBar->TabControl());
+    std::vector<TKestDockControlPanel *> Panels;
+    for (TKestDockPanelBase *Child : FChildPanelList)
+        Panels.push_back(static_cast<TKestDockControlPanel *>(Child));
+    FTabBar->SetPanels(Panels);
+    SelectActiveTab();
 }
 
 TKestDockTabbedLayoutPanel::~TKestDockTabbedLayoutPanel() = default;
@@ -42,12 +51,7 @@ void TKestDockTabbedLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
     KEST_ASSERT(Control);
     FChildPanelList.push_back(Panel);
     FPreserved = false;
-    if (FTabBar) {
-        const QSignalBlocker Block(FTabBar->TabControl());
-        FTabBar->AddPanel(Control);
-    } else if (FChildPanelList.size() > 1) {
-        PanelTabBar();
-    }
+    FTabsDirty = true;
     SetActivePanel(Control, true, true);
     ConnectTitleBar(Control);
 }
@@ -61,11 +65,7 @@ void TKestDockTabbedLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
     auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
     if (Control && DockManager()->GetActiveDockPanel() == Control)
         DockManager()->SetActiveDockPanel(Control, false);
-    if (FTabBar) {
-        const QSignalBlocker Block(FTabBar->TabControl());
-        FTabBar->RemovePanel(FTabBar->IndexOfPanel(Control));
-    }
-    SelectActiveTab();
+    FTabsDirty = true;
     if (FChildPanelList.empty())
         SetPreserved(true);
     if (Control)
@@ -157,7 +157,7 @@ bool TKestDockTabbedLayoutPanel::IsTitleVisible() const
 
 bool TKestDockTabbedLayoutPanel::IsTabsVisible() const
 {
-    return FTabBar && !IsAutoHide() && FTabBar->GetPanelCount() > 1;
+    return !IsAutoHide() && GetChildCount() > 1;
 }
 
 void TKestDockTabbedLayoutPanel::RestoreFocus()
@@ -179,9 +179,9 @@ void TKestDockTabbedLayoutPanel::TabChanged(int Index)
         SetActivePanel(Panel, true, true);
 }
 
-void TKestDockTabbedLayoutPanel::SelectActiveTab()
+void TKestDockTabbedLayoutPanel::SelectActiveTab() const
 {
-    if (!FTabBar)
+    if (!FTabBar || FTabsDirty)
         return;
     const QSignalBlocker Block(FTabBar->TabControl());
     const int Tab = FTabBar->IndexOfPanel(FActivePanel);
@@ -286,12 +286,12 @@ bool TKestDockTabbedLayoutPanel::CanDockInRect(const TRect &, const TPoint &Poin
         return false;
     if (ControlScreenRect(FActivePanel->GetTitleBar()).Contains(Point))
         return true;
-    return IsTabsVisible() && ControlScreenRect(FTabBar).Contains(Point);
+    return IsTabsVisible() && ControlScreenRect(PanelTabBar()).Contains(Point);
 }
 
 int TKestDockTabbedLayoutPanel::TabBarHeight() const
 {
-    return IsTabsVisible() ? FTabBar->GetDefaultSize().height() : 0;
+    return IsTabsVisible() ? PanelTabBar()->GetDefaultSize().height() : 0;
 }
 
 void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
@@ -313,18 +313,17 @@ void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) 
 
 void TKestDockTabbedLayoutPanel::UpdateTabBar()
 {
-    if (!FTabBar)
-        return;
-    const bool Visible = IsTabsVisible();
-    FTabBar->setVisible(Visible);
-    if (!Visible) {
-        FTabBar->setGeometry(QRect());
+    if (!IsTabsVisible()) {
+        if (FTabBar) {
+            FTabBar->hide();
+            FTabBar->setGeometry(QRect());
+        }
         return;
     }
+    PanelTabBar()->show();
     const QSize Size = FTabBar->GetDefaultSize();
     const int W = RoundHalfEven(GetGeometry().Width()), H = RoundHalfEven(GetGeometry().Height());
     FTabBar->setGeometry(KestDockConst::TabBarShift, H - Size.height(), W, Size.height());
-    FTabBar->raise();
 }
 
 void TKestDockTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
