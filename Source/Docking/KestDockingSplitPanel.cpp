@@ -242,8 +242,28 @@ void TKestDockSplitLayoutPanel::AdjustSize()
 
 void TKestDockSplitLayoutPanel::UpdateSplitters()
 {
-    if (FRecalcLayout)
+    if (!FRecalcLayout)
+        FSplittersDirty = true;
+}
+
+int TKestDockSplitLayoutPanel::SplitterCount() const
+{
+    RebuildSplitters();
+    return int(FSplitterList.size());
+}
+
+TKestDockPanelSplitter *TKestDockSplitLayoutPanel::Splitter(int Index) const
+{
+    RebuildSplitters();
+    return FSplitterList[size_t(Index)].get();
+}
+
+void TKestDockSplitLayoutPanel::RebuildSplitters() const
+{
+    if (!FSplittersDirty)
         return;
+    FSplittersDirty = false;
+    auto *Self = const_cast<TKestDockSplitLayoutPanel *>(this);
     // One bar per pair of consecutive non-empty children; bars whose pair is
     // unchanged stay.
     std::vector<std::pair<TKestDockPanelBase *, TKestDockPanelBase *>> Pairs;
@@ -261,7 +281,7 @@ void TKestDockSplitLayoutPanel::UpdateSplitters()
             return S && S->First() == First && S->Second() == Second;
         });
         Splitters.push_back(Kept != FSplitterList.end() ? std::move(*Kept)
-                                                        : std::make_unique<TKestDockPanelSplitter>(this, First, Second));
+                                                        : std::make_unique<TKestDockPanelSplitter>(Self, First, Second));
     }
     FSplitterList = std::move(Splitters);
 }
@@ -344,6 +364,7 @@ void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TK
         ~TReset() { Flag = false; }
     } Reset{FRecalcLayout};
 
+    RebuildSplitters();
     float TotalLength, LengthAvail;
     AdjustPanesLength(DockManager(), PanelList, Rect, FHorizontal, true, TotalLength, LengthAvail);
     const float Start = FHorizontal ? Rect.Left : Rect.Top;
