@@ -17,7 +17,7 @@ void TKestDockCentralControl::SetContent(QWidget *Content)
 {
     if (Content == FContent)
         return;
-    SetHostedWidget(this, FContent, Content);
+    SetHostedWidget(this, FContent, Content, rect());
     FitContent();
     update();
 }

@@ -34,7 +34,7 @@ void TKestDockControlPanelLayout::SetContent(QWidget *Content)
 {
     if (FContent == Content)
         return;
-    SetHostedWidget(this, FContent, Content);
+    SetHostedWidget(this, FContent, Content, ScaleRect(FContentRect, 1.0f).ToQRect());
     UpdateLayout();
 }
 
@@ -244,9 +244,9 @@ void TKestDockControlPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
 
 void TKestDockControlPanel::SetGeometry(const TRectF &Rect)
 {
+    // The resize event lays the title bar and the content out; a hidden panel gets
+    // it when it is shown.
     TKestDockPanelBase::SetGeometry(Rect);
-    FLayout->setGeometry(rect());
-    FLayout->UpdateLayout();
 }
 
 void TKestDockControlPanel::resizeEvent(QResizeEvent *Event)

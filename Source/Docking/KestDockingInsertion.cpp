@@ -153,7 +153,6 @@ void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel,
     KEST_ASSERT(!Controls.empty());
     for (TKestDockPanelBase *Control : Controls) {
         KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Control));
-        Control->SetParentPanel(nullptr);
         Control->SetParentPanel(Target);
     }
 }

@@ -420,6 +420,7 @@ bool TKestDockLayoutEngine::FreeEmptyPanelsPass()
         } else {
             continue;
         }
+        Panel->DetachForDeletion(); // empty now: no node is among its Qt children
         FreePanel(Panel);
         Freed = true;
     }

@@ -46,6 +46,17 @@ void TKestDockPanelBase::SetParentPanel(TKestDockPanelBase *PanelBase)
         Engine->SetLayoutDirty();
 }
 
+void TKestDockPanelBase::DetachForDeletion()
+{
+    if (!FParentPanel)
+        return;
+    FParentPanel->RemoveChildPanel(this);
+    FParentPanel = nullptr;
+    ParentLayoutChanged();
+    if (TKestDockLayoutEngine *Engine = CurrentEngine())
+        Engine->SetLayoutDirty();
+}
+
 TKestDockCustomWindow *TKestDockPanelBase::TopDockWindow() const
 {
     for (const TKestDockPanelBase *Panel = this; Panel; Panel = Panel->FParentPanel)
@@ -127,13 +138,14 @@ QSize TKestDockPanelBase::sizeHint() const
     return QSize(RoundHalfEven(FDockSize.cx), RoundHalfEven(FDockSize.cy));
 }
 
-void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget)
+void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget, const QRect &Geometry)
 {
     if (Slot && Slot->parentWidget() == Host)
         Slot->setParent(nullptr);
     Slot = Widget;
     if (Widget) {
         Widget->setParent(Host);
+        Widget->setGeometry(Geometry);
         Widget->show();
     }
 }

@@ -54,6 +54,9 @@ public:
 
     TKestDockPanelBase *GetParentPanel() const { return FParentPanel; }
     virtual void SetParentPanel(TKestDockPanelBase *PanelBase);
+    // Leaves the docking parent ahead of being freed: the Qt parent stays, as
+    // reparenting a widget out of a large window walks that window's focus chain.
+    void DetachForDeletion();
 
     TKestDockCustomWindow *DockWindow() const { return FDockWindow; }
     // Set and cleared by the window that holds this node as its root.
@@ -128,8 +131,9 @@ T *ClonePanel(T *Source, TKestDockPanelMap *PanelMap)
 }
 
 // Hosts Widget as the one child kept in Slot: the previous one leaves (it is not
-// freed), the new one becomes a shown child of Host.
-void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget);
+// freed), the new one becomes a shown child of Host at Geometry (placed before it is
+// shown, which spares Qt sizing it first).
+void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget, const QRect &Geometry);
 
 // Screen rectangle of a widget in logical units: its origin mapped to the screen and
 // its size. (0, 0, 0, 0) for null.

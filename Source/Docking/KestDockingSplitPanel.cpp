@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "KestAssert.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingPaneLengths.h"
@@ -92,6 +94,8 @@ void TKestDockSplitLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
     FChildPanelList.erase(FChildPanelList.begin() + Index);
     if (FNext == Panel)
         FNext = nullptr;
+    // No bar may keep naming a pane that left.
+    UpdateSplitters();
 }
 
 void TKestDockSplitLayoutPanel::SetExtraInsertParam(TKestDockPanelBase *Next, bool After)
@@ -238,19 +242,48 @@ void TKestDockSplitLayoutPanel::AdjustSize()
 
 void TKestDockSplitLayoutPanel::UpdateSplitters()
 {
-    if (FRecalcLayout)
+    if (!FRecalcLayout)
+        FSplittersDirty = true;
+}
+
+int TKestDockSplitLayoutPanel::SplitterCount() const
+{
+    RebuildSplitters();
+    return int(FSplitterList.size());
+}
+
+TKestDockPanelSplitter *TKestDockSplitLayoutPanel::Splitter(int Index) const
+{
+    RebuildSplitters();
+    return FSplitterList[size_t(Index)].get();
+}
+
+void TKestDockSplitLayoutPanel::RebuildSplitters() const
+{
+    if (!FSplittersDirty)
         return;
-    FSplitterList.clear();
-    if (FChildPanelList.size() < 2)
-        return;
+    FSplittersDirty = false;
+    auto *Self = const_cast<TKestDockSplitLayoutPanel *>(this);
+    // One bar per pair of consecutive non-empty children; bars whose pair is
+    // unchanged stay.
+    std::vector<std::pair<TKestDockPanelBase *, TKestDockPanelBase *>> Pairs;
     TKestDockPanelBase *Previous = nullptr;
     for (TKestDockPanelBase *Child : FChildPanelList) {
         if (Child->IsEmpty())
             continue;
         if (Previous)
-            FSplitterList.push_back(std::make_unique<TKestDockPanelSplitter>(this, Previous, Child));
+            Pairs.emplace_back(Previous, Child);
         Previous = Child;
     }
+    std::vector<std::unique_ptr<TKestDockPanelSplitter>> Splitters;
+    for (const auto &[First, Second] : Pairs) {
+        auto Kept = std::find_if(FSplitterList.begin(), FSplitterList.end(), [&](const auto &S) {
+            return S && S->First() == First && S->Second() == Second;
+        });
+        Splitters.push_back(Kept != FSplitterList.end() ? std::move(*Kept)
+                                                        : std::make_unique<TKestDockPanelSplitter>(Self, First, Second));
+    }
+    FSplitterList = std::move(Splitters);
 }
 
 void TKestDockSplitLayoutPanel::ChildLayoutChanged()
@@ -331,6 +364,7 @@ void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TK
         ~TReset() { Flag = false; }
     } Reset{FRecalcLayout};
 
+    RebuildSplitters();
     float TotalLength, LengthAvail;
     AdjustPanesLength(DockManager(), PanelList, Rect, FHorizontal, true, TotalLength, LengthAvail);
     const float Start = FHorizontal ? Rect.Left : Rect.Top;

@@ -87,9 +87,11 @@ public:
     void SetGeometry(const TRectF &Rect) override;
     // Records the present lengths along the axis as dock sizes (own and children's).
     void AdjustSize();
+    // The bars follow the children: marked here, rebuilt when next laid out or asked
+    // for, so a batch of changes makes them once.
     void UpdateSplitters();
-    int SplitterCount() const { return int(FSplitterList.size()); }
-    TKestDockPanelSplitter *Splitter(int Index) const { return FSplitterList[size_t(Index)].get(); }
+    int SplitterCount() const;
+    TKestDockPanelSplitter *Splitter(int Index) const;
     void ChildLayoutChanged() override;
 
     // Sets FLength of every listed panel (weight, or -fixed length); with Apply the
@@ -110,7 +112,10 @@ public:
 private:
     friend void LiftSingleChild(TKestDockLayoutPanel *Panel);
 
-    std::vector<std::unique_ptr<TKestDockPanelSplitter>> FSplitterList;
+    void RebuildSplitters() const;
+
+    mutable std::vector<std::unique_ptr<TKestDockPanelSplitter>> FSplitterList;
+    mutable bool FSplittersDirty = false;
     bool FRecalcLayout = false;
     bool FHorizontal = false;
     TKestDockPanelBase *FNext = nullptr; // not owned

@@ -31,19 +31,41 @@ void TKestDockTabBar::SetTabPosition(TKestDockTabPosition Position)
     LayoutTabControl();
 }
 
-void TKestDockTabBar::AddPanel(TKestDockControlPanel *Panel)
+void TKestDockTabBar::InsertPanel(int Index, TKestDockControlPanel *Panel)
 {
-    const int Index = FTabControl->addTab(Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon())),
-                                          Panel->GetTitle());
+    const QIcon Icon = Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon()));
+    Index = FTabControl->insertTab(Index, Icon, Panel->GetTitle());
     FTabControl->setTabToolTip(Index, Panel->GetToolTip());
-    FPanels.emplace_back(Panel);
+    FPanels.emplace(FPanels.begin() + Index, Panel);
+    LayoutTabControl();
 }
 
-void TKestDockTabBar::ClearTabs()
+void TKestDockTabBar::SetPanels(const std::vector<TKestDockControlPanel *> &Panels)
 {
     while (FTabControl->count() > 0)
         FTabControl->removeTab(0);
     FPanels.clear();
+    for (TKestDockControlPanel *Panel : Panels) {
+        const QIcon Icon = Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon()));
+        const int Index = FTabControl->addTab(Icon, Panel->GetTitle());
+        FTabControl->setTabToolTip(Index, Panel->GetToolTip());
+        FPanels.emplace_back(Panel);
+    }
+    LayoutTabControl();
+}
+
+void TKestDockTabBar::RemovePanel(int Index)
+{
+    if (Index < 0 || Index >= int(FPanels.size()))
+        return;
+    FTabControl->removeTab(Index);
+    FPanels.erase(FPanels.begin() + Index);
+    LayoutTabControl();
+}
+
+void TKestDockTabBar::ClearTabs()
+{
+    SetPanels({});
 }
 
 TKestDockControlPanel *TKestDockTabBar::GetPanelByIndex(int Index) const
@@ -100,6 +122,13 @@ void TKestDockTabBar::LayoutTabControl()
         // A bar must be given a side before it is shown; until then it shows no tabs.
         FTabControl->hide();
         return;
+    }
+    if (FTabControl->count() > 0) {
+        const QSize Need = FTabControl->sizeHint();
+        if (FTabControl->shape() == QTabBar::RoundedWest || FTabControl->shape() == QTabBar::RoundedEast)
+            R.setHeight(std::min(R.height(), Need.height()));
+        else
+            R.setWidth(std::min(R.width(), Need.width()));
     }
     FTabControl->setGeometry(R);
     FTabControl->show();

@@ -8,6 +8,8 @@
 // Footprint of the tab control in a W x H bar, I = indent:
 //   Top    (0, I, W, H - I)      Bottom (0, 0, W, H - I)
 //   Left   (I, 0, W - I, H)      Right  (0, 0, W - I, H)
+// Along the tabs the control spans no more than its tabs need (the bar paints the
+// rest), so resizing a group does not lay its tabs out again.
 
 #include <QPointer>
 #include <QTabBar>
@@ -35,8 +37,12 @@ public:
     int CurrentIndex() const { return FTabControl->currentIndex(); }
     void SetCurrentIndex(int Index) { FTabControl->setCurrentIndex(Index); }
 
-    void AddPanel(TKestDockControlPanel *Panel);
+    void AddPanel(TKestDockControlPanel *Panel) { InsertPanel(GetPanelCount(), Panel); }
+    void InsertPanel(int Index, TKestDockControlPanel *Panel);
+    void RemovePanel(int Index);
     void ClearTabs();
+    // One tab per panel, in order, laid out once.
+    void SetPanels(const std::vector<TKestDockControlPanel *> &Panels);
     TKestDockControlPanel *GetPanelByIndex(int Index) const;
     int GetPanelCount() const { return int(FPanels.size()); }
     int IndexOfPanel(const TKestDockControlPanel *Panel) const;

@@ -10,11 +10,34 @@
 #include "KestDockingTitleBar.h"
 
 TKestDockTabbedLayoutPanel::TKestDockTabbedLayoutPanel(TKestDockPanelManager *Manager, const QString &ClassName)
-    : TKestDockLayoutPanel(Manager, ClassName), FTabBar(new TKestDockPanelTabBar(Manager, this))
+    : TKestDockLayoutPanel(Manager, ClassName)
 {
-    FTabBar->hide();
-    connect(FTabBar->TabControl(), &QTabBar::currentChanged, this, &TKestDockTabbedLayoutPanel::TabChanged);
-    SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+}
+
+TKestDockPanelTabBar *TKestDockTabbedLayoutPanel::PanelTabBar() const
+{
+    if (!FTabBar) {
+        auto *Self = const_cast<TKestDockTabbedLayoutPanel *>(this);
+        FTabBar = new TKestDockPanelTabBar(DockManager(), Self);
+        FTabBar->hide();
+        FTabBar->SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+        connect(FTabBar->TabControl(), &QTabBar::currentChanged, Self, &TKestDockTabbedLayoutPanel::TabChanged);
+        FTabsDirty = true;
+    }
+    if (FTabsDirty)
+        SyncTabs();
+    return FTabBar;
+}
+
+void TKestDockTabbedLayoutPanel::SyncTabs() const
+{
+    FTabsDirty = false;
+    const QSignalBlocker Block(FTabBar->TabControl());
+    std::vector<TKestDockControlPanel *> Panels;
+    for (TKestDockPanelBase *Child : FChildPanelList)
+        Panels.push_back(static_cast<TKestDockControlPanel *>(Child));
+    FTabBar->SetPanels(Panels);
+    SelectActiveTab();
 }
 
 TKestDockTabbedLayoutPanel::~TKestDockTabbedLayoutPanel() = default;
@@ -28,7 +51,7 @@ void TKestDockTabbedLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
     KEST_ASSERT(Control);
     FChildPanelList.push_back(Panel);
     FPreserved = false;
-    RebuildTabs();
+    FTabsDirty = true;
     SetActivePanel(Control, true, true);
     ConnectTitleBar(Control);
 }
@@ -42,7 +65,7 @@ void TKestDockTabbedLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
     auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
     if (Control && DockManager()->GetActiveDockPanel() == Control)
         DockManager()->SetActiveDockPanel(Control, false);
-    RebuildTabs();
+    FTabsDirty = true;
     if (FChildPanelList.empty())
         SetPreserved(true);
     if (Control)
@@ -102,11 +125,7 @@ void TKestDockTabbedLayoutPanel::SetActivePanel(TKestDockControlPanel *Panel, bo
         } else {
             UpdatePanel(true);
         }
-        const int Tab = FTabBar->IndexOfPanel(Panel);
-        if (Tab >= 0) {
-            const QSignalBlocker Block(FTabBar->TabControl());
-            FTabBar->SetCurrentIndex(Tab);
-        }
+        SelectActiveTab();
     }
     if (Focus && Panel) {
         DockManager()->SetActiveDockPanel(Panel, true);
@@ -138,7 +157,7 @@ bool TKestDockTabbedLayoutPanel::IsTitleVisible() const
 
 bool TKestDockTabbedLayoutPanel::IsTabsVisible() const
 {
-    return !IsAutoHide() && FTabBar->GetPanelCount() > 1;
+    return !IsAutoHide() && GetChildCount() > 1;
 }
 
 void TKestDockTabbedLayoutPanel::RestoreFocus()
@@ -151,7 +170,7 @@ void TKestDockTabbedLayoutPanel::RestoreFocus()
 
 void TKestDockTabbedLayoutPanel::SetTabPosition(TKestDockTabPosition Position)
 {
-    FTabBar->SetTabPosition(Position);
+    PanelTabBar()->SetTabPosition(Position);
 }
 
 void TKestDockTabbedLayoutPanel::TabChanged(int Index)
@@ -160,19 +179,14 @@ void TKestDockTabbedLayoutPanel::TabChanged(int Index)
         SetActivePanel(Panel, true, true);
 }
 
-void TKestDockTabbedLayoutPanel::RebuildTabs()
+void TKestDockTabbedLayoutPanel::SelectActiveTab() const
 {
-    {
-        const QSignalBlocker Block(FTabBar->TabControl());
-        FTabBar->ClearTabs();
-        for (TKestDockPanelBase *Child : FChildPanelList)
-            if (auto *Control = qobject_cast<TKestDockControlPanel *>(Child))
-                FTabBar->AddPanel(Control);
-        // The active panel's tab, wherever the rebuild put it.
-        const int Tab = FTabBar->IndexOfPanel(FActivePanel);
-        if (Tab >= 0)
-            FTabBar->SetCurrentIndex(Tab);
-    }
+    if (!FTabBar || FTabsDirty)
+        return;
+    const QSignalBlocker Block(FTabBar->TabControl());
+    const int Tab = FTabBar->IndexOfPanel(FActivePanel);
+    if (Tab >= 0)
+        FTabBar->SetCurrentIndex(Tab);
 }
 
 // ---------------------------------------------------------------------------------
@@ -272,12 +286,12 @@ bool TKestDockTabbedLayoutPanel::CanDockInRect(const TRect &, const TPoint &Poin
         return false;
     if (ControlScreenRect(FActivePanel->GetTitleBar()).Contains(Point))
         return true;
-    return IsTabsVisible() && ControlScreenRect(FTabBar).Contains(Point);
+    return IsTabsVisible() && ControlScreenRect(PanelTabBar()).Contains(Point);
 }
 
 int TKestDockTabbedLayoutPanel::TabBarHeight() const
 {
-    return IsTabsVisible() ? FTabBar->GetDefaultSize().height() : 0;
+    return IsTabsVisible() ? PanelTabBar()->GetDefaultSize().height() : 0;
 }
 
 void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
@@ -299,22 +313,23 @@ void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) 
 
 void TKestDockTabbedLayoutPanel::UpdateTabBar()
 {
-    const bool Visible = IsTabsVisible();
-    FTabBar->setVisible(Visible);
-    if (!Visible) {
-        FTabBar->setGeometry(QRect());
+    if (!IsTabsVisible()) {
+        if (FTabBar) {
+            FTabBar->hide();
+            FTabBar->setGeometry(QRect());
+        }
         return;
     }
+    PanelTabBar()->show();
     const QSize Size = FTabBar->GetDefaultSize();
     const int W = RoundHalfEven(GetGeometry().Width()), H = RoundHalfEven(GetGeometry().Height());
     FTabBar->setGeometry(KestDockConst::TabBarShift, H - Size.height(), W, Size.height());
-    FTabBar->raise();
 }
 
 void TKestDockTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
 {
     TRectF R = LocalRect();
-    R.Bottom -= float(FTabBar->isHidden() ? 0 : FTabBar->height());
+    R.Bottom -= float(!FTabBar || FTabBar->isHidden() ? 0 : FTabBar->height());
     for (TKestDockPanelBase *Child : FChildPanelList) {
         KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
         Child->SetGeometry(R);

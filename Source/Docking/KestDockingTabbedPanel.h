@@ -39,7 +39,9 @@ public:
     virtual bool IsTitleVisible() const;
     virtual bool IsTabsVisible() const;
     void RestoreFocus();
-    TKestDockPanelTabBar *PanelTabBar() const { return FTabBar; }
+    // The tab strip, one tab per child in child order. It is made when first needed
+    // and brought up to date when asked for, so a batch of changes rebuilds it once.
+    TKestDockPanelTabBar *PanelTabBar() const;
     TKestDockTabPosition GetTabPosition() const { return TKestDockTabPosition::BottomTabPosition; }
     void SetTabPosition(TKestDockTabPosition Position);
 
@@ -64,7 +66,8 @@ protected:
     virtual void SetChildrenGeometry(const TRectF &Rect);
 
 private:
-    void RebuildTabs();
+    void SyncTabs() const;
+    void SelectActiveTab() const;
     void TabChanged(int Index);
     void SetPreserved(bool Preserved);
     void ConnectTitleBar(TKestDockControlPanel *Panel);
@@ -72,7 +75,8 @@ private:
     int TabBarHeight() const;
 
     TKestDockControlPanel *FActivePanel = nullptr; // a child
-    TKestDockPanelTabBar *FTabBar;                 // child widget
+    mutable TKestDockPanelTabBar *FTabBar = nullptr; // child widget, made on demand
+    mutable bool FTabsDirty = false;
     bool FTitleVisible = false;
     bool FActive = false;
     bool FMaximized = false;

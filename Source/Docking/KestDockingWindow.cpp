@@ -44,7 +44,7 @@ void TKestDockWindowLayout::SetTitleBar(TKestDockTitleBar *TitleBar)
 void TKestDockWindowLayout::SetCentralControl(QWidget *Control)
 {
     if (FCentralControl != Control)
-        SetHostedWidget(this, FCentralControl, Control);
+        SetHostedWidget(this, FCentralControl, Control, QRect(0, 0, width(), height()));
 }
 
 void TKestDockWindowLayout::UpdateGeometry()

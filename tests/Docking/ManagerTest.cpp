@@ -4,6 +4,7 @@
 
 #include "KestAssert.h"
 #include "KestDockingMainFormLayout.h"
+#include "KestMessageManager.h"
 
 // ---------------------------------------------------------------------------------
 // Split geometry
@@ -174,6 +175,14 @@ TEST_F(DockingTest, SiteResizeLaysOutOncePerResize)
     EXPECT_EQ(Central()->GetGeometry(), TRectF(0, 0, 800, 500));
     Manager->SetCentralPanelVisible(true); // unchanged: no pass
     EXPECT_EQ(Manager->LayoutPassCount(), Passes + 1);
+}
+
+TEST_F(DockingTest, StyleChangeRestylesAndLaysOutOnce)
+{
+    const int Passes = Manager->LayoutPassCount();
+    TMessageManager::DefaultManager().SendMessage({TMessageKind::StyleChanged, nullptr, nullptr});
+    EXPECT_EQ(Manager->LayoutPassCount(), Passes + 1);
+    EXPECT_EQ(Manager->UpdateCount(), 0);
 }
 
 TEST_F(DockingTest, MarginInsetsTheRoot)

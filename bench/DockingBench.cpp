@@ -1,0 +1,165 @@
+// A docking site of 200 panels in 20 tab groups built two ways, side by side: with
+// the dock panel manager (one batch) and as a QMainWindow with 200 QDockWidgets in
+// 20 tabified groups; then a relayout of each after a resize.
+//
+// After the run the ratios the docking framework is held to are printed:
+//   building 200 panels:  manager / QMainWindow   (goal: <= 1)
+//   relayout on resize:   manager / QMainWindow   (goal: <= 1)
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "BenchRatioReporter.h"
+#include "KestDockingControlPanel.h"
+#include "KestDockingPanelManager.h"
+
+namespace {
+
+constexpr int GroupCount = 20;
+constexpr int PanelsPerGroup = 10;
+constexpr QSize SizeA(1600, 1000);
+constexpr QSize SizeB(1400, 900);
+
+constexpr std::array<TKestDockPanelArea, 4> DockAreas = {
+    TKestDockPanelArea::LeftDockPanelArea, TKestDockPanelArea::RightDockPanelArea,
+    TKestDockPanelArea::TopDockPanelArea, TKestDockPanelArea::BottomDockPanelArea};
+constexpr std::array<Qt::DockWidgetArea, 4> QtAreas = {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea,
+                                                       Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea};
+
+QString Title(int Group, int Panel)
+{
+    return QStringLiteral("Panel %1.%2").arg(Group).arg(Panel);
+}
+
+struct TDockSite
+{
+    std::unique_ptr<QWidget> Form;
+    TKestDockPanelManager *Manager = nullptr; // owned by the form
+};
+
+TDockSite MakeDockSite()
+{
+    TDockSite Site;
+    Site.Form = std::make_unique<QWidget>();
+    Site.Form->resize(SizeA);
+    Site.Manager = new TKestDockPanelManager(Site.Form.get());
+    Site.Form->show();
+    return Site;
+}
+
+void FillDockSite(TDockSite &Site)
+{
+    TKestDockPanelManager *Manager = Site.Manager;
+    Manager->BeginUpdate();
+    for (int G = 0; G < GroupCount; ++G) {
+        TKestDockControlPanel *First = Manager->AddDockPanel(Title(G, 0), DockAreas[size_t(G % 4)], nullptr);
+        First->SetContent(new QLabel(Title(G, 0)));
+        for (int P = 1; P < PanelsPerGroup; ++P)
+            Manager->AddDockPanel(Title(G, P), TKestDockPanelArea::InsideDockPanelArea, First)
+                ->SetContent(new QLabel(Title(G, P)));
+    }
+    Manager->EndUpdate();
+}
+
+std::unique_ptr<QMainWindow> MakeMainWindow()
+{
+    auto Window = std::make_unique<QMainWindow>();
+    Window->resize(SizeA);
+    Window->setCentralWidget(new QLabel(QStringLiteral("Central")));
+    Window->show();
+    return Window;
+}
+
+void FillMainWindow(QMainWindow &Window)
+{
+    for (int G = 0; G < GroupCount; ++G) {
+        auto *First = new QDockWidget(Title(G, 0), &Window);
+        First->setWidget(new QLabel(Title(G, 0)));
+        Window.addDockWidget(QtAreas[size_t(G % 4)], First);
+        for (int P = 1; P < PanelsPerGroup; ++P) {
+            auto *Dock = new QDockWidget(Title(G, P), &Window);
+            Dock->setWidget(new QLabel(Title(G, P)));
+            Window.addDockWidget(QtAreas[size_t(G % 4)], Dock);
+            Window.tabifyDockWidget(First, Dock);
+        }
+    }
+    Window.layout()->activate();
+}
+
+void BM_Build_DockManager(benchmark::State &State)
+{
+    for (auto _ : State) {
+        TDockSite Site = MakeDockSite();
+        FillDockSite(Site);
+        State.PauseTiming();
+        Site.Form.reset();
+        State.ResumeTiming();
+    }
+}
+
+void BM_Build_QMainWindow(benchmark::State &State)
+{
+    for (auto _ : State) {
+        std::unique_ptr<QMainWindow> Window = MakeMainWindow();
+        FillMainWindow(*Window);
+        State.PauseTiming();
+        Window.reset();
+        State.ResumeTiming();
+    }
+}
+
+void BM_Resize_DockManager(benchmark::State &State)
+{
+    TDockSite Site = MakeDockSite();
+    FillDockSite(Site);
+    bool Toggle = false;
+    for (auto _ : State) {
+        Site.Form->resize((Toggle = !Toggle) ? SizeB : SizeA);
+        benchmark::DoNotOptimize(Site.Manager->LayoutPassCount());
+    }
+}
+
+void BM_Resize_QMainWindow(benchmark::State &State)
+{
+    std::unique_ptr<QMainWindow> Window = MakeMainWindow();
+    FillMainWindow(*Window);
+    bool Toggle = false;
+    for (auto _ : State) {
+        Window->resize((Toggle = !Toggle) ? SizeB : SizeA);
+        Window->layout()->activate();
+    }
+}
+
+BENCHMARK(BM_Build_DockManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_QMainWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resize_DockManager)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resize_QMainWindow)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    benchmark::Initialize(&argc, argv);
+    TBenchRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    std::printf("\nRatios measured in this run:\n");
+    Reporter.PrintRatio("200 panels in 20 groups, manager / QMainWindow", "BM_Build_DockManager",
+                        "BM_Build_QMainWindow", "goal <= 1");
+    Reporter.PrintRatio("relayout after a resize, manager / QMainWindow", "BM_Resize_DockManager",
+                        "BM_Resize_QMainWindow", "goal <= 1");
+    benchmark::Shutdown();
+    return 0;
+}
