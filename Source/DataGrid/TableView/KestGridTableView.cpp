@@ -13,6 +13,7 @@
 #include "KestGridStretchWidthLayout.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
+#include "KestGridTableRowsLayout.h"
 #include "KestGridTableViewGraphic.h"
 
 #include <algorithm>
@@ -160,9 +161,10 @@ void TKestGridTableView::EditorRepositoryChanged(TKestGridEditorRepositoryAbstra
     RepaintRows();
 }
 
-void TKestGridTableView::UpdateRows(bool)
+void TKestGridTableView::UpdateRows(bool ForceUpdateLayout)
 {
-    // The rows pass belongs to the rows layout; without one there is nothing to place.
+    if (TKestGridVirtualRowsLayout *Layout = GetRowsLayout())
+        Layout->RunPass(ForceUpdateLayout);
 }
 
 void TKestGridTableView::TextAlignmentChanged(TKestGridColumnBase *ColumnBase)
@@ -184,9 +186,9 @@ std::unique_ptr<TKestNativeDragObject> TKestGridTableView::CreateNativeDragDropO
     return std::make_unique<TKestNativeDragObject>(GetGrid(), GetLayout());
 }
 
-void TKestGridTableView::FocusedRowChanged(int, int)
+void TKestGridTableView::FocusedRowChanged(int OldRow, int NewRow)
 {
-    // Scrolling to the focused row comes with the rows layout.
+    ScrollToFocusedRow(OldRow, NewRow);
 }
 
 void TKestGridTableView::ColumnLayoutChanged(TKestGridColumnBase *Column)
@@ -199,6 +201,7 @@ void TKestGridTableView::ColumnLayoutChanged(TKestGridColumnBase *Column)
 void TKestGridTableView::ResetAutoHeightInfo()
 {
     FScrollViewHeight = -1;
+    ResetRowHeights();
 }
 
 void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
@@ -212,7 +215,7 @@ void TKestGridTableView::UpdateFocusGraphic()
 {
     if (!GetGrid() || !GetLayout() || GetGrid()->RootGP() != GetLayout())
         return;
-    GetGrid()->SetFocusGP(GetLayout());
+    GetGrid()->SetFocusGP(FocusedRowGraphic());
 }
 
 bool TKestGridTableView::UpdateFilterFromColumns()
@@ -644,6 +647,7 @@ void TKestGridTableView::UpdateViewMask(int LeftIndent, int RightIndent)
     Layout->Header()->GetMaskObject()->setRect(Mask);
     if (Layout->RowsPanel())
         Layout->RowsPanel()->GetMaskObject()->setRect(Mask.Offsetted(-GetQuickButtonIndent(), 0));
+    UpdateRowsMask(Mask.Offsetted(-GetQuickButtonIndent(), 0), RightIndent);
 }
 
 bool TKestGridTableView::IsShowingOnView(const TKestGridTableColumnBase *Column) const
