@@ -12,6 +12,7 @@
 #include "KestGridPanels.h"
 #include "KestGridStretchWidthLayout.h"
 #include "KestGridTableColumn.h"
+#include "KestGridTableEditorKinds.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableViewGraphic.h"
@@ -627,7 +628,7 @@ TSize TKestGridTableView::MeasureCellText(const TKEstGridMetrics &Metrics, const
 
 std::unique_ptr<TKestGridEditorRepositoryAbstract> TKestGridTableView::CreateColumnEditorRepository(TKestGridTableColumn &Column)
 {
-    return RepositoryFactory() ? RepositoryFactory()(*this, Column) : nullptr;
+    return RepositoryFactory() ? RepositoryFactory()(*this, Column) : CreateEditorRepositoryByKind(*this, Column);
 }
 
 void TKestGridTableView::UpdateFixedIndents()
