@@ -39,6 +39,16 @@ public:
         }
     }
 
+    // Prints the time of Function at NumeratorArg over its time at DenominatorArg.
+    void PrintArgRatio(const std::string &Title, const std::string &Function, const std::string &NumeratorArg,
+                       const std::string &DenominatorArg, const char *Goal) const
+    {
+        const auto N = FTimes.find(Key(Function, NumeratorArg));
+        const auto D = FTimes.find(Key(Function, DenominatorArg));
+        if (N != FTimes.end() && D != FTimes.end() && D->second > 0)
+            std::printf("%-46s %9.4f   (%s)\n", Title.c_str(), N->second / D->second, Goal);
+    }
+
 private:
     static std::string Key(const std::string &Function, const std::string &Args)
     {

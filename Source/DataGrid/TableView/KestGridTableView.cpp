@@ -12,7 +12,9 @@
 #include "KestGridPanels.h"
 #include "KestGridStretchWidthLayout.h"
 #include "KestGridTableColumn.h"
+#include "KestGridTableEditorKinds.h"
 #include "KestGridTableHeader.h"
+#include "KestGridTableRowsLayout.h"
 #include "KestGridTableViewGraphic.h"
 
 #include <algorithm>
@@ -160,9 +162,10 @@ void TKestGridTableView::EditorRepositoryChanged(TKestGridEditorRepositoryAbstra
     RepaintRows();
 }
 
-void TKestGridTableView::UpdateRows(bool)
+void TKestGridTableView::UpdateRows(bool ForceUpdateLayout)
 {
-    // The rows pass belongs to the rows layout; without one there is nothing to place.
+    if (TKestGridVirtualRowsLayout *Layout = GetRowsLayout())
+        Layout->RunPass(ForceUpdateLayout);
 }
 
 void TKestGridTableView::TextAlignmentChanged(TKestGridColumnBase *ColumnBase)
@@ -184,9 +187,9 @@ std::unique_ptr<TKestNativeDragObject> TKestGridTableView::CreateNativeDragDropO
     return std::make_unique<TKestNativeDragObject>(GetGrid(), GetLayout());
 }
 
-void TKestGridTableView::FocusedRowChanged(int, int)
+void TKestGridTableView::FocusedRowChanged(int OldRow, int NewRow)
 {
-    // Scrolling to the focused row comes with the rows layout.
+    ScrollToFocusedRow(OldRow, NewRow);
 }
 
 void TKestGridTableView::ColumnLayoutChanged(TKestGridColumnBase *Column)
@@ -199,6 +202,7 @@ void TKestGridTableView::ColumnLayoutChanged(TKestGridColumnBase *Column)
 void TKestGridTableView::ResetAutoHeightInfo()
 {
     FScrollViewHeight = -1;
+    ResetRowHeights();
 }
 
 void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
@@ -212,7 +216,7 @@ void TKestGridTableView::UpdateFocusGraphic()
 {
     if (!GetGrid() || !GetLayout() || GetGrid()->RootGP() != GetLayout())
         return;
-    GetGrid()->SetFocusGP(GetLayout());
+    GetGrid()->SetFocusGP(FocusedRowGraphic());
 }
 
 bool TKestGridTableView::UpdateFilterFromColumns()
@@ -639,7 +643,7 @@ TSize TKestGridTableView::MeasureCellText(const TKEstGridMetrics &Metrics, const
 
 std::unique_ptr<TKestGridEditorRepositoryAbstract> TKestGridTableView::CreateColumnEditorRepository(TKestGridTableColumn &Column)
 {
-    return RepositoryFactory() ? RepositoryFactory()(*this, Column) : nullptr;
+    return RepositoryFactory() ? RepositoryFactory()(*this, Column) : CreateEditorRepositoryByKind(*this, Column);
 }
 
 void TKestGridTableView::UpdateFixedIndents()
@@ -659,6 +663,7 @@ void TKestGridTableView::UpdateViewMask(int LeftIndent, int RightIndent)
     Layout->Header()->GetMaskObject()->setRect(Mask);
     if (Layout->RowsPanel())
         Layout->RowsPanel()->GetMaskObject()->setRect(Mask.Offsetted(-GetQuickButtonIndent(), 0));
+    UpdateRowsMask(Mask.Offsetted(-GetQuickButtonIndent(), 0), RightIndent);
 }
 
 bool TKestGridTableView::IsShowingOnView(const TKestGridTableColumnBase *Column) const

@@ -20,6 +20,7 @@
 #include "KestGridViewBase.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,10 @@ class TKestGridTableColumn;
 class TKestGridTableColumnBase;
 class TKestGridTableHeaderGraphic;
 class TKestGridTableViewGraphic;
+class TKestGridVirtualRowsLayout;
+class TKestGridTableSummaryCellGraphic;
+class TKestGridTableVirtualRow;
+class QAction;
 
 enum TKestGridColumnFixedKind : uint8_t { FixedNone = 0, FixedLeft = 1, FixedRight = 2 };
 
@@ -200,6 +205,57 @@ public:
     void DeselectAll();
     void SelectRow(int Row, TKestGridSelectionOperation Operation);
     void SelectRowRange(int FromRow, int ToRow, TKestGridSelectionOperation Operation);
+
+    // --- rows: metrics, pass, scrolling, keyboard (the rows sources) ----------------
+    std::unique_ptr<TKestGridRowsLayoutEngine> CreateRowsLayoutEngine() override;
+    // The rows panel's layout engine; nullptr without a view graphic.
+    TKestGridVirtualRowsLayout *GetRowsLayout() const;
+    int GetDataRowHeight() const;
+    int GetSummaryRowHeight() const;
+    int GetGroupRowFullHeight() const;
+    int GetGroupIndentWidth(PKestGridRow GridRow) const;
+    int GetHeaderCellsTop() const;
+    int GetViewContentWidth() const;
+    int GetScrollViewHeight();
+    void CalculateRowPositions();
+    bool GetAutoHeightRowCount(int &Count) const;
+    void MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights);
+    void GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const;
+    bool DrawsHorizontalLines() const;
+    // Walks from StartIndex a rows panel height up or down; -1 for an index outside the rows.
+    int FindPageRow(int StartIndex, bool Up, int &Remaining);
+    void ScrollToRow(int Row, bool AtTop);
+    void ScrollToIndex(int ModelRow, bool AtTop);
+    bool IsRowShowing(int Row);
+    bool IsCellFocused(int Row, int Column) const;
+    // Group row caption: "Caption: value", "Empty" without a grid row.
+    QString GetGroupRowText(const TKestGridTableVirtualRow &Row) const;
+    QString FormatSummaryText(const TKestGridEditorRepositoryAbstract *Repository, const TKestGridSummaryValue &Value) const;
+    QString GetFooterSummaryText(const TKestGridColumnBase *Column) const;
+    QString GetGroupSummaryText(const TKestGridColumnBase *Column, PKestGridRow GridRow) const;
+    // The summary menu of a footer or group summary cell at a screen point.
+    void ShowSummaryContextMenu(const TPoint &ScreenPos);
+    // Summary type -> action of the summary menu for Cell (owned by the caller's map).
+    void CreateSummaryActions(std::map<int, std::unique_ptr<QAction>> &Actions, TKestGridTableSummaryCellGraphic *Cell);
+
+    // The rows' share of the view's hooks.
+    void ScrollToFocusedRow(int OldRow, int NewRow);
+    void ResetRowHeights();
+    void UpdateRowsMask(const TRect &Mask, int RightIndent);
+    // The primitive that takes the host focus: the focused row's cell or group row.
+    TKestGraphicPrimitive *FocusedRowGraphic() const;
+    void SetScrollViewHeight(int Height) { FScrollViewHeight = Height; }
+
+    virtual void NavigatePageUp(TShiftState Shift);
+    virtual void NavigatePageDown(TShiftState Shift);
+    virtual void NavigateUp(TShiftState Shift);
+    virtual void NavigateDown(TShiftState Shift);
+    virtual void NavigateLeft(TShiftState Shift);
+    virtual void NavigateRight(TShiftState Shift);
+    virtual void NavigateTab(TShiftState Shift);
+    virtual void NavigateBacktab(TShiftState Shift);
+    // The view graphic's key handling; Key and KeyChar become 0 when consumed.
+    void ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftState Shift);
 
     // --- parts -------------------------------------------------------------------------
     TKestGridTableViewOptions *TableOptions() const;

@@ -47,11 +47,13 @@ TKestGridGroupPanelPrimitive *TKestGridTableViewGraphic::CreateGroupPanel()
 void TKestGridTableViewGraphic::ColumnCreated(TKestGridColumnBase *Column)
 {
     TableHeader()->ColumnCreated(Column);
+    ColumnRowsCreated(Column);
     TKestGridViewGraphic::ColumnCreated(Column);
 }
 
 void TKestGridTableViewGraphic::ColumnDestroying(TKestGridColumnBase *Column)
 {
+    ColumnRowsDestroying(Column);
     TableHeader()->ColumnDestroying(Column);
     TKestGridViewGraphic::ColumnDestroying(Column);
 }
@@ -76,6 +78,7 @@ void TKestGridTableViewGraphic::ScrollXChanged(int Value)
         FRowsPanel->SetScrollX(Value);
         FRowsPanel->Update();
     }
+    RowsScrollXChanged(Value);
 }
 
 void TKestGridTableViewGraphic::UpdateLayout()
@@ -85,6 +88,7 @@ void TKestGridTableViewGraphic::UpdateLayout()
         TKestGridViewGraphic::UpdateLayout();
         return;
     }
+    CalculateFrozenRowsGeometry();
     UpdateScrollBars();
     FGroupPanel->SetVisibility(View->GetOptions()->GetGroupsHeader());
     const TRect Client = BoundedRect();
@@ -96,15 +100,7 @@ void TKestGridTableViewGraphic::UpdateLayout()
 
     UpdateFilterPanelLayout();
     FFooterPanelGP->UpdateBorder();
-    const int ShownClientWidth = BoundedRect().Width();
-    const int FilterHeight = GetFilterPanelHeight();
-    const int FooterTop = BoundedRect().Height() - FilterHeight;
-    FFooterPanelGP->SetVisibility(false);
-    FFooterPanelGP->SetRect(TRect(0, FooterTop, std::min(ContentWidth, ShownClientWidth), FooterTop));
-
-    const int Top = FHeaderPanelGP->GetRect().Bottom;
-    const int RowsHeight = std::max(0, BoundedRect().Height() - Top - FilterHeight);
-    FRowsPanel->SetRect(TRect(0, Top, std::max(ContentWidth, ShownClientWidth), Top + RowsHeight));
+    LayoutRowsArea();
 
     View->UpdateFixedIndents();
     FGroupPanel->UpdateFieldChooserLayout();

@@ -1,0 +1,206 @@
+#include "KestGridTableGroupRows.h"
+
+#include "KestDataGrid.h"
+#include "KestGraphicControl.h"
+#include "KestGridHitInfo.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableView.h"
+#include "KestGridThemeManager.h"
+#include "KestPainter.h"
+#include "KestTextRoutines.h"
+
+#include <QColor>
+
+#include <algorithm>
+
+namespace {
+
+constexpr TAlphaColor OutlookBackground = 0xFFFFFFFF;
+constexpr TAlphaColor OutlookText = 0xFF3764A0;
+constexpr TAlphaColor OutlookBottomLine = 0xFF6F9DD9;
+constexpr int OutlookCaptionTop = 13 + 3;
+
+bool IsOutlookStyle(const TKestGridTableView *View)
+{
+    return View->TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Branch button
+
+TKestGridTableGroupBranchButton::TKestGridTableGroupBranchButton(TKestGraphicPrimitive *Parent,
+                                                                 TKestGridTableVirtualRow *Row)
+    : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FRow(Row)
+{
+    SetID(TKestGridHitInfo::hitGroupBranchButton);
+    SetZIndex(DefaultZIndex);
+}
+
+bool TKestGridTableGroupBranchButton::IsRowExpanded() const
+{
+    const PKestGridRow Row = FRow->GetGridRow();
+    return Row && Row->IsExpanded();
+}
+
+void TKestGridTableGroupBranchButton::SetRowExpanded(bool Value)
+{
+    if (const PKestGridRow Row = FRow->GetGridRow())
+        Row->SetExpanded(Value);
+}
+
+void TKestGridTableGroupBranchButton::PaintEvent(TKestPainter &Painter)
+{
+    // A boxed plus or minus, drawn in the contrast of the row's background.
+    const TRect R = BoundedRect();
+    const int Side = std::max(5, std::min(R.Width(), R.Height()) / 2 - 1) | 1;
+    const TRect Box = AlignSizeInRect(taCenter, taVerticalCenter, TSize(Side, Side), R);
+    const TAlphaColor Ink = qGray(FBgColor) > 128 ? 0xFF404040 : 0xFFF0F0F0;
+    Painter.DrawRect(Box, Ink);
+    Painter.SetPenColor(Ink);
+    const int MidY = Box.Top + Box.Height() / 2, MidX = Box.Left + Box.Width() / 2;
+    Painter.DrawLine(TPoint(Box.Left + 2, MidY), TPoint(Box.Right - 3, MidY));
+    if (!IsRowExpanded())
+        Painter.DrawLine(TPoint(MidX, Box.Top + 2), TPoint(MidX, Box.Bottom - 3));
+}
+
+void TKestGridTableGroupBranchButton::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    if (IsClickTarget(this, Pos, Button, Shift))
+        SetRowExpanded(!IsRowExpanded());
+}
+
+// ---------------------------------------------------------------------------------
+// Group row
+
+TKestGridTableGroupRowGraphic::TKestGridTableGroupRowGraphic(TKestGraphicPrimitive *Parent, TKestGridTableVirtualRow *Row)
+    : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FTableRow(Row),
+      FBranchButon(new TKestGridTableGroupBranchButton(this, Row))
+{
+    SetID(TKestGridHitInfo::hitGroupRow);
+    SetZIndex(DefaultZIndex);
+    SetFixedGPY(this, true);
+    UpdateBorder();
+}
+
+PKestGridRow TKestGridTableGroupRowGraphic::GetGridRow() const
+{
+    return FTableRow ? FTableRow->GetGridRow() : nullptr;
+}
+
+void TKestGridTableGroupRowGraphic::UpdateBorder()
+{
+    int Right = 0, Bottom = 0;
+    TBrush Brush;
+    TStrokeDash Dash = TStrokeDash::Solid;
+    TKestGridTableView *View = FTableRow->GetView();
+    View->GetCellBorders(Right, Bottom, Brush, Dash);
+    if (IsOutlookStyle(View) && View->DrawsHorizontalLines())
+        ++Bottom;
+    SetBorder(0, Right, 0, Bottom);
+    SetBorderBrush(Brush, Dash);
+}
+
+void TKestGridTableGroupRowGraphic::RectChangedEvent(const TRect &Rect)
+{
+    TKestGraphicPrimitive::RectChangedEvent(Rect);
+    FBranchButon->SetRect(TRect(0, 0, TKestGridTableGroupBranchButton::ButtonWidth, Rect.Height()));
+}
+
+void TKestGridTableGroupRowGraphic::PaintEvent(TKestPainter &Painter)
+{
+    TKestGridTableView *View = FTableRow->GetView();
+    const PKestGridRow Row = GetGridRow();
+    const TKestPalette &Palette = View->TableOptions()->GetGroupPalette(Row ? Row->GetDepth() : 0);
+    const bool Selected = FTableRow->IsRowSelected();
+    const bool Outlook = IsOutlookStyle(View);
+    const TAlphaColor Background = Selected ? Palette.GetHighlight() : Outlook ? OutlookBackground : Palette.GetDark();
+    const TAlphaColor Text = Selected ? Palette.GetHighlightedText() : Outlook ? OutlookText : Palette.GetBrightText();
+    FBranchButon->SetBgColor(Background);
+    const TRect R = BoundedRect();
+    Painter.FillRect(TRect(0, 0, GetWidth(), GetHeight()), Background);
+
+    if (View->TableOptions()->GetGroupSummaryPlace() != GroupSummaryRow) {
+        TRect TextRect = R;
+        TextRect.Left = FBranchButon->GetRect().Right;
+        if (Outlook)
+            TextRect.Top += OutlookCaptionTop;
+        QFont Font;
+        View->TableOptions()->GetZoomedGroupRowFont(Font);
+        Painter.SetFont(Font);
+        Painter.SetTextColor(Text);
+        DrawTextInRect(Painter, View->GetGroupRowText(*FTableRow), TextRect, taLeftJustify, taVerticalCenter, false);
+    }
+
+    Painter.SetPenColor(GetBorderBrush().Color);
+    if (const int B = BorderRight(); B > 0)
+        Painter.FillRect(TRect(GetWidth() - B, 0, GetWidth(), GetHeight() - B), GetBorderBrush().Color);
+    if (const int B = BorderBottom(); B > 0) {
+        const int X0 = Outlook ? 0 : Row && Row->IsExpanded() ? TKestGridTableView::GroupIndentPerLevel - BorderRight() : 0;
+        Painter.FillRect(TRect(X0, GetHeight() - B, GetWidth() - BorderRight(), GetHeight()),
+                         Outlook ? OutlookBottomLine : GetBorderBrush().Color);
+    }
+    if (FTableRow->GetFocused() && View->GetGrid() && View->GetGrid()->hasFocus() &&
+        !View->TableOptions()->GetDecorateSelection())
+        DrawFocusRect(Painter, Selected ? Palette.GetHighlightedText() : Palette.GetBrightText(), R);
+}
+
+void TKestGridTableGroupRowGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    const PKestGridRow Row = GetGridRow();
+    if (Row && IsClickTarget(this, Pos, Button, Shift))
+        FTableRow->GetView()->SetFocusedRowIndex(Row->GetRowIndex(), Shift, {eaOtherMouseEvents});
+}
+
+void TKestGridTableGroupRowGraphic::MouseDblClickEvent(const TPoint &, TMouseButton Button, TShiftState)
+{
+    if (Button != TMouseButton::mbLeft || !GraphicControl() || GraphicControl()->DragDropState() == TKestDragDropState::dragActive)
+        return;
+    FBranchButon->SetRowExpanded(!FBranchButon->IsRowExpanded());
+}
+
+// ---------------------------------------------------------------------------------
+// Indent
+
+TKestGridTableGroupIndentGraphic::TKestGridTableGroupIndentGraphic(TKestGraphicPrimitive *Parent,
+                                                                   TKestGridTableVirtualRow *Row)
+    : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FRow(Row)
+{
+    SetZIndex(DefaultZIndex);
+    SetFixedGPY(this, true);
+}
+
+void TKestGridTableGroupIndentGraphic::PaintEvent(TKestPainter &Painter)
+{
+    TKestGridTableView *View = FRow->GetView();
+    const PKestGridRow Row = FRow->GetGridRow();
+    if (!Row)
+        return;
+    const TRect R = BoundedRect();
+    const int W = View->GetOptions()->GetGridLineWidth();
+    const bool IsGroup = Row->GetType() == GroupRow;
+    const int Levels = IsGroup ? Row->GetDepth() : IsOutlookStyle(View) ? Row->GetDepth() : Row->GetDepth() + 1;
+    const int Step = TKestGridTableView::GroupIndentPerLevel;
+    TRect Block(R.Left, R.Top, R.Left + Step, R.Bottom);
+    if (!IsGroup && Row->IsLast() && View->DrawsHorizontalLines())
+        Block.Bottom -= W;
+    const TKestGridLinesStyle Lines = View->GetOptions()->GetGridLines();
+    const bool Vertical = Lines == LinesBoth || Lines == LinesVertical || Lines == LinesBoth2D;
+    Painter.SetPenColor(View->GetOptions()->GetGridLineColor());
+    for (int Level = 0; Level < Levels; ++Level) {
+        Painter.FillRect(Block, View->TableOptions()->GetGroupPalette(Level).GetDark());
+        Block.Offset(Step, 0);
+        if (Vertical) {
+            const int X = R.Left - W + Step * (Level + 1);
+            Painter.FillRect(TRect(X, R.Top, X + W, R.Bottom - W), View->GetOptions()->GetGridLineColor());
+        }
+    }
+}
+
+void TKestGridTableGroupIndentGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    const PKestGridRow Row = FRow->GetGridRow();
+    if (Row && IsClickTarget(this, Pos, Button, Shift))
+        FRow->GetView()->SetFocusedRowIndex(Row->GetRowIndex(), Shift, {eaOtherMouseEvents});
+}

@@ -1,0 +1,295 @@
+// Keyboard navigation of the table view.
+//
+//   Tab / Shift+Tab     next / previous shown column, wrapping into the next / previous row
+//   Left / Right        on a group row: collapse / expand; else previous / next column, wrapping
+//   Up / Down           the row above / below; row 0 + Up opens a top new row, the last row +
+//                       Down a bottom one (not with Shift or Ctrl); the other key closes it
+//   PageUp / PageDown   the first / last row shown, or a page beyond it from there
+//   Home / End          row 0 / the last row (nothing, and the key stays, on an empty view)
+//   Enter               validate and close the editor, or open it
+//   Escape              the first of: popups, filter history, field chooser, editor, new row
+//   Ctrl+A              select all; Ctrl+Space selects the focused cell again
+//   F2, typed text      open the editor when the column's policy allows it
+
+#include "KestGridTableView.h"
+
+#include "KestDataGrid.h"
+#include "KestGraphicControl.h"
+#include "KestGridFilterPanel.h"
+#include "KestGridModelController.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableViewGraphic.h"
+
+#include <QApplication>
+#include <QChar>
+#include <QWidget>
+
+using namespace KestKeys;
+
+namespace {
+
+constexpr uint16_t vkSelectKey = 41;
+constexpr uint16_t vkExecuteKey = 43;
+constexpr uint16_t vkAKey = 65;
+const TKestGridEditorActivationPolicy KeyboardFocus{eaActivateByKeyboardFocus};
+
+bool HasNoModifiers(TShiftState Shift)
+{
+    return !Shift.Contains(TShiftStateItem::ssShift) && !Shift.Contains(TShiftStateItem::ssCtrl);
+}
+
+// Closes the open popup windows; true when there was one.
+bool ClosePopups()
+{
+    bool Closed = false;
+    while (QWidget *Popup = QApplication::activePopupWidget()) {
+        Popup->close();
+        Closed = true;
+    }
+    return Closed;
+}
+
+} // namespace
+
+void TKestGridTableView::NavigateUp(TShiftState Shift)
+{
+    const int Row = GetFocusedRowIndex();
+    const TKestGridNewRowPlace Place = TableOptions()->GetNewRowPlace();
+    if (Row == 0 && Place == NewRowTop && !IsNewRowEditing()) {
+        if (HasNoModifiers(Shift))
+            ShowNewRowEditor();
+        return;
+    }
+    if (IsNewRowEditing()) {
+        if (Place == NewRowBottom)
+            CloseNewRowEditor();
+        return;
+    }
+    if (Row > 0)
+        SetFocusedRowIndex(Row - 1, Shift, KeyboardFocus);
+}
+
+void TKestGridTableView::NavigateDown(TShiftState Shift)
+{
+    const int Row = GetFocusedRowIndex();
+    const int Count = GetRowCount();
+    const TKestGridNewRowPlace Place = TableOptions()->GetNewRowPlace();
+    if (Count > 0 && Row == Count - 1 && Place == NewRowBottom && !IsNewRowEditing()) {
+        if (HasNoModifiers(Shift))
+            ShowNewRowEditor();
+        return;
+    }
+    if (!IsNewRowEditing()) {
+        if (Row + 1 < Count)
+            SetFocusedRowIndex(Row + 1, Shift, KeyboardFocus);
+    } else if (Place == NewRowTop)
+        CloseNewRowEditor();
+}
+
+void TKestGridTableView::NavigateLeft(TShiftState Shift)
+{
+    const PKestGridRow Row = GetFocusedRow();
+    if (!Row)
+        return;
+    if (Row->GetType() == GroupRow) {
+        Row->SetExpanded(false);
+        return;
+    }
+    const TKestGridColumnBase *Column = GetColumn(GetFocusedColumnIndex());
+    if (!Column)
+        return;
+    TKestGridColumnBase *Target = GetPrevColumn(Column);
+    if (!Target)
+        Target = GetLastColumn();
+    if (Target)
+        SetFocusedColumnIndex(GetColumnListIndex(Target), Shift, KeyboardFocus);
+    if (GetLayout())
+        GetLayout()->Update();
+}
+
+void TKestGridTableView::NavigateRight(TShiftState Shift)
+{
+    const PKestGridRow Row = GetFocusedRow();
+    if (!Row)
+        return;
+    if (Row->GetType() == GroupRow) {
+        Row->SetExpanded(true);
+        return;
+    }
+    const TKestGridColumnBase *Column = GetColumn(GetFocusedColumnIndex());
+    if (!Column)
+        return;
+    TKestGridColumnBase *Target = GetNextColumn(Column);
+    if (!Target)
+        Target = GetFirstColumn();
+    if (Target)
+        SetFocusedColumnIndex(GetColumnListIndex(Target), Shift, KeyboardFocus);
+    if (GetLayout())
+        GetLayout()->Update();
+}
+
+void TKestGridTableView::NavigateTab(TShiftState Shift)
+{
+    const int Count = GetRowCount();
+    const PKestGridRow Row = GetFocusedRow();
+    if (Count == 0 || !Row)
+        return;
+    const TKestGridColumnBase *Column = GetColumn(GetFocusedColumnIndex());
+    TKestGridColumnBase *Next = Row->GetType() == GroupRow || !Column ? nullptr : GetNextColumn(Column);
+    if (Next) {
+        SetFocusedColumnIndex(GetColumnListIndex(Next), Shift, KeyboardFocus);
+        return;
+    }
+    const TKestGridColumnBase *First = GetFirstColumn();
+    SetCellFocus((Row->GetRowIndex() + 1) % Count, First ? GetColumnListIndex(First) : -1, Shift, KeyboardFocus);
+}
+
+void TKestGridTableView::NavigateBacktab(TShiftState Shift)
+{
+    const int Count = GetRowCount();
+    const PKestGridRow Row = GetFocusedRow();
+    if (Count == 0 || !Row)
+        return;
+    const TKestGridColumnBase *Column = GetColumn(GetFocusedColumnIndex());
+    TKestGridColumnBase *Prev = Row->GetType() == GroupRow || !Column ? nullptr : GetPrevColumn(Column);
+    if (Prev) {
+        SetFocusedColumnIndex(GetColumnListIndex(Prev), Shift, KeyboardFocus);
+        return;
+    }
+    const TKestGridColumnBase *Last = GetLastColumn();
+    SetCellFocus((Row->GetRowIndex() + Count - 1) % Count, Last ? GetColumnListIndex(Last) : -1, Shift, KeyboardFocus);
+}
+
+void TKestGridTableView::NavigatePageUp(TShiftState Shift)
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    const PKestGridRow Row = GetFocusedRow();
+    if (!Layout || !Row)
+        return;
+    const PKestGridRow Top = Layout->GetTopRow();
+    if (Row->GetFrozenPlace() != FrozenNone || Row == Top || !Top) {
+        int Remaining = 0;
+        const int Target = FindPageRow(Row->GetRowIndex(), true, Remaining);
+        if (Target >= 0 && Target != Row->GetRowIndex())
+            SetFocusedRowIndex(Target, Shift, KeyboardFocus);
+        return;
+    }
+    SetFocusedRowIndex(Top->GetRowIndex(), Shift, KeyboardFocus);
+}
+
+void TKestGridTableView::NavigatePageDown(TShiftState Shift)
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    const PKestGridRow Row = GetFocusedRow();
+    if (!Layout || !Row)
+        return;
+    const PKestGridRow Bottom = Layout->GetBottomRow();
+    if (Row->GetFrozenPlace() != FrozenNone || Row == Bottom || !Bottom) {
+        int Remaining = 0;
+        const int Target = FindPageRow(Row->GetRowIndex(), false, Remaining);
+        if (Target >= 0 && Target != Row->GetRowIndex())
+            SetFocusedRowIndex(Target, Shift, KeyboardFocus);
+        return;
+    }
+    SetFocusedRowIndex(Bottom->GetRowIndex(), Shift, KeyboardFocus);
+}
+
+void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftState Shift)
+{
+    const auto Consume = [&] { Key = 0; };
+    switch (Key) {
+    case vkTab:
+        Shift.Contains(TShiftStateItem::ssShift) ? NavigateBacktab(Shift) : NavigateTab(Shift);
+        Consume();
+        break;
+    case vkReturn:
+    case vkExecuteKey:
+        if (IsEditing()) {
+            TKestGridEditorAbstract *Editor = ActiveEditor();
+            const TKestGridEditorRepositoryAbstract *Repository = Editor ? Editor->GetEditorRepository() : nullptr;
+            if (!Repository || !Repository->GetValidateOnEnter() || Editor->Validate())
+                CloseEditor();
+        } else if (CanActivateEditor({eaActivateByEnter}))
+            ShowEditor({eaActivateByEnter});
+        Consume();
+        break;
+    case vkEscape: {
+        TKestGridFilterPanelPrimitive *Filter = GetLayout() ? GetLayout()->FilterPanel() : nullptr;
+        if (ClosePopups()) {
+        } else if (Filter && Filter->HistoryPopup() && Filter->HistoryPopup()->GetVisibility())
+            Filter->HistoryPopup()->SetVisibility(false);
+        else if (IsFieldChooserVisible())
+            HideFieldChooser();
+        else if (IsEditing())
+            HideEditor();
+        else if (IsNewRowEditing())
+            HideNewRowEditor();
+        Consume();
+        break;
+    }
+    case vkSpace:
+    case vkSelectKey:
+        if (Shift.Contains(TShiftStateItem::ssCtrl)) {
+            SetCellFocus(GetFocusedRowIndex(), GetFocusedColumnIndex(), Shift, {eaSelectCurrentEvent});
+            Consume();
+        }
+        break;
+    case vkPrior:
+        NavigatePageUp(Shift);
+        Consume();
+        break;
+    case vkNext:
+        NavigatePageDown(Shift);
+        Consume();
+        break;
+    case vkEnd:
+        if (GetRowCount() > 0 && SetFocusedRowIndex(GetRowCount() - 1, Shift, {eaActivateByKeyPress}))
+            Consume();
+        break;
+    case vkHome:
+        if (GetRowCount() > 0 && SetFocusedRowIndex(0, Shift, {eaActivateByKeyPress}))
+            Consume();
+        break;
+    case vkLeft:
+        NavigateLeft(Shift);
+        Consume();
+        break;
+    case vkRight:
+        NavigateRight(Shift);
+        Consume();
+        break;
+    case vkUp:
+        NavigateUp(Shift);
+        Consume();
+        break;
+    case vkDown:
+        NavigateDown(Shift);
+        Consume();
+        break;
+    case vkAKey:
+        if (Shift.Contains(TShiftStateItem::ssCtrl)) {
+            SelectAll();
+            KeyChar = 0; // the A of Ctrl+A is no typed text
+        }
+        Consume();
+        break;
+    case vkF2:
+        if (!IsEditing()) {
+            if (CanActivateEditor({eaActivateByKeyPress_F2}))
+                ShowEditor({eaActivateByKeyPress_F2});
+            Consume();
+        }
+        break;
+    default:
+        break;
+    }
+    if (KeyChar == 0 || IsEditing())
+        return;
+    const QChar Char(KeyChar);
+    if (!(Char.isLetterOrNumber() || Char.isPunct() || Char.isSpace() || Char.isSymbol()))
+        return;
+    if (!CanActivateEditor({eaActivateByKeyPress}) || !ShowEditor({eaActivateByKeyPress}))
+        return;
+    KeyChar = 0;
+}

@@ -1,0 +1,285 @@
+// The table view's row metrics and row texts: default heights, group indents, row
+// positions for pixel scrolling, automatic row heights, grid line borders, the group row
+// caption and the summary texts.
+
+#include "KestGridTableView.h"
+
+#include "KestAssert.h"
+#include "KestDataGrid.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridPanels.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableGroupRows.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableQuickButton.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableSummaryRows.h"
+#include "KestGridTableViewGraphic.h"
+#include "KestGridThemeManager.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int OutlookGroupRowExtra = 13;
+
+bool Is2DLines(TKestGridLinesStyle Lines)
+{
+    return Lines == LinesBoth2D || Lines == LinesHorizontal2D;
+}
+
+} // namespace
+
+std::unique_ptr<TKestGridRowsLayoutEngine> TKestGridTableView::CreateRowsLayoutEngine()
+{
+    return std::make_unique<TKestGridVirtualRowsLayout>(this);
+}
+
+TKestGridVirtualRowsLayout *TKestGridTableView::GetRowsLayout() const
+{
+    const TKestGridViewGraphic *Layout = GetLayout();
+    return Layout ? static_cast<TKestGridVirtualRowsLayout *>(Layout->RowsLayoutEngine()) : nullptr;
+}
+
+bool TKestGridTableView::DrawsHorizontalLines() const
+{
+    const TKestGridLinesStyle Lines = GetOptions()->GetGridLines();
+    return Lines == LinesBoth || Lines == LinesHorizontal || Is2DLines(Lines);
+}
+
+int TKestGridTableView::GetDataRowHeight() const
+{
+    const int Rows = std::max(1, GetTopLayouterRowCount());
+    int Height = TableOptions()->GetDefaultCellHeight() * Rows;
+    if (DrawsHorizontalLines()) {
+        Height += Rows * GetOptions()->GetGridLineWidth();
+        if (Is2DLines(GetOptions()->GetGridLines()))
+            Height += GetOptions()->GetGridLineWidth() + 1;
+    }
+    return Height;
+}
+
+int TKestGridTableView::GetSummaryRowHeight() const
+{
+    return (GetCellHeight(nullptr) + 4) * std::max(1, GetTopLayouterRowCount());
+}
+
+int TKestGridTableView::GetGroupRowFullHeight() const
+{
+    const TKestGridTableViewOptions *Options = TableOptions();
+    int Height = Options->GetDefaultGroupRowHeight();
+    if (Options->GetGroupSummaryPlace() == GroupSummaryRow)
+        Height *= std::max(1, GetTopLayouterRowCount());
+    const bool Outlook = Options->GetGroupRowStyle() == GroupMicrosoftOutlook;
+    if (Outlook)
+        Height += OutlookGroupRowExtra;
+    if (DrawsHorizontalLines())
+        Height += GetOptions()->GetGridLineWidth() + (Outlook ? 1 : 0);
+    return Height;
+}
+
+int TKestGridTableView::GetGroupIndentWidth(PKestGridRow GridRow) const
+{
+    if (!GridRow || GridRow->GetDepth() < 0)
+        return 0;
+    const int Depth = GridRow->GetDepth();
+    if (GridRow->GetType() == GroupRow)
+        return GroupIndentPerLevel * Depth;
+    if (TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook)
+        return GroupIndentPerLevel * Depth;
+    return GroupIndentPerLevel * (Depth + 1);
+}
+
+int TKestGridTableView::GetHeaderCellsTop() const
+{
+    const TKestGridTableHeaderGraphic *Header = TableHeader();
+    return Header && Header->QuickColumnButton() ? Header->QuickColumnButton()->GetTop() : 0;
+}
+
+int TKestGridTableView::GetViewContentWidth() const
+{
+    const TKestGridTableViewGraphic *Layout = TableLayout();
+    return Layout ? std::max(Layout->ViewSize().cx, Layout->BoundedRect().Width()) : 0;
+}
+
+void TKestGridTableView::CalculateRowPositions()
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    TKestGridModelController *Controller = GetModelController();
+    if (!Layout || !Controller) {
+        FScrollViewHeight = 0;
+        return;
+    }
+    if (Layout->DefaultDataRowHeight() < 0)
+        Layout->UpdateCellsLayout();
+    const int First = Controller->GetFrozenTopGridRowCount();
+    const int Last = Controller->GetGridRowCount() - Controller->GetFrozenBottomGridRowCount();
+    int Y = 0;
+    for (int Index = First; Index < Last; ++Index) {
+        PKestGridRow Row = Controller->GetGridRow(Index);
+        Row->FYpos = Y;
+        Y += Layout->RowHeightWithFooters(Row);
+    }
+    FScrollViewHeight = Y;
+}
+
+int TKestGridTableView::GetScrollViewHeight()
+{
+    if (FScrollViewHeight == -1)
+        CalculateRowPositions();
+    return FScrollViewHeight;
+}
+
+bool TKestGridTableView::GetAutoHeightRowCount(int &Count) const
+{
+    if (!TableOptions()->GetRowAutoHeight())
+        return false;
+    int Largest = 0;
+    for (TKestGridColumnBase *Column : ShownColumns()) {
+        if (GetColumnRowSpan(Column) > 1)
+            return false;
+        if (const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column))
+            Largest = std::max(Largest, TableColumn->GetLayouterRow());
+    }
+    Count = Largest + 1;
+    return true;
+}
+
+void TKestGridTableView::ResetRowHeights()
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    if (!Layout)
+        return;
+    int Count = 0;
+    if (GetModel() && GetAutoHeightRowCount(Count))
+        Layout->ResetAutoHeightInfo(Count, GetRowCount());
+    else
+        Layout->ResetAutoHeightInfo(0, 0);
+}
+
+void TKestGridTableView::MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights)
+{
+    const int Indent = GetGroupIndentWidth(GridRow);
+    for (TKestGridColumnBase *Column : ShownColumns()) {
+        auto *TableColumn = dynamic_cast<TKestGridTableColumn *>(Column);
+        TKestGridModelDataBinding *Binding = TableColumn ? TableColumn->GetDataBinding() : nullptr;
+        TKestGridEditorRepositoryAbstract *Repository = TableColumn ? TableColumn->GetEditorRepository() : nullptr;
+        Variant Value;
+        if (!Binding || !Repository || !Binding->GetValue(GridRow->GetModelRowIndex(), Binding->GetDisplayRole(), Value))
+            continue;
+        // Only the column that carries the group indent loses it.
+        const int Width = std::max(1, int(TableColumn->GetWidth()) - (HasGroupIndent(Column) ? Indent : 0) - 10);
+        const int Hint = std::max(Repository->HeightHint(Width, Value), GetCellHeight(Column));
+        int &Entry = Heights[TableColumn->GetLayouterRow()];
+        Entry = std::max(Entry, Hint);
+    }
+}
+
+void TKestGridTableView::GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const
+{
+    const TKestGridLinesStyle Lines = GetOptions()->GetGridLines();
+    const int W = GetOptions()->GetGridLineWidth();
+    Right = Lines == LinesBoth || Lines == LinesVertical || Lines == LinesBoth2D ? W : 0;
+    Bottom = DrawsHorizontalLines() ? W : 0;
+    Brush = GetGrid() && GetGrid()->GetThemeManager() ? GetGrid()->GetThemeManager()->GetGridLineBrush()
+                                                      : GetOptions()->GetGridLineBrush();
+    Dash = GetOptions()->GetGridLineStrokeDash();
+}
+
+bool TKestGridTableView::IsCellFocused(int Row, int Column) const
+{
+    TKestGridModelController *Controller = GetModelController();
+    if (!Controller || Row < 0 || Row >= Controller->GetGridRowCount())
+        return false;
+    return Controller->IsCellFocused(Controller->GetGridRow(Row), Column);
+}
+
+void TKestGridTableView::UpdateRowsMask(const TRect &Mask, int RightIndent)
+{
+    if (TKestGridVirtualRowsLayout *Layout = GetRowsLayout())
+        Layout->UpdateRowMask(Mask);
+    if (TKestGridTableViewGraphic *Graphic = TableLayout())
+        if (TKestGridTableFooterGraphic *Footer = Graphic->TableFooter())
+            Footer->SummaryGraphic()->GetMaskObject()->setRect(Mask);
+    if (RightIndent > 0)
+        UpdateRows(false);
+}
+
+TKestGraphicPrimitive *TKestGridTableView::FocusedRowGraphic() const
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    const TKestGridTableVirtualRow *Row = Layout ? Layout->GetFocusedRow() : nullptr;
+    if (!Row || Row->GetType() == Undefined || Row->GetType() == Summary)
+        return GetLayout();
+    if (Row->GetType() == Group)
+        return Row->GetGroupRowGP();
+    TKestGraphicPrimitive *Cell = Row->GetCellGraphic(GetFocusedColumnIndex());
+    return Cell ? Cell : GetLayout();
+}
+
+// ---------------------------------------------------------------------------------
+// Texts
+
+QString TKestGridTableView::GetGroupRowText(const TKestGridTableVirtualRow &Row) const
+{
+    const PKestGridRow GridRow = Row.GetGridRow();
+    if (!GridRow)
+        return QStringLiteral("Empty");
+    const auto *Column = dynamic_cast<const TKestGridTableColumn *>(GetColumnByModelColumn(GridRow->GetGroupColumn()));
+    KEST_ASSERT(Column != nullptr);
+    Variant Value;
+    GridRow->GetGroupValue(Value);
+    const TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository();
+    return Column->GetCaption() + QStringLiteral(": ") + (Repository ? Repository->ValueToText(Value) : ModelValueToText(Value));
+}
+
+QString TKestGridTableView::FormatSummaryText(const TKestGridEditorRepositoryAbstract *Repository,
+                                              const TKestGridSummaryValue &Value) const
+{
+    const auto ByRepository = [&](const Variant &V) { return Repository ? Repository->ValueToText(V) : ModelValueToText(V); };
+    switch (Value.SummaryType) {
+    case SummarySum:
+        return QStringLiteral("SUM=") + ModelValueToText(Value.Value);
+    case SummaryMin:
+        return QStringLiteral("MIN=") + ByRepository(Value.Value);
+    case SummaryMax:
+        return QStringLiteral("MAX=") + ByRepository(Value.Value);
+    case SummaryCount:
+        return QString::number(Value.Value.IsEmptyOrNull() ? 0 : qint64(Value.Value.ToDouble()));
+    case SummaryAvg:
+        // No value taken (every value null): there is no average to show.
+        if (Value.Count <= 0 || Value.Value.IsEmptyOrNull())
+            return QString();
+        return QStringLiteral("AVG=") + QLocale().toString(Value.Value.ToDouble() / Value.Count, 'g', 15);
+    default:
+        return QString();
+    }
+}
+
+QString TKestGridTableView::GetFooterSummaryText(const TKestGridColumnBase *Column) const
+{
+    const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column);
+    const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
+    if (!TableColumn || !Binding || !GetModelController())
+        return QString();
+    const PKestGridSummaryValue Value = GetModelController()->GetSummary()->GetFooterSummaryValue(Binding);
+    if (!Value || Value->SummaryType == SummaryNone)
+        return QString();
+    return FormatSummaryText(TableColumn->GetEditorRepository(), *Value);
+}
+
+QString TKestGridTableView::GetGroupSummaryText(const TKestGridColumnBase *Column, PKestGridRow GridRow) const
+{
+    const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column);
+    const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
+    const PKestGridModelGroup Group = GridRow ? GridRow->GetModelGroup() : nullptr;
+    if (!TableColumn || !Binding || !Group || !GetModelController())
+        return QString();
+    const PKestGridSummaryValue Value = GetModelController()->GetSummary()->GetGroupSummaryValue(Group->Index, Binding);
+    if (!Value || Value->SummaryType == SummaryNone)
+        return QString();
+    return FormatSummaryText(TableColumn->GetEditorRepository(), *Value);
+}

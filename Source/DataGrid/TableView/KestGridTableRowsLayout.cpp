@@ -1,0 +1,890 @@
+#include "KestGridTableRowsLayout.h"
+
+#include "KestAssert.h"
+#include "KestGraphicControl.h"
+#include "KestGridModelController.h"
+#include "KestGridPanels.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableGroupRows.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableNewRow.h"
+#include "KestGridTableQuickButton.h"
+#include "KestGridTableSummaryRows.h"
+#include "KestGridTableView.h"
+#include "KestGridTableViewGraphic.h"
+#include "KestRounding.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int QuickButtonZIndexFixed = 45;
+constexpr int QuickButtonZIndex = 90;
+
+bool IsDataType(TKestGridTableVirtualRowType Type)
+{
+    return Type == Data || Type == FrozenData || Type == NewData;
+}
+
+// The group row whose footer a closing row shows first: a collapsed group row itself,
+// the header of a data row's group.
+PKestGridRow ClosedGroupRow(PKestGridRow GridRow)
+{
+    const PKestGridModelGroup Group = GridRow->GetModelGroup();
+    return Group ? GridRow->GetController()->GetGridRow(Group->RowIndex) : nullptr;
+}
+
+} // namespace
+
+// =================================================================================
+// Virtual row
+
+TKestGridTableVirtualRow::TKestGridTableVirtualRow(TKestGridVirtualRowsLayout *Layout) : FRowsLayout(Layout) {}
+
+TKestGridTableVirtualRow::~TKestGridTableVirtualRow()
+{
+    delete FGroupSummaryGraphic;
+    delete FQuickRowButtonGraphic;
+    delete FDataRowGraphic;
+    delete FGroupGraphic;
+    delete FGroupIndentGraphic;
+}
+
+void TKestGridTableVirtualRow::DoCreate(TKestGridTableView *View)
+{
+    KEST_ASSERT(!FDataRowGraphic);
+    FView = View;
+    TKestGraphicPrimitive *Parent = FRowsLayout->GetRowParentGP(*this);
+    TKestGraphicPrimitive *Panel = View->GetLayout()->RowsPanel();
+    FQuickRowButtonGraphic = new TKestGridTableQuickRowButtonGraphic(Parent, this);
+    TKestGraphicPrimitive::SetFixedGPX(FQuickRowButtonGraphic, true);
+    TKestGraphicPrimitive::SetFixedGPY(FQuickRowButtonGraphic, true);
+    FDataRowGraphic = new TKestGridTableDataRowGraphic(Parent, this);
+    FGroupGraphic = new TKestGridTableGroupRowGraphic(Panel, this);
+    FGroupIndentGraphic = new TKestGridTableGroupIndentGraphic(Panel, this);
+    FGroupSummaryGraphic = new TKestGridTableGroupSummaryGraphic(Parent, this);
+    for (int Index = 0; Index < View->GetColumnCount(); ++Index)
+        RegisterColumn(View->GetColumn(Index));
+    ModelRowUpdated();
+}
+
+void TKestGridTableVirtualRow::DoInitialize(PKestGridRow GridRow, TKestGridTableVirtualRowType Type)
+{
+    if (GridRow == FGridRow && Type == FType)
+        return;
+    FGridRow = GridRow;
+    FType = Type;
+    SetParentGP(FRowsLayout->GetRowParentGP(*this));
+    ModelRowUpdated();
+}
+
+void TKestGridTableVirtualRow::SetParentGP(TKestGraphicPrimitive *Parent)
+{
+    if (FDataRowGraphic->ParentGP() == Parent)
+        return;
+    FQuickRowButtonGraphic->SetParentGP(Parent);
+    FDataRowGraphic->SetParentGP(Parent);
+    if (FGroupSummaryGraphic->ParentGP() != FGroupGraphic)
+        FGroupSummaryGraphic->SetParentGP(Parent);
+}
+
+int TKestGridTableVirtualRow::RowIndex() const
+{
+    return FGridRow ? FGridRow->GetRowIndex() : -1;
+}
+
+void TKestGridTableVirtualRow::SetOpacity(double Value)
+{
+    if (FOpacity == Value)
+        return;
+    FOpacity = Value;
+    FDataRowGraphic->SetOpacity(Value);
+}
+
+bool TKestGridTableVirtualRow::GetFocused() const
+{
+    return FRowsLayout->GetFocusedRow() == this;
+}
+
+bool TKestGridTableVirtualRow::IsRowSelected() const
+{
+    return FGridRow && (FType == Data || FType == FrozenData || FType == Group) &&
+           FView->GetModelController()->IsRowSelected(FGridRow->GetRowIndex());
+}
+
+bool TKestGridTableVirtualRow::IsCellSelected(int ColumnIndex) const
+{
+    return FGridRow && (FType == Data || FType == FrozenData || FType == Group) &&
+           FView->GetModelController()->IsCellSelected(FGridRow->GetRowIndex(), ColumnIndex);
+}
+
+TKestGridTableCellGraphic *TKestGridTableVirtualRow::GetCellGraphic(int ColumnIndex) const
+{
+    const TKestGridColumnBase *Column = FView->GetColumn(ColumnIndex);
+    return Column ? FDataRowGraphic->CellOf(Column) : nullptr;
+}
+
+void TKestGridTableVirtualRow::RegisterColumn(TKestGridColumnBase *Column)
+{
+    FDataRowGraphic->RegisterColumnGraphic(Column);
+    FGroupSummaryGraphic->RegisterColumnGraphic(Column);
+}
+
+void TKestGridTableVirtualRow::UnregisterColumn(TKestGridColumnBase *Column)
+{
+    FDataRowGraphic->UnregisterColumnGraphic(Column);
+    FGroupSummaryGraphic->UnregisterColumnGraphic(Column);
+}
+
+void TKestGridTableVirtualRow::UpdateGraphicFixedState(TKestGridColumnBase *Column)
+{
+    FDataRowGraphic->UpdateGraphicFixedState(Column);
+    FGroupSummaryGraphic->UpdateGraphicFixedState(Column);
+}
+
+void TKestGridTableVirtualRow::UpdateCellsData()
+{
+    FDataRowGraphic->UpdateCellsData();
+}
+
+void TKestGridTableVirtualRow::UpdateScrollX(int ScrollX)
+{
+    FDataRowGraphic->SetScrollX(ScrollX);
+    FGroupSummaryGraphic->SetScrollX(ScrollX);
+}
+
+void TKestGridTableVirtualRow::UpdateRowMask(const TRect &Rect)
+{
+    TRect Mask = Rect;
+    Mask.Bottom = Mask.Top + 65535;
+    FDataRowGraphic->GetMaskObject()->setRect(Mask);
+    FGroupSummaryGraphic->GetMaskObject()->setRect(Mask);
+}
+
+void TKestGridTableVirtualRow::ModelRowUpdated()
+{
+    if (IsDataType(FType))
+        UpdateCellsData();
+    else if (FType == Summary)
+        FGroupSummaryGraphic->SetDirtyData();
+    if (FType == Undefined || FType == Group) {
+        FRect = TRect();
+        FQuickRowButtonGraphic->SetVisibility(false);
+        FGroupGraphic->SetVisibility(false);
+        FGroupIndentGraphic->SetVisibility(false);
+        LayoutDataCells(false);
+        LayoutGroupSummary();
+        if (FType == Group)
+            FGroupSummaryGraphic->SetDirtyData();
+    }
+    Repaint();
+}
+
+void TKestGridTableVirtualRow::SetRect(const TRect &Rect, bool Force)
+{
+    if (Rect == FRect && !Force)
+        return;
+    FRect = Rect;
+    RectUpdated();
+    Repaint();
+}
+
+void TKestGridTableVirtualRow::RectUpdated()
+{
+    const bool ButtonShown = FRect.Left > 0 && FType != Undefined;
+    FQuickRowButtonGraphic->SetVisibility(ButtonShown);
+    if (ButtonShown) {
+        FQuickRowButtonGraphic->SetRect(TRect(0, FRect.Top, FRect.Left, FRect.Bottom));
+        FQuickRowButtonGraphic->SetZIndex(FType == NewData || FType == FrozenData ? QuickButtonZIndexFixed
+                                                                                    : QuickButtonZIndex);
+        FQuickRowButtonGraphic->UpdateLayout();
+    }
+    const bool FixedLeft = FView->TableLayout()->HasFixedLeft();
+    switch (FType) {
+    case NewData:
+    case FrozenData:
+    case Data:
+        FGroupGraphic->SetVisibility(false);
+        FGroupIndentGraphic->SetVisibility(false);
+        LayoutDataCells(true);
+        break;
+    case Group: {
+        KEST_ASSERT(FGridRow != nullptr);
+        LayoutDataCells(false);
+        TRect R = FRect;
+        R.Left += TKestGridTableView::GroupIndentPerLevel * FGridRow->GetDepth();
+        FGroupGraphic->SetRect(R);
+        FGroupGraphic->SetVisibility(true);
+        FGroupGraphic->UpdateBorder();
+        TKestGraphicPrimitive::SetFixedGPX(FGroupGraphic, FixedLeft);
+        break;
+    }
+    case Summary:
+    case Undefined:
+        FGroupGraphic->SetVisibility(false);
+        LayoutDataCells(false);
+        if (FType == Undefined)
+            FGroupIndentGraphic->SetVisibility(false);
+        break;
+    }
+    LayoutGroupSummary();
+    if (FType == Data || FType == Group || FType == Summary)
+        PlaceIndent();
+}
+
+void TKestGridTableVirtualRow::PlaceIndent()
+{
+    const int Width = FGridRow && FGridRow->GetDepth() >= 0 ? FView->GetGroupIndentWidth(FGridRow) : 0;
+    const bool Shown = Width > 0 && FType != Summary;
+    FGroupIndentGraphic->SetVisibility(Shown);
+    if (!Shown)
+        return;
+    FGroupIndentGraphic->SetRect(TRect(FRect.Left, FRect.Top, FRect.Left + Width, FRect.Bottom));
+    TKestGraphicPrimitive::SetFixedGPX(FGroupIndentGraphic, FView->TableLayout()->HasFixedLeft());
+}
+
+void TKestGridTableVirtualRow::LayoutDataCells(bool Visible)
+{
+    if (!Visible && !FDataCellsVisibility)
+        return;
+    FDataCellsVisibility = Visible;
+    FDataRowGraphic->SetVisibility(Visible);
+    if (!Visible)
+        return;
+    FDataRowGraphic->SetRect(FRect);
+    const bool Auto = FRowsLayout->GetAutoHeight() && (FType == Data || FType == FrozenData) && FGridRow;
+    const int *Heights = Auto ? FRowsLayout->AutoHeights(FGridRow) : nullptr;
+    const int L = FView->DrawsHorizontalLines() ? FView->GetOptions()->GetGridLineWidth() : 0;
+    const bool Outlook = FView->TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook;
+    const int Levels = FView->GetModelController() ? FView->GetModelController()->GetGroupingDepth() : 0;
+    const int Indent = TKestGridTableView::GroupIndentPerLevel * std::max(0, Levels - (Outlook ? 1 : 0));
+    for (const auto &[Column, Cell] : FDataRowGraphic->Cells()) {
+        if (!FView->IsColumnVisible(Column) || !Cell->GetVisibility())
+            continue;
+        TRect R = Cell->GetLayoutRect();
+        if (FType == Data && FView->HasGroupIndent(Column))
+            R.Left += Indent;
+        if (Heights) {
+            const int Line = static_cast<const TKestGridTableColumn *>(Column)->GetLayouterRow();
+            int Top = 0;
+            for (int Above = 0; Above < Line; ++Above)
+                Top += Heights[Above] + L;
+            R.Top = Top;
+            R.Bottom = Top + Heights[Line] + L;
+        }
+        Cell->SetRect(R);
+    }
+}
+
+void TKestGridTableVirtualRow::LayoutGroupSummary()
+{
+    const TKestGridGroupSummaryPlace Place = FView->TableOptions()->GetGroupSummaryPlace();
+    TKestGridTableGroupSummaryGraphic *Graphic = FGroupSummaryGraphic;
+    if (Place == GroupSummaryHide && !Graphic->GetVisibility())
+        return;
+    if (FType == Summary) {
+        Graphic->SetParentGP(FRowsLayout->GetRowParentGP(*this));
+        Graphic->SetRect(FRect);
+    } else if (FType == Group && Place == GroupSummaryRow) {
+        Graphic->SetParentGP(FGroupGraphic);
+        Graphic->SetRect(TRect(TKestGridTableGroupBranchButton::ButtonWidth, 0, FGroupGraphic->GetWidth(),
+                               FGroupGraphic->GetHeight()));
+    } else {
+        Graphic->SetVisibility(false);
+        return;
+    }
+    Graphic->SetVisibility(true);
+    Graphic->UpdateCellsLayout();
+}
+
+void TKestGridTableVirtualRow::UpdateCellsLayout()
+{
+    const int L = FView->DrawsHorizontalLines() ? FView->GetOptions()->GetGridLineWidth() : 0;
+    const int Indent = FView->GetQuickButtonIndent();
+    const int Top = FView->GetHeaderCellsTop();
+    const int CellHeight = FRowsLayout->DefaultCellHeight();
+    FDataRowGraphic->UpdateBorder();
+    for (const auto &[Column, Cell] : FDataRowGraphic->Cells()) {
+        const auto *TableColumn = static_cast<const TKestGridTableColumn *>(Column);
+        const TKestGridTableColumnGraphic *Header = TableColumn->HeaderCell();
+        const bool Visible = Header && Header->GetVisibility() && FView->IsColumnVisible(Column);
+        Cell->SetVisibility(Visible);
+        if (!Visible)
+            continue;
+        TRect R = Header->GetRect();
+        R.Offset(-Indent, -Top);
+        if (CellHeight > 0) {
+            const int Span = FView->GetColumnRowSpan(Column);
+            R.Top = (CellHeight + L) * TableColumn->GetLayouterRow();
+            R.Bottom = R.Top + (CellHeight + L) * Span;
+        }
+        Cell->SetLayoutRect(R);
+    }
+    FGroupSummaryGraphic->UpdateCellsLayout();
+    FRect = TRect();
+}
+
+void TKestGridTableVirtualRow::Repaint()
+{
+    for (TKestGraphicPrimitive *Graphic : {static_cast<TKestGraphicPrimitive *>(FQuickRowButtonGraphic),
+                                          static_cast<TKestGraphicPrimitive *>(FDataRowGraphic),
+                                          static_cast<TKestGraphicPrimitive *>(FGroupGraphic),
+                                          static_cast<TKestGraphicPrimitive *>(FGroupSummaryGraphic)})
+        if (Graphic->GetVisibility())
+            Graphic->Update();
+}
+
+// =================================================================================
+// Layout
+
+TKestGridVirtualRowsLayout::TKestGridVirtualRowsLayout(TKestGridTableView *View)
+    : FView(View), FNewRowAnimationTimer(std::make_unique<QTimer>())
+{
+    QObject::connect(FNewRowAnimationTimer.get(), &QTimer::timeout, [this] { AnimateNewRow(); });
+}
+
+TKestGridVirtualRowsLayout::~TKestGridVirtualRowsLayout()
+{
+    FNewRowAnimationTimer.reset();
+    FFocusedRowLayoutItem.reset();
+    FVirtualRows.clear();
+}
+
+void TKestGridVirtualRowsLayout::Initialize()
+{
+    if (FFocusedRowLayoutItem)
+        return;
+    FFocusedRowLayoutItem = std::make_unique<TKestGridTableVirtualRow>(this);
+    FFocusedRowLayoutItem->DoCreate(FView);
+    FFocusedRowLayoutItem->DoInitialize(nullptr, Undefined);
+}
+
+template <typename TBody>
+void TKestGridVirtualRowsLayout::ForEachRow(TBody &&Body) const
+{
+    for (const auto &Row : FVirtualRows)
+        Body(*Row);
+    if (FFocusedRowLayoutItem)
+        Body(*FFocusedRowLayoutItem);
+}
+
+TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetEditCellPrimitive(int ColumnIndex)
+{
+    KEST_ASSERT(FFocusedRowLayoutItem != nullptr);
+    return FFocusedRowLayoutItem->GetCellGraphic(ColumnIndex);
+}
+
+TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetCellGraphic(PKestGridRow GridRow, int CellIndex)
+{
+    if (!GridRow || CellIndex == -1)
+        return nullptr;
+    TKestGridTableVirtualRow *Row = GetVirtualRow(GridRow, Data);
+    if (!Row)
+        Row = GetVirtualRow(GridRow, FrozenData);
+    return Row ? Row->GetCellGraphic(CellIndex) : nullptr;
+}
+
+void TKestGridVirtualRowsLayout::ResetVirtualRows()
+{
+    ForEachRow([](TKestGridTableVirtualRow &Row) { Row.DoInitialize(nullptr, Undefined); });
+    FTopGridRow = FBottomGridRow = FFocusedGridRow = nullptr;
+    FTransparentRow = nullptr;
+}
+
+void TKestGridVirtualRowsLayout::RepaintSelection(const TKestGridSelection &Selection,
+                                                  const TKestGridSelection &OldSelection)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) {
+        const int Index = Row.RowIndex();
+        if (Index >= 0 && (Selection.IsRowSelected(Index) || OldSelection.IsRowSelected(Index)))
+            Row.Repaint();
+    });
+    if (TKestGridTableHeaderGraphic *Header = FView->TableHeader())
+        if (TKestGraphicPrimitive *Button = Header->QuickColumnButton())
+            Button->Update();
+}
+
+bool TKestGridVirtualRowsLayout::GetFastScrollEffect() const
+{
+    return FView->TableOptions()->GetFastScrollEffect();
+}
+
+TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetRowParentGP(const TKestGridTableVirtualRow &Row) const
+{
+    TKestGridViewGraphic *Layout = FView->GetLayout();
+    const TKestGridTableVirtualRowType Type = Row.GetType();
+    if (Type == NewData || Type == FrozenData)
+        return Layout;
+    return Layout->RowsPanel();
+}
+
+// ---------------------------------------------------------------------------------
+// Heights
+
+bool TKestGridVirtualRowsLayout::HasGroupFooter(PKestGridRow GridRow)
+{
+    if (!GridRow)
+        return false;
+    if (GridRow->GetType() == GroupRow)
+        return !GridRow->IsExpanded();
+    return GridRow->GetDepth() >= 0 && GridRow->IsLast();
+}
+
+void TKestGridVirtualRowsLayout::ResetAutoHeightInfo(int ColumnRowCount, int GridRowCount)
+{
+    FAutoHeightColumnRowCount = ColumnRowCount;
+    FAutoHeightInfo.assign(ColumnRowCount > 0 ? size_t(ColumnRowCount) * size_t(GridRowCount) : 0, -1);
+}
+
+const int *TKestGridVirtualRowsLayout::AutoHeights(PKestGridRow GridRow)
+{
+    const size_t Start = size_t(GridRow->GetRowIndex()) * size_t(FAutoHeightColumnRowCount);
+    if (Start + size_t(FAutoHeightColumnRowCount) > FAutoHeightInfo.size())
+        return nullptr;
+    int *Heights = FAutoHeightInfo.data() + Start;
+    if (Heights[0] == -1) {
+        // A row without values is measured once too: the cell height is the floor.
+        std::fill(Heights, Heights + FAutoHeightColumnRowCount, std::max(0, FDefaultCellHeight));
+        FView->MeasureRowAutoHeight(GridRow, Heights);
+    }
+    return Heights;
+}
+
+int TKestGridVirtualRowsLayout::GetGridRowHeight(PKestGridRow GridRow, int DataRowHeight, int GroupRowHeight,
+                                                 int SummaryHeight, bool IsSummary)
+{
+    if (IsSummary)
+        return SummaryHeight;
+    if (GridRow->GetType() == GroupRow)
+        return GroupRowHeight;
+    if (FAutoHeightColumnRowCount == 0)
+        return DataRowHeight;
+    const int *Heights = AutoHeights(GridRow);
+    if (!Heights)
+        return DataRowHeight;
+    int Height = 0;
+    for (int Index = 0; Index < FAutoHeightColumnRowCount; ++Index)
+        Height += Heights[Index];
+    if (FView->DrawsHorizontalLines()) {
+        const int W = FView->GetOptions()->GetGridLineWidth();
+        Height += FAutoHeightColumnRowCount * W;
+        const TKestGridLinesStyle Lines = FView->GetOptions()->GetGridLines();
+        if (Lines == LinesBoth2D || Lines == LinesHorizontal2D)
+            Height += W + 1;
+    }
+    return std::max(Height, DataRowHeight);
+}
+
+int TKestGridVirtualRowsLayout::GetGridRowHeightWithSummary(PKestGridRow GridRow, int DataRowHeight,
+                                                            int GroupRowHeight, int SummaryHeight, bool WithFooters)
+{
+    int Height = GetGridRowHeight(GridRow, DataRowHeight, GroupRowHeight, SummaryHeight, false);
+    if (!WithFooters || !HasGroupFooter(GridRow))
+        return Height;
+    Height += SummaryHeight;
+    for (PKestGridRow Closing = ClosedGroupRow(GridRow); Closing; Closing = Closing->GetParentGroupRow()) {
+        const PKestGridModelGroup Group = Closing->GetModelGroup();
+        if (!Group || !Group->Last || !Closing->GetParentGroupRow())
+            break;
+        Height += SummaryHeight;
+    }
+    return Height;
+}
+
+int TKestGridVirtualRowsLayout::RowHeightWithFooters(PKestGridRow GridRow)
+{
+    return GetGridRowHeightWithSummary(GridRow, FDefaultDataRowHeight, FDefaultGroupRowHeight, FDefaultSummaryHeight,
+                                       FView->TableOptions()->GetGroupSummaryPlace() == GroupSummaryFooter);
+}
+
+// ---------------------------------------------------------------------------------
+// The pass
+
+int TKestGridVirtualRowsLayout::PoolSizeFor(int Height) const
+{
+    // Size for the smallest row that can be shown, so that small zooms stay covered.
+    int Smallest = std::max(1, FDefaultDataRowHeight);
+    if (FDefaultGroupRowHeight > 0)
+        Smallest = std::min(Smallest, FDefaultGroupRowHeight);
+    if (FView->TableOptions()->GetGroupSummaryPlace() == GroupSummaryFooter && FDefaultSummaryHeight > 0)
+        Smallest = std::min(Smallest, FDefaultSummaryHeight);
+    return std::min(MaxPoolSize, int(std::ceil(double(std::max(0, Height)) / Smallest)) + RowsReserve);
+}
+
+void TKestGridVirtualRowsLayout::CreateVirtualRows(int Count)
+{
+    Count = std::min(Count, MaxPoolSize);
+    if (int(FVirtualRows.size()) >= Count)
+        return;
+    while (int(FVirtualRows.size()) < Count) {
+        auto Row = std::make_unique<TKestGridTableVirtualRow>(this);
+        Row->DoCreate(FView);
+        Row->DoInitialize(nullptr, Undefined);
+        Row->UpdateCellsLayout();
+        FVirtualRows.push_back(std::move(Row));
+    }
+    FWaiting.resize(FVirtualRows.size());
+    UpdateScrollX(FView->GetLayout()->RowsPanel()->ScrollX());
+    FView->UpdateFixedIndents();
+}
+
+bool TKestGridVirtualRowsLayout::FirstScrolledRow(int &First, int &OffsetY)
+{
+    TKestGridModelController *Controller = FView->GetModelController();
+    const int ScrollY = int(FView->TableLayout()->ScrollY());
+    const int TopFrozen = Controller->GetFrozenTopGridRowCount();
+    const int Scrolled = Controller->GetGridRowCount() - TopFrozen - Controller->GetFrozenBottomGridRowCount();
+    OffsetY = 0;
+    if (FView->GetOptions()->GetScrollRowStyle() == ScrollByItem) {
+        First = RoundHalfEven(double(ScrollY) / ScrollUnitsPerRow);
+        return true;
+    }
+    FView->GetScrollViewHeight();
+    // The last scrolled row whose top is at or above the offset.
+    int Lo = -1, Hi = Scrolled;
+    while (Hi - Lo > 1) {
+        const int Mid = Lo + (Hi - Lo) / 2;
+        if (Controller->GetGridRow(TopFrozen + Mid)->FYpos <= ScrollY)
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    if (Lo < 0)
+        return false;
+    First = Lo;
+    // Below the row's footers (an offset past the content) the row stays first, cut.
+    OffsetY = ScrollY - Controller->GetGridRow(TopFrozen + Lo)->FYpos;
+    return true;
+}
+
+void TKestGridVirtualRowsLayout::RunPass(bool Force)
+{
+    TKestGridModelController *Controller = FView->GetModelController();
+    if (FView->IsViewDestroying() || !FView->GetLayout() || !Controller || FView->IsDataUpdating())
+        return;
+    TKestGridRowsGraphic *Panel = FView->GetLayout()->RowsPanel();
+    const int H = Panel->GetHeight();
+    const int W = FView->GetViewContentWidth();
+    if (FDefaultDataRowHeight < 0)
+        UpdateCellsLayout();
+    int First = 0, OffsetY = 0;
+    if (!FirstScrolledRow(First, OffsetY))
+        return;
+    if (FDefaultDataRowHeight > 0)
+        CreateVirtualRows(PoolSizeFor(H));
+
+    BeginUpdate(W, H, OffsetY, Force);
+    const int Count = Controller->GetGridRowCount();
+    const int TopFrozen = Controller->GetFrozenTopGridRowCount();
+    const int BottomFrozen = Controller->GetFrozenBottomGridRowCount();
+    for (int Index = 0; Index < TopFrozen; ++Index)
+        if (!AppendFrozenGridRow(Controller->GetGridRow(Index), true))
+            break;
+    for (int Index = Count - BottomFrozen; Index < Count; ++Index)
+        if (!AppendFrozenGridRow(Controller->GetGridRow(Index), false))
+            break;
+    for (int Index = First + TopFrozen; Index < Count - BottomFrozen; ++Index)
+        if (!AppendGridRow(Controller->GetGridRow(Index)))
+            break;
+    EndUpdate();
+}
+
+void TKestGridVirtualRowsLayout::BeginUpdate(int ViewWidth, int ViewHeight, int OffsetY, bool Force)
+{
+    const int Indent = FView->GetQuickButtonIndent();
+    FTopGridRow = FBottomGridRow = nullptr;
+    FWaitingIndex = 0;
+    FViewHeight = ViewHeight;
+    const int Width = ViewWidth - Indent;
+    FCurrentRowRect = TRect(Indent, -OffsetY, Indent + Width, -OffsetY);
+    const TKestGridTableViewGraphic *Graphic = FView->TableLayout();
+    const int TopFrozenTop = Graphic->TopFrozenDelimiterTop() - FTopFrozenRowsHeight;
+    FCurrentTopFrozenRowRect = TRect(Indent, TopFrozenTop, Indent + Width, TopFrozenTop);
+    const int BottomTop = Graphic->BottomFrozenDelimiterTop() + DelimiterHeight;
+    FCurrentBottomFrozenRowRect = TRect(Indent, BottomTop, Indent + Width, BottomTop);
+    FOffsetY = OffsetY;
+    FForceUpdate = Force;
+    if (FTransparentRow) {
+        FTransparentRowOpacity = FTransparentRow->GetOpacity();
+        FTransparentRow->SetOpacity(1.0);
+        FTransparentRow = nullptr;
+    } else
+        FTransparentRowOpacity = 1.0;
+    FFocusedGridRow = FView->GetModelController()->GetFocusedRow();
+    ForEachRow([](TKestGridTableVirtualRow &Row) { Row.SetReady(true); });
+}
+
+bool TKestGridVirtualRowsLayout::AppendGridRow(PKestGridRow GridRow)
+{
+    if (!AppendRow(GridRow, false, FrozenNone))
+        return false;
+    if (FView->TableOptions()->GetGroupSummaryPlace() != GroupSummaryFooter || !HasGroupFooter(GridRow))
+        return true;
+    // One footer per closing level, innermost first.
+    if (!AppendRow(GridRow, true, FrozenNone))
+        return false;
+    for (PKestGridRow Closing = ClosedGroupRow(GridRow); Closing; Closing = Closing->GetParentGroupRow()) {
+        const PKestGridModelGroup Group = Closing->GetModelGroup();
+        const PKestGridRow Parent = Closing->GetParentGroupRow();
+        if (!Group || !Group->Last || !Parent)
+            break;
+        if (!AppendRow(Parent, true, FrozenNone))
+            return false;
+    }
+    return true;
+}
+
+bool TKestGridVirtualRowsLayout::AppendFrozenGridRow(PKestGridRow GridRow, bool Top)
+{
+    return AppendRow(GridRow, false, Top ? FrozenTop : FrozenBottom);
+}
+
+TKestGridTableVirtualRowType TKestGridVirtualRowsLayout::TypeOf(PKestGridRow GridRow, bool IsSummary,
+                                                                TKestGridRowFrozenPlace Place)
+{
+    if (IsSummary)
+        return Summary;
+    if (GridRow->GetType() == GroupRow)
+        return Group;
+    return Place != FrozenNone ? FrozenData : Data;
+}
+
+bool TKestGridVirtualRowsLayout::AppendRow(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace FrozenPlace)
+{
+    if (!GridRow || FWaitingIndex >= int(FWaiting.size()))
+        return false;
+    const int H = GetGridRowHeight(GridRow, FDefaultDataRowHeight, FDefaultGroupRowHeight, FDefaultSummaryHeight, IsSummary);
+    TRect &Current = FrozenPlace == FrozenTop      ? FCurrentTopFrozenRowRect
+                     : FrozenPlace == FrozenBottom ? FCurrentBottomFrozenRowRect
+                                                   : FCurrentRowRect;
+    Current.Bottom = Current.Top + H;
+    TWaitingRowParam &Entry = FWaiting[size_t(FWaitingIndex++)];
+    Entry.Rect = Current;
+    Entry.Summary = IsSummary;
+    Entry.FrozenPlace = FrozenPlace;
+    Entry.GridRow = GridRow;
+    Entry.Row = nullptr;
+
+    const TKestGridTableVirtualRowType Type = TypeOf(GridRow, IsSummary, FrozenPlace);
+    if (GridRow == FFocusedGridRow && !FView->IsNewRowEditing() && Type != Summary && FFocusedRowLayoutItem &&
+        FFocusedRowLayoutItem->IsReady())
+        Entry.Row = FFocusedRowLayoutItem.get();
+    else if (TKestGridTableVirtualRow *Row = GetVirtualRow(GridRow, Type); Row && Row->IsReady())
+        Entry.Row = Row;
+    if (Entry.Row)
+        Entry.Row->SetReady(false);
+
+    Current.Top += H;
+    Current.Bottom = Current.Top;
+    if (FrozenPlace != FrozenNone)
+        return true;
+    FViewHeight -= H;
+    if (!FTopGridRow)
+        FTopGridRow = GridRow;
+    const bool ByItem = FView->GetOptions()->GetScrollRowStyle() == ScrollByItem;
+    if (!FBottomGridRow && (ByItem ? FViewHeight + FOffsetY - H <= 0 : FViewHeight + FOffsetY <= 0))
+        FBottomGridRow = GridRow;
+    return FViewHeight + FOffsetY > 0 && FWaitingIndex < int(FWaiting.size());
+}
+
+TKestGridTableVirtualRow *TKestGridVirtualRowsLayout::TakeFreeRow(size_t &Cursor)
+{
+    while (Cursor < FVirtualRows.size() && !FVirtualRows[Cursor]->IsReady())
+        ++Cursor;
+    KEST_ASSERT(Cursor < FVirtualRows.size());
+    TKestGridTableVirtualRow *Row = FVirtualRows[Cursor++].get();
+    Row->SetReady(false);
+    return Row;
+}
+
+void TKestGridVirtualRowsLayout::EndUpdate()
+{
+    size_t Cursor = 0;
+    TKestGridTableVirtualRow *FocusedShown = nullptr;
+    for (int Index = 0; Index < FWaitingIndex; ++Index) {
+        TWaitingRowParam &Entry = FWaiting[size_t(Index)];
+        const TKestGridTableVirtualRowType Type = TypeOf(Entry.GridRow, Entry.Summary, Entry.FrozenPlace);
+        if (!Entry.Row) {
+            Entry.Row = TakeFreeRow(Cursor);
+            Entry.Row->DoInitialize(Entry.GridRow, Type);
+            Entry.Row->SetRect(Entry.Rect, true);
+        } else {
+            if (Entry.Row == FFocusedRowLayoutItem.get()) {
+                KEST_ASSERT(FFocusedGridRow != nullptr);
+                Entry.Row->DoInitialize(FFocusedGridRow, Type);
+            }
+            if (FForceUpdate)
+                Entry.Row->ModelRowUpdated();
+            Entry.Row->SetRect(Entry.Rect, FForceUpdate);
+        }
+        if (!FocusedShown && Type != Summary && FView->GetModelController()->IsRowFocused(Entry.GridRow))
+            FocusedShown = Entry.Row;
+    }
+    if (FFocusedRowLayoutItem && FFocusedRowLayoutItem->IsReady()) {
+        FFocusedRowLayoutItem->SetReady(false);
+        if (FView->IsNewRowEditing() && FFocusedGridRow) {
+            FFocusedRowLayoutItem->DoInitialize(FFocusedGridRow, NewData);
+            TRect R = FView->TableLayout()->NewRowPanelRect();
+            R.Left = FView->GetQuickButtonIndent();
+            FFocusedRowLayoutItem->SetRect(R, false);
+        } else
+            FFocusedRowLayoutItem->DoInitialize(nullptr, Undefined);
+    }
+    if (!FBottomGridRow && FWaitingIndex > 0)
+        FBottomGridRow = FWaiting[size_t(FWaitingIndex - 1)].GridRow;
+    for (size_t Index = Cursor; Index < FVirtualRows.size(); ++Index)
+        if (FVirtualRows[Index]->IsReady()) {
+            FVirtualRows[Index]->SetReady(false);
+            FVirtualRows[Index]->DoInitialize(nullptr, Undefined);
+        }
+    FForceUpdate = false;
+    if (FView->IsNewRowEditing() && FFocusedRowLayoutItem) {
+        FFocusedRowLayoutItem->UpdateCellsData();
+        if (FocusedShown && FocusedShown != FFocusedRowLayoutItem.get()) {
+            FTransparentRow = FocusedShown;
+            FTransparentRow->SetOpacity(FTransparentRowOpacity);
+            AnimateNewRow();
+        }
+    }
+    if (TKestGraphicControl *Control = FView->GetLayout()->GraphicControl())
+        Control->GeometryChanged();
+}
+
+void TKestGridVirtualRowsLayout::AnimateNewRow()
+{
+    if (!FTransparentRow) {
+        FNewRowAnimationTimer->stop();
+        return;
+    }
+    const TKestGridViewOptions *Options = FView->GetOptions();
+    const double Low = Options->GetNewRowOpacity();
+    double Opacity = FTransparentRow->GetOpacity();
+    if (Options->GetNewRowHighlightEffect() == RowAlphaEffect)
+        Opacity = Low;
+    else {
+        if (Opacity >= 1.0)
+            Opacity = Low, FTransparentRowAnimationOrder = false;
+        else if (FTransparentRowAnimationOrder) {
+            Opacity -= 0.07;
+            if (Opacity <= Low)
+                FTransparentRowAnimationOrder = false;
+        } else {
+            Opacity += 0.07;
+            if (Opacity >= 0.8)
+                FTransparentRowAnimationOrder = true;
+        }
+    }
+    FTransparentRow->SetOpacity(Opacity);
+    FTransparentRow->GetDataRowGP()->Update();
+    if (Options->GetNewRowHighlightEffect() == RowAlphaEffect)
+        return;
+    if (!FNewRowAnimationTimer->isActive()) {
+        FNewRowAnimationTimer->setInterval(Options->GetNewRowFlashInterval());
+        FNewRowAnimationTimer->start();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Fan-out and lookups
+
+void TKestGridVirtualRowsLayout::AddColumn(TKestGridColumnBase *Column)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.RegisterColumn(Column); });
+}
+
+void TKestGridVirtualRowsLayout::RemoveColumn(TKestGridColumnBase *Column)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UnregisterColumn(Column); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateGraphicFixedState(TKestGridColumnBase *Column)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateGraphicFixedState(Column); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateSummaryCellsData()
+{
+    ForEachRow([](TKestGridTableVirtualRow &Row) { Row.GetGroupSummaryGP()->SetDirtyData(); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateCellsLayout()
+{
+    FDefaultCellHeight = FView->TableOptions()->GetDefaultCellHeight();
+    FDefaultDataRowHeight = FView->GetDataRowHeight();
+    FDefaultGroupRowHeight = FView->GetGroupRowFullHeight();
+    FDefaultSummaryHeight = FView->GetSummaryRowHeight();
+    ForEachRow([](TKestGridTableVirtualRow &Row) { Row.UpdateCellsLayout(); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateScrollX(int ScrollX)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateScrollX(ScrollX); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateRowMask(const TRect &Rect)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateRowMask(Rect); });
+}
+
+void TKestGridVirtualRowsLayout::SetFrozenHeights(int Top, int Bottom)
+{
+    FTopFrozenRowsHeight = Top;
+    FBottomFrozenRowsHeight = Bottom;
+}
+
+TKestGridTableVirtualRow *TKestGridVirtualRowsLayout::GetVirtualRow(PKestGridRow GridRow,
+                                                                     TKestGridTableVirtualRowType Type) const
+{
+    KEST_ASSERT(GridRow != nullptr);
+    for (const auto &Row : FVirtualRows)
+        if (Row->GetGridRow() == GridRow && Row->GetType() == Type)
+            return Row.get();
+    return nullptr;
+}
+
+TKestGridTableVirtualRow *TKestGridVirtualRowsLayout::FindVirtualRow(PKestGridRow GridRow,
+                                                                      TKestGridTableVirtualRowType Type) const
+{
+    if (TKestGridTableVirtualRow *Row = GetVirtualRow(GridRow, Type))
+        return Row;
+    if (FFocusedRowLayoutItem && FFocusedRowLayoutItem->GetGridRow() == GridRow && FFocusedRowLayoutItem->GetType() == Type)
+        return FFocusedRowLayoutItem.get();
+    return nullptr;
+}
+
+TKestGridTableVirtualRow *TKestGridVirtualRowsLayout::GetVirtualRowByPosY(int Y) const
+{
+    const auto Contains = [Y](const TKestGridTableVirtualRow &Row) {
+        return Row.GetRect().Top <= Y && Y < Row.GetRect().Bottom;
+    };
+    if (FFocusedRowLayoutItem && FFocusedRowLayoutItem->GetType() == Data && Contains(*FFocusedRowLayoutItem))
+        return FFocusedRowLayoutItem.get();
+    for (const auto &Row : FVirtualRows) {
+        const TKestGridTableVirtualRowType Type = Row->GetType();
+        if ((Type == Data || Type == FrozenData || Type == Group) && Contains(*Row))
+            return Row.get();
+    }
+    const auto Lookup = [this](PKestGridRow GridRow) -> TKestGridTableVirtualRow * {
+        if (!GridRow)
+            return nullptr;
+        return FindVirtualRow(GridRow, GridRow->GetType() == GroupRow ? Group : Data);
+    };
+    TKestGridTableVirtualRow *Top = Lookup(FTopGridRow);
+    if (Top && Y < Top->GetRect().Top)
+        return Top;
+    return Lookup(FBottomGridRow);
+}
+
+bool TKestGridVirtualRowsLayout::IsRowVisible(PKestGridRow GridRow)
+{
+    if (!GridRow)
+        return false;
+    const TKestGridTableVirtualRow *Row = FindVirtualRow(GridRow, GridRow->GetType() == GroupRow ? Group : Data);
+    if (!Row || Row->GetRect().Top < 0)
+        return false;
+    return Row->GetRect().Top + RowHeightWithFooters(GridRow) <= FView->GetLayout()->RowsPanel()->BoundedRect().Height();
+}

@@ -1,0 +1,237 @@
+#pragma once
+
+// The virtual rows of the table view: a recycled pool of screen rows over any number of
+// grid rows.
+//
+// A rows pass (TKestGridVirtualRowsLayout::RunPass, driven by the view's UpdateRows):
+//   BeginUpdate      free every pooled row, reset the three insertion rectangles
+//   AppendRow ...    top frozen rows, bottom frozen rows, then the scrolled rows from the
+//                    scroll position until the panel is full; each entry reserves the
+//                    pooled row that showed the same grid row with the same type last time
+//   EndUpdate        unmatched entries take free rows, rows left over are hidden
+//
+// A grid row that stays on screen keeps its virtual row, so its cells keep their loaded
+// values and editors and only move. The pool is sized for what the panel can show at the
+// smallest row height (at least one pixel), so tiny zooms and tall panels stay covered;
+// it only grows. The focused row item is one extra row that always shows the focused
+// grid row: the edit cell lives there and survives scrolling.
+//
+// Grid row pointers die with a controller rebuild; the view resets the rows
+// (ResetVirtualRows) synchronously in its change pass, before anything can paint.
+
+#include "KestGridContracts.h"
+#include "KestGridRows.h"
+#include "KestTypes.h"
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+class TKestGraphicPrimitive;
+class TKestGridColumnBase;
+class TKestGridTableView;
+class TKestGridTableCellGraphic;
+class TKestGridTableDataRowGraphic;
+class TKestGridTableGroupRowGraphic;
+class TKestGridTableGroupIndentGraphic;
+class TKestGridTableGroupSummaryGraphic;
+class TKestGridTableQuickRowButtonGraphic;
+class TKestGridVirtualRowsLayout;
+
+enum TKestGridTableVirtualRowType : uint8_t { Undefined = 0, NewData = 1, FrozenData = 2, Data = 3, Group = 4, Summary = 5 };
+
+class TKestGridTableVirtualRow
+{
+public:
+    explicit TKestGridTableVirtualRow(TKestGridVirtualRowsLayout *Layout);
+    ~TKestGridTableVirtualRow();
+    TKestGridTableVirtualRow(const TKestGridTableVirtualRow &) = delete;
+    TKestGridTableVirtualRow &operator=(const TKestGridTableVirtualRow &) = delete;
+
+    // Builds the row's graphics and one cell per column.
+    void DoCreate(TKestGridTableView *View);
+    // Nothing when both equal the current ones; otherwise the row shows GridRow anew.
+    void DoInitialize(PKestGridRow GridRow, TKestGridTableVirtualRowType Type);
+    void SetRect(const TRect &Rect, bool Force);
+    const TRect &GetRect() const { return FRect; }
+    void ModelRowUpdated();
+    void UpdateCellsLayout();
+    void Repaint();
+
+    TKestGridTableVirtualRowType GetType() const { return FType; }
+    PKestGridRow GetGridRow() const { return FGridRow; }
+    int RowIndex() const;
+    bool IsReady() const { return FReady; }
+    void SetReady(bool Ready) { FReady = Ready; }
+    double GetOpacity() const { return FOpacity; }
+    void SetOpacity(double Value);
+    bool GetFocused() const;
+    bool IsRowSelected() const;
+    bool IsCellSelected(int ColumnIndex) const;
+    TKestGridTableView *GetView() const { return FView; }
+    TKestGridVirtualRowsLayout *GetLayout() const { return FRowsLayout; }
+
+    TKestGridTableQuickRowButtonGraphic *GetQuickRowButtonGP() const { return FQuickRowButtonGraphic; }
+    TKestGridTableGroupIndentGraphic *GetGroupIndentGP() const { return FGroupIndentGraphic; }
+    TKestGridTableDataRowGraphic *GetDataRowGP() const { return FDataRowGraphic; }
+    TKestGridTableGroupRowGraphic *GetGroupRowGP() const { return FGroupGraphic; }
+    TKestGridTableGroupSummaryGraphic *GetGroupSummaryGP() const { return FGroupSummaryGraphic; }
+    // The cell of the view column at ColumnIndex; nullptr when none.
+    TKestGridTableCellGraphic *GetCellGraphic(int ColumnIndex) const;
+
+    void RegisterColumn(TKestGridColumnBase *Column);
+    void UnregisterColumn(TKestGridColumnBase *Column);
+    void UpdateGraphicFixedState(TKestGridColumnBase *Column);
+    void UpdateCellsData();
+    void UpdateScrollX(int ScrollX);
+    void UpdateRowMask(const TRect &Rect);
+    void SetParentGP(TKestGraphicPrimitive *Parent);
+
+private:
+    void RectUpdated();
+    void LayoutDataCells(bool Visible);
+    void LayoutGroupSummary();
+    void PlaceIndent();
+
+    TKestGridTableVirtualRowType FType = Undefined;
+    // The five graphics belong to the primitive tree (their parent); the row frees them.
+    TKestGridTableQuickRowButtonGraphic *FQuickRowButtonGraphic = nullptr;
+    TKestGridTableGroupIndentGraphic *FGroupIndentGraphic = nullptr;
+    TKestGridTableDataRowGraphic *FDataRowGraphic = nullptr;
+    TKestGridTableGroupRowGraphic *FGroupGraphic = nullptr;
+    TKestGridTableGroupSummaryGraphic *FGroupSummaryGraphic = nullptr;
+    PKestGridRow FGridRow = nullptr;
+    TRect FRect;
+    bool FDataCellsVisibility = true;
+    bool FReady = true;
+    double FOpacity = 1.0;
+    TKestGridVirtualRowsLayout *FRowsLayout; // not owned: the owner
+    TKestGridTableView *FView = nullptr;     // not owned
+};
+
+class TKestGridVirtualRowsLayout : public TKestGridRowsLayoutEngine
+{
+public:
+    // Rows beyond this are never pooled; at one pixel per row it covers a 4K panel.
+    static constexpr int MaxPoolSize = 2400;
+    static constexpr int RowsReserve = 5;
+    static constexpr int ScrollUnitsPerRow = 20;
+    static constexpr int DelimiterHeight = 5;
+
+    explicit TKestGridVirtualRowsLayout(TKestGridTableView *View);
+    ~TKestGridVirtualRowsLayout() override;
+
+    // Creates the focused row item; called once the rows panel exists.
+    void Initialize();
+
+    TKestGraphicPrimitive *GetEditCellPrimitive(int ColumnIndex) override;
+    TKestGraphicPrimitive *GetCellGraphic(PKestGridRow GridRow, int CellIndex) override;
+    void ResetVirtualRows() override;
+    void RepaintSelection(const TKestGridSelection &Selection, const TKestGridSelection &OldSelection) override;
+    bool GetFastScrollEffect() const;
+    TKestGraphicPrimitive *GetRowParentGP(const TKestGridTableVirtualRow &Row) const;
+
+    // --- the pass ----------------------------------------------------------------------
+    // The whole rows pass of the view's UpdateRows.
+    void RunPass(bool Force);
+    // Pool size for a panel of Height pixels.
+    int PoolSizeFor(int Height) const;
+    void CreateVirtualRows(int Count);
+    void BeginUpdate(int ViewWidth, int ViewHeight, int OffsetY, bool Force);
+    bool AppendGridRow(PKestGridRow GridRow);
+    bool AppendFrozenGridRow(PKestGridRow GridRow, bool Top);
+    void EndUpdate();
+
+    // --- column fan-out --------------------------------------------------------------
+    void AddColumn(TKestGridColumnBase *Column);
+    void RemoveColumn(TKestGridColumnBase *Column);
+    void UpdateGraphicFixedState(TKestGridColumnBase *Column);
+    void UpdateSummaryCellsData();
+    void UpdateCellsLayout();
+    void UpdateScrollX(int ScrollX);
+    void UpdateRowMask(const TRect &Rect);
+
+    // --- heights -----------------------------------------------------------------------
+    int GetGridRowHeight(PKestGridRow GridRow, int DataRowHeight, int GroupRowHeight, int SummaryHeight,
+                         bool IsSummary);
+    int GetGridRowHeightWithSummary(PKestGridRow GridRow, int DataRowHeight, int GroupRowHeight,
+                                    int SummaryHeight, bool WithFooters);
+    // The row's height with its footers at the cached default heights.
+    int RowHeightWithFooters(PKestGridRow GridRow);
+    // Whether the row closes a group: the last data row of its group or a collapsed group.
+    static bool HasGroupFooter(PKestGridRow GridRow);
+    void ResetAutoHeightInfo(int ColumnRowCount, int GridRowCount);
+    bool GetAutoHeight() const { return FAutoHeightColumnRowCount > 0; }
+    int GetAutoHeightColumnRowCount() const { return FAutoHeightColumnRowCount; }
+    // The measured heights of a row (FAutoHeightColumnRowCount entries), measuring on demand.
+    const int *AutoHeights(PKestGridRow GridRow);
+    int DefaultCellHeight() const { return FDefaultCellHeight; }
+    int DefaultDataRowHeight() const { return FDefaultDataRowHeight; }
+    int DefaultGroupRowHeight() const { return FDefaultGroupRowHeight; }
+    int DefaultSummaryHeight() const { return FDefaultSummaryHeight; }
+
+    // --- lookups -----------------------------------------------------------------------
+    TKestGridTableVirtualRow *GetVirtualRow(PKestGridRow GridRow, TKestGridTableVirtualRowType Type) const;
+    TKestGridTableVirtualRow *FindVirtualRow(PKestGridRow GridRow, TKestGridTableVirtualRowType Type) const;
+    TKestGridTableVirtualRow *GetVirtualRowByPosY(int Y) const;
+    bool IsRowVisible(PKestGridRow GridRow);
+    PKestGridRow GetTopRow() const { return FTopGridRow; }
+    PKestGridRow GetBottomRow() const { return FBottomGridRow; }
+    TKestGridTableVirtualRow *GetFocusedRow() const { return FFocusedRowLayoutItem.get(); }
+    TKestGridTableVirtualRow *GetTransparentRow() const { return FTransparentRow; }
+    void SetFrozenHeights(int Top, int Bottom);
+    int GetTopFrozenRowsHeight() const { return FTopFrozenRowsHeight; }
+    int GetBottomFrozenRowsHeight() const { return FBottomFrozenRowsHeight; }
+    int PoolSize() const { return int(FVirtualRows.size()); }
+    TKestGridTableVirtualRow *PoolRow(int Index) const { return FVirtualRows.at(size_t(Index)).get(); }
+    TKestGridTableView *GetView() const { return FView; }
+
+    // One step of the new-row pulse.
+    void AnimateNewRow();
+    QTimer *NewRowAnimationTimer() const { return FNewRowAnimationTimer.get(); }
+
+private:
+    struct TWaitingRowParam
+    {
+        TRect Rect;
+        bool Summary = false;
+        TKestGridRowFrozenPlace FrozenPlace = FrozenNone;
+        PKestGridRow GridRow = nullptr;
+        TKestGridTableVirtualRow *Row = nullptr;
+    };
+
+    bool AppendRow(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace FrozenPlace);
+    static TKestGridTableVirtualRowType TypeOf(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace Place);
+    TKestGridTableVirtualRow *TakeFreeRow(size_t &Cursor);
+    // The pool rows and the focused row item.
+    template <typename TBody>
+    void ForEachRow(TBody &&Body) const;
+    bool FirstScrolledRow(int &First, int &OffsetY);
+
+    std::unique_ptr<TKestGridTableVirtualRow> FFocusedRowLayoutItem;
+    TKestGridTableVirtualRow *FTransparentRow = nullptr; // not owned: a pool row
+    TKestGridTableView *FView;                           // not owned
+    std::vector<std::unique_ptr<TKestGridTableVirtualRow>> FVirtualRows;
+    TRect FCurrentRowRect;
+    TRect FCurrentTopFrozenRowRect;
+    TRect FCurrentBottomFrozenRowRect;
+    int FViewHeight = 0;
+    int FDefaultCellHeight = -1;
+    int FDefaultDataRowHeight = -1;
+    int FDefaultGroupRowHeight = -1;
+    int FDefaultSummaryHeight = -1;
+    int FOffsetY = 0;
+    std::unique_ptr<QTimer> FNewRowAnimationTimer;
+    int FAutoHeightColumnRowCount = 0;
+    std::vector<int> FAutoHeightInfo;
+    std::vector<TWaitingRowParam> FWaiting;
+    int FWaitingIndex = 0;
+    PKestGridRow FTopGridRow = nullptr;
+    PKestGridRow FBottomGridRow = nullptr;
+    PKestGridRow FFocusedGridRow = nullptr;
+    double FTransparentRowOpacity = 1.0;
+    bool FTransparentRowAnimationOrder = false;
+    bool FForceUpdate = false;
+    int FTopFrozenRowsHeight = 0;
+    int FBottomFrozenRowsHeight = 0;
+};

@@ -1,0 +1,133 @@
+// Scrolling the table view through 1,000, 100,000 and 1,000,000 rows: one row, one page
+// and a jump to a random place per step, each with the repaint to an image. The counter
+// "reads" is the model reads per step. The cost of a step must not grow with the rows.
+
+#include "BenchRatioReporter.h"
+#include "../tests/GridTableView/TextRepository.h"
+
+#include "KestDataGrid.h"
+#include "KestGridModel.h"
+#include "KestGridTableView.h"
+#include "KestGridTableViewGraphic.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+// Rows x 8 computed integers: no storage, so a million rows cost nothing to hold.
+class TComputedModel : public TKestModelAbstract
+{
+public:
+    explicit TComputedModel(int Rows) : FRows(Rows) {}
+    long long Reads = 0;
+
+    bool HasIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return Row >= 0 && Column >= 0 && Row < FRows && Column < Columns && !Parent.IsValid();
+    }
+    TModelIndex CreateIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
+    }
+    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
+    int GetRowCount(const TModelIndex &) override { return FRows; }
+    int GetColumnCount(const TModelIndex &) override { return Columns; }
+    bool HasChildren(const TModelIndex &) override { return false; }
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        if (Index.M != this || (Role != DisplayRole && Role != EditRole))
+            return false;
+        ++Reads;
+        Value = Variant(Index.Row * 10 + Index.Column);
+        return true;
+    }
+    bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
+    Variant GetHeaderData(int Section, int, TModelItemDataRole Role) override
+    {
+        return Role == DisplayRole || Role == TitleRole ? Variant(QStringLiteral("c%1").arg(Section)) : Variant();
+    }
+    bool SetHeaderData(int, int, const Variant &) override { return false; }
+    bool InsertRow(int, const TModelIndex &) override { return false; }
+    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
+    bool InsertColumn(int, const TModelIndex &) override { return false; }
+    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
+    bool RemoveRow(int, const TModelIndex &) override { return false; }
+    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
+    bool RemoveColumn(int, const TModelIndex &) override { return false; }
+    TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemEnabled, ItemSelectable}; }
+    bool Submit() override { return true; }
+    void Revert() override {}
+    void Reset() override {}
+
+    static constexpr int Columns = 8;
+
+private:
+    int FRows;
+};
+
+enum TStep { OneRow, OnePage, Jump };
+
+void ScrollSteps(benchmark::State &State, TStep Step)
+{
+    const int Rows = int(State.range(0));
+    TTextRepositoryInstall Install;
+    KestGridTableViewInitialization();
+    TComputedModel Model(Rows);
+    TKestCustomDataGrid Grid;
+    Grid.resize(1000, 700);
+    Grid.SetViewType(TKestCustomDataGrid::TableView);
+    auto &View = static_cast<TKestGridTableView &>(*Grid.GetRootView());
+    View.TableOptions()->SetFastScrollEffect(true); // every scroll change relayouts at once
+    View.SetModel(&Model);
+    Grid.FitRootPrimitive();
+    Grid.UpdateLayout();
+    Grid.RenderToImage(1.0f);
+    TKestGraphicScrollBar *Bar = View.TableLayout()->ScrollVer();
+    const int Max = Bar->Max();
+    const int Page = 20 * 20;
+    std::mt19937 Random(7);
+    int Position = 0;
+    long long Steps = 0;
+    const long long ReadsBefore = Model.Reads;
+    for (auto _ : State) {
+        switch (Step) {
+        case OneRow: Position += 20; break;
+        case OnePage: Position += Page; break;
+        case Jump: Position = int(Random() % unsigned(Max + 1)) / 20 * 20; break;
+        }
+        if (Position > Max)
+            Position = 0;
+        Bar->SetValue(Position);
+        benchmark::DoNotOptimize(Grid.RenderToImage(1.0f));
+        ++Steps;
+    }
+    State.counters["reads"] = double(Model.Reads - ReadsBefore) / double(std::max<long long>(1, Steps));
+}
+
+void BM_ScrollOneRow(benchmark::State &State) { ScrollSteps(State, OneRow); }
+void BM_ScrollOnePage(benchmark::State &State) { ScrollSteps(State, OnePage); }
+void BM_ScrollJump(benchmark::State &State) { ScrollSteps(State, Jump); }
+
+#define ROWS_BENCH(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(0.5)
+ROWS_BENCH(BM_ScrollOneRow);
+ROWS_BENCH(BM_ScrollOnePage);
+ROWS_BENCH(BM_ScrollJump);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TBenchRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    for (const char *Name : {"BM_ScrollOneRow", "BM_ScrollOnePage", "BM_ScrollJump"})
+        Reporter.PrintArgRatio(std::string(Name) + " 1,000,000 / 1,000 rows", Name, "1000000", "1000", "<= 1.1");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The editor-kind factory: kinds and summaries by editor type and field type, the string
+// kind for kinds not registered, and integer keys that get a numeric editor once.
+
+#include "TableTestGrid.h"
+#include "TextRepository.h"
+
+#include "KestField.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridTableEditorKinds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = TKestGridEditorKind;
+
+// Registers a text repository for a kind while it lives, counting what it makes.
+class TKindInstall
+{
+public:
+    TKindInstall(K Kind, int &Made) : FKind(Kind)
+    {
+        FPrevious = RegisterEditorKind(Kind, [&Made](const TKestGridEditorKindRequest &) {
+            ++Made;
+            return std::make_unique<TTextRepository>();
+        });
+    }
+    ~TKindInstall() { RegisterEditorKind(FKind, std::move(FPrevious)); }
+
+private:
+    K FKind;
+    TKestGridEditorKindFactory FPrevious;
+};
+
+// A model whose column 0 reports an integer-key field type.
+class TKeyModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override
+    {
+        if (Section == 0 && Role == DataTypeRole)
+            return Variant(int(ftLargeint));
+        return TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
+    }
+};
+
+} // namespace
+
+TEST(EditorKinds, ChoiceTable)
+{
+    struct Case
+    {
+        int EditorType, FieldType;
+        K Kind;
+        TKestGridSummaryTypes Summaries;
+        bool Keep;
+        int Decimals;
+    };
+    const TKestGridSummaryTypes Count{SummaryCount}, MinMax{SummaryMin, SummaryMax, SummaryCount},
+        All{SummarySum, SummaryMin, SummaryMax, SummaryCount, SummaryAvg};
+    const Case Cases[] = {
+        {StringEditorType, ftInteger, K::String, Count, false, -1},
+        {TableEditorType, 0, K::String, Count, false, -1},
+        {NumericEditorType, 0, K::Numeric, All, false, -1},
+        {CheckBoxEditorType, 0, K::CheckBox, {}, true, -1},
+        {TimeEditorType, 0, K::Time, All, false, -1},
+        {DateTimeEditorType, 0, K::Date, MinMax, false, -1},
+        {AutoEditorType, ftTime, K::Time, MinMax, false, -1},
+        {AutoEditorType, ftInteger, K::Numeric, All, false, -1},
+        {AutoEditorType, ftLargeint, K::Numeric, All, false, -1},
+        {AutoEditorType, ftAutoInc, K::Numeric, All, false, -1},
+        {AutoEditorType, ftFloat, K::Numeric, All, false, 2},
+        {AutoEditorType, ftFMTBcd, K::Numeric, All, false, 5},
+        {AutoEditorType, ftBoolean, K::CheckBox, {}, true, -1},
+        {AutoEditorType, ftBlob, K::PictureComboBox, Count, false, -1},
+        {AutoEditorType, ftGuid, K::String, Count, false, -1},
+        {99, 0, K::String, Count, false, -1},
+    };
+    for (const Case &C : Cases) {
+        const TKestGridEditorChoice Choice = ChooseEditorKind(C.EditorType, C.FieldType);
+        EXPECT_EQ(Choice.Kind, C.Kind) << C.EditorType << "/" << C.FieldType;
+        EXPECT_EQ(Choice.Summaries, C.Summaries) << C.EditorType << "/" << C.FieldType;
+        EXPECT_EQ(Choice.KeepSummaries, C.Keep);
+        EXPECT_EQ(Choice.Decimals, C.Decimals);
+    }
+}
+
+TEST(EditorKinds, KindsWithoutFactoryUseTheStringKindAndTheRepositoryIsMadeOnce)
+{
+    int Strings = 0, Numbers = 0;
+    TKindInstall StringKind(K::String, Strings);
+    {
+        TTableTestGrid Grid(2, 5);
+        Grid.Column(1).SetEditorType(MemoEditorType);
+        ASSERT_NE(Grid.Column(1).GetEditorRepository(), nullptr);
+        Grid.Render();
+        Grid.Render();
+        EXPECT_EQ(Grid.Column(1).GetDataBinding()->GetSupportedSummaryTypes(), TKestGridSummaryTypes{SummaryCount});
+    }
+    EXPECT_EQ(Strings, 2); // one per column, however often they paint
+
+    TKindInstall NumericKind(K::Numeric, Numbers);
+    TKeyModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    TTableTestGrid Grid(2, 1);
+    Grid.View().SetModel(&Model);
+    Grid.Render();
+    Grid.Render();
+    ASSERT_NE(Grid.View().GetTableColumn(0)->GetEditorRepository(), nullptr);
+    EXPECT_EQ(Numbers, 1);
+    Grid.View().SetModel(nullptr);
+}

@@ -1,0 +1,146 @@
+// Keyboard navigation of the table view, as a table of (start, key) -> focus.
+
+#include "TableTestGrid.h"
+#include "TextRepository.h"
+
+#include "KestGridModelController.h"
+#include "KestGridTableRowsLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace KestKeys;
+
+namespace {
+
+class Keyboard : public ::testing::Test
+{
+protected:
+    TTextRepositoryInstall Install;
+};
+
+struct TKeyCase
+{
+    const char *Name;
+    int Row, Column; // start focus (view column index)
+    uint16_t Key;
+    TShiftState Shift;
+    int WantRow, WantColumn;
+};
+
+void Press(TTableTestGrid &Grid, uint16_t Key, TShiftState Shift = {}, char16_t Char = 0)
+{
+    Grid.View().ViewKeyDown(Key, Char, Shift);
+    Grid.Layout();
+}
+
+} // namespace
+
+TEST_F(Keyboard, NavigationTable)
+{
+    const TShiftState ShiftKey{TShiftStateItem::ssShift};
+    const TKeyCase Cases[] = {
+        {"right moves", 0, 0, vkRight, {}, 0, 1},
+        {"right wraps to the first column", 3, 2, vkRight, {}, 3, 0},
+        {"left wraps to the last column", 3, 0, vkLeft, {}, 3, 2},
+        {"down", 4, 1, vkDown, {}, 5, 1},
+        {"up at row 0 stays", 0, 1, vkUp, {}, 0, 1},
+        {"down at the last row stays", 9, 1, vkDown, {}, 9, 1},
+        {"tab to the next column", 2, 0, vkTab, {}, 2, 1},
+        {"tab past the last column", 2, 2, vkTab, {}, 3, 0},
+        {"tab on the last cell wraps to row 0", 9, 2, vkTab, {}, 0, 0},
+        {"backtab before the first column", 2, 0, vkTab, ShiftKey, 1, 2},
+        {"backtab on row 0 wraps to the last row", 0, 0, vkTab, ShiftKey, 9, 2},
+        {"home", 6, 1, vkHome, {}, 0, 1},
+        {"end", 2, 1, vkEnd, {}, 9, 1},
+    };
+    for (const TKeyCase &C : Cases) {
+        TTableTestGrid Grid(3, 10);
+        Grid.View().SetCellFocus(C.Row, C.Column, {}, {eaOtherMouseEvents});
+        Press(Grid, C.Key, C.Shift);
+        EXPECT_EQ(Grid.View().GetFocusedRowIndex(), C.WantRow) << C.Name;
+        EXPECT_EQ(Grid.View().GetFocusedColumnIndex(), C.WantColumn) << C.Name;
+    }
+}
+
+TEST_F(Keyboard, HomeAndEndOnAnEmptyViewLeaveTheKey)
+{
+    TTableTestGrid Grid(3, 0);
+    for (uint16_t Key : {vkHome, vkEnd}) {
+        uint16_t K = Key;
+        char16_t Char = 0;
+        Grid.View().ViewKeyDown(K, Char, {});
+        EXPECT_EQ(K, Key);
+    }
+}
+
+TEST_F(Keyboard, LeftAndRightCollapseAndExpandAFocusedGroupRow)
+{
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 6; ++Row)
+        Data.push_back({Variant(Row / 3), Variant(Row)});
+    TTableTestGrid Grid(2, Data);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.View().ExpandAll();
+    Grid.Layout();
+    Grid.View().SetFocusedRowIndex(0, {}, {eaOtherMouseEvents});
+    ASSERT_EQ(Grid.View().GetFocusedRow()->GetType(), GroupRow);
+    const int Rows = Grid.View().GetRowCount();
+    Press(Grid, vkLeft);
+    EXPECT_EQ(Grid.View().GetRowCount(), Rows - 3);
+    EXPECT_EQ(Grid.View().GetFocusedRowIndex(), 0);
+    Press(Grid, vkRight);
+    EXPECT_EQ(Grid.View().GetRowCount(), Rows);
+}
+
+TEST_F(Keyboard, UpAndDownOpenAndCloseTheNewRow)
+{
+    TTableTestGrid Grid(3, 10);
+    Grid.Options().SetNewRowPlace(NewRowTop);
+    Grid.View().SetFocusedRowIndex(0, {}, {eaOtherMouseEvents});
+    Press(Grid, vkUp, {TShiftStateItem::ssShift});
+    EXPECT_FALSE(Grid.View().IsNewRowEditing());
+    Press(Grid, vkUp);
+    EXPECT_TRUE(Grid.View().IsNewRowEditing());
+    Press(Grid, vkDown);
+    EXPECT_FALSE(Grid.View().IsNewRowEditing());
+}
+
+TEST_F(Keyboard, CtrlASelectsAllAndTypedTextOpensTheEditor)
+{
+    TTableTestGrid Grid(3, 10);
+    Grid.Options().SetSelectionPolicy(MultiRowSelection);
+    Grid.View().SetCellFocus(1, 1, {}, {eaOtherMouseEvents});
+    uint16_t Key = 'A';
+    char16_t Char = 'a';
+    Grid.View().ViewKeyDown(Key, Char, {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(Key, 0);
+    EXPECT_EQ(Char, 0);
+    EXPECT_FALSE(Grid.View().IsEditing());
+    for (int Row = 0; Row < 10; ++Row)
+        EXPECT_TRUE(Grid.View().GetModelController()->IsRowSelected(Row)) << Row;
+
+    Key = 'X';
+    Char = 'x';
+    Grid.View().ViewKeyDown(Key, Char, {});
+    EXPECT_TRUE(Grid.View().IsEditing());
+    // Escape cancels the editor.
+    Press(Grid, vkEscape);
+    EXPECT_FALSE(Grid.View().IsEditing());
+    Press(Grid, vkF2);
+    EXPECT_TRUE(Grid.View().IsEditing());
+}
+
+TEST_F(Keyboard, PageDownMovesToTheLastShownRowThenAPageOn)
+{
+    TTableTestGrid Grid(2, 200);
+    Grid.View().SetFocusedRowIndex(0, {}, {eaOtherMouseEvents});
+    TKestGridVirtualRowsLayout &Layout = *Grid.View().GetRowsLayout();
+    const int Bottom = Layout.GetBottomRow()->GetRowIndex();
+    Press(Grid, vkNext);
+    EXPECT_EQ(Grid.View().GetFocusedRowIndex(), Bottom);
+    Press(Grid, vkNext);
+    EXPECT_GT(Grid.View().GetFocusedRowIndex(), Bottom);
+    EXPECT_TRUE(Grid.View().IsRowShowing(Grid.View().GetFocusedRowIndex()));
+    Press(Grid, vkPrior);
+    EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), Grid.View().GetFocusedRowIndex());
+}

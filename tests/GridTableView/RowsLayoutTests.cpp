@@ -1,0 +1,195 @@
+// The virtual rows: the pool covers the panel, rows that stay are recycled, frozen rows
+// stay put, group footers follow their groups.
+
+#include "TableTestGrid.h"
+#include "TextRepository.h"
+
+#include "KestGridModelController.h"
+#include "KestGridPanels.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class RowsLayout : public ::testing::Test
+{
+protected:
+    TTextRepositoryInstall Install;
+};
+
+TKestGridVirtualRowsLayout &RowsOf(const TTableTestGrid &Grid)
+{
+    return *Grid.View().GetRowsLayout();
+}
+
+// The shown rows of the pool in top order: grid row index and the virtual row object.
+std::vector<std::pair<int, const TKestGridTableVirtualRow *>> ShownRows(const TTableTestGrid &Grid)
+{
+    std::vector<std::pair<int, const TKestGridTableVirtualRow *>> Rows;
+    TKestGridVirtualRowsLayout &Layout = RowsOf(Grid);
+    std::vector<const TKestGridTableVirtualRow *> All;
+    for (int Index = 0; Index < Layout.PoolSize(); ++Index)
+        All.push_back(Layout.PoolRow(Index));
+    All.push_back(Layout.GetFocusedRow());
+    for (const TKestGridTableVirtualRow *Row : All)
+        if (Row->GetType() == Data)
+            Rows.emplace_back(Row->RowIndex(), Row);
+    std::sort(Rows.begin(), Rows.end(), [](auto &A, auto &B) { return A.first < B.first; });
+    return Rows;
+}
+
+void ScrollRows(TTableTestGrid &Grid, int Rows)
+{
+    Grid.View().TableLayout()->ScrollVer()->SetValue(Rows * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
+    Grid.View().TableLayout()->DeferredRowsUpdate();
+}
+
+} // namespace
+
+TEST_F(RowsLayout, RendersTheModelRows)
+{
+    TTableTestGrid Grid(4, 200);
+    const QImage Image = Grid.Render();
+    Image.save(QStringLiteral("/tmp/rows_plain.png"));
+    const auto Rows = ShownRows(Grid);
+    ASSERT_FALSE(Rows.empty());
+    EXPECT_EQ(Rows.front().first, 0);
+    // The rows fill the panel: the last shown row reaches its bottom.
+    const int PanelHeight = Grid.View().GetLayout()->RowsPanel()->GetHeight();
+    const int RowHeight = Grid.View().GetDataRowHeight();
+    EXPECT_GE(int(Rows.size()) * RowHeight, PanelHeight);
+}
+
+TEST_F(RowsLayout, ScrollingOneRowRecyclesTheRowsThatStayAndReadsOnlyTheEnteringRow)
+{
+    TTableTestGrid Grid(4, 1000);
+    Grid.Render();
+    // Warm: every pooled row has painted once.
+    ScrollRows(Grid, 30);
+    Grid.Render();
+    ScrollRows(Grid, 10);
+    Grid.Render();
+    const auto Before = ShownRows(Grid);
+    const int ReadsBefore = Grid.Model().Reads;
+
+    ScrollRows(Grid, 11);
+    Grid.Render();
+    const auto After = ShownRows(Grid);
+    ASSERT_GT(Before.size(), 3u);
+    EXPECT_EQ(After.front().first, 11);
+    std::map<int, const TKestGridTableVirtualRow *> Old(Before.begin(), Before.end());
+    int Kept = 0;
+    for (const auto &[Index, Row] : After)
+        if (Old.count(Index)) {
+            EXPECT_EQ(Old[Index], Row) << "row " << Index;
+            ++Kept;
+        }
+    EXPECT_EQ(Kept, int(After.size()) - 1);
+    // Only the entering row's four cells read the model.
+    EXPECT_EQ(Grid.Model().Reads - ReadsBefore, 4);
+}
+
+TEST_F(RowsLayout, ThePoolCoversThePanelAtAnyZoomAndHeight)
+{
+    struct Case
+    {
+        int Height;
+        float Zoom;
+    };
+    for (const Case C : {Case{300, 1.0f}, Case{300, 0.25f}, Case{3000, 0.25f}, Case{3000, 1.0f}}) {
+        TTableTestGrid Grid(2, 5000, 400, C.Height);
+        Grid.Options().SetZoomFactor(C.Zoom);
+        Grid.Render();
+        const auto Rows = ShownRows(Grid);
+        const int Panel = Grid.View().GetLayout()->RowsPanel()->GetHeight();
+        ASSERT_FALSE(Rows.empty());
+        const TKestGridTableVirtualRow *Last = Rows.back().second;
+        EXPECT_GE(Last->GetRect().Bottom, Panel) << C.Height << " at " << C.Zoom;
+        EXPECT_EQ(Rows.back().first - Rows.front().first + 1, int(Rows.size()));
+    }
+}
+
+TEST_F(RowsLayout, FrozenRowsStayPutAtAnyScrollPosition)
+{
+    TTableTestGrid Grid(3, 500);
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    Controller->SetFrozenPlace(FrozenTop);
+    Controller->GetGridRow(5)->SetFrozen(true);
+    Controller->SetFrozenPlace(FrozenBottom);
+    Controller->GetGridRow(9)->SetFrozen(true);
+    Grid.Render();
+    ASSERT_EQ(Controller->GetFrozenTopGridRowCount(), 1);
+    ASSERT_EQ(Controller->GetFrozenBottomGridRowCount(), 1);
+    TKestGridVirtualRowsLayout &Layout = RowsOf(Grid);
+    const auto FrozenRects = [&] {
+        std::vector<TRect> Rects;
+        for (int Index = 0; Index < Layout.PoolSize(); ++Index)
+            if (Layout.PoolRow(Index)->GetType() == FrozenData)
+                Rects.push_back(Layout.PoolRow(Index)->GetRect());
+        return Rects;
+    };
+    const auto Start = FrozenRects();
+    ASSERT_EQ(Start.size(), 2u);
+    for (int Rows : {1, 17, 300, 497}) {
+        ScrollRows(Grid, Rows);
+        EXPECT_EQ(FrozenRects(), Start) << "scrolled " << Rows;
+    }
+    // The frozen rows are never reported as visible rows of the scrolled area.
+    EXPECT_FALSE(Grid.View().IsRowShowing(0));
+}
+
+TEST_F(RowsLayout, AControllerRebuildLeavesNoStaleGridRows)
+{
+    TTableTestGrid Grid(3, 300);
+    Grid.Render();
+    Grid.Column(1).SetSortOrder(SortDescending);
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    TKestGridVirtualRowsLayout &Layout = RowsOf(Grid);
+    for (int Index = 0; Index < Layout.PoolSize(); ++Index) {
+        const TKestGridTableVirtualRow *Row = Layout.PoolRow(Index);
+        if (Row->GetGridRow())
+            EXPECT_EQ(Row->GetGridRow(), Controller->GetGridRow(Row->GetGridRow()->GetRowIndex()));
+    }
+    const auto Rows = ShownRows(Grid);
+    ASSERT_FALSE(Rows.empty());
+    EXPECT_EQ(Rows.front().first, 0);
+}
+
+TEST_F(RowsLayout, GroupFootersFollowEveryClosingLevelInnermostFirst)
+{
+    // Two levels: column 0 in {0, 1}, column 1 in {0, 1}; two rows per inner group.
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 8; ++Row)
+        Data.push_back({Variant(Row / 4), Variant((Row / 2) % 2), Variant(Row)});
+    TTableTestGrid Grid(3, Data, 600, 900);
+    Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.Column(1).SetGroupIndex(1);
+    Grid.View().ExpandAll();
+    Grid.Render();
+    TKestGridVirtualRowsLayout &Layout = RowsOf(Grid);
+    std::vector<std::pair<int, const TKestGridTableVirtualRow *>> Rows;
+    std::vector<const TKestGridTableVirtualRow *> All;
+    for (int Index = 0; Index < Layout.PoolSize(); ++Index)
+        All.push_back(Layout.PoolRow(Index));
+    All.push_back(Layout.GetFocusedRow());
+    for (const TKestGridTableVirtualRow *Row : All)
+        if (Row->GetType() != Undefined)
+            Rows.emplace_back(Row->GetRect().Top, Row);
+    std::sort(Rows.begin(), Rows.end(), [](auto &A, auto &B) { return A.first < B.first; });
+    QString Sequence;
+    for (const auto &[Top, Row] : Rows)
+        Sequence += Row->GetType() == Group ? 'G' : Row->GetType() == Summary ? 'S' : 'D';
+    // G(0) G(0,0) D D S G(0,1) D D S S G(1) G(1,0) D D S G(1,1) D D S S
+    EXPECT_EQ(Sequence, QStringLiteral("GGDDSGDDSSGGDDSGDDSS"));
+    // The scroll range counts the footers too.
+    Grid.Options().SetScrollRowStyle(ScrollByPixel);
+    Grid.View().ResetAutoHeightInfo();
+    const int Data_ = Grid.View().GetDataRowHeight(), GroupH = Grid.View().GetGroupRowFullHeight(),
+              Sum = Grid.View().GetSummaryRowHeight();
+    EXPECT_EQ(Grid.View().GetScrollViewHeight(), 6 * GroupH + 8 * Data_ + 6 * Sum);
+}
