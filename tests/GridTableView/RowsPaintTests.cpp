@@ -86,3 +86,24 @@ TEST_F(RowsPaint, GroupRowsShowCaptionsAndTheirDepthPalette)
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(2))->GetDisplayText(), QStringLiteral("SUM=660"));
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(1))->GetDisplayText(), QString());
 }
+
+TEST_F(RowsPaint, FixedColumnsStayAndTheirSeparatorIsDrawn)
+{
+    TTableTestGrid Grid(12, 40, 500, 300);
+    Grid.Column(0).SetFixedKind(FixedLeft);
+    Grid.Layout();
+    Grid.View().TableLayout()->ScrollHor()->SetValue(200);
+    const QImage Image = Grid.Render();
+    Image.save(QStringLiteral("/tmp/rows_fixed.png"));
+    // The fixed cell did not move with the scroll; a scrolled cell did.
+    TKestGraphicPrimitive *Fixed = Grid.View().GetRowsLayout()->GetCellGraphic(
+        Grid.View().GetModelController()->GetGridRow(3), Grid.View().GetColumnListIndex(&Grid.Column(0)));
+    ASSERT_NE(Fixed, nullptr);
+    EXPECT_EQ(Fixed->MapToSite(TPoint(0, 0)).X, Grid.View().GetQuickButtonIndent());
+    // The separator: FixedSeparatorColor at the right end of the fixed block.
+    const TRect Header = Grid.Cell(0).GetRect();
+    const int W = Grid.Options().GetFixedSeparatorWidth();
+    const int X = Header.Left + Header.Width() - 2 - W;
+    const TPoint InRows = Fixed->MapToSite(TPoint(0, Fixed->GetHeight() / 2));
+    EXPECT_EQ(Image.pixel(X, InRows.Y), QRgb(Grid.Options().GetFixedSeparatorColor()));
+}

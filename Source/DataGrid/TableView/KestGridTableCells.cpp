@@ -9,6 +9,7 @@
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestGridTableRubberBand.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 #include "KestGridThemeManager.h"
@@ -261,6 +262,18 @@ void TKestGridTableCellGraphic::MouseLeaveEvent()
     if (FEditor && !GetWidget())
         FEditor->MouseOutEvent();
     TKestEmbedGraphicPrimitive::MouseLeaveEvent();
+}
+
+bool TKestGridTableCellGraphic::IsDragDropSource(const TPoint &)
+{
+    return GetGridRow() && !FView->IsEditing() && !FView->IsNewRowEditing();
+}
+
+std::unique_ptr<TKestDragDropObject> TKestGridTableCellGraphic::CreateDragDropObject(const TPoint &Pos)
+{
+    const PKestGridRow Focused = FView->GetFocusedRow();
+    return std::make_unique<TKestGridTableSelectionObject>(
+        FView, TKestGridCell(Focused ? Focused : GetGridRow(), GetCellColumnIndex()), Pos);
 }
 
 // ---------------------------------------------------------------------------------

@@ -63,6 +63,9 @@ public:
     void MouseMoveEvent(const TPoint &Pos, TShiftState Shift) override;
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
+    // A drag over the rows selects a block (rubber band) from the focused row.
+    bool IsDragDropSource(const TPoint &Pos) override;
+    std::unique_ptr<TKestDragDropObject> CreateDragDropObject(const TPoint &Pos) override;
 
     TKestGridTableView *GetView() const { return FView; }
     TKestGridTableColumn *GetTableColumn() const { return FColumn; }

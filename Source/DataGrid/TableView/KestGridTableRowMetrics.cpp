@@ -208,6 +208,15 @@ void TKestGridTableView::UpdateRowsMask(const TRect &Mask, int RightIndent)
         UpdateRows(false);
 }
 
+void TKestGridTableView::UpdateRowsFixedState(TKestGridColumnBase *Column)
+{
+    if (TKestGridVirtualRowsLayout *Layout = GetRowsLayout())
+        Layout->UpdateGraphicFixedState(Column);
+    if (TKestGridTableViewGraphic *Graphic = TableLayout())
+        if (TKestGridTableFooterGraphic *Footer = Graphic->TableFooter())
+            Footer->SummaryGraphic()->UpdateGraphicFixedState(Column);
+}
+
 TKestGraphicPrimitive *TKestGridTableView::FocusedRowGraphic() const
 {
     TKestGridVirtualRowsLayout *Layout = GetRowsLayout();

@@ -507,6 +507,7 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         Column->StoreFixedKind(Kind);
         if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
             Cell->UpdateFixedState();
+        UpdateRowsFixedState(Column);
         MarkColumnsChanged();
     });
 }

@@ -242,6 +242,8 @@ public:
     void ScrollToFocusedRow(int OldRow, int NewRow);
     void ResetRowHeights();
     void UpdateRowsMask(const TRect &Mask, int RightIndent);
+    // The column's cells in every pooled row and its footer cell follow its fixed kind.
+    void UpdateRowsFixedState(TKestGridColumnBase *Column);
     // The primitive that takes the host focus: the focused row's cell or group row.
     TKestGraphicPrimitive *FocusedRowGraphic() const;
     void SetScrollViewHeight(int Height) { FScrollViewHeight = Height; }
