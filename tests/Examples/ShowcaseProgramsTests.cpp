@@ -14,6 +14,7 @@
 #include "KestGridTableView.h"
 #include "TestSupport.h"
 
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -173,4 +174,29 @@ TEST(TotalsShowcaseTest, SummaryTextEventsColourAndAlign)
     View.OnSummaryGroupText(&View, GroupArgs);
     EXPECT_EQ(GroupArgs.GetAlignment(), taRightJustify);
     EXPECT_EQ(GroupArgs.GetTextColor(), TAlphaColor(0xFF0000FF));
+}
+
+// Both main forms render at 960 x 540 to <build>/test-output/<program>.png; the grid
+// fills Contents up to the settings frame at the right.
+template <typename TForm>
+void RenderShowcase(const QString &Name)
+{
+    TForm Form;
+    Form.resize(960, 540);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    const QImage Image = Form.grab().toImage();
+    SaveTestImage(Image, Name);
+    const QRect Grid(Form.GetGrid()->mapTo(&Form, QPoint(0, 0)), Form.GetGrid()->size());
+    const QRect Settings(Form.GetSettingsLayout()->mapTo(&Form, QPoint(0, 0)), Form.GetSettingsLayout()->size());
+    EXPECT_GT(Grid.width(), 300) << Name.toStdString();
+    EXPECT_GT(Grid.height(), 200) << Name.toStdString();
+    EXPECT_LE(Grid.right(), Settings.left()) << Name.toStdString();
+    EXPECT_TRUE(Form.GetSettingsFrame()->isVisible()) << Name.toStdString();
+}
+
+TEST(ShowcaseScreenshotsTest, BothFormsRenderWithGridAndSettings)
+{
+    RenderShowcase<BulkRowsShowcase::TMainForm>(QStringLiteral("bulkrows_showcase"));
+    RenderShowcase<TotalsShowcase::TMainForm>(QStringLiteral("totals_showcase"));
 }
