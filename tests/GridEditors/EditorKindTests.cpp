@@ -34,77 +34,45 @@ TKind KindOf(const TKestGridEditorRepositoryAbstract &Repository)
     return TKind::String;
 }
 
-const TKestGridSummaryTypes Count{SummaryCount};
-const TKestGridSummaryTypes MinMaxCount{SummaryMin, SummaryMax, SummaryCount};
-const TKestGridSummaryTypes All{SummarySum, SummaryMin, SummaryMax, SummaryCount, SummaryAvg};
-
-TEST(EditorKindTest, EditorAndFieldTypesChooseTheKind)
+TEST(EditorKindTest, EachKindHasItsStandardRepository)
 {
+    using K = TKestGridEditorKind;
     struct Case
     {
-        TKestGridEditorType Type;
-        int Field;
-        TKind Kind;
-        std::optional<TKestGridSummaryTypes> Summaries;
-        int Decimals; // numeric only
+        K Kind;
+        int Decimals; // asked for
+        TKind Made;
+        int MadeDecimals; // numeric only
     };
+    const int DefaultDecimals = TKestGridNumericEditorRepository().GetDecimals();
     const Case Cases[] = {
-        {StringEditorType, ftInteger, TKind::String, Count, 0},
-        {TableEditorType, ftUnknown, TKind::String, Count, 0},
-        {NumericEditorType, ftString, TKind::Numeric, All, 0},
-        {CheckBoxEditorType, ftString, TKind::CheckBox, std::nullopt, 0},
-        {DateTimeEditorType, ftUnknown, TKind::Date, MinMaxCount, 0},
-        {DateEditorType, ftUnknown, TKind::Date, MinMaxCount, 0},
-        {TimeEditorType, ftUnknown, TKind::Time, All, 0},
-        {MemoEditorType, ftMemo, TKind::String, Count, 0},
-        {LookupComboBoxEditorType, ftInteger, TKind::String, Count, 0},
-        {PictureEditorType, ftBlob, TKind::String, Count, 0},
-        {ComboBoxPictureEditorType, ftBlob, TKind::String, Count, 0},
-        {ComboBoxMemoEditorType, ftMemo, TKind::String, Count, 0},
-        {CustomEditType, ftInteger, TKind::String, Count, 0}, // no custom class given
-        {TKestGridEditorType(99), ftInteger, TKind::String, Count, 0},
-        {AutoEditorType, ftString, TKind::String, Count, 0},
-        {AutoEditorType, ftWideMemo, TKind::String, Count, 0},
-        {AutoEditorType, ftInteger, TKind::Numeric, All, 0},
-        {AutoEditorType, ftSmallint, TKind::Numeric, All, 0},
-        {AutoEditorType, ftLargeint, TKind::Numeric, All, 0}, // SQLite INTEGER
-        {AutoEditorType, ftAutoInc, TKind::Numeric, All, 0},  // SQLite INTEGER PRIMARY KEY
-        {AutoEditorType, ftFloat, TKind::Numeric, All, 2},
-        {AutoEditorType, ftCurrency, TKind::Numeric, All, 2},
-        {AutoEditorType, ftBCD, TKind::Numeric, All, 5},
-        {AutoEditorType, ftFMTBcd, TKind::Numeric, All, 5},
-        {AutoEditorType, ftBoolean, TKind::CheckBox, std::nullopt, 0},
-        {AutoEditorType, ftDate, TKind::Date, MinMaxCount, 0},
-        {AutoEditorType, ftDateTime, TKind::Date, MinMaxCount, 0},
-        {AutoEditorType, ftTime, TKind::Time, MinMaxCount, 0},
-        {AutoEditorType, ftBlob, TKind::String, Count, 0},
-        {AutoEditorType, ftUnknown, TKind::String, Count, 0},
+        {K::String, -1, TKind::String, 0},
+        {K::Numeric, -1, TKind::Numeric, DefaultDecimals},
+        {K::Numeric, 2, TKind::Numeric, 2},
+        {K::Numeric, 5, TKind::Numeric, 5},
+        {K::CheckBox, -1, TKind::CheckBox, 0},
+        {K::Date, -1, TKind::Date, 0},
+        {K::Time, -1, TKind::Time, 0},
+        // Kinds whose editors do not exist yet edit as text.
+        {K::Memo, -1, TKind::String, 0},
+        {K::ComboBoxMemo, -1, TKind::String, 0},
+        {K::LookupComboBox, -1, TKind::String, 0},
+        {K::Picture, -1, TKind::String, 0},
+        {K::PictureComboBox, -1, TKind::String, 0},
     };
     for (const Case &C : Cases) {
-        const std::string Name = "editor type " + std::to_string(C.Type) + ", field " + std::to_string(C.Field);
-        const TKestGridEditorKind Kind = EditorKindOf(C.Type, C.Field);
-        ASSERT_TRUE(Kind.RepositoryClass) << Name;
-        const std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository = Kind.RepositoryClass();
+        const std::string Name = "kind " + std::to_string(int(C.Kind)) + ", decimals " + std::to_string(C.Decimals);
+        const TKestGridEditorRepositoryClass Class = StandardRepositoryClass(C.Kind, C.Decimals);
+        ASSERT_TRUE(Class) << Name;
+        const std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository = Class();
         ASSERT_NE(Repository, nullptr) << Name;
-        EXPECT_EQ(KindOf(*Repository), C.Kind) << Name;
-        EXPECT_EQ(Kind.SummaryTypes, C.Summaries) << Name;
+        EXPECT_EQ(KindOf(*Repository), C.Made) << Name;
         if (auto *Numeric = dynamic_cast<TKestGridNumericEditorRepository *>(Repository.get())) {
-            EXPECT_EQ(Numeric->GetDecimals(), C.Decimals) << Name;
+            EXPECT_EQ(Numeric->GetDecimals(), C.MadeDecimals) << Name;
         }
     }
-}
-
-TEST(EditorKindTest, ACustomClassServesTheCustomType)
-{
-    int Made = 0;
-    const TKestGridEditorRepositoryClass Custom = [&Made] {
-        ++Made;
-        return std::unique_ptr<TKestGridEditorRepositoryAbstract>(std::make_unique<TKestGridCheckBoxEditorRepository>());
-    };
-    const TKestGridEditorKind Kind = EditorKindOf(CustomEditType, ftString, Custom);
-    EXPECT_EQ(KindOf(*Kind.RepositoryClass()), TKind::CheckBox);
-    EXPECT_EQ(Made, 1);
-    EXPECT_EQ(Kind.SummaryTypes, Count);
+    // A custom kind names its own class.
+    EXPECT_FALSE(StandardRepositoryClass(K::Custom));
 }
 
 // A model whose header data describes a numeric column.
@@ -141,23 +109,23 @@ TEST(EditorKindTest, EachKindPaintsItsValueWithoutAControl)
 {
     struct Case
     {
-        TKestGridEditorType Type;
+        TKestGridEditorKind Kind;
         Variant Value;
         const char *Text;
     };
     const Case Cases[] = {
-        {StringEditorType, Variant("text"), "text"},
-        {NumericEditorType, Variant(2.5), "2"},
-        {DateEditorType, Variant(), nullptr}, // placeholders
-        {TimeEditorType, Variant::FromDateTime(0.5), nullptr},
+        {TKestGridEditorKind::String, Variant("text"), "text"},
+        {TKestGridEditorKind::Numeric, Variant(2.5), "2"},
+        {TKestGridEditorKind::Date, Variant(), nullptr}, // placeholders
+        {TKestGridEditorKind::Time, Variant::FromDateTime(0.5), nullptr},
     };
     for (const Case &C : Cases) {
-        auto Repository = EditorKindOf(C.Type, ftUnknown).RepositoryClass();
+        auto Repository = StandardRepositoryClass(C.Kind)();
         TEditorTestSite Site;
         std::unique_ptr<TKestGridEditorAbstract> Editor = Repository->CreateEditor();
         Editor->InitEditor(Repository.get(), &Site);
         Editor->UpdateContext(C.Value);
-        EXPECT_EQ(Editor->GetCellWidget(), nullptr) << int(C.Type);
+        EXPECT_EQ(Editor->GetCellWidget(), nullptr) << int(C.Kind);
         if (C.Text) {
             EXPECT_EQ(Repository->ValueToText(C.Value), QString::fromUtf8(C.Text));
         }
@@ -165,10 +133,10 @@ TEST(EditorKindTest, EachKindPaintsItsValueWithoutAControl)
         Option.Alignment = taRightJustify;
         const QImage Image = PaintCell(*Editor, Option, 160, 20);
         const QRect Ink = InkBounds(Image);
-        ASSERT_FALSE(Ink.isEmpty()) << int(C.Type);
-        EXPECT_GT(Ink.right(), 160 - 10) << int(C.Type);
-        EXPECT_LE(Ink.right(), 160 - 4) << int(C.Type); // the inset, give or take antialiasing
-        KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("kind-paint-%1").arg(int(C.Type)));
+        ASSERT_FALSE(Ink.isEmpty()) << int(C.Kind);
+        EXPECT_GT(Ink.right(), 160 - 10) << int(C.Kind);
+        EXPECT_LE(Ink.right(), 160 - 4) << int(C.Kind); // the inset, give or take antialiasing
+        KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("kind-paint-%1").arg(int(C.Kind)));
     }
 }
 
@@ -177,29 +145,29 @@ TEST(EditorKindTest, EachKindEditsInItsControl)
 {
     struct Case
     {
-        TKestGridEditorType Type;
+        TKestGridEditorKind Kind;
         Variant Value;
         bool (*IsControl)(QWidget *);
         bool KeepsControl;
     };
     const Case Cases[] = {
-        {StringEditorType, Variant("text"), [](QWidget *W) { return qobject_cast<QLineEdit *>(W) != nullptr; }, false},
-        {NumericEditorType, Variant(5), [](QWidget *W) { return qobject_cast<QDoubleSpinBox *>(W) != nullptr; }, false},
-        {DateEditorType, Variant::FromDateTime(45000), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
-        {TimeEditorType, Variant::FromDateTime(0.5), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
-        {CheckBoxEditorType, Variant(true), [](QWidget *W) { return qobject_cast<QCheckBox *>(W) != nullptr; }, true},
+        {TKestGridEditorKind::String, Variant("text"), [](QWidget *W) { return qobject_cast<QLineEdit *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::Numeric, Variant(5), [](QWidget *W) { return qobject_cast<QDoubleSpinBox *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::Date, Variant::FromDateTime(45000), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::Time, Variant::FromDateTime(0.5), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::CheckBox, Variant(true), [](QWidget *W) { return qobject_cast<QCheckBox *>(W) != nullptr; }, true},
     };
     for (const Case &C : Cases) {
         TEditorGrid Grid;
         Grid.Model().SetCell(0, 0, C.Value);
-        auto Repository = EditorKindOf(C.Type, ftUnknown).RepositoryClass();
+        auto Repository = StandardRepositoryClass(C.Kind)();
         TEditorCell &Cell = Grid.Bind(
             0, std::unique_ptr<TKestGridEditorRepository>(static_cast<TKestGridEditorRepository *>(Repository.release())));
-        ASSERT_NE(Grid.Open(), nullptr) << int(C.Type);
-        EXPECT_TRUE(C.IsControl(Cell.Hosted)) << int(C.Type);
+        ASSERT_NE(Grid.Open(), nullptr) << int(C.Kind);
+        EXPECT_TRUE(C.IsControl(Cell.Hosted)) << int(C.Kind);
         EXPECT_EQ(Cell.Hosted->parentWidget(), &Grid.Widget());
         EXPECT_TRUE(Grid.View().CloseEditor());
-        EXPECT_EQ(Cell.Hosted != nullptr, C.KeepsControl) << int(C.Type);
+        EXPECT_EQ(Cell.Hosted != nullptr, C.KeepsControl) << int(C.Kind);
         EXPECT_EQ(Grid.ModelValue(0, 0), C.Value);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "KestField.h"
 #include "KestGridModelDataBinding.h"
+#include "KestGridStringEditor.h"
 #include "KestGridTableEditorKinds.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,17 @@ TEST(EditorKinds, ChoiceTable)
         {AutoEditorType, ftAutoInc, K::Numeric, All, false, -1},
         {AutoEditorType, ftFloat, K::Numeric, All, false, 2},
         {AutoEditorType, ftFMTBcd, K::Numeric, All, false, 5},
+        {AutoEditorType, ftBCD, K::Numeric, All, false, 5},
+        {AutoEditorType, ftCurrency, K::Numeric, All, false, 2},
+        {AutoEditorType, ftSmallint, K::Numeric, All, false, -1},
+        {AutoEditorType, ftDate, K::Date, MinMax, false, -1},
+        {AutoEditorType, ftTimeStamp, K::Date, MinMax, false, -1},
+        {AutoEditorType, ftWideMemo, K::String, Count, false, -1},
+        {DateEditorType, 0, K::Date, MinMax, false, -1},
+        {MemoEditorType, ftMemo, K::Memo, Count, false, -1},
+        {LookupComboBoxEditorType, ftInteger, K::LookupComboBox, Count, false, -1},
+        {PictureEditorType, ftBlob, K::Picture, Count, false, -1},
+        {CustomEditType, ftInteger, K::Custom, Count, false, -1},
         {AutoEditorType, ftBoolean, K::CheckBox, {}, true, -1},
         {AutoEditorType, ftBlob, K::PictureComboBox, Count, false, -1},
         {AutoEditorType, ftGuid, K::String, Count, false, -1},
@@ -86,10 +98,10 @@ TEST(EditorKinds, ChoiceTable)
     }
 }
 
-TEST(EditorKinds, KindsWithoutFactoryUseTheStringKindAndTheRepositoryIsMadeOnce)
+TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
 {
-    int Strings = 0, Numbers = 0;
-    TKindInstall StringKind(K::String, Strings);
+    int Memos = 0, Numbers = 0;
+    TKindInstall MemoKind(K::Memo, Memos);
     {
         TTableTestGrid Grid(2, 5);
         Grid.Column(1).SetEditorType(MemoEditorType);
@@ -97,8 +109,10 @@ TEST(EditorKinds, KindsWithoutFactoryUseTheStringKindAndTheRepositoryIsMadeOnce)
         Grid.Render();
         Grid.Render();
         EXPECT_EQ(Grid.Column(1).GetDataBinding()->GetSupportedSummaryTypes(), TKestGridSummaryTypes{SummaryCount});
+        // A kind without a registered factory gets the editors' standard repository.
+        EXPECT_NE(dynamic_cast<TKestGridStringEditorRepository *>(Grid.Column(0).GetEditorRepository()), nullptr);
     }
-    EXPECT_EQ(Strings, 2); // one per column, however often they paint
+    EXPECT_EQ(Memos, 1); // however often the column paints
 
     TKindInstall NumericKind(K::Numeric, Numbers);
     TKeyModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});

@@ -1,6 +1,5 @@
 #include "KestGridEditorKinds.h"
 
-#include "KestField.h"
 #include "KestGridCheckBoxEditor.h"
 #include "KestGridDateTimeEditors.h"
 #include "KestGridModelController.h"
@@ -10,65 +9,37 @@
 
 namespace {
 
-const TKestGridSummaryTypes CountOnly{SummaryCount};
-const TKestGridSummaryTypes MinMaxCount{SummaryMin, SummaryMax, SummaryCount};
-const TKestGridSummaryTypes AllSummaries{SummarySum, SummaryMin, SummaryMax, SummaryCount, SummaryAvg};
-
 template <class TRepository>
 TKestGridEditorRepositoryClass ClassOf()
 {
     return [] { return std::make_unique<TRepository>(); };
 }
 
-TKestGridEditorRepositoryClass NumericWithDecimals(int Decimals)
-{
-    return [Decimals] {
-        auto Repository = std::make_unique<TKestGridNumericEditorRepository>();
-        Repository->SetDecimals(Decimals);
-        return std::unique_ptr<TKestGridEditorRepositoryAbstract>(std::move(Repository));
-    };
-}
-
-TKestGridEditorKind KindOfField(int FieldType)
-{
-    switch (FieldType) {
-    case ftSmallint: case ftInteger: case ftWord: case ftLongWord: case ftByte: case ftShortint:
-    case ftLargeint: case ftAutoInc:
-        return {ClassOf<TKestGridNumericEditorRepository>(), AllSummaries};
-    case ftFloat: case ftCurrency: case ftExtended: case ftSingle:
-        return {NumericWithDecimals(2), AllSummaries};
-    case ftBCD: case ftFMTBcd:
-        return {NumericWithDecimals(5), AllSummaries};
-    case ftBoolean:
-        return {ClassOf<TKestGridCheckBoxEditorRepository>(), std::nullopt};
-    case ftDate: case ftDateTime: case ftTimeStamp:
-        return {ClassOf<TKestGridDateEditorRepository>(), MinMaxCount};
-    case ftTime:
-        return {ClassOf<TKestGridTimeEditorRepository>(), MinMaxCount};
-    default:
-        return {ClassOf<TKestGridStringEditorRepository>(), CountOnly};
-    }
-}
-
 } // namespace
 
-TKestGridEditorKind EditorKindOf(TKestGridEditorType EditorType, int FieldType,
-                                 const TKestGridEditorRepositoryClass &CustomClass)
+TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind, int Decimals)
 {
-    switch (EditorType) {
-    case AutoEditorType: return KindOfField(FieldType);
-    case NumericEditorType: return {ClassOf<TKestGridNumericEditorRepository>(), AllSummaries};
-    case CheckBoxEditorType: return {ClassOf<TKestGridCheckBoxEditorRepository>(), std::nullopt};
-    case DateTimeEditorType:
-    case DateEditorType: return {ClassOf<TKestGridDateEditorRepository>(), MinMaxCount};
-    case TimeEditorType: return {ClassOf<TKestGridTimeEditorRepository>(), AllSummaries};
-    case CustomEditType:
-        if (CustomClass)
-            return {CustomClass, CountOnly};
-        break;
-    default: break;
+    using K = TKestGridEditorKind;
+    switch (Kind) {
+    case K::Numeric:
+        if (Decimals < 0)
+            return ClassOf<TKestGridNumericEditorRepository>();
+        return [Decimals] {
+            auto Repository = std::make_unique<TKestGridNumericEditorRepository>();
+            Repository->SetDecimals(Decimals);
+            return std::unique_ptr<TKestGridEditorRepositoryAbstract>(std::move(Repository));
+        };
+    case K::CheckBox:
+        return ClassOf<TKestGridCheckBoxEditorRepository>();
+    case K::Date:
+        return ClassOf<TKestGridDateEditorRepository>();
+    case K::Time:
+        return ClassOf<TKestGridTimeEditorRepository>();
+    case K::Custom:
+        return {};
+    default:
+        return ClassOf<TKestGridStringEditorRepository>();
     }
-    return {ClassOf<TKestGridStringEditorRepository>(), CountOnly};
 }
 
 void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestGridModelDataBinding &Binding)

@@ -1,51 +1,42 @@
 #pragma once
 
-// Which editor repository a column gets: the lookup behind the table view's editor-kind
-// factory. A column names an editor type; AutoEditorType lets the field type of the bound
-// model column decide.
+// The editor kinds and the standard repository of each. Which kind a column gets (by its
+// editor type, or by the field type of its model column) is the table view's choice; this
+// library makes the repositories.
 //
-//   editor type                          repository        supported summaries
-//   String, Table, unknown values        string            count
-//   Numeric                              numeric           all
-//   CheckBox                             check box         left as they are
-//   DateTime, Date                       date              min, max, count
-//   Time                                 time              all
+//   kind                                   repository
+//   String                                 string
+//   Numeric                                numeric (with the decimals asked for)
+//   CheckBox                               check box
+//   Date / Time                            date / time
 //   Memo, ComboBoxMemo, LookupComboBox,
-//   Picture, ComboBoxPicture             string for now    count
-//   Custom                               the given class   count
-//
-//   field type (AutoEditorType)                              repository
-//   string, memo and wide kinds                              string (count)
-//   small, word, integer, long word, byte, large, auto-inc   numeric (all)
-//   float, currency, extended, single                        numeric, 2 decimals (all)
-//   BCD, formatted BCD                                       numeric, 5 decimals (all)
-//   Boolean                                                  check box (left as they are)
-//   date, date-time, time stamp                              date (min, max, count)
-//   time                                                     time (min, max, count)
-//   everything else (blobs, bytes, unknown)                  string (count)
-//
-// Every column gets a repository, so a column asks once and keeps its answer: SQLite
-// INTEGER keys (large-integer and auto-increment fields) show as numbers.
+//   Picture, PictureComboBox               string, until those editors exist
+//   Custom                                 none: the column names its own class
 
 #include "KestGridContracts.h"
 #include "KestGridEditorRepository.h"
-#include "KestGridSummary.h"
 
-#include <optional>
+#include <cstdint>
 
 class TKestGridModelDataBinding;
 
-struct TKestGridEditorKind
-{
-    // Makes a new, not yet initialised repository of the kind.
-    TKestGridEditorRepositoryClass RepositoryClass;
-    // The summary types to give the column's binding; none: leave the binding's.
-    std::optional<TKestGridSummaryTypes> SummaryTypes;
+enum class TKestGridEditorKind : uint8_t {
+    String,
+    Memo,
+    ComboBoxMemo,
+    Numeric,
+    CheckBox,
+    LookupComboBox,
+    Date,
+    Time,
+    Picture,
+    PictureComboBox,
+    Custom,
 };
 
-// CustomClass serves CustomEditType; without one that type falls back to the string kind.
-TKestGridEditorKind EditorKindOf(TKestGridEditorType EditorType, int FieldType,
-                                 const TKestGridEditorRepositoryClass &CustomClass = {});
+// Makes new, not yet initialised repositories of the kind; empty for Custom. Decimals
+// below 0 keep the numeric repository's default.
+TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind, int Decimals = -1);
 
 // Takes the header data of the bound model column into the repository: the alignment
 // (when ordinal), and for a numeric repository the currency flag, display format,

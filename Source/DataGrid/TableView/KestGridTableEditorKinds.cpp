@@ -60,6 +60,7 @@ TKestGridEditorChoice ByFieldType(int FieldType)
         return Choice(K::Numeric, AllSummaries, 5);
     case ftDate:
     case ftDateTime:
+    case ftTimeStamp:
         return Choice(K::Date, MinMaxCount);
     case ftTime:
         return Choice(K::Time, MinMaxCount);
@@ -127,21 +128,20 @@ std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateEditorRepositoryByKind(
     Request.HeaderData = [Controller, ModelColumn](TModelItemDataRole Role) {
         return Controller && ModelColumn >= 0 ? Controller->GetHeaderData(ModelColumn, Role) : Variant();
     };
-    const TKestGridEditorKindFactory *Factory = &Factories()[size_t(Request.Choice.Kind)];
-    if (!*Factory && Request.Choice.Kind != TKestGridEditorKind::Custom)
-        Factory = &Factories()[size_t(TKestGridEditorKind::String)];
-    if (!*Factory)
-        return nullptr;
-    std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository = (*Factory)(Request);
+    std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository;
+    if (const TKestGridEditorKindFactory &Factory = Factories()[size_t(Request.Choice.Kind)])
+        Repository = Factory(Request);
+    else if (const TKestGridEditorRepositoryClass Standard =
+                 StandardRepositoryClass(Request.Choice.Kind, Request.Choice.Decimals))
+        Repository = Standard();
     if (!Repository)
         return nullptr;
     if (Binding && !Request.Choice.KeepSummaries)
         Binding->SetSupportedSummaryTypes(Request.Choice.Summaries);
     Repository->Initialize(&View, Binding);
-    const Variant Alignment = Request.HeaderData(AlignmentRole);
     // The column's own text alignment is left alone here: setting it asks the column for
     // the repository that is being made.
-    if (Alignment.IsNumeric() && Alignment.ToInteger() >= taLeftJustify && Alignment.ToInteger() <= taCenter)
-        Repository->SetAlignment(TAlignment(Alignment.ToInteger()));
+    if (Binding)
+        ApplyHeaderData(*Repository, *Binding);
     return Repository;
 }

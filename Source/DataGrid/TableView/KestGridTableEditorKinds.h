@@ -2,9 +2,9 @@
 
 // The editor-kind factory of table columns. A column's editor type (or, for the automatic
 // type, the field type of its model column) chooses an editor kind and the summary types
-// the column supports; the editors library registers one repository factory per kind.
-// Kinds without a registered factory use the string kind's, so a column always gets a
-// repository once the string editor is registered (and keeps it: the column caches it).
+// the column supports. Each kind makes the editors library's standard repository unless a
+// factory is registered for it (RegisterEditorKind), so every column gets a repository
+// once and keeps it: the column caches it.
 //
 //   editor type                          kind          summaries
 //   String, Table, unknown values        String        count
@@ -19,6 +19,8 @@
 //   auto-increment fields) are numeric, unknown field types strings.
 
 #include "KestGridContracts.h"
+#include "KestGridEditorKinds.h"
+#include "KestGridEditorRepository.h"
 #include "KestGridSummary.h"
 
 #include <functional>
@@ -26,37 +28,6 @@
 
 class TKestGridTableColumn;
 class TKestGridTableView;
-
-enum TKestGridEditorType : uint8_t {
-    AutoEditorType = 0,
-    StringEditorType,
-    MemoEditorType,
-    ComboBoxMemoEditorType,
-    NumericEditorType,
-    CheckBoxEditorType,
-    LookupComboBoxEditorType,
-    TableEditorType,
-    DateTimeEditorType,
-    TimeEditorType,
-    DateEditorType,
-    PictureEditorType,
-    ComboBoxPictureEditorType,
-    CustomEditType,
-};
-
-enum class TKestGridEditorKind : uint8_t {
-    String,
-    Memo,
-    ComboBoxMemo,
-    Numeric,
-    CheckBox,
-    LookupComboBox,
-    Date,
-    Time,
-    Picture,
-    PictureComboBox,
-    Custom,
-};
 
 struct TKestGridEditorChoice
 {

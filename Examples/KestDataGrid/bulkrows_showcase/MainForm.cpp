@@ -1,0 +1,39 @@
+#include "MainForm.h"
+
+#include "KestDataGrid.h"
+#include "KestGridModelController.h"
+#include "KestGridTableView.h"
+
+namespace BulkRowsShowcase {
+
+TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Large Data Demo"));
+    CreateGrid();
+    CreateSettingsFrame();
+}
+
+TMainForm::~TMainForm() = default;
+
+TKestGridTableView *TMainForm::GetView() const
+{
+    return dynamic_cast<TKestGridTableView *>(GetGrid()->GetRootView());
+}
+
+TKestDataGridTestModel *TMainForm::GetModel() const
+{
+    return static_cast<TKestDataGridTestModel *>(GetKeptModel());
+}
+
+void TMainForm::CreateGrid()
+{
+    KestGridTableViewInitialization();
+    GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
+    TKestGridTableView &View = *GetView();
+    View.SetModel(KeepModel(std::make_unique<TKestDataGridTestModel>()));
+    View.GetModelController()->Refresh();
+    View.TableOptions()->SetColumnAutoWidth(true);
+}
+
+} // namespace BulkRowsShowcase
