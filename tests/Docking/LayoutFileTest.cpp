@@ -8,6 +8,7 @@
 
 #include "KestDockingLayoutFile.h"
 #include "KestDockingWindow.h"
+#include "KestGeometry.h"
 
 namespace {
 
@@ -144,4 +145,19 @@ TEST_F(LayoutFileTest, EveryMalformedFileIsRefusedWithTheLayoutUnchanged)
     }
     ExpectSane();
     EXPECT_FALSE(Manager->LoadFromFile(Folder.filePath(QStringLiteral("no-such-file.xml"))));
+}
+
+TEST_F(LayoutFileTest, AHiddenWindowLoadsHiddenAtItsRectangle)
+{
+    auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
+    Window->SetScreenGeometry(RectFromBounds(300, 200, 260, 340));
+    Window->Hide();
+    const QByteArray File = Save();
+    EXPECT_TRUE(File.contains("Top=\"200\" Bottom=\"540\" Left=\"300\" Right=\"560\" Visible=\"False\""));
+    ASSERT_TRUE(Load(File));
+    auto *Loaded = static_cast<TKestDockWindow *>(D->TopDockWindow());
+    ASSERT_TRUE(Loaded);
+    EXPECT_FALSE(Loaded->IsVisible());
+    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(300, 200, 260, 340));
+    EXPECT_EQ(Save(), File);
 }
