@@ -22,6 +22,7 @@
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingPanel.h"
 
+class QIODevice;
 class TKestDockLayoutEngine;
 class TKestDockSplitLayoutPanel;
 class TKestThemeManager;
@@ -133,6 +134,13 @@ public:
     bool MoveDockPanelToOwner(TKestDockControlPanel *Panel, TKestDockPanelBase *Owner);
     void AutoHideDockPanelGroup(TKestDockPanelBase *Panel);
     void ActivateDropTarget(TKestDockPanelBase *Target);
+
+    // The docking layout file (KestDockingLayoutFile.h). Loading checks the whole
+    // file first and changes nothing when it refuses it.
+    bool SaveToStream(QIODevice &Stream);
+    bool SaveToFile(const QString &FileName);
+    bool LoadFromStream(QIODevice &Stream);
+    bool LoadFromFile(const QString &FileName);
 
     TKestDockPanelNotifyEvent OnActivation;
     TKestDockPanelNotifyEvent OnDeactivation;

@@ -1,5 +1,6 @@
 #include "KestDockingSplitPanel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingPaneLengths.h"
 #include "KestDockingPanelManager.h"
+#include "KestDockingSplitterLimits.h"
 #include "KestGeometry.h"
 #include "KestPainter.h"
 
@@ -44,6 +46,104 @@ TKestDockPanelSplitter::TKestDockPanelSplitter(TKestDockSplitLayoutPanel *Panel,
 {
     KEST_ASSERT(First && Second);
     UpdateCursor();
+}
+
+QWidget *TKestDockSplitterBase::GetReferenceControl() const
+{
+    return FLayoutPanel;
+}
+
+TRectF TKestDockSplitterBase::GetSplitterGeometry() const
+{
+    const QWidget *Reference = GetReferenceControl();
+    const QPointF TopLeft = Reference == parentWidget() ? QPointF(pos()) : Reference->mapFromGlobal(mapToGlobal(QPointF(0, 0)));
+    return TRectF(float(TopLeft.x()), float(TopLeft.y()), float(TopLeft.x() + width()), float(TopLeft.y() + height()));
+}
+
+TPointF TKestDockSplitterBase::ReferencePos(const QMouseEvent *Event) const
+{
+    return TPointF::FromQPointF(GetReferenceControl()->mapFromGlobal(Event->globalPosition()));
+}
+
+void TKestDockSplitterBase::BeginDrag(TPointF Pos)
+{
+    FAllowedRect = TRectF();
+    FUnitedRect = TRectF();
+    FPressedPos = Pos;
+    FPressedGeometry = GetSplitterGeometry();
+    // The drag starts from what is on screen, not from the remembered weights.
+    if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(FLayoutPanel))
+        Split->AdjustSize();
+}
+
+void TKestDockSplitterBase::DragTo(TPointF Pos)
+{
+    if (!IsPressed())
+        return;
+    const TPointF Delta = Pos - FPressedPos;
+    if (Delta == TPointF(0, 0) || !CalcAllowedRect(FAllowedRect, FUnitedRect))
+        return;
+    TRectF R = GetSplitterGeometry();
+    const TPointF Target = ClampSplitterTarget(FPressedGeometry.TopLeft(), Delta, FAllowedRect);
+    if (IsHorizontal()) {
+        if (Target.Y == R.Top)
+            return;
+        R = TRectF(R.Left, Target.Y, R.Right, Target.Y + R.Height());
+    } else {
+        if (Target.X == R.Left)
+            return;
+        R = TRectF(Target.X, R.Top, Target.X + R.Width(), R.Bottom);
+    }
+    TKestDockUpdateLock Lock(FLayoutPanel->DockManager());
+    ApplySplitterGeometry(R, FUnitedRect);
+}
+
+void TKestDockSplitterBase::EndDrag()
+{
+    FPressedPos = KestDockConst::NoPressPos;
+}
+
+void TKestDockSplitterBase::mousePressEvent(QMouseEvent *Event)
+{
+    TStyledControl::mousePressEvent(Event);
+    if (Event->button() == Qt::LeftButton)
+        BeginDrag(ReferencePos(Event));
+}
+
+void TKestDockSplitterBase::mouseMoveEvent(QMouseEvent *Event)
+{
+    TStyledControl::mouseMoveEvent(Event);
+    DragTo(ReferencePos(Event));
+}
+
+void TKestDockSplitterBase::mouseReleaseEvent(QMouseEvent *Event)
+{
+    TStyledControl::mouseReleaseEvent(Event);
+    EndDrag();
+}
+
+bool TKestDockPanelSplitter::CalcAllowedRect(TRectF &AllowedRect, TRectF &UnitedRect)
+{
+    TKestDockMinMaxSize FirstLimits, SecondLimits;
+    FFirst->GetMinMaxData(FirstLimits);
+    FSecond->GetMinMaxData(SecondLimits);
+    const TKestDockSplitterLimits L =
+        CalcPaneSplitterLimits(IsHorizontal(), FFirst->GetGeometry(), FSecond->GetGeometry(), FirstLimits, SecondLimits);
+    AllowedRect = L.Allowed;
+    UnitedRect = L.United;
+    return L.Room;
+}
+
+void TKestDockPanelSplitter::ApplySplitterGeometry(const TRectF &Rect, const TRectF &UnitedRect)
+{
+    const bool Along = !IsHorizontal();
+    const TKestDockSplitLengths Lengths =
+        Along ? SplitDockLengths(Rect.Left, UnitedRect.Left, UnitedRect.Width(), FFirst->GetDockLength(true),
+                                 FSecond->GetDockLength(true))
+              : SplitDockLengths(Rect.Top, UnitedRect.Top, UnitedRect.Height(), FFirst->GetDockLength(false),
+                                 FSecond->GetDockLength(false));
+    FFirst->SetDockLength(Along, Lengths.First);
+    FSecond->SetDockLength(Along, Lengths.Second);
 }
 
 bool TKestDockPanelSplitter::IsHorizontal() const

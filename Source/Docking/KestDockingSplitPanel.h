@@ -18,7 +18,10 @@
 class TKestDockSplitLayoutPanel;
 
 // The bar between two panes of a split. Its geometry comes from the split's layout
-// pass; dragging it is the job of the splitter drag.
+// pass. Dragging it with the left button changes the remembered dock sizes of what it
+// separates and lets the next layout pass move everything; the limits keep every
+// pane inside its minimum and maximum. Positions are in the reference control's
+// local coordinates, the bar's geometry too (so an offset root split drags true).
 class TKestDockSplitterBase : public TStyledControl
 {
     Q_OBJECT
@@ -32,12 +35,37 @@ public:
     void UpdateCursor();
     QString GetDefaultStyleLookupName() const override { return QStringLiteral("splitterstyle"); }
 
+    bool IsPressed() const { return !(FPressedPos == KestDockConst::NoPressPos); }
+    // The drag, driven by positions in the reference control's coordinates (the mouse
+    // handlers map the pointer and call these).
+    void BeginDrag(TPointF Pos);
+    void DragTo(TPointF Pos);
+    void EndDrag();
+    // The bar's rectangle in the reference control's local coordinates.
+    TRectF GetSplitterGeometry() const;
+    virtual QWidget *GetReferenceControl() const;
+
 protected:
+    // Turns a new bar rectangle into dock sizes.
+    virtual void ApplySplitterGeometry(const TRectF &Rect, const TRectF &UnitedRect) = 0;
+    // Fills both rectangles; false when the bar has no room to move.
+    virtual bool CalcAllowedRect(TRectF &AllowedRect, TRectF &UnitedRect) = 0;
+    const TRectF &AllowedRect() const { return FAllowedRect; }
+
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
 
 private:
+    TPointF ReferencePos(const QMouseEvent *Event) const;
+
     TKestDockLayoutPanel *FLayoutPanel; // not owned: the split owns the splitter
+    TRectF FAllowedRect;
+    TRectF FUnitedRect;
+    TPointF FPressedPos = KestDockConst::NoPressPos;
+    TRectF FPressedGeometry;
 };
 
 class TKestDockPanelSplitter : public TKestDockSplitterBase
@@ -50,6 +78,10 @@ public:
     TKestDockPanelBase *First() const { return FFirst; }
     TKestDockPanelBase *Second() const { return FSecond; }
     bool IsHorizontal() const override;
+
+protected:
+    void ApplySplitterGeometry(const TRectF &Rect, const TRectF &UnitedRect) override;
+    bool CalcAllowedRect(TRectF &AllowedRect, TRectF &UnitedRect) override;
 
 private:
     TKestDockPanelBase *FFirst;  // not owned
