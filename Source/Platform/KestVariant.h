@@ -126,6 +126,8 @@ public:
     TCurrency ToCurrency() const;
     TDateTime ToDateTime() const;
     QString ToString() const;
+    // The stored text itself, for passes over many values; nullptr unless IsString().
+    const QString *StringIf() const { return std::get_if<QString>(&FValue); }
     QByteArray ToBytes() const;
     // The value as the given kind, by the table above; nothing converts into empty or null.
     Variant ConvertTo(TVarType Target) const;

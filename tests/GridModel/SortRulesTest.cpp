@@ -151,7 +151,7 @@ TEST(SortRulesTest, RecordOrderCases)
 TEST(SortRulesTest, CachedSortMatchesRecordComparison)
 {
     const Variant Null = Variant::Null();
-    const std::vector<std::vector<Variant>> Pools = {
+    std::vector<std::vector<Variant>> Pools = {
         {Variant(), Null, 1, 2.5, "x", "X", "y", QString::fromUtf8("\xc3\xa4"), Variant::FromDateTime(3.5), true,
          TCurrency::FromInt64(2), QByteArray("b")},
         {Null, 3, -7, 1LL << 60, (1LL << 60) + 1, Variant()},
@@ -166,6 +166,13 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         {2.5, -0.0, 0.0, -1.25, 1e-300},
         {std::numeric_limits<long long>::min() + 2, std::numeric_limits<long long>::max(), 0},
     };
+    // Many texts, each held twice: the copies of one entry share their data, the two
+    // entries of a text do not.
+    std::vector<Variant> Texts;
+    for (int I = 0; I < 80; ++I)
+        for (int Copy = 0; Copy < 2; ++Copy)
+            Texts.push_back(Variant(QStringLiteral("t%1").arg(I)));
+    Pools.push_back(Texts);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     std::mt19937 Random(7);
     const int N = 300;

@@ -3,6 +3,7 @@
 #include "KestAssert.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -309,12 +310,19 @@ void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, s
         case FilterGreater:
         case FilterGreaterEqual:
             if (FIntegerKeysOnly && FIntegerKeys.size() == 1) {
+                // One integer key: the operator is chosen here, and an integer is compared inline.
                 const int64_t Key = FIntegerKeys.front();
-                const TKestGridFilterValueOperator Op = FOp;
-                EvaluateEach(Rows, Results, Read, [this, Key, Op](const Variant &V) {
-                    return V.IsInteger() ? OrderHolds(Op, CompareIntegers(V.ToInt64(), Key)) : MatchesAll(V);
-                });
-                return;
+                const auto AgainstKey = [&](auto Holds) {
+                    EvaluateEach(Rows, Results, Read, [this, Key, Holds](const Variant &V) {
+                        return V.IsInteger() ? Holds(V.ToInt64(), Key) : MatchesAll(V);
+                    });
+                };
+                switch (FOp) {
+                case FilterLess: AgainstKey(std::less<int64_t>()); return;
+                case FilterLessEqual: AgainstKey(std::less_equal<int64_t>()); return;
+                case FilterGreater: AgainstKey(std::greater<int64_t>()); return;
+                default: AgainstKey(std::greater_equal<int64_t>()); return;
+                }
             }
             break;
         default: break;

@@ -215,6 +215,7 @@ private:
 
     int CompareKeys(size_t L, size_t R) const;
     bool Take(const Variant &Value, QHash<QString, int> &Ids);
+    int TextId(const QString &Text, QHash<QString, int> &Ids);
     bool IntegersToDoubles();
     void RankTexts(const TKestGridSortColumnRule &Rule);
     void ToVariants(const TKestGridSortColumnRule &Rule);
@@ -233,6 +234,16 @@ private:
     std::vector<uint8_t> FBlank;
     std::vector<int64_t> FKeys; // integers, double keys or text ids (ranks once done)
     std::vector<QString> FTexts; // distinct texts by id
+    // Text ids by the address of their data (see TextId): open addressing, at most half full.
+    struct TTextSlot
+    {
+        const QChar *Data = nullptr;
+        qsizetype Size = -1;
+        int Id = 0;
+    };
+    std::vector<TTextSlot> FTextSlots;
+    size_t FTextSlotsUsed = 0;
+    TTextSlot &TextSlot(const QChar *Data, qsizetype Size);
     std::vector<Variant> FValues;
     bool FLocaleAware;
 };
@@ -304,18 +315,55 @@ bool TSortKeyColumn::Take(const Variant &Value, QHash<QString, int> &Ids)
         FKeys.push_back(DoubleKey(Value.ToDouble()));
         return true;
     case kText: {
-        if (!Value.IsString())
+        const QString *Text = Value.StringIf();
+        if (!Text)
             return false;
-        const QString Text = Value.ToString();
-        auto Found = Ids.constFind(Text);
-        if (Found == Ids.constEnd()) {
-            Found = Ids.insert(Text, int(FTexts.size()));
-            FTexts.push_back(Text);
-        }
-        FKeys.push_back(*Found);
+        FKeys.push_back(TextId(*Text, Ids));
         return true;
     }
     default: return false;
+    }
+}
+
+// The id of a text among the column's distinct ones. Sources often hand out one shared
+// copy of each distinct text, so a text whose data is the copy kept for its id is found
+// again by the address of its data, without hashing it. The kept copy holds that data,
+// so the address stays the text's while the column is read.
+int TSortKeyColumn::TextId(const QString &Text, QHash<QString, int> &Ids)
+{
+    if (FTextSlots.empty())
+        FTextSlots.resize(64);
+    if (const TTextSlot &Slot = TextSlot(Text.constData(), Text.size()); Slot.Data)
+        return Slot.Id;
+    auto Found = Ids.constFind(Text);
+    if (Found == Ids.constEnd()) {
+        Found = Ids.insert(Text, int(FTexts.size()));
+        FTexts.push_back(Text);
+    }
+    if (FTexts[size_t(*Found)].constData() != Text.constData())
+        return *Found;
+    if (2 * (FTextSlotsUsed + 1) > FTextSlots.size()) {
+        std::vector<TTextSlot> Old(FTextSlots.size() * 2);
+        std::swap(Old, FTextSlots);
+        for (const TTextSlot &Slot : Old)
+            if (Slot.Data)
+                TextSlot(Slot.Data, Slot.Size) = Slot;
+    }
+    TextSlot(Text.constData(), Text.size()) = {Text.constData(), Text.size(), *Found};
+    ++FTextSlotsUsed;
+    return *Found;
+}
+
+// The slot of the text with this data and size, or the free slot where it would go.
+TSortKeyColumn::TTextSlot &TSortKeyColumn::TextSlot(const QChar *Data, qsizetype Size)
+{
+    // Fibonacci hashing: the high bits of the address times 2^64 / phi.
+    const size_t Mask = FTextSlots.size() - 1;
+    const int Shift = 64 - std::countr_zero(FTextSlots.size());
+    for (size_t I = size_t((uint64_t(quintptr(Data)) * 0x9E3779B97F4A7C15ull) >> Shift);; I = (I + 1) & Mask) {
+        TTextSlot &Slot = FTextSlots[I];
+        if (!Slot.Data || (Slot.Data == Data && Slot.Size == Size))
+            return Slot;
     }
 }
 
@@ -355,6 +403,8 @@ void TSortKeyColumn::ToVariants(const TKestGridSortColumnRule &Rule)
     }
     FKeys = {};
     FTexts = {};
+    FTextSlots = {};
+    FTextSlotsUsed = 0;
     FKind = kVariant;
 }
 

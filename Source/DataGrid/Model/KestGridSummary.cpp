@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -43,34 +42,36 @@ const TKestGridSummaryValue NoSummaryValue;
 
 namespace {
 
-// The records of a calculation and the order they are read in: by model row, which
-// walks the model's storage forward instead of jumping about in the sorted order.
+// The records of a calculation and which model rows they read. A column is read in
+// model-row order, which walks a model's storage forward, into arrays by model row, and
+// then gathered into record order: loads from scattered places overlap, where stores to
+// scattered places behind each read would wait for one another.
 struct TSummaryRecords
 {
     TSummaryRecords(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord) : First(FirstRecord)
     {
         int MaxRow = -1;
+        ModelRows.reserve(size_t(std::max(LastRecord - FirstRecord + 1, 0)));
         for (int Record = FirstRecord; Record <= LastRecord; ++Record) {
             ModelRows.push_back(Host.GetModelRowIndexByRecord(Record));
             MaxRow = std::max(MaxRow, ModelRows.back());
         }
-        std::vector<int> Position(size_t(MaxRow + 1), -1);
-        for (size_t I = 0; I < ModelRows.size(); ++I)
-            if (ModelRows[I] >= 0)
-                Position[size_t(ModelRows[I])] = int(I);
-        ReadOrder.reserve(ModelRows.size());
-        for (int I : Position)
-            if (I >= 0)
-                ReadOrder.push_back(I);
-        // A model row listed twice, or a negative one, is read in record order.
-        if (ReadOrder.size() != ModelRows.size()) {
-            ReadOrder.resize(ModelRows.size());
-            std::iota(ReadOrder.begin(), ReadOrder.end(), 0);
+        Wanted.assign(size_t(MaxRow + 1), 0);
+        bool Distinct = true;
+        for (const int Row : ModelRows) {
+            Distinct = Distinct && Row >= 0 && !Wanted[size_t(Row)];
+            if (Row >= 0)
+                Wanted[size_t(Row)] = 1;
         }
+        // A model row listed twice, or a negative one, is read in record order.
+        if (!Distinct)
+            Wanted.clear();
     }
+    bool ByModelRow() const { return !Wanted.empty(); }
+
     int First;
-    std::vector<int> ModelRows; // by record - First
-    std::vector<int> ReadOrder; // offsets (record - First) by ascending model row
+    std::vector<int> ModelRows;  // by record - First
+    std::vector<uint8_t> Wanted; // by model row: whether a record shows it; empty: read by record
 };
 
 // One binding's values in one role over a range of records, each read once: whether the
@@ -80,7 +81,7 @@ class TSummaryColumn
 {
 public:
     TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, const TSummaryRecords &Records,
-                   bool Ordered);
+                   bool Ordered, bool Summed);
     // The summary of the records First .. Last (inclusive, inside the column's range).
     TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const;
 
@@ -104,55 +105,91 @@ private:
     TModelItemDataRole FRole;
     const TSummaryRecords &FRecords;
     int FFirst;
-    bool FOrdered;
+    bool FOrdered; // minimum or maximum is asked for
+    bool FSummed;  // sum or average is asked for
     TOrder FOrder = oIntegers;
-    std::vector<uint8_t> FState;
-    std::vector<double> FNumbers;
-    std::vector<int64_t> FIntegers; // oIntegers
+    // By record - FFirst. Numbers are kept when summed or ordered as doubles.
+    std::unique_ptr<uint8_t[]> FState;
+    std::unique_ptr<double[]> FNumbers;
+    std::unique_ptr<int64_t[]> FIntegers; // oIntegers
     std::vector<Variant> FValues;   // oValues
 };
 
 TSummaryColumn::TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role,
-                               const TSummaryRecords &Records, bool Ordered)
-    : FBinding(Binding), FRole(Role), FRecords(Records), FFirst(Records.First), FOrdered(Ordered)
+                               const TSummaryRecords &Records, bool Ordered, bool Summed)
+    : FBinding(Binding), FRole(Role), FRecords(Records), FFirst(Records.First), FOrdered(Ordered), FSummed(Summed)
 {
     Read();
 }
 
 void TSummaryColumn::Read()
 {
+    // The values are kept by slot while reading: by model row, or by record when the
+    // records are read in their own order. Only the slots of records are written, and
+    // only they are gathered.
+    const bool ByModelRow = FRecords.ByModelRow();
     const size_t Count = FRecords.ModelRows.size();
-    FState.assign(Count, sUnread);
-    FNumbers.assign(Count, 0.0);
-    if (FOrdered)
-        FIntegers.assign(Count, 0);
-    bool Integers = true, Doubles = true;
+    const size_t Slots = ByModelRow ? FRecords.Wanted.size() : Count;
+    auto State = std::make_unique_for_overwrite<uint8_t[]>(Slots);
+    auto Numbers = std::make_unique_for_overwrite<double[]>(Slots);
+    auto Integers = std::make_unique_for_overwrite<int64_t[]>(FOrdered ? Slots : 0);
+    // An ordered column that is not summed needs its numbers only once a value is no integer.
+    bool KeepNumbers = FSummed;
+    bool AllIntegers = true, Doubles = true;
     Variant Buffer;
     const Variant *Value = nullptr;
-    for (const int I : FRecords.ReadOrder) {
-        const bool Read = FBinding->GetValueRef(FRecords.ModelRows[size_t(I)], FRole, Buffer, Value);
+    for (size_t S = 0; S < Slots; ++S) {
+        if (ByModelRow && !FRecords.Wanted[S])
+            continue;
+        const int Row = ByModelRow ? int(S) : FRecords.ModelRows[S];
+        const bool Read = FBinding->GetValueRef(Row, FRole, Buffer, Value);
         const Variant &X = *Value;
         const bool Summable = Read && IsSummable(X);
         const bool Orderable = Read && IsOrderable(X);
-        FState[size_t(I)] = Summable ? sSummable : Orderable ? sOrderable : Read ? sCounted : sUnread;
-        if (Summable)
-            FNumbers[size_t(I)] = X.ToDouble();
+        State[S] = Summable ? sSummable : Orderable ? sOrderable : Read ? sCounted : sUnread;
+        const bool Integer = Orderable && FOrdered && X.IsInteger();
+        if (Orderable && FOrdered && !Integer && !KeepNumbers) {
+            // Every value before this one is an integer: its number is the integer's.
+            for (size_t Before = 0; Before < S; ++Before)
+                if (!ByModelRow || FRecords.Wanted[Before])
+                    Numbers[Before] = State[Before] >= sOrderable ? double(Integers[Before]) : 0.0;
+            KeepNumbers = true;
+        }
+        if (KeepNumbers)
+            Numbers[S] = Summable ? X.ToDouble() : 0.0;
         if (!Orderable || !FOrdered)
             continue;
-        const bool Integer = X.IsInteger();
-        if (Integer)
-            FIntegers[size_t(I)] = X.ToInt64();
-        Integers = Integers && Integer;
+        Integers[S] = Integer ? X.ToInt64() : 0;
+        AllIntegers = AllIntegers && Integer;
         Doubles = Doubles
                   && (Integer ? X.ToInt64() <= MaxExactInDouble && X.ToInt64() >= -MaxExactInDouble
                               : X.IsFloat() && !std::isnan(X.ToDouble()));
     }
-    if (!FOrdered)
-        return;
-    FOrder = Integers ? oIntegers : Doubles ? oDoubles : oValues;
-    if (FOrder != oIntegers)
-        FIntegers = {};
-    if (FOrder != oValues)
+    if (FOrdered)
+        FOrder = AllIntegers ? oIntegers : Doubles ? oDoubles : oValues;
+    const bool KeepIntegers = FOrdered && FOrder == oIntegers;
+    if (!ByModelRow) {
+        FState = std::move(State);
+        if (KeepNumbers)
+            FNumbers = std::move(Numbers);
+        if (KeepIntegers)
+            FIntegers = std::move(Integers);
+    } else {
+        FState = std::make_unique_for_overwrite<uint8_t[]>(Count);
+        for (size_t I = 0; I < Count; ++I)
+            FState[I] = State[size_t(FRecords.ModelRows[I])];
+        if (KeepNumbers) {
+            FNumbers = std::make_unique_for_overwrite<double[]>(Count);
+            for (size_t I = 0; I < Count; ++I)
+                FNumbers[I] = Numbers[size_t(FRecords.ModelRows[I])];
+        }
+        if (KeepIntegers) {
+            FIntegers = std::make_unique_for_overwrite<int64_t[]>(Count);
+            for (size_t I = 0; I < Count; ++I)
+                FIntegers[I] = Integers[size_t(FRecords.ModelRows[I])];
+        }
+    }
+    if (!FOrdered || FOrder != oValues)
         return;
     // Mixed kinds: the values themselves, read again.
     FValues.resize(Count);
@@ -241,23 +278,27 @@ public:
         : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
     {
     }
-    // Before the first Get: which columns will be asked for minimum or maximum.
+    // Before the first Get: which columns will be asked for minimum or maximum, and for sum or average.
     void Need(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryType Type)
     {
         if (Type == SummaryMin || Type == SummaryMax)
             FOrdered.push_back({Binding, Role});
+        if (Type == SummarySum || Type == SummaryAvg)
+            FSummed.push_back({Binding, Role});
     }
     const TSummaryColumn &Get(TKestGridValueBinding *Binding, TModelItemDataRole Role)
     {
         for (const auto &Column : FColumns)
             if (Column->Binding() == Binding && Column->Role() == Role)
                 return *Column;
-        const bool Ordered = std::find(FOrdered.begin(), FOrdered.end(), std::pair(Binding, Role)) != FOrdered.end();
+        const auto Listed = [&](const auto &List) {
+            return std::find(List.begin(), List.end(), std::pair(Binding, Role)) != List.end();
+        };
         // The records are listed when the first column is read: a calculation without
         // settings reads nothing.
         if (!FRecords)
             FRecords = std::make_unique<TSummaryRecords>(FHost, FFirst, FLast);
-        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, *FRecords, Ordered));
+        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, *FRecords, Listed(FOrdered), Listed(FSummed)));
         return *FColumns.back();
     }
 
@@ -265,7 +306,7 @@ private:
     TKestGridSummaryHost &FHost;
     int FFirst, FLast;
     std::unique_ptr<TSummaryRecords> FRecords;
-    std::vector<std::pair<TKestGridValueBinding *, TModelItemDataRole>> FOrdered;
+    std::vector<std::pair<TKestGridValueBinding *, TModelItemDataRole>> FOrdered, FSummed;
     std::vector<std::unique_ptr<TSummaryColumn>> FColumns;
 };
 
