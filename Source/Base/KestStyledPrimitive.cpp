@@ -42,6 +42,7 @@ void TStyledControl::ApplyStyleLookup()
     FNeedStyleLookup = false;
     const QString Name = FStyleLookup.isEmpty() ? GetDefaultStyleLookupName() : FStyleLookup;
     FBook = SceneStyle(this);
+    FShapeOverride = {};
     FElement = FBook && !Name.isEmpty() ? FBook->FindStyleResource(Name) : nullptr;
     if (OnApplyStyleLookup)
         OnApplyStyleLookup(this);
@@ -76,7 +77,7 @@ TStyleTriggers TStyledControl::Triggers() const
 void TStyledControl::PaintStyle(QPainter &Painter, const QRectF &Rect) const
 {
     if (FElement)
-        FElement->Paint(Painter, Rect, Triggers());
+        FElement->Paint(Painter, Rect, Triggers(), FShapeOverride.Target ? &FShapeOverride : nullptr);
 }
 
 void TStyledControl::paintEvent(QPaintEvent *Event)

@@ -55,6 +55,9 @@ public:
     virtual TStyleTriggers Triggers() const;
     // Draws the element (when there is one) into Rect, logical pixels.
     void PaintStyle(QPainter &Painter, const QRectF &Rect) const;
+    // Reshapes one Rectangle of the shared element in this control's paints; a null target
+    // paints the element as it is.
+    void SetShapeOverride(const TStyleShapeOverride &Override) { FShapeOverride = Override; }
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -65,6 +68,7 @@ private:
     bool FNeedStyleLookup = true;
     TStyleBookPtr FBook; // keeps FElement alive
     const TStyleElement *FElement = nullptr; // owned by FBook
+    TStyleShapeOverride FShapeOverride;
 };
 
 class TGraphicPrimitiveStyledControl : public TStyledControl

@@ -209,9 +209,9 @@ TRect DrawIconAndText(TKestPainter &Painter, const TRect &R, const QImage *Icon,
     }
 
     if (!TextRect.IsEmpty()) {
-        const int NeededWidth = Painter.BoundedText(Text, false, nullptr).cx + 1;
+        // Measuring lays the text out once more: only when the caller asks.
         if (Fits)
-            *Fits = NeededWidth <= TextRect.Width();
+            *Fits = Painter.BoundedText(Text, false, nullptr).cx + 1 <= TextRect.Width();
         if (!Text.isEmpty())
             Painter.DrawElidedText(TextRect, Text, Alignment, VerticalAlignment, ElideMode);
     }

@@ -17,6 +17,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------
@@ -120,13 +121,19 @@ QRectF TStyleElement::ChildRect(const TStyleElement &Child, const QRectF &Rect) 
     return R;
 }
 
-void TStyleElement::Paint(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers) const
+bool TStyleRectShape::IsFull() const
+{
+    return Sides == TStyleRectShape().Sides && Corners == TStyleRectShape().Corners;
+}
+
+void TStyleElement::Paint(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers,
+                          const TStyleShapeOverride *Override) const
 {
     if (Rect.width() <= 0 || Rect.height() <= 0)
         return;
-    PaintSelf(Painter, Rect, Triggers);
+    PaintSelf(Painter, Rect, Triggers, Override && Override->Target == this ? &Override->Shape : nullptr);
     for (const auto &Child : FChildren)
-        Child->Paint(Painter, ChildRect(*Child, Rect), Triggers);
+        Child->Paint(Painter, ChildRect(*Child, Rect), Triggers, Override);
 }
 
 namespace {
@@ -209,9 +216,75 @@ void DrawNinePart(QPainter &Painter, const QRectF &Rect, const TStyleBitmap &Bit
         }
 }
 
+// The corner boxes of R for a radius, clockwise from the top left, with the start angle
+// of each corner's quarter arc.
+struct TCornerArc
+{
+    TStyleCorner Corner;
+    QRectF Box;
+    double StartAngle;
+};
+
+std::array<TCornerArc, 4> CornerArcs(const QRectF &R, double Radius)
+{
+    const double D = 2 * Radius;
+    return {{{TStyleCorner::TopLeft, QRectF(R.left(), R.top(), D, D), 90},
+             {TStyleCorner::TopRight, QRectF(R.right() - D, R.top(), D, D), 0},
+             {TStyleCorner::BottomRight, QRectF(R.right() - D, R.bottom() - D, D, D), 270},
+             {TStyleCorner::BottomLeft, QRectF(R.left(), R.bottom() - D, D, D), 180}}};
+}
+
+// R with only the shape's corners rounded.
+QPainterPath ShapedOutline(const QRectF &R, double Radius, TSet<TStyleCorner> Corners)
+{
+    QPainterPath Path;
+    const QPointF Points[4] = {R.topLeft(), R.topRight(), R.bottomRight(), R.bottomLeft()};
+    const auto Arcs = CornerArcs(R, Radius);
+    for (int I = 0; I < 4; ++I) {
+        if (Radius > 0 && Corners.Contains(Arcs[size_t(I)].Corner)) {
+            if (I == 0)
+                Path.arcMoveTo(Arcs[0].Box, 180);
+            Path.arcTo(Arcs[size_t(I)].Box, Arcs[size_t(I)].StartAngle + 90, -90);
+        } else if (I == 0) {
+            Path.moveTo(Points[0]);
+        } else {
+            Path.lineTo(Points[I]);
+        }
+    }
+    Path.closeSubpath();
+    return Path;
+}
+
+// The drawn sides of R, each with the arcs of its rounded corners.
+QPainterPath ShapedSides(const QRectF &R, double Radius, const TStyleRectShape &Shape)
+{
+    const auto Arcs = CornerArcs(R, Radius);
+    auto Rounded = [&](int Corner) { return Radius > 0 && Shape.Corners.Contains(Arcs[size_t(Corner)].Corner); };
+    const QPointF Points[4] = {R.topLeft(), R.topRight(), R.bottomRight(), R.bottomLeft()};
+    const TStyleSide Sides[4] = {TStyleSide::Top, TStyleSide::Right, TStyleSide::Bottom, TStyleSide::Left};
+    QPainterPath Path;
+    for (int I = 0; I < 4; ++I) {
+        if (!Shape.Sides.Contains(Sides[I]))
+            continue;
+        const int Next = (I + 1) % 4;
+        const QPointF Direction = (Points[Next] - Points[I]) / QLineF(Points[I], Points[Next]).length();
+        Path.moveTo(Points[I] + (Rounded(I) ? Direction * Radius : QPointF()));
+        Path.lineTo(Points[Next] - (Rounded(Next) ? Direction * Radius : QPointF()));
+    }
+    for (int I = 0; I < 4; ++I) {
+        const int Previous = (I + 3) % 4;
+        if (Rounded(I) && (Shape.Sides.Contains(Sides[I]) || Shape.Sides.Contains(Sides[Previous]))) {
+            Path.arcMoveTo(Arcs[size_t(I)].Box, Arcs[size_t(I)].StartAngle);
+            Path.arcTo(Arcs[size_t(I)].Box, Arcs[size_t(I)].StartAngle, 90);
+        }
+    }
+    return Path;
+}
+
 } // namespace
 
-void TStyleElement::PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers) const
+void TStyleElement::PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers,
+                              const TStyleRectShape *Shape) const
 {
     switch (Class) {
     case TStyleElementClass::Rectangle: {
@@ -220,9 +293,17 @@ void TStyleElement::PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTrigg
         const bool HasStroke = Stroke.Kind != TBrushKind::None && StrokeThickness > 0;
         // The stroke is centred on the outline: inset by half its width so it stays inside.
         const double Inset = HasStroke ? StrokeThickness / 2.0 : 0.0;
-        const QRectF Outline = Rect.adjusted(Inset, Inset, -Inset, -Inset);
+        const bool Full = !Shape || Shape->IsFull();
+        // A side that is not drawn leaves the fill reaching the edge.
+        auto SideInset = [&](TStyleSide Side) { return Full || Shape->Sides.Contains(Side) ? Inset : 0.0; };
+        const QRectF Outline = Rect.adjusted(SideInset(TStyleSide::Left), SideInset(TStyleSide::Top),
+                                             -SideInset(TStyleSide::Right), -SideInset(TStyleSide::Bottom));
+        const double Radius = std::min<double>(CornerRadius, std::min(Outline.width(), Outline.height()) / 2);
         QPainterPath Path;
-        Path.addRoundedRect(Outline, CornerRadius, CornerRadius);
+        if (Full)
+            Path.addRoundedRect(Outline, CornerRadius, CornerRadius);
+        else
+            Path = ShapedOutline(Outline, Radius, Shape->Corners);
         if (const std::optional<TAlphaColor> Color = TriggerColors.ColorFor(Triggers))
             Painter.fillPath(Path, QColor::fromRgba(*Color));
         else
@@ -230,7 +311,7 @@ void TStyleElement::PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTrigg
         if (HasStroke) {
             QPen Pen(QColor::fromRgba(Stroke.Color), StrokeThickness);
             Pen.setJoinStyle(Qt::MiterJoin);
-            Painter.strokePath(Path, Pen);
+            Painter.strokePath(Full ? Path : ShapedSides(Outline, Radius, *Shape), Pen);
         }
         Painter.restore();
         break;

@@ -66,6 +66,27 @@ struct TStyleBitmap
     TStyleCapMode CapMode = TStyleCapMode::Stretch;
 };
 
+// Which sides a Rectangle strokes and which corners it rounds. The defaults are the
+// element's own look; a control that shares an element narrows them for one paint.
+enum class TStyleSide { Left, Top, Right, Bottom };
+enum class TStyleCorner { TopLeft, TopRight, BottomRight, BottomLeft };
+struct TStyleRectShape
+{
+    TSet<TStyleSide> Sides{TStyleSide::Left, TStyleSide::Top, TStyleSide::Right, TStyleSide::Bottom};
+    TSet<TStyleCorner> Corners{TStyleCorner::TopLeft, TStyleCorner::TopRight, TStyleCorner::BottomRight,
+                               TStyleCorner::BottomLeft};
+    bool IsFull() const;
+};
+
+class TStyleElement;
+
+// The shape one Rectangle of a painted tree takes instead of its own.
+struct TStyleShapeOverride
+{
+    const TStyleElement *Target = nullptr; // not owned
+    TStyleRectShape Shape;
+};
+
 class TStyleElement
 {
 public:
@@ -110,13 +131,15 @@ public:
     const TStyleElement *FindDescendant(const QString &Name) const;
 
     // Draws this element and its children into Rect (logical pixels).
-    void Paint(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers = {}) const;
+    // Override, when given, reshapes the Rectangle it targets.
+    void Paint(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers = {},
+               const TStyleShapeOverride *Override = nullptr) const;
 
     // A deep copy (children included).
     std::unique_ptr<TStyleElement> Clone() const;
 
 private:
-    void PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers) const;
+    void PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers, const TStyleRectShape *Shape) const;
     QRectF ChildRect(const TStyleElement &Child, const QRectF &Rect) const;
 
     std::vector<std::unique_ptr<TStyleElement>> FChildren;

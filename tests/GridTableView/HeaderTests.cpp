@@ -469,3 +469,39 @@ TEST(TableHeaderPaint, GroupedFixedAndZoomedHeaderRenders)
     EXPECT_EQ(Grid.Cell(0).GetWidth(), 98 + 40);
     EXPECT_EQ(Grid.Cell(5).GetRect().Right, Grid.Header().GetQuickButtonIndent() + Grid.View().GetDataAreaWidth());
 }
+
+TEST(TableHeaderPaint, CellBackgroundsShareOneLineAndRoundOnlyOuterTopCorners)
+{
+    using TShape = TKestGridTableColumnGraphic;
+    const TSet<TStyleSide> TopRightBottom{TStyleSide::Top, TStyleSide::Right, TStyleSide::Bottom};
+    struct TCase
+    {
+        bool First, Last, Top, Bottom;
+        TSet<TStyleSide> Sides;
+        TSet<TStyleCorner> Corners;
+    };
+    const TCase Cases[] = {
+        {true, false, true, true, TopRightBottom, {TStyleCorner::TopLeft}},
+        {false, false, true, true, TopRightBottom, {}},
+        {false, true, true, true, TopRightBottom, {TStyleCorner::TopRight}},
+        {true, true, true, true, TopRightBottom, {TStyleCorner::TopLeft, TStyleCorner::TopRight}},
+        {true, true, false, true, {TStyleSide::Right, TStyleSide::Bottom}, {}},
+        {true, false, true, false, {TStyleSide::Top, TStyleSide::Right}, {TStyleCorner::TopLeft}},
+    };
+    for (const TCase &Case : Cases) {
+        const TStyleRectShape Shape = TShape::BackgroundShape(Case.First, Case.Last, Case.Top, Case.Bottom);
+        EXPECT_EQ(Shape.Sides, Case.Sides) << Case.First << Case.Last << Case.Top << Case.Bottom;
+        EXPECT_EQ(Shape.Corners, Case.Corners) << Case.First << Case.Last << Case.Top << Case.Bottom;
+    }
+
+    // Rendered: a cell's left edge shows its fill, its right edge the style's stroke.
+    TTableTestGrid Grid(3);
+    const QImage Image = Grid.Render();
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("TableHeaderSides"));
+    const TRect Middle = SiteRect(Grid.Cell(1));
+    const int Y = Middle.Bottom - 3;
+    const QRgb Fill = Image.pixel(Middle.Left + 3, Y);
+    EXPECT_EQ(Image.pixel(Middle.Left, Y), Fill);
+    EXPECT_NE(Image.pixel(Middle.Right - 1, Y), Fill);
+    EXPECT_EQ(Image.pixel(Middle.Right - 1, Y), Image.pixel(Middle.Left + 3, Middle.Top));
+}

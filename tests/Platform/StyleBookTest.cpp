@@ -322,6 +322,54 @@ TEST(StyleElementPaintTest, RectangleFillsStrokesInsideAndFollowsTriggers)
     EXPECT_EQ(PaintElement(E, {40, 30}, {TStyleTrigger::IsChecked}).pixel(20, 15), 0xFFFF0000u);
 }
 
+TEST(StyleElementPaintTest, AShapeOverrideDropsSidesAndSquaresCornersOfItsTargetOnly)
+{
+    TStyleElement Root(QStringLiteral("root"), TStyleElementClass::Layout);
+    auto Make = [](const QString &Name) {
+        auto E = std::make_unique<TStyleElement>(Name, Rectangle);
+        E->Fill = TBrush(TBrushKind::Solid, 0xFFFF0000);
+        E->Stroke = TBrush(TBrushKind::Solid, 0xFF0000FF);
+        E->StrokeThickness = 2;
+        E->CornerRadius = 8;
+        return E;
+    };
+    const TStyleElement *Target = Root.AddChild(Make(QStringLiteral("background")));
+    const TStyleElement Other(QStringLiteral("other"), Rectangle);
+    TStyleShapeOverride Override{Target, {}};
+    Override.Shape.Sides = {TStyleSide::Top, TStyleSide::Right};
+    Override.Shape.Corners = {TStyleCorner::TopRight};
+    QImage Image(40, 30, QImage::Format_ARGB32);
+    Image.fill(0xFFFFFFFF);
+    QPainter Painter(&Image);
+    Root.Paint(Painter, QRectF(0, 0, 40, 30), {}, &Override);
+    Painter.end();
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, "style_shape_override");
+    // Left and bottom sides are gone: fill up to the edge.
+    EXPECT_EQ(Image.pixel(0, 15), 0xFFFF0000u);
+    EXPECT_EQ(Image.pixel(20, 29), 0xFFFF0000u);
+    // Top and right sides stay.
+    EXPECT_EQ(Image.pixel(20, 0), 0xFF0000FFu);
+    EXPECT_EQ(Image.pixel(39, 15), 0xFF0000FFu);
+    // Only the top right corner is rounded; the right side runs down to the open bottom.
+    EXPECT_EQ(Image.pixel(0, 29), 0xFFFF0000u);
+    EXPECT_EQ(Image.pixel(39, 29), 0xFF0000FFu);
+    EXPECT_EQ(Image.pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(Image.pixel(39, 0), 0xFFFFFFFFu);
+
+    // The default shape and an override aimed elsewhere paint the element as it is.
+    const QImage Plain = PaintElement(Root, {40, 30});
+    EXPECT_EQ(Plain.pixel(0, 15), 0xFF0000FFu);
+    EXPECT_EQ(Plain.pixel(0, 29), 0xFFFFFFFFu);
+    TStyleShapeOverride Elsewhere{&Other, Override.Shape};
+    QImage Same(40, 30, QImage::Format_ARGB32);
+    Same.fill(0xFFFFFFFF);
+    QPainter SamePainter(&Same);
+    Root.Paint(SamePainter, QRectF(0, 0, 40, 30), {}, &Elsewhere);
+    SamePainter.end();
+    EXPECT_EQ(Same, Plain);
+    EXPECT_TRUE(TStyleRectShape().IsFull());
+}
+
 TEST(StyleElementPaintTest, BitmapFillsTileFromTheTopLeftOrStretch)
 {
     QImage Checker(2, 2, QImage::Format_ARGB32);

@@ -224,8 +224,45 @@ void TKestGridTableColumnGraphic::PaintEvent(TKestPainter &Painter)
     PaintContent(Painter, Option);
 }
 
+void TKestGridTableColumnGraphic::StyleLoaded(TStyledControl *Sender)
+{
+    TKestGridColumnPrimitive::StyleLoaded(Sender);
+    const TStyleElement *Background = FindStyleResource(QStringLiteral("background"));
+    FBackground = FColumn && Background && Background->Class == TStyleElementClass::Rectangle ? Background : nullptr;
+    UpdateBackgroundShape();
+}
+
+TStyleRectShape TKestGridTableColumnGraphic::BackgroundShape(bool First, bool Last, bool Top, bool Bottom)
+{
+    TStyleRectShape Shape;
+    Shape.Corners = {};
+    Shape.Sides.Exclude(TStyleSide::Left);
+    if (!Top)
+        Shape.Sides.Exclude(TStyleSide::Top);
+    if (!Bottom)
+        Shape.Sides.Exclude(TStyleSide::Bottom);
+    if (Last && Top)
+        Shape.Corners = First ? TSet<TStyleCorner>{TStyleCorner::TopLeft, TStyleCorner::TopRight}
+                              : TSet<TStyleCorner>{TStyleCorner::TopRight};
+    else if (First && !Last && Top)
+        Shape.Corners = {TStyleCorner::TopLeft};
+    return Shape;
+}
+
+void TKestGridTableColumnGraphic::UpdateBackgroundShape()
+{
+    TStyleShapeOverride Override;
+    if (FBackground) {
+        Override.Target = FBackground;
+        Override.Shape = BackgroundShape(FFirst, FLast, FTop, FBottom);
+    }
+    StyledControl()->SetShapeOverride(Override);
+}
+
 void TKestGridTableColumnGraphic::PaintContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option)
 {
+    // The layout moves the edge flags after the style was loaded.
+    UpdateBackgroundShape();
     TKestGridColumnPrimitive::PaintEvent(Painter);
     const double Zoom = View()->GetOptions()->GetZoomFactor();
     const int M = ZoomedHeaderMargin(View());

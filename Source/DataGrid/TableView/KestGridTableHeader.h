@@ -70,6 +70,7 @@ public:
     bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
     std::unique_ptr<TKestDragDropObject> CreateDragDropObject(const TPoint &Pos) override;
     int GetCellElementsWidth() override;
+    void StyleLoaded(TStyledControl *Sender) override;
     bool IsMenuButton() override { return false; }
     bool IsFilterButton() override;
 
@@ -89,9 +90,15 @@ public:
     bool HitTestSizingZone(const TPoint &Point, TKestGridTableColumnBase *&Column, bool &Vertical) const;
     // The paint pass once Option is built: background, decoration, glyph and caption.
     void PaintContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option);
+    // The sides and corners of the shared "background" for a cell at these header edges:
+    // neighbours share one line, only the header's outer top corners round.
+    static TStyleRectShape BackgroundShape(bool First, bool Last, bool Top, bool Bottom);
 
 private:
+    void UpdateBackgroundShape();
+
     TKestStyleOptionHeader FEffSettings;
+    const TStyleElement *FBackground = nullptr; // the style's "background" rectangle; owned by the book
     TKestGridColumnEditorGraphic *FColumnEditorGP = nullptr;     // owned through the children list
     TKestGridTableColumnFilterButton *FFilterButtonGP = nullptr; // owned through the children list
 };
