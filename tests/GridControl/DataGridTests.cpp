@@ -521,8 +521,9 @@ TEST(DataGridTest, TooltipOpensAtThePointAndClosesThreeSecondsAfterTheLastTip)
     EXPECT_EQ(Tip.Timer().interval(), 3000);
 
     // Read off the timer rather than raced against the clock, so a slow machine cannot
-    // make the second tip look restarted or not.
-    QTest::qWait(100);
+    // make the second tip look restarted or not. A coarse timer may fire up to 5 % early
+    // or late, so more than that must pass before the second tip.
+    QTest::qWait(400);
     const int LeftBefore = Tip.Timer().remainingTime();
     Grid.ShowTooltip(TPoint(10, 10), QStringLiteral("Again"));
     EXPECT_TRUE(Tip.isVisible());

@@ -151,8 +151,9 @@ TEST_F(RowsLayout, AControllerRebuildLeavesNoStaleGridRows)
     TKestGridVirtualRowsLayout &Layout = RowsOf(Grid);
     for (int Index = 0; Index < Layout.PoolSize(); ++Index) {
         const TKestGridTableVirtualRow *Row = Layout.PoolRow(Index);
-        if (Row->GetGridRow())
+        if (Row->GetGridRow()) {
             EXPECT_EQ(Row->GetGridRow(), Controller->GetGridRow(Row->GetGridRow()->GetRowIndex()));
+        }
     }
     const auto Rows = ShownRows(Grid);
     ASSERT_FALSE(Rows.empty());

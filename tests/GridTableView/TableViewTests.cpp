@@ -488,14 +488,18 @@ TEST(TableView, ColumnFiltersMakeTheViewFilter)
 
 TEST(TableView, EditorRepositoryComesFromTheRegisteredFactory)
 {
-    TTableTestGrid Grid(1);
-    EXPECT_EQ(Grid.Column(0).GetEditorRepository(), nullptr); // none registered
+    {
+        // Without a factory of its own a column gets its editor kind's standard repository.
+        TTableTestGrid Grid(1);
+        EXPECT_NE(Grid.Column(0).GetEditorRepository(), nullptr);
+    }
     int Made = 0;
     const auto Previous = TKestGridTableView::SetColumnRepositoryFactory(
         [&](TKestGridTableView &, TKestGridTableColumn &) -> std::unique_ptr<TKestGridEditorRepositoryAbstract> {
             ++Made;
             return nullptr;
         });
+    TTableTestGrid Grid(1);
     (void)Grid.Column(0).GetEditorRepository();
     EXPECT_EQ(Made, 1);
     TKestGridTableView::SetColumnRepositoryFactory(Previous);
