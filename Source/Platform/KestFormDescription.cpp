@@ -80,7 +80,7 @@ struct TToken
 };
 
 // Deeper nesting than this is refused rather than risking the stack.
-constexpr int MaxDepth = 200;
+constexpr int MaxFormDepth = 200;
 
 class TReader
 {
@@ -129,7 +129,7 @@ private:
     // The rest of an object whose class name was read on Line.
     TObjectNode ReadObject(QString ClassName, int Line, int Depth)
     {
-        if (Depth > MaxDepth)
+        if (Depth > MaxFormDepth)
             Fail(Line, QStringLiteral("Objects nested too deeply"));
         TObjectNode Node;
         Node.Line = Line;

@@ -386,7 +386,7 @@ const TStyleElement *TStyleBook::FindStyleResource(const QString &Name) const
 
 namespace {
 
-constexpr int MaxDepth = 32;
+constexpr int MaxElementDepth = 32;
 constexpr double MaxExtent = 100000;
 
 class TStyleBookReader
@@ -463,8 +463,8 @@ std::unique_ptr<TStyleBook> TStyleBookReader::Read(const QByteArray &Data)
 std::unique_ptr<TStyleElement> TStyleBookReader::ReadElement(const QJsonValue &Value, const QString &ParentPath,
                                                              int Depth)
 {
-    if (Depth > MaxDepth)
-        Fail(ParentPath, QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
+    if (Depth > MaxElementDepth)
+        Fail(ParentPath, QStringLiteral("elements nested deeper than %1 levels").arg(MaxElementDepth));
     const QJsonObject Object = ReadObject(Value, ParentPath.isEmpty() ? QStringLiteral("Elements") : ParentPath);
     const QString Name = Object.value(QLatin1String("StyleName")).toString();
     const QString Path = ParentPath.isEmpty() ? QStringLiteral("element \"%1\"").arg(Name)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestColors.h"
 #include "KestBufferedPrimitive.h"
 #include "KestPainter.h"
 #include "RecordingPrimitive.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr TAlphaColor Red = 0xFFFF0000;
-constexpr TAlphaColor Blue = 0xFF0000FF;
 
 // Paints its left half red; counts the paints of its picture.
 class TCountingBufferedPrimitive : public TKestBufferedGraphicPrimitive

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TestColors.h"
 #include "KestEmbedPrimitive.h"
 #include "RecordingPrimitive.h"
 #include "TestSupport.h"
 
 namespace {
 
-constexpr TAlphaColor Red = 0xFFFF0000;
 
 // A line edit that consumes Escape itself.
 class TEscapeEatingEdit : public QLineEdit

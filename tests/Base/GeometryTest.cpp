@@ -1,3 +1,4 @@
+#include "GeometryPrinters.h"
 #include "KestGeometry.h"
 #include "KestLine.h"
 
@@ -9,16 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-static void PrintTo(const TRect &R, std::ostream *Os)
-{
-    *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
-
-static void PrintTo(const TPoint &P, std::ostream *Os)
-{
-    *Os << "(" << P.X << ", " << P.Y << ")";
-}
 
 namespace {
 

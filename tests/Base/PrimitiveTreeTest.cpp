@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "TestColors.h"
 #include "KestAssert.h"
 #include "KestGraphicControl.h"
 #include "KestGraphicPrimitive.h"
@@ -320,7 +321,6 @@ TEST(PrimitiveTreeTest, LeftAndTopBordersCoverTheirWidthInside)
 
 TEST(PrimitiveTreeTest, DashedBordersLieWhereSolidOnesDo)
 {
-    constexpr TAlphaColor Red = 0xFFFF0000;
     const TRect Outer(10, 10, 40, 30);
     for (int Width : {1, 2, 3, 4}) {
         SCOPED_TRACE(Width);

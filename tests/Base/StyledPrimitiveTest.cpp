@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "TestColors.h"
 #include "KestStyledPrimitive.h"
 #include "RecordingPrimitive.h"
 #include "TestSupport.h"
 
 namespace {
 
-constexpr TAlphaColor Red = 0xFFFF0000;
-constexpr TAlphaColor Blue = 0xFF0000FF;
-constexpr TAlphaColor Green = 0xFF00FF00;
 
 // A book with "flat": a red rectangle (blue while pressed) holding a "text" element, and
 // a fixed-height "speedbuttonstyle".

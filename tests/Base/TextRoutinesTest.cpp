@@ -1,3 +1,4 @@
+#include "GeometryPrinters.h"
 #include "KestTextRoutines.h"
 
 #include "KestAssert.h"
@@ -14,16 +15,6 @@
 #include <functional>
 #include <limits>
 #include <ostream>
-
-static void PrintTo(const TRect &R, std::ostream *Os)
-{
-    *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
-
-static void PrintTo(const TSize &S, std::ostream *Os)
-{
-    *Os << "(" << S.cx << ", " << S.cy << ")";
-}
 
 namespace {
 

@@ -12,9 +12,15 @@
 #include "KestDockingPanelManager.h"
 #include "KestDockingSplitPanel.h"
 #include "KestDockingTabbedPanel.h"
+#include "KestDockingWindow.h"
 #include "TestSupport.h"
 
 using Area = TKestDockPanelArea;
+
+inline TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
+{
+    return static_cast<TKestDockWindow *>(Panel->TopDockWindow());
+}
 
 class DockingTest : public ::testing::Test
 {

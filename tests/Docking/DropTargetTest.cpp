@@ -44,15 +44,6 @@ TEST(EdgeRule, SideFollowsTheNearestEdgeWithinTheBand)
     EXPECT_EQ(SnapToEdgeArea({TRect(100, 100, 100, 200), {100, 150}, false, true, 1}), None) << "no width";
 }
 
-namespace {
-
-TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
-{
-    return static_cast<TKestDockWindow *>(Panel->TopDockWindow());
-}
-
-} // namespace
-
 class DropTargetTest : public DockingTest
 {
 protected:

@@ -7,15 +7,6 @@
 #include "KestGeometry.h"
 #include "KestDockingWindow.h"
 
-namespace {
-
-TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
-{
-    return static_cast<TKestDockWindow *>(Panel->TopDockWindow());
-}
-
-} // namespace
-
 TEST_F(DockingTest, FloatingADockedPanelFloatsItsGroupWhereItWas)
 {
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);

@@ -26,7 +26,7 @@ const TShiftState CtrlKey{TShiftStateItem::ssCtrl};
 const TShiftState CtrlShiftKeys{TShiftStateItem::ssCtrl, TShiftStateItem::ssShift};
 const TPolicy SelectGesture{eaSelectCurrentEvent};
 
-std::vector<TMemoryTestModel::TRow> NumberRows()
+std::vector<TMemoryTestModel::TRow> EqualNumberRows()
 {
     std::vector<TMemoryTestModel::TRow> Result;
     for (int Row = 0; Row < RowCount; ++Row)
@@ -56,7 +56,7 @@ protected:
         return Result;
     }
 
-    TMemoryTestModel Model{ColumnCount, NumberRows()};
+    TMemoryTestModel Model{ColumnCount, EqualNumberRows()};
     TGridTestGrid Grid{&Model};
     TGridTestView &View = Grid.View();
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<TMemoryTestModel::TRow> NumberRows(int Count)
+std::vector<TMemoryTestModel::TRow> ParityRows(int Count)
 {
     std::vector<TMemoryTestModel::TRow> Rows;
     for (int I = 0; I < Count; ++I)
@@ -25,7 +25,7 @@ std::vector<TMemoryTestModel::TRow> NumberRows(int Count)
 class ViewGraphicTest : public ::testing::Test
 {
 protected:
-    explicit ViewGraphicTest(int RowCount = 4) : Model(2, NumberRows(RowCount)), Grid(&Model) {}
+    explicit ViewGraphicTest(int RowCount = 4) : Model(2, ParityRows(RowCount)), Grid(&Model) {}
 
     TGridTestView &View() { return Grid.View(); }
     TKestGridViewGraphic &Graphic() { return *View().GetLayout(); }
@@ -40,7 +40,7 @@ TEST_F(ViewGraphicTest, SizeHintIsDefaultCellHeightTimesRowsUpToSeven)
 {
     struct Case { int Rows; int CellHeights; };
     for (const Case C : {Case{0, 0}, Case{3, 3}, Case{7, 7}, Case{20, 7}}) {
-        TMemoryTestModel Rows(2, NumberRows(C.Rows));
+        TMemoryTestModel Rows(2, ParityRows(C.Rows));
         View().SetModel(&Rows);
         ASSERT_EQ(View().GetRowCount(), C.Rows);
         const TSize Hint = Graphic().SizeHint();

@@ -3,7 +3,7 @@
 namespace {
 
 // Column 0 a letter per row, column 1 the row's number, column 2 the letters' group.
-std::vector<TMemoryTestModel::TRow> Table(const std::string &Letters, const std::string &Groups = "")
+std::vector<TMemoryTestModel::TRow> LetterTable(const std::string &Letters, const std::string &Groups = "")
 {
     std::vector<TMemoryTestModel::TRow> Rows;
     for (size_t I = 0; I < Letters.size(); ++I)
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(FocusFrozenTest, FocusFollowsItsDataAcrossResortRegroupAndRemoval)
 {
-    Build(Table("dbeac", "xyxyx"));
+    Build(LetterTable("dbeac", "xyxyx"));
     Focus(3); // model row 3, "a"
     ASSERT_EQ(FocusedLetter(), "a");
     struct Step
@@ -66,7 +66,7 @@ TEST_F(FocusFrozenTest, FocusFollowsItsDataAcrossResortRegroupAndRemoval)
 
 TEST_F(FocusFrozenTest, AFocusWhoseRowDisappearsMovesToTheFirstRow)
 {
-    Build(Table("dbeac"));
+    Build(LetterTable("dbeac"));
     Focus(2, 2);
     FilterOut("e");
     EXPECT_EQ(Controller->GetFocusedRowIndex(), 0);
@@ -88,7 +88,7 @@ TEST_F(FocusFrozenTest, AFocusWhoseRowDisappearsMovesToTheFirstRow)
 
 TEST_F(FocusFrozenTest, AGroupHeaderReferenceIsClearedWhenItsColumnIsUngrouped)
 {
-    Build(Table("abc", "xxy"));
+    Build(LetterTable("abc", "xxy"));
     Group({2});
     TKestGridPersistentRow Header(Controller->GetGridRow(0));
     EXPECT_EQ(Header.GetGroupModelColumn(), 2);
@@ -101,7 +101,7 @@ TEST_F(FocusFrozenTest, AGroupHeaderReferenceIsClearedWhenItsColumnIsUngrouped)
 
 TEST_F(FocusFrozenTest, FrozenRowsComeFirstAndLastWhateverTheOrder)
 {
-    Build(Table("jihgfedcba"));
+    Build(LetterTable("jihgfedcba"));
     Controller->AddModelRowToFrozenFilter(5, FrozenTop);
     Controller->AddModelRowToFrozenFilter(2, FrozenTop);
     Controller->SetFrozenPlace(FrozenNone);
@@ -125,7 +125,7 @@ TEST_F(FocusFrozenTest, FrozenRowsComeFirstAndLastWhateverTheOrder)
 
 TEST_F(FocusFrozenTest, AGroupRowCannotBeFrozen)
 {
-    Build(Table("ab"));
+    Build(LetterTable("ab"));
     Group({2});
     Controller->GetGridRow(0)->SetFrozen(true);
     EXPECT_FALSE(Controller->GetFrozenRowsFilter()->IsActive());
@@ -134,7 +134,7 @@ TEST_F(FocusFrozenTest, AGroupRowCannotBeFrozen)
 
 TEST_F(FocusFrozenTest, FrozenRowsStayWithTheirDataWhenRowsAreInsertedAndRemoved)
 {
-    Build(Table("abcdef"));
+    Build(LetterTable("abcdef"));
     Controller->AddModelRowToFrozenFilter(4, FrozenTop); // "e"
     Controller->AddModelRowToFrozenFilter(1, FrozenBottom); // "b"
     const auto Frozen = [&] {
@@ -159,7 +159,7 @@ TEST_F(FocusFrozenTest, FrozenRowsStayWithTheirDataWhenRowsAreInsertedAndRemoved
 
 TEST_F(FocusFrozenTest, ThePositionLookupFindsTheLastRowStartingAtOrBeforeIt)
 {
-    Build(Table("abcde"));
+    Build(LetterTable("abcde"));
     for (int I = 0; I < 5; ++I)
         Controller->GetGridRow(I)->FYpos = 20 * I;
     struct Case

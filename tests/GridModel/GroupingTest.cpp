@@ -5,7 +5,7 @@
 namespace {
 
 // Column 0 from the first text, column 1 from the second (when given), column 2 the row.
-std::vector<TMemoryTestModel::TRow> Table(const std::string &First, const std::string &Second = "")
+std::vector<TMemoryTestModel::TRow> TwoLetterTable(const std::string &First, const std::string &Second = "")
 {
     std::vector<TMemoryTestModel::TRow> Rows;
     for (size_t I = 0; I < First.size(); ++I)
@@ -58,7 +58,7 @@ TEST_F(GroupingTest, GroupsAreBuiltInPreOrderWithTheirRecordRangesAndLastFlags)
         {"c", "", {0}, "c0:0-0L"},
     };
     for (const Case &C : Cases) {
-        Build(Table(C.First, C.Second));
+        Build(TwoLetterTable(C.First, C.Second));
         Group(C.Columns);
         EXPECT_EQ(Groups(), C.Groups) << C.First;
     }
@@ -79,7 +79,7 @@ TEST_F(GroupingTest, GroupsAreCutInTheSortRole)
 
 TEST_F(GroupingTest, FirstGroupingExpandsOnlyTheFocusedRecordsGroupAndStateSurvivesRegrouping)
 {
-    Build(Table("bacab"));
+    Build(TwoLetterTable("bacab"));
     Group({0});
     EXPECT_EQ(Rows(), "[a] [b+] 0* 4 [c]");
     Controller->GetGridRow(0)->SetExpanded(true);
@@ -96,7 +96,7 @@ TEST_F(GroupingTest, FirstGroupingExpandsOnlyTheFocusedRecordsGroupAndStateSurvi
 
 TEST_F(GroupingTest, ExpansionIsRememberedByValueAndColumnUnderEveryParent)
 {
-    Build(Table("aabb", "xyxy"));
+    Build(TwoLetterTable("aabb", "xyxy"));
     Group({0, 1});
     Controller->ExpandAllGroup();
     Controller->CollapseGroup(Controller->ModelGroup(1)); // x under a
@@ -108,7 +108,7 @@ TEST_F(GroupingTest, ExpansionIsRememberedByValueAndColumnUnderEveryParent)
 
 TEST_F(GroupingTest, ACollapsedOuterGroupHidesItsSubGroupsOnItsOwnRow)
 {
-    Build(Table("aabb", "xyxy"));
+    Build(TwoLetterTable("aabb", "xyxy"));
     Group({0, 1});
     Controller->CollapseAllGroup();
     EXPECT_EQ(Rows(), "[a]* [b]");
@@ -120,7 +120,7 @@ TEST_F(GroupingTest, ACollapsedOuterGroupHidesItsSubGroupsOnItsOwnRow)
 
 TEST_F(GroupingTest, ExpandingReportsOnceAndNeitherResortsNorRegroupsNorRecalculates)
 {
-    Build(Table("bacab"));
+    Build(TwoLetterTable("bacab"));
     int Calculations = 0;
     Controller->GetSummary()->SetFooterSetting(B(2), DisplayRole, SummarySum);
     Controller->GetSummary()->OnCalculate = [&](TKestGridSummary *) { ++Calculations; };
@@ -147,7 +147,7 @@ TEST_F(GroupingTest, ExpandingReportsOnceAndNeitherResortsNorRegroupsNorRecalcul
 
 TEST_F(GroupingTest, AVetoLeavesTheGroupAsItIs)
 {
-    Build(Table("bacab"));
+    Build(TwoLetterTable("bacab"));
     Group({0});
     View->Calls.clear();
     bool ExpandedCalled = false;
@@ -164,7 +164,7 @@ TEST_F(GroupingTest, AVetoLeavesTheGroupAsItIs)
 
 TEST_F(GroupingTest, EnsureVisibleExpandsThePathToTheRecordOnly)
 {
-    Build(Table("aabbcc", "xyxyxy"));
+    Build(TwoLetterTable("aabbcc", "xyxyxy"));
     Group({0, 1});
     Controller->CollapseAllGroup();
     // Model row 3 is b/y: the second sub-group of b.
@@ -175,7 +175,7 @@ TEST_F(GroupingTest, EnsureVisibleExpandsThePathToTheRecordOnly)
 
 TEST_F(GroupingTest, FrozenRecordsAreNeverGrouped)
 {
-    Build(Table("aabb"));
+    Build(TwoLetterTable("aabb"));
     Controller->AddModelRowToFrozenFilter(3, FrozenBottom);
     Controller->AddModelRowToFrozenFilter(0, FrozenTop);
     Group({0});
@@ -189,7 +189,7 @@ TEST_F(GroupingTest, FrozenRecordsAreNeverGrouped)
 
 TEST_F(GroupingTest, GroupSummariesFollowTheGroups)
 {
-    Build(Table("bacab"));
+    Build(TwoLetterTable("bacab"));
     Controller->GetSummary()->SetDefaultGroupSetting(B(2), DisplayRole, SummarySum);
     Group({0});
     const auto Sum = [&](int G) { return Controller->GetSummary()->GetGroupSummaryValue(G, B(2))->Value; };

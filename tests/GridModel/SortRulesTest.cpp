@@ -1,4 +1,5 @@
 #include "KestGridSortRules.h"
+#include "TableColumn.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-// A column of a table held by the test; counts its reads.
-class TTableColumn : public TKestGridValueBinding
-{
-public:
-    TTableColumn(int Column, std::vector<Variant> Values) : FColumn(Column), FValues(std::move(Values)) {}
-    int GetColumn() const override { return FColumn; }
-    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
-    bool GetValue(int Row, TModelItemDataRole, Variant &Value) override
-    {
-        ++Reads;
-        if (Row < 0 || Row >= int(FValues.size()))
-            return false;
-        Value = FValues[size_t(Row)];
-        return true;
-    }
-    int Reads = 0;
-
-private:
-    int FColumn;
-    std::vector<Variant> FValues;
-};
 
 std::vector<const TKestGridValueBinding *> SortBindings(const TKestGridSortColumnRules &Rules)
 {

@@ -1,30 +1,11 @@
 #include "KestGridSummary.h"
+#include "TableColumn.h"
 
 #include "KestAssert.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TTableColumn : public TKestGridValueBinding
-{
-public:
-    TTableColumn(int Column, std::vector<Variant> Values) : FColumn(Column), FValues(std::move(Values)) {}
-    int GetColumn() const override { return FColumn; }
-    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
-    // Rows beyond the values cannot be read; EditRole reads the value doubled.
-    bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override
-    {
-        if (Row < 0 || Row >= int(FValues.size()))
-            return false;
-        Value = Role == EditRole ? Variant(FValues[size_t(Row)].ToDouble() * 2) : FValues[size_t(Row)];
-        return true;
-    }
-
-private:
-    int FColumn;
-    std::vector<Variant> FValues;
-};
 
 // A controller stand-in: records map, group ranges and rules given by the test.
 class TSummaryHost : public TKestGridSummaryHost
@@ -127,7 +108,7 @@ TEST_F(SummaryTest, FooterAccumulation)
 
 TEST_F(SummaryTest, FooterFollowsRecordsAndRole)
 {
-    TTableColumn Column(2, {1, 10, 100, 1000});
+    TTableColumn Column(2, {1, 10, 100, 1000}, /*DoubledEditValues=*/true);
     Host.Records = {3, 1};
     const TKestGridSummaryValue Sum = Footer(Column, SummarySum, EditRole);
     EXPECT_EQ(Sum.Value, 2020.0);

@@ -25,7 +25,7 @@ struct TChild
     QRect Expected;
 };
 
-struct TCase
+struct TAlignCase
 {
     const char *Name;
     QSize Container;
@@ -35,7 +35,7 @@ struct TCase
 
 const QMargins NoMargins;
 
-const TCase Cases[] = {
+const TAlignCase AlignCases[] = {
     {"edges then client",
      {200, 100}, NoMargins,
      {{TAlignLayout::Top, {0, 0, 50, 20}, NoMargins, {0, 0, 200, 20}},
@@ -73,7 +73,7 @@ const TCase Cases[] = {
 
 TEST(AlignLayoutTest, ArrangesChildrenByAlignment)
 {
-    for (const TCase &C : Cases) {
+    for (const TAlignCase &C : AlignCases) {
         SCOPED_TRACE(C.Name);
         QWidget Window; // the container is no window, so the layout does not grow it
         QWidget Container(&Window);

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct TCase
+struct TDateTimeCase
 {
     int Year, Month, Day, Hour, Minute, Second, MSec;
     TDateTime Value;          // expected number
@@ -17,7 +17,7 @@ struct TCase
 
 // Days: 1899-12-30 = 0; 1900-03-01 = 61 (1900 is no leap year); 2000-02-29 = 36585;
 // 0001-01-01 = -693593 (time stamp day 1).
-const TCase Cases[] = {
+const TDateTimeCase DateTimeCases[] = {
     {1899, 12, 30, 0, 0, 0, 0, 0.0, {0, 693594}},
     {1899, 12, 30, 12, 0, 0, 0, 0.5, {43200000, 693594}},
     {1899, 12, 29, 6, 0, 0, 0, -1.25, {21600000, 693593}},
@@ -31,7 +31,7 @@ const TCase Cases[] = {
 
 TEST(DateTimeTest, EncodesDecodesAndConvertsATableOfMoments)
 {
-    for (const TCase &C : Cases) {
+    for (const TDateTimeCase &C : DateTimeCases) {
         SCOPED_TRACE(testing::Message() << C.Year << "-" << C.Month << "-" << C.Day << " " << C.Hour << ":"
                                         << C.Minute << ":" << C.Second << "." << C.MSec);
         const TDateTime Value = ComposeDateTime(EncodeDate(C.Year, C.Month, C.Day), EncodeTime(C.Hour, C.Minute, C.Second, C.MSec));

@@ -34,13 +34,13 @@ TKestCustomDataGrid *GridOf(const TKestGraphicPrimitive *Primitive)
     return dynamic_cast<TKestCustomDataGrid *>(Primitive->GraphicControl());
 }
 
-constexpr int HeaderMargin = 5; // the grid metrics' header margin
+constexpr int DefaultHeaderMargin = 5; // the grid metrics' header margin
 
 int GridHeaderMargin(const TKestGraphicPrimitive *Primitive)
 {
     if (TKestCustomDataGrid *Grid = GridOf(Primitive))
         return Grid->GetMetrics()->GetPixelMetric(TKEstGridMetrics::pmHeaderMargin);
-    return HeaderMargin;
+    return DefaultHeaderMargin;
 }
 
 
@@ -83,7 +83,7 @@ TSize GridTextSizeHint(const TKestGraphicPrimitive *Primitive, const QFont &Font
         return Grid->GetMetrics()->column_sizeHint(nullptr, Font, 1.0, Text);
     const TSize Extent = Text.isEmpty() ? TSize(0, GridFontHeight(Primitive, Font))
                                         : GridTextExtent(Primitive, Font, Text);
-    return TSize(Extent.cx + 2 * HeaderMargin, Extent.cy + 2 * HeaderMargin);
+    return TSize(Extent.cx + 2 * DefaultHeaderMargin, Extent.cy + 2 * DefaultHeaderMargin);
 }
 
 TSize GridTextExtent(const TKestGraphicPrimitive *Primitive, const QFont &Font, const QString &Text)

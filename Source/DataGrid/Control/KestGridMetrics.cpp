@@ -12,7 +12,7 @@
 #include "KestTextRoutines.h"
 
 namespace {
-constexpr int HeaderMargin = 5;
+constexpr int DefaultHeaderMargin = 5;
 constexpr int SmallIconSize = 15;
 } // namespace
 
@@ -27,7 +27,7 @@ int TKEstGridMetrics::GetPixelMetric(int MetricId) const
 {
     switch (MetricId) {
     case pmHeaderMargin:
-        return HeaderMargin;
+        return DefaultHeaderMargin;
     case pmSmallIconSize:
         return SmallIconSize;
     case pmGridGroupPanelHeight:
