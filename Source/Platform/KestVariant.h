@@ -122,6 +122,20 @@ public:
     bool ToBoolean() const;
     int32_t ToInteger() const;
     int64_t ToInt64() const;
+    // The value of an integer variant, read inline for passes over many rows; False for
+    // any other type.
+    bool ReadInteger(int64_t &Value) const
+    {
+        if (const int64_t *Wide = std::get_if<int64_t>(&FValue)) {
+            Value = *Wide;
+            return true;
+        }
+        if (const int32_t *Narrow = std::get_if<int32_t>(&FValue)) {
+            Value = *Narrow;
+            return true;
+        }
+        return false;
+    }
     double ToDouble() const;
     TCurrency ToCurrency() const;
     TDateTime ToDateTime() const;

@@ -37,7 +37,8 @@ public:
     void Refresh() override { ++Refreshed; }
 };
 
-// The rows accepted one by one; a pass over all rows at once must agree.
+// The rows accepted one by one; a pass over all rows at once, and one that keeps the
+// accepted rows in place, must agree.
 std::set<int> AcceptedRows(TKestGridFilterCondition &Condition, int RowCount)
 {
     std::set<int> Rows, Passed;
@@ -53,6 +54,9 @@ std::set<int> AcceptedRows(TKestGridFilterCondition &Condition, int RowCount)
         if (Results[I])
             Passed.insert(All[I]);
     EXPECT_EQ(Passed, Rows) << "a pass over the rows disagrees with row by row";
+    std::vector<int> Kept = All;
+    Condition.KeepRows(Kept, Results);
+    EXPECT_EQ(Kept, std::vector<int>(Rows.begin(), Rows.end())) << "the rows kept disagree with row by row";
     return Rows;
 }
 

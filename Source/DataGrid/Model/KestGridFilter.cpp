@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -101,18 +102,32 @@ private:
     const TKestGridFilterCondition *FCondition;
 };
 
-// Results[i] = Test(the value Read gives for Rows[i]), read in place (one buffer serves
-// the rows whose source hands out copies).
-template <typename TRead, typename TTest>
-void EvaluateEach(const std::vector<int> &Rows, std::vector<uint8_t> &Results, TRead &&Read, TTest &&Test)
+// Sink(i, Test(the value Read gives for Rows[i])), read in place (one buffer serves the
+// rows whose source hands out copies). Rows[i] is read before Sink is called, so a sink
+// may compact Rows in place.
+template <typename TRead, typename TTest, typename TSink>
+void EvaluateEach(const std::vector<int> &Rows, TRead &&Read, TTest &&Test, TSink &&Sink)
 {
-    Results.resize(Rows.size());
     Variant Buffer;
     const Variant *Value = nullptr;
-    for (size_t I = 0; I < Rows.size(); ++I) {
+    const size_t Count = Rows.size();
+    for (size_t I = 0; I < Count; ++I) {
         Read(Rows[I], Buffer, Value);
-        Results[I] = Test(*Value);
+        Sink(I, Test(*Value));
     }
+}
+
+// Keeps Rows[i] where Holds(i), in order, without a branch: on data in no order a
+// taken-or-not guess fails half the time.
+template <typename THolds>
+void CompactRows(std::vector<int> &Rows, THolds &&Holds)
+{
+    size_t Kept = 0;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        Rows[Kept] = Rows[I];
+        Kept += Holds(I);
+    }
+    Rows.resize(Kept);
 }
 
 } // namespace
@@ -294,16 +309,18 @@ bool TKestGridFilterValueCondition::IsTrue(int ModelRow)
     return Holds(Value);
 }
 
-void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results)
+template <typename TSink>
+void TKestGridFilterValueCondition::ForEachResult(const std::vector<int> &Rows, TSink &&Sink)
 {
     // The source and the test are chosen once for the pass, not per row.
     const auto WithTest = [&](auto &&Read) {
+        const auto Each = [&](auto &&Test) { EvaluateEach(Rows, Read, Test, Sink); };
         switch (FOp) {
         case FilterEqual:
-            EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return Contains(V); });
+            Each([this](const Variant &V) { return Contains(V); });
             return;
         case FilterNotEqual:
-            EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return !Contains(V); });
+            Each([this](const Variant &V) { return !Contains(V); });
             return;
         case FilterLess:
         case FilterLessEqual:
@@ -313,8 +330,9 @@ void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, s
                 // One integer key: the operator is chosen here, and an integer is compared inline.
                 const int64_t Key = FIntegerKeys.front();
                 const auto AgainstKey = [&](auto Holds) {
-                    EvaluateEach(Rows, Results, Read, [this, Key, Holds](const Variant &V) {
-                        return V.IsInteger() ? Holds(V.ToInt64(), Key) : MatchesAll(V);
+                    Each([this, Key, Holds](const Variant &V) {
+                        int64_t Integer = 0;
+                        return V.ReadInteger(Integer) ? Holds(Integer, Key) : MatchesAll(V);
                     });
                 };
                 switch (FOp) {
@@ -327,7 +345,7 @@ void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, s
             break;
         default: break;
         }
-        EvaluateEach(Rows, Results, Read, [this](const Variant &V) { return Holds(V); });
+        Each([this](const Variant &V) { return Holds(V); });
     };
     if (FDataBinding) {
         WithTest([Binding = FDataBinding, Role = FRole](int Row, Variant &Buffer, const Variant *&V) {
@@ -339,6 +357,23 @@ void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, s
             return Host->GetModelValueRef(Column, Row, Role, Buffer, V);
         });
     }
+}
+
+void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    Results.resize(Rows.size());
+    ForEachResult(Rows, [&Results](size_t I, bool Holds) { Results[I] = Holds; });
+}
+
+void TKestGridFilterValueCondition::KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &)
+{
+    // Evaluated and compacted in one pass: row i is read before slot i is written.
+    size_t Kept = 0;
+    ForEachResult(Rows, [&Rows, &Kept](size_t I, bool Holds) {
+        Rows[Kept] = Rows[I];
+        Kept += Holds;
+    });
+    Rows.resize(Kept);
 }
 
 std::unique_ptr<TKestGridFilterCondition> TKestGridFilterValueCondition::Clone() const
@@ -378,6 +413,12 @@ void TKestGridFilterCondition::EvaluateRows(const std::vector<int> &Rows, std::v
     Results.resize(Rows.size());
     for (size_t I = 0; I < Rows.size(); ++I)
         Results[I] = IsTrue(Rows[I]);
+}
+
+void TKestGridFilterCondition::KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    EvaluateRows(Rows, Results);
+    CompactRows(Rows, [&Results](size_t I) { return Results[I] != 0; });
 }
 
 // --- Frozen rows -----------------------------------------------------------------------
@@ -450,6 +491,22 @@ void TKestGridFilterGroupCondition::EvaluateRows(const std::vector<int> &Rows, s
         Item.c->EvaluateRows(Pending, ItemResults);
         for (size_t R = 0; R < Where.size(); ++R)
             Results[Where[R]] = Item.op == FilterNot ? !ItemResults[R] : ItemResults[R];
+    }
+}
+
+void TKestGridFilterGroupCondition::KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    // A chain of And: each item narrows what the ones before kept.
+    const bool AllAnd = std::all_of(FItems.begin() + (FItems.empty() ? 0 : 1), FItems.end(),
+                                    [](const TKestGridFilterGroupConditionItem &Item) { return Item.op == FilterAnd; });
+    if (!AllAnd) {
+        TKestGridFilterCondition::KeepRows(Rows, Results);
+        return;
+    }
+    for (const TKestGridFilterGroupConditionItem &Item : FItems) {
+        if (Rows.empty())
+            return;
+        Item.c->KeepRows(Rows, Results);
     }
 }
 
@@ -597,14 +654,7 @@ void TKestGridFilter::ValidateRows(std::vector<int> &Rows)
 {
     if (!FCondition)
         return;
-    FCondition->EvaluateRows(Rows, FRowResults);
-    size_t Kept = 0;
-    for (size_t I = 0; I < Rows.size(); ++I) {
-        // Without a branch: on data in no order a taken-or-not guess fails half the time.
-        Rows[Kept] = Rows[I];
-        Kept += FRowResults[I] != 0;
-    }
-    Rows.resize(Kept);
+    FCondition->KeepRows(Rows, FRowResults);
 }
 
 QString TKestGridFilter::GetName()
@@ -660,10 +710,10 @@ TKestGridFilteredRows FilterModelRows(int RowCount, int AddingModelRowIndex, TKe
 {
     TKestGridFilteredRows Result;
     std::vector<int> &Rows = Result.RecordsMap;
-    Rows.reserve(size_t(std::max(RowCount, 0)));
-    for (int Row = 0; Row < RowCount; ++Row)
-        if (Row != AddingModelRowIndex)
-            Rows.push_back(Row);
+    Rows.resize(size_t(std::max(RowCount, 0)));
+    std::iota(Rows.begin(), Rows.end(), 0);
+    if (AddingModelRowIndex >= 0 && AddingModelRowIndex < RowCount)
+        Rows.erase(Rows.begin() + AddingModelRowIndex);
     const size_t Candidates = Rows.size();
     if (ModelFilter.IsActive())
         ModelFilter.ValidateRows(Rows);

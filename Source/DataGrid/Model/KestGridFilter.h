@@ -91,6 +91,8 @@ public:
     virtual bool IsTrue(int ModelRow) = 0;
     // Results[i] = IsTrue(Rows[i]); Results is resized to Rows.
     virtual void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results);
+    // Keeps the rows for which IsTrue holds, in their order; Results is scratch space.
+    virtual void KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results);
     virtual std::unique_ptr<TKestGridFilterCondition> Clone() const = 0;
     virtual QString CreatePresentation() = 0;
     virtual int GetConditionCount() const = 0;
@@ -108,6 +110,7 @@ public:
 
     bool IsTrue(int ModelRow) override;
     void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
+    void KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     std::unique_ptr<TKestGridFilterCondition> Clone() const override;
     QString CreatePresentation() override;
     int GetConditionCount() const override { return int(FValues.size()); }
@@ -165,6 +168,10 @@ private:
     };
     std::vector<TLikeSlot> FLikeSlots;
     void ClearLikeResults();
+    // Calls Sink(i, IsTrue(Rows[i])) for each row in order, with the read and the test
+    // chosen once for the pass.
+    template <typename TSink>
+    void ForEachResult(const std::vector<int> &Rows, TSink &&Sink);
 };
 
 class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition
@@ -199,6 +206,7 @@ public:
 
     bool IsTrue(int ModelRow) override;
     void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
+    void KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     std::unique_ptr<TKestGridFilterCondition> Clone() const override { return CloneGroup(); }
     std::unique_ptr<TKestGridFilterGroupCondition> CloneGroup() const;
     QString CreatePresentation() override;
