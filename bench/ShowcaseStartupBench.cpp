@@ -66,8 +66,14 @@ void PaintFirstFrame(QWidget &Window)
     benchmark::DoNotOptimize(Frame.constBits());
 }
 
+// What a process pays once (fonts, generated images, registrations) is paid before the
+// timed runs, by one untimed start-up of the same kind.
 void BM_ShowcaseStartup(benchmark::State &State)
 {
+    {
+        BulkRowsShowcase::TMainForm WarmUp;
+        PaintFirstFrame(WarmUp);
+    }
     for (auto _ : State) {
         BulkRowsShowcase::TMainForm Form;
         PaintFirstFrame(Form);
@@ -77,6 +83,12 @@ BENCHMARK(BM_ShowcaseStartup)->Unit(benchmark::kMillisecond);
 
 void BM_QTableViewStartup(benchmark::State &State)
 {
+    {
+        TQtDemoModel Model;
+        QTableView WarmUp;
+        WarmUp.setModel(&Model);
+        PaintFirstFrame(WarmUp);
+    }
     for (auto _ : State) {
         TQtDemoModel Model;
         QTableView Table;
