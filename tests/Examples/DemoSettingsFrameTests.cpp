@@ -14,8 +14,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <utility>
 #include <vector>
@@ -319,4 +322,35 @@ TEST_F(SettingsFrameLayoutTest, BothDialogsOfferTheLayoutFilter)
         Dialog.reject();
     });
     EXPECT_EQ(Filters, (QStringList{QStringLiteral("XML files (*.xml)"), QStringLiteral("Any file (*)")}));
+}
+
+// ---------------------------------------------------------------------------------
+// Fitting a low form
+
+TEST(SettingsFrameScrollTest, EveryRowIsReachableAndNoneIsCutAtTheRight)
+{
+    // The frame's place in a grid program's form at half of a 1920 x 1080 screen.
+    QWidget Host;
+    Host.resize(250, 360);
+    auto *Frame = new TKestDataGridSettingsFrame(&Host);
+    Host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
+    auto *Scroll = Frame->findChild<QScrollArea *>(QStringLiteral("SettingsScrollBox"));
+    ASSERT_NE(Scroll, nullptr);
+    QWidget *Viewport = Scroll->viewport();
+    const auto InView = [&](const char *Name) {
+        const auto *Widget = Frame->findChild<QWidget *>(QString::fromLatin1(Name));
+        return Viewport->rect().contains(QRect(Widget->mapTo(Viewport, QPoint(0, 0)), Widget->size()));
+    };
+    ASSERT_TRUE(Scroll->verticalScrollBar()->isVisible());
+    // The rows are as wide as the view beside the scroll bar.
+    for (const char *Name : {"AutoWidthCheckBox", "GridLineStyleComboBox", "ZoomTrackBar", "LoadLayoutButton"}) {
+        const auto *Widget = Frame->findChild<QWidget *>(QString::fromLatin1(Name));
+        EXPECT_LE(Widget->mapTo(Viewport, QPoint(Widget->width(), 0)).x(), Viewport->width()) << Name;
+    }
+    EXPECT_TRUE(InView("AutoWidthCheckBox"));
+    EXPECT_FALSE(InView("SaveLayoutButton"));
+    Scroll->verticalScrollBar()->setValue(Scroll->verticalScrollBar()->maximum());
+    for (const char *Name : {"ZoomTrackBar", "SaveLayoutButton", "LoadLayoutButton"})
+        EXPECT_TRUE(InView(Name)) << Name;
 }
