@@ -1,15 +1,24 @@
-// Start-up of the large data showcase side by side with a plain QTableView program over
-// the same 100,000-row model: from nothing to the first painted frame of the main
-// window (the model generated, the window made, laid out and rendered once). Goal: at
-// most 1.5 times the QTableView's time.
+// The large data showcase side by side with a plain QTableView program over the same
+// 100,000-row model:
+// - start-up: from nothing to the first painted frame of the main window (the model
+//   generated, the window made, laid out and rendered once); goal: at most 1.5 times the
+//   QTableView's time;
+// - scrolling: Page Down from the first row until the last row is current, each page
+//   painted, in the showcase's grid and in a QTableView of the grid's size.
 
 #include "BenchWidgetMain.h"
 
 #include "bulkrows_showcase/MainForm.h"
 #include "KestDemoModels.h"
 
+#include "KestDataGrid.h"
+#include "KestGridModelController.h"
+#include "KestGridTableView.h"
+
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTableView>
 
@@ -57,8 +66,14 @@ void PaintFirstFrame(QWidget &Window)
     benchmark::DoNotOptimize(Frame.constBits());
 }
 
+// What a process pays once (fonts, generated images, registrations) is paid before the
+// timed runs, by one untimed start-up of the same kind.
 void BM_ShowcaseStartup(benchmark::State &State)
 {
+    {
+        BulkRowsShowcase::TMainForm WarmUp;
+        PaintFirstFrame(WarmUp);
+    }
     for (auto _ : State) {
         BulkRowsShowcase::TMainForm Form;
         PaintFirstFrame(Form);
@@ -68,6 +83,12 @@ BENCHMARK(BM_ShowcaseStartup)->Unit(benchmark::kMillisecond);
 
 void BM_QTableViewStartup(benchmark::State &State)
 {
+    {
+        TQtDemoModel Model;
+        QTableView WarmUp;
+        WarmUp.setModel(&Model);
+        PaintFirstFrame(WarmUp);
+    }
     for (auto _ : State) {
         TQtDemoModel Model;
         QTableView Table;
@@ -77,6 +98,83 @@ void BM_QTableViewStartup(benchmark::State &State)
 }
 BENCHMARK(BM_QTableViewStartup)->Unit(benchmark::kMillisecond);
 
+// Shows Window with Focus focused, as a user finds it after start.
+void ShowFocused(QWidget &Window, QWidget &Focus)
+{
+    Window.show();
+    Window.activateWindow();
+    QApplication::processEvents();
+    Focus.setFocus();
+    QApplication::processEvents();
+}
+
+void SendKey(QWidget &Widget, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+    QApplication::sendEvent(&Widget, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, Key, Modifiers);
+    QApplication::sendEvent(&Widget, &Release);
+}
+
+// One iteration: back to the first row with FirstRowModifiers + Home (not timed), then
+// Page Down and a painted frame until IsAtLastRow. "pages" counts the frames of one pass.
+template <typename TIsAtLastRow>
+void PageToTheLastRow(benchmark::State &State, QWidget &Widget, Qt::KeyboardModifiers FirstRowModifiers,
+                      TIsAtLastRow IsAtLastRow)
+{
+    QImage Frame(Widget.size(), QImage::Format_ARGB32_Premultiplied);
+    int Pages = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        SendKey(Widget, Qt::Key_Home, FirstRowModifiers);
+        Widget.render(&Frame);
+        State.ResumeTiming();
+        // A guard against a key that stops moving.
+        for (Pages = 0; !IsAtLastRow() && Pages < TKestGridTestTraits::RowCount; ++Pages) {
+            SendKey(Widget, Qt::Key_PageDown);
+            Widget.render(&Frame);
+        }
+        benchmark::DoNotOptimize(Frame.constBits());
+    }
+    State.counters["pages"] = Pages;
+}
+
+// The grid's size in the showcase's first frame.
+QSize ShowcaseGridSize()
+{
+    BulkRowsShowcase::TMainForm Form;
+    PaintFirstFrame(Form);
+    return Form.GetGrid()->size();
+}
+
+void BM_ShowcaseScrollByPages(benchmark::State &State)
+{
+    BulkRowsShowcase::TMainForm Form;
+    PaintFirstFrame(Form);
+    ShowFocused(Form, *Form.GetGrid());
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridModelController &Controller = *View.GetModelController();
+    PageToTheLastRow(State, *Form.GetGrid(), Qt::NoModifier, [&] {
+        const PKestGridRow Focused = View.GetFocusedRow();
+        return Focused && Focused->GetRowIndex() == Controller.GetGridRowCount() - 1;
+    });
+}
+BENCHMARK(BM_ShowcaseScrollByPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_QTableViewScrollByPages(benchmark::State &State)
+{
+    TQtDemoModel Model;
+    QTableView Table;
+    Table.setModel(&Model);
+    Table.resize(ShowcaseGridSize());
+    QImage Frame(Table.size(), QImage::Format_ARGB32_Premultiplied);
+    Table.render(&Frame);
+    Table.setCurrentIndex(Model.index(0, 0));
+    ShowFocused(Table, Table);
+    PageToTheLastRow(State, Table, Qt::ControlModifier, [&] { return Table.currentIndex().row() == Model.rowCount({}) - 1; });
+}
+BENCHMARK(BM_QTableViewScrollByPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,5 +182,7 @@ int main(int argc, char **argv)
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
         Reporter.PrintRatio("showcase start-up / QTableView", "BM_ShowcaseStartup", "BM_QTableViewStartup",
                             "goal <= 1.5");
+        Reporter.PrintRatio("showcase scrolling by pages / QTableView", "BM_ShowcaseScrollByPages",
+                            "BM_QTableViewScrollByPages", "reported");
     });
 }

@@ -45,8 +45,6 @@ TKestDemoForm::TKestDemoForm(QWidget *Owner) : QWidget(Owner)
     setObjectName(QStringLiteral("KestDemoForm"));
     setWindowTitle(QStringLiteral("KestDemoForm"));
     resize(1143, 618);
-    for (int I = 0; I < StyleBookCount; ++I)
-        FStyles[size_t(I)] = TStyleBook::LoadFromResource(QString::fromLatin1(StyleBookResources[size_t(I)]));
     CreateControls();
     InitDemoForm();
 }
@@ -125,7 +123,11 @@ TKestColorButton *TKestDemoForm::GetStyleButton(int Index) const
 TStyleBookPtr TKestDemoForm::GetStyleBook(int Index) const
 {
     KEST_ASSERT(Index >= 0 && Index < StyleBookCount);
-    return FStyles[size_t(Index)];
+    // Read on first use: a form that keeps the default look parses no book.
+    TStyleBookPtr &Book = FStyles[size_t(Index)];
+    if (!Book)
+        Book = TStyleBook::LoadFromResource(QString::fromLatin1(StyleBookResources[size_t(Index)]));
+    return Book;
 }
 
 void TKestDemoForm::SetProductTitle(const QString &Title)
@@ -140,7 +142,7 @@ void TKestDemoForm::SelectStyle(int Index)
 {
     if (Index >= StyleBookCount)
         return;
-    SetStyleBook(this, Index < 0 ? nullptr : FStyles[size_t(Index)]);
+    SetStyleBook(this, Index < 0 ? nullptr : GetStyleBook(Index));
     update();
 }
 

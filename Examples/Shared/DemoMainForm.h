@@ -57,6 +57,7 @@ public:
 
     // Below 0: the platform's default look; 0 .. 4: that style book; above 4: no change.
     void SelectStyle(int Index);
+    // Style0 .. Style4 (throws EStyleBookError when the book cannot be read).
     TStyleBookPtr GetStyleBook(int Index) const;
 
     // A bitmap read from the embedded resource of that name (throws EResourceError).
@@ -77,7 +78,7 @@ private:
     QString FProductTitle;
     QImage FHeaderBitmap;
     QImage FLogoBitmap;
-    std::array<TStyleBookPtr, StyleBookCount> FStyles;
+    mutable std::array<TStyleBookPtr, StyleBookCount> FStyles; // read on first use
     // Child widgets, owned through the QObject tree.
     QWidget *FMainLayout = nullptr;
     QWidget *FSettingsLayout = nullptr;

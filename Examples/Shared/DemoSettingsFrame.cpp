@@ -3,10 +3,9 @@
 #include "DemoErrors.h"
 #include "KestAlignLayout.h"
 #include "KestAssert.h"
-#include "KestClassRegistry.h"
 #include "KestDataGrid.h"
+#include "KestGridTableViewOptions.h"
 #include "KestGridViewBase.h"
-#include "KestGridViewOptions.h"
 #include "KestRounding.h"
 
 #include <QCheckBox>
@@ -16,8 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 
+#include <algorithm>
 #include <stdexcept>
 
 const QString TKestDataGridSettingsFrame::LayoutFileFilter = QStringLiteral("XML files (*.xml);;Any file (*)");
@@ -26,19 +27,7 @@ namespace {
 
 constexpr int RowTopMargin = 7;
 constexpr int LabelWidth = 113;
-
-// Table view options, known to the registry by these names.
-const QString ColumnAutoWidth = QStringLiteral("ColumnAutoWidth");
-const QString FastScrollEffect = QStringLiteral("FastScrollEffect");
-const QString RowFrozenButtonVisible = QStringLiteral("RowFrozenButtonVisible");
-const QString FrozenPlaceQuickSelection = QStringLiteral("FrozenPlaceQuickSelection");
-const QString RowsQuickSelection = QStringLiteral("RowsQuickSelection");
-const QString NewRowPlace = QStringLiteral("NewRowPlace");
-
-TKestPropertyValue BooleanValue(bool Value)
-{
-    return TKestPropertyValue::FromIdentifier(Value ? QStringLiteral("True") : QStringLiteral("False"));
-}
+constexpr int LabelGap = 4;
 
 // A row stacked below the previous one, keeping its height.
 void AddTopRow(QWidget *Row, int Height)
@@ -85,6 +74,8 @@ QWidget *TKestDataGridSettingsFrame::AddComboRow(const QString &RowName, const Q
     Combo->setObjectName(ComboName);
     Combo->addItems(Items);
     Combo->setCurrentIndex(ItemIndex);
+    // The row's width decides the box's, not its longest item.
+    Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SetAlign(Combo, TAlignLayout::Client);
     AddTopRow(Row, Combo->sizeHint().height());
     connect(Combo, &QComboBox::currentIndexChanged, this,
@@ -95,7 +86,19 @@ QWidget *TKestDataGridSettingsFrame::AddComboRow(const QString &RowName, const Q
 void TKestDataGridSettingsFrame::CreateControls()
 {
     using F = TKestDataGridSettingsFrame;
-    FSettings = new QGroupBox(QStringLiteral("Settings"), this);
+    // The rows need more height than a form at half of a 1920 x 1080 screen leaves them:
+    // they scroll instead of being cut.
+    auto *Scroll = new QScrollArea(this);
+    Scroll->setObjectName(QStringLiteral("SettingsScrollBox"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setWidgetResizable(true);
+    SetAlign(Scroll, TAlignLayout::Client);
+    auto *Content = new QWidget;
+    Content->setObjectName(QStringLiteral("SettingsContent"));
+    // As wide as the view beside the scroll bar; rows that do not fit are cut as usual.
+    Content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FSettings = new QGroupBox(QStringLiteral("Settings"), Content);
     FSettings->setObjectName(QStringLiteral("Settings"));
     SetPadding(FSettings, QMargins(10, 20, 10, 10));
     SetAlign(FSettings, TAlignLayout::Client);
@@ -135,8 +138,22 @@ void TKestDataGridSettingsFrame::CreateControls()
         {QStringLiteral("IgnoreSelection"), QStringLiteral("RowSelection"), QStringLiteral("CellSelection"),
          QStringLiteral("MultiRowSelection"), QStringLiteral("MultiCellSelection")},
         2, &F::SelectionPolicyComboBoxChange, FSelectionPolicyComboBox);
+    FitComboLabels();
     CreateZoomPanel();
     CreateSaveLoadRow();
+    Scroll->setWidget(Content);
+}
+
+// The labels of the combo rows share one width: the designed one, or less when their
+// texts need less, which leaves the combo boxes room to show their items.
+void TKestDataGridSettingsFrame::FitComboLabels()
+{
+    const QList<QLabel *> Labels = FSettings->findChildren<QLabel *>();
+    int Needed = 0;
+    for (const QLabel *Label : Labels)
+        Needed = std::max(Needed, Label->sizeHint().width() + LabelGap);
+    for (QLabel *Label : Labels)
+        Label->resize(std::min(LabelWidth, Needed), Label->height());
 }
 
 void TKestDataGridSettingsFrame::CreateZoomPanel()
@@ -203,6 +220,12 @@ void TKestDataGridSettingsFrame::Initialize(TKestCustomDataGrid *Grid)
     FZoomIndicatorCheckBox->setChecked(Current->GetZoomIndicatorActive());
     FNewRowFlashingCheckBox->setChecked(Current->GetNewRowHighlightEffect() == RowFlashEffect);
     FSelectionPolicyComboBox->setCurrentIndex(int(Current->GetSelectionPolicy()));
+    if (const TKestGridTableViewOptions *Table = TableOptions()) {
+        FAutoWidthCheckBox->setChecked(Table->GetColumnAutoWidth());
+        FFastScrollCheckBox->setChecked(Table->GetFastScrollEffect());
+        FFrozenRowsCheckBox->setChecked(Table->IsRowFrozenButtonVisible());
+        FNewRowPlaceComboBox->setCurrentIndex(int(Table->GetNewRowPlace()));
+    }
 }
 
 void TKestDataGridSettingsFrame::EnableSelectionPolicySetting(bool Enabled)
@@ -221,25 +244,18 @@ TKestGridViewOptions *TKestDataGridSettingsFrame::Options() const
     return View ? View->GetOptions() : nullptr;
 }
 
-bool TKestDataGridSettingsFrame::HasOption(const QString &Name) const
+TKestGridTableViewOptions *TKestDataGridSettingsFrame::TableOptions() const
 {
-    const TKestObjectRef Ref = TKestClassRegistry::Instance().RefOf(Options());
-    return Ref.Class && Ref.Class->FindProperty(Name);
-}
-
-void TKestDataGridSettingsFrame::SetOption(const QString &Name, const TKestPropertyValue &Value)
-{
-    if (HasOption(Name))
-        TKestClassRegistry::Instance().SetProperty(TKestClassRegistry::Instance().RefOf(Options()), Name, Value);
+    return dynamic_cast<TKestGridTableViewOptions *>(Options());
 }
 
 void TKestDataGridSettingsFrame::EnableTableOptionRows()
 {
-    FAutoWidthCheckBox->setEnabled(HasOption(ColumnAutoWidth));
-    FFastScrollCheckBox->setEnabled(HasOption(FastScrollEffect));
-    FFrozenRowsCheckBox->setEnabled(HasOption(RowFrozenButtonVisible) && HasOption(FrozenPlaceQuickSelection));
-    FRowsQuickSelection->setEnabled(HasOption(RowsQuickSelection));
-    FNewRowPlaceLayout->setEnabled(HasOption(NewRowPlace));
+    const bool Table = TableOptions() != nullptr;
+    const std::initializer_list<QWidget *> Rows = {FAutoWidthCheckBox, FFastScrollCheckBox, FFrozenRowsCheckBox,
+                                                   FRowsQuickSelection, FNewRowPlaceLayout};
+    for (QWidget *Row : Rows)
+        Row->setEnabled(Table);
 }
 
 float TKestDataGridSettingsFrame::ZoomFactorOfSlider(int Value)
@@ -252,12 +268,14 @@ float TKestDataGridSettingsFrame::ZoomFactorOfSlider(int Value)
 
 void TKestDataGridSettingsFrame::AutoWidthCheckBoxChange()
 {
-    SetOption(ColumnAutoWidth, BooleanValue(FAutoWidthCheckBox->isChecked()));
+    if (TKestGridTableViewOptions *O = TableOptions())
+        O->SetColumnAutoWidth(FAutoWidthCheckBox->isChecked());
 }
 
 void TKestDataGridSettingsFrame::FastScrollCheckBoxChange()
 {
-    SetOption(FastScrollEffect, BooleanValue(FFastScrollCheckBox->isChecked()));
+    if (TKestGridTableViewOptions *O = TableOptions())
+        O->SetFastScrollEffect(FFastScrollCheckBox->isChecked());
 }
 
 void TKestDataGridSettingsFrame::DottedGridLineCheckBoxChange()
@@ -276,9 +294,11 @@ void TKestDataGridSettingsFrame::GridLineStyleComboBoxChange()
 
 void TKestDataGridSettingsFrame::FrozenRowsCheckBoxChange()
 {
-    const TKestPropertyValue Value = BooleanValue(FFrozenRowsCheckBox->isChecked());
-    SetOption(RowFrozenButtonVisible, Value);
-    SetOption(FrozenPlaceQuickSelection, Value);
+    const bool Checked = FFrozenRowsCheckBox->isChecked();
+    if (TKestGridTableViewOptions *O = TableOptions()) {
+        O->SetRowFrozenButtonVisible(Checked);
+        O->SetFrozenPlaceQuickSelection(Checked);
+    }
 }
 
 void TKestDataGridSettingsFrame::VerScrollingByPixelsCheckBoxChange()
@@ -301,16 +321,16 @@ void TKestDataGridSettingsFrame::NewRowFlashingCheckBoxChange()
 
 void TKestDataGridSettingsFrame::RowsQuickSelectionChange()
 {
-    SetOption(RowsQuickSelection, BooleanValue(FRowsQuickSelection->isChecked()));
+    if (TKestGridTableViewOptions *O = TableOptions())
+        O->SetRowsQuickSelection(FRowsQuickSelection->isChecked());
 }
 
 void TKestDataGridSettingsFrame::NewRowPlaceComboBoxChange()
 {
+    // The items are in the order of the places; no selection hides the new row.
     const int Index = FNewRowPlaceComboBox->currentIndex();
-    const QString Place = Index == 1   ? QStringLiteral("NewRowTop")
-                          : Index == 2 ? QStringLiteral("NewRowBottom")
-                                       : QStringLiteral("NewRowNone");
-    SetOption(NewRowPlace, TKestPropertyValue::FromIdentifier(Place));
+    if (TKestGridTableViewOptions *O = TableOptions())
+        O->SetNewRowPlace(Index >= NewRowTop && Index <= NewRowBottom ? TKestGridNewRowPlace(Index) : NewRowNone);
 }
 
 void TKestDataGridSettingsFrame::SelectionPolicyComboBoxChange()

@@ -14,9 +14,8 @@
 //
 // Options the view base does not have (column auto width, fast scroll effect, frozen
 // row buttons, rows quick selection, new row place) belong to the table view's
-// options; they are written by name through the class registry, and their rows are
-// disabled when the bound view's options do not know them. The registry offers no
-// reading, so Initialize leaves these controls in their designed states.
+// options (the banded view's derive from them); their rows are disabled when the bound
+// view has no table view options.
 
 #include <QString>
 #include <QWidget>
@@ -27,8 +26,8 @@ class QGroupBox;
 class QPushButton;
 class QSlider;
 class TKestCustomDataGrid;
+class TKestGridTableViewOptions;
 class TKestGridViewOptions;
-struct TKestPropertyValue;
 
 class TKestDataGridSettingsFrame : public QWidget
 {
@@ -57,18 +56,18 @@ private:
     void CreateControls();
     QCheckBox *AddCheckBox(QWidget *Parent, const QString &Name, const QString &Text,
                            void (TKestDataGridSettingsFrame::*Handler)());
-    // A row of a label (width 113) and a combo box; answers the row.
+    // A row of a label (width 113, see FitComboLabels) and a combo box; answers the row.
     QWidget *AddComboRow(const QString &RowName, const QString &LabelName, const QString &LabelText,
                          const QString &ComboName, const QStringList &Items, int ItemIndex,
                          void (TKestDataGridSettingsFrame::*Handler)(), QComboBox *&Combo);
+    void FitComboLabels();
     void CreateZoomPanel();
     void CreateSaveLoadRow();
 
     // The bound view's options, or nullptr without a grid or view.
     TKestGridViewOptions *Options() const;
-    // Whether the options know the named property (a table view option).
-    bool HasOption(const QString &Name) const;
-    void SetOption(const QString &Name, const TKestPropertyValue &Value);
+    // The bound view's options when they are table view options, else nullptr.
+    TKestGridTableViewOptions *TableOptions() const;
     void EnableTableOptionRows();
     // A file name from a file dialog (owned by the frame while it runs); empty when
     // cancelled or without a grid.

@@ -63,6 +63,27 @@ TEST(DemoModelsTest, TheLargeModelEndsOnItsLastGeneratedRow)
     EXPECT_EQ(DateOfRow(Model, 99999), QDate(2280, 11, 8));
 }
 
+TEST(DemoModelsTest, EveryLargeModelRowHasItsTextAndDate)
+{
+    TKestDataGridTestModel Model;
+    // The rule, date by date: day 1 .. 28 of each month, a new day after every row
+    // whose number is not a multiple of 10.
+    int Year = 2013, Month = 1, Day = 1;
+    int Wrong = 0;
+    for (int Row = 0; Row < 100000 && Wrong < 5; ++Row) {
+        if (Day > 28) {
+            Day = 1;
+            Month = Month % 12 + 1;
+            Year += Month == 1;
+        }
+        const bool Same = Model.Item(Row).v2 == QStringLiteral("String = ") + QString::number(Row) &&
+                          Model.Item(Row).v3 == EncodeDate(Year, Month, Day);
+        Wrong += !Same;
+        EXPECT_TRUE(Same) << "row " << Row;
+        Day += Row % 10 != 0;
+    }
+}
+
 TEST(DemoModelsTest, ReadsOutsideTheTableFailAndOtherRolesGiveEmptyValues)
 {
     TKestDataSummaryDemoModel Model;

@@ -5,7 +5,8 @@
 #include "../GridControl/GridTestView.h"
 #include "DemoTestSupport.h"
 #include "KestAssert.h"
-#include "KestClassRegistry.h"
+#include "KestDataGrid.h"
+#include "KestGridTableView.h"
 #include "KestMessageHook.h"
 #include "TestSupport.h"
 
@@ -13,46 +14,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Options with the table view's settings, registered by name as the table view does.
-class TTableLikeOptions : public TGridTestOptions
-{
-public:
-    using TGridTestOptions::TGridTestOptions;
-    bool ColumnAutoWidth = false;
-    bool FastScrollEffect = true;
-    bool RowFrozenButtonVisible = false;
-    bool FrozenPlaceQuickSelection = false;
-    bool RowsQuickSelection = false;
-    QString NewRowPlace = QStringLiteral("NewRowNone");
-};
-
-const bool TableLikeRegistered = [] {
-    using T = TTableLikeOptions;
-    RegisterClass<T>(QStringLiteral("TTableLikeOptions"), []() -> std::unique_ptr<T> { return nullptr; })
-        .Base<TKestGridViewOptions>(QStringLiteral("TKestGridViewOptions"))
-        .Boolean(QStringLiteral("ColumnAutoWidth"), [](T &O, bool V) { O.ColumnAutoWidth = V; })
-        .Boolean(QStringLiteral("FastScrollEffect"), [](T &O, bool V) { O.FastScrollEffect = V; })
-        .Boolean(QStringLiteral("RowFrozenButtonVisible"), [](T &O, bool V) { O.RowFrozenButtonVisible = V; })
-        .Boolean(QStringLiteral("FrozenPlaceQuickSelection"), [](T &O, bool V) { O.FrozenPlaceQuickSelection = V; })
-        .Boolean(QStringLiteral("RowsQuickSelection"), [](T &O, bool V) { O.RowsQuickSelection = V; })
-        .Value(QStringLiteral("NewRowPlace"), [](T &O, const TKestPropertyValue &V) { O.NewRowPlace = V.Text; });
-    return true;
-}();
-
-class TTableLikeView : public TGridTestView
-{
-public:
-    using TGridTestView::TGridTestView;
-    std::unique_ptr<TKestGridViewOptions> CreateOptions() override { return std::make_unique<TTableLikeOptions>(this); }
-};
 
 class SettingsFrameTest : public ::testing::Test
 {
@@ -181,7 +152,7 @@ TEST_F(SettingsFrameTest, TheSliderZoomsInQuarterSteps)
     }
 }
 
-TEST(SettingsFrameTableOptionsTest, TableOptionRowsNeedAViewThatHasThem)
+TEST(SettingsFrameTableOptionsTest, TableOptionRowsNeedATableView)
 {
     TMemoryTestModel Model(2, NumberRows(2, 2));
     TGridTestGrid Plain(&Model);
@@ -191,38 +162,77 @@ TEST(SettingsFrameTableOptionsTest, TableOptionRowsNeedAViewThatHasThem)
                              "NewRowPlaceLayout"})
         EXPECT_FALSE(Frame.findChild<QWidget *>(QString::fromLatin1(Name))->isEnabled()) << Name;
     EXPECT_TRUE(Frame.findChild<QWidget *>(QStringLiteral("DottedGridLineCheckBox"))->isEnabled());
+}
 
-    const auto Previous = TKestCustomDataGrid::SetViewFactory(
-        [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
-            return std::make_unique<TTableLikeView>(&Grid);
-        });
+class SettingsFrameTableViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KestGridTableViewInitialization();
+        Grid.SetViewType(TKestCustomDataGrid::TableView);
+        Grid.GetRootView()->SetModel(&Model);
+    }
+    TKestGridTableViewOptions &Options() { return *dynamic_cast<TKestGridTableView &>(*Grid.GetRootView()).TableOptions(); }
+    QCheckBox *Box(const char *Name) { return Frame.findChild<QCheckBox *>(QString::fromLatin1(Name)); }
+    QComboBox *Place() { return Frame.findChild<QComboBox *>(QStringLiteral("NewRowPlaceComboBox")); }
+
+    TMemoryTestModel Model{2, NumberRows(2, 2)};
     TKestCustomDataGrid Grid;
-    Grid.SetViewType(TKestCustomDataGrid::TableView);
-    TKestCustomDataGrid::SetViewFactory(Previous);
-    Grid.GetRootView()->SetModel(&Model);
-    TKestDataGridSettingsFrame TableFrame;
-    TableFrame.Initialize(&Grid);
-    auto &O = dynamic_cast<TTableLikeOptions &>(*Grid.GetRootView()->GetOptions());
-    const auto Box = [&](const char *Name) { return TableFrame.findChild<QCheckBox *>(QString::fromLatin1(Name)); };
+    TKestDataGridSettingsFrame Frame;
+};
+
+TEST_F(SettingsFrameTableViewTest, InitializeReadsTheTableOptions)
+{
+    // Against the designed states (boxes unchecked, "Top Position") and the defaults.
+    struct Case { bool AutoWidth; bool FastScroll; bool Frozen; TKestGridNewRowPlace Place; };
+    const Case Cases[] = {{true, true, true, NewRowBottom}, {false, false, false, NewRowNone}, {true, false, true, NewRowTop}};
+    for (const Case &C : Cases) {
+        TKestDataGridSettingsFrame CaseFrame;
+        Options().SetColumnAutoWidth(C.AutoWidth);
+        Options().SetFastScrollEffect(C.FastScroll);
+        Options().SetRowFrozenButtonVisible(C.Frozen);
+        Options().SetFrozenPlaceQuickSelection(false);
+        Options().SetNewRowPlace(C.Place);
+        CaseFrame.Initialize(&Grid);
+        const auto Checked = [&](const char *Name) { return CaseFrame.findChild<QCheckBox *>(QString::fromLatin1(Name))->isChecked(); };
+        EXPECT_EQ(Checked("AutoWidthCheckBox"), C.AutoWidth);
+        EXPECT_EQ(Checked("FastScrollCheckBox"), C.FastScroll);
+        EXPECT_EQ(Checked("FrozenRowsCheckBox"), C.Frozen);
+        EXPECT_FALSE(Checked("RowsQuickSelection")) << "keeps its designed state";
+        EXPECT_EQ(CaseFrame.findChild<QComboBox *>(QStringLiteral("NewRowPlaceComboBox"))->currentIndex(), int(C.Place));
+        // Read values are written back unchanged; a checked frozen-rows box also turns
+        // on the quick selection of the frozen place, as its handler does.
+        EXPECT_EQ(Options().GetColumnAutoWidth(), C.AutoWidth);
+        EXPECT_EQ(Options().GetFastScrollEffect(), C.FastScroll);
+        EXPECT_EQ(Options().GetNewRowPlace(), C.Place);
+        EXPECT_EQ(Options().GetFrozenPlaceQuickSelection(), C.Frozen);
+    }
+}
+
+TEST_F(SettingsFrameTableViewTest, TableOptionRowsWriteTheirOptions)
+{
+    Frame.Initialize(&Grid);
     for (const char *Name : {"AutoWidthCheckBox", "FastScrollCheckBox", "FrozenRowsCheckBox", "RowsQuickSelection"})
         EXPECT_TRUE(Box(Name)->isEnabled()) << Name;
-
-    Box("AutoWidthCheckBox")->click();
-    EXPECT_TRUE(O.ColumnAutoWidth);
-    Box("FastScrollCheckBox")->click();
-    EXPECT_TRUE(O.FastScrollEffect); // the box started unchecked: checked now
-    Box("FastScrollCheckBox")->click();
-    EXPECT_FALSE(O.FastScrollEffect);
-    Box("FrozenRowsCheckBox")->click();
-    EXPECT_TRUE(O.RowFrozenButtonVisible);
-    EXPECT_TRUE(O.FrozenPlaceQuickSelection);
-    Box("RowsQuickSelection")->click();
-    EXPECT_TRUE(O.RowsQuickSelection);
-    auto *Place = TableFrame.findChild<QComboBox *>(QStringLiteral("NewRowPlaceComboBox"));
-    const std::pair<int, const char *> PlaceCases[] = {{2, "NewRowBottom"}, {0, "NewRowNone"}, {1, "NewRowTop"}, {-1, "NewRowNone"}};
-    for (const auto &[Index, Text] : PlaceCases) {
-        Place->setCurrentIndex(Index);
-        EXPECT_EQ(O.NewRowPlace, QString::fromLatin1(Text)) << "item " << Index;
+    struct Case { const char *Box; std::function<bool()> Option; };
+    const Case Cases[] = {
+        {"AutoWidthCheckBox", [&] { return Options().GetColumnAutoWidth(); }},
+        {"FastScrollCheckBox", [&] { return Options().GetFastScrollEffect(); }},
+        {"FrozenRowsCheckBox", [&] { return Options().IsRowFrozenButtonVisible(); }},
+        {"FrozenRowsCheckBox", [&] { return Options().GetFrozenPlaceQuickSelection(); }},
+        {"RowsQuickSelection", [&] { return Options().GetRowsQuickSelection(); }},
+    };
+    for (const Case &C : Cases)
+        for (int Click = 0; Click < 2; ++Click) {
+            Box(C.Box)->click();
+            EXPECT_EQ(C.Option(), Box(C.Box)->isChecked()) << C.Box << " click " << Click;
+        }
+    const std::pair<int, TKestGridNewRowPlace> PlaceCases[] = {
+        {2, NewRowBottom}, {0, NewRowNone}, {1, NewRowTop}, {-1, NewRowNone}};
+    for (const auto &[Index, Place] : PlaceCases) {
+        this->Place()->setCurrentIndex(Index);
+        EXPECT_EQ(Options().GetNewRowPlace(), Place) << "item " << Index;
     }
 }
 
@@ -312,4 +322,35 @@ TEST_F(SettingsFrameLayoutTest, BothDialogsOfferTheLayoutFilter)
         Dialog.reject();
     });
     EXPECT_EQ(Filters, (QStringList{QStringLiteral("XML files (*.xml)"), QStringLiteral("Any file (*)")}));
+}
+
+// ---------------------------------------------------------------------------------
+// Fitting a low form
+
+TEST(SettingsFrameScrollTest, EveryRowIsReachableAndNoneIsCutAtTheRight)
+{
+    // The frame's place in a grid program's form at half of a 1920 x 1080 screen.
+    QWidget Host;
+    Host.resize(250, 360);
+    auto *Frame = new TKestDataGridSettingsFrame(&Host);
+    Host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
+    auto *Scroll = Frame->findChild<QScrollArea *>(QStringLiteral("SettingsScrollBox"));
+    ASSERT_NE(Scroll, nullptr);
+    QWidget *Viewport = Scroll->viewport();
+    const auto InView = [&](const char *Name) {
+        const auto *Widget = Frame->findChild<QWidget *>(QString::fromLatin1(Name));
+        return Viewport->rect().contains(QRect(Widget->mapTo(Viewport, QPoint(0, 0)), Widget->size()));
+    };
+    ASSERT_TRUE(Scroll->verticalScrollBar()->isVisible());
+    // The rows are as wide as the view beside the scroll bar.
+    for (const char *Name : {"AutoWidthCheckBox", "GridLineStyleComboBox", "ZoomTrackBar", "LoadLayoutButton"}) {
+        const auto *Widget = Frame->findChild<QWidget *>(QString::fromLatin1(Name));
+        EXPECT_LE(Widget->mapTo(Viewport, QPoint(Widget->width(), 0)).x(), Viewport->width()) << Name;
+    }
+    EXPECT_TRUE(InView("AutoWidthCheckBox"));
+    EXPECT_FALSE(InView("SaveLayoutButton"));
+    Scroll->verticalScrollBar()->setValue(Scroll->verticalScrollBar()->maximum());
+    for (const char *Name : {"ZoomTrackBar", "SaveLayoutButton", "LoadLayoutButton"})
+        EXPECT_TRUE(InView(Name)) << Name;
 }

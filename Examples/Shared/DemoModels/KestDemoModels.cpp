@@ -3,9 +3,28 @@
 #include "KestAssert.h"
 #include "KestDateTime.h"
 
+#include <algorithm>
+
 namespace {
 
 const char *const ColumnTitles[] = {"Boolean", "Integer", "String", "Date", "Time"};
+
+// "String = " followed by Row (not negative) in decimal, in one allocation: the text of
+// every generated row, so the large model is made quickly.
+QString RowText(int Row)
+{
+    static const QString Prefix = QStringLiteral("String = ");
+    char16_t Digits[10];
+    int Count = 0;
+    do {
+        Digits[Count++] = char16_t(u'0' + Row % 10);
+        Row /= 10;
+    } while (Row > 0);
+    QString Text(Prefix.size() + Count, Qt::Uninitialized);
+    QChar *Out = std::copy(Prefix.cbegin(), Prefix.cend(), Text.data());
+    std::reverse_copy(Digits, Digits + Count, Out);
+    return Text;
+}
 
 } // namespace
 
@@ -17,11 +36,13 @@ TKestDemoItemModel<TTraits>::TKestDemoItemModel()
     int Year = 2013;
     int Month = 1;
     int Day = 1;
+    // Days within a month are consecutive date numbers.
+    TDateTime MonthStart = EncodeDate(Year, Month, 1);
     for (int I = 0; I < TTraits::RowCount; ++I) {
         TDataItem &Item = FValues[size_t(I)];
         Item.v0 = true;
         Item.v1 = TValue(I);
-        Item.v2 = QStringLiteral("String = ") + QString::number(I);
+        Item.v2 = RowText(I);
         Item.v4 = Noon;
         if (Day > 28) {
             Day = 1;
@@ -29,8 +50,9 @@ TKestDemoItemModel<TTraits>::TKestDemoItemModel()
                 Month = 1;
                 ++Year;
             }
+            MonthStart = EncodeDate(Year, Month, 1);
         }
-        Item.v3 = EncodeDate(Year, Month, Day);
+        Item.v3 = MonthStart + (Day - 1);
         if (I % 10 != 0)
             ++Day;
     }
