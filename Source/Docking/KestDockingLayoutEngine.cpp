@@ -328,6 +328,31 @@ void TKestDockLayoutEngine::SendPanelToAutoHide(TKestDockPanelBase *Panel)
         Group->SetParentPanel(Slot->GetLayoutPanel());
 }
 
+void TKestDockLayoutEngine::SetAutoHideWindow(TKestDockPanelArea Area, std::unique_ptr<TKestDockCustomWindow> Window)
+{
+    KEST_ASSERT(IsDockSide(Area) && !FAutoHideWindows[size_t(Area)]);
+    FAutoHideWindows[size_t(Area)] = std::move(Window);
+}
+
+void TKestDockLayoutEngine::CloseAutoHideWindow(TKestDockCustomWindow *Window)
+{
+    for (auto &Slot : FAutoHideWindows) {
+        if (Slot.get() != Window)
+            continue;
+        TKestDockLayoutPanel *Popup = Window->GetLayoutPanel();
+        Window->SetLayoutPanel(nullptr);
+        if (Popup) {
+            // Its groups are empty; the clean-up frees them.
+            for (TKestDockPanelBase *Child : TKestDockPanelArray(Popup->ChildPanelList()))
+                Child->SetParentPanel(nullptr);
+            FreePanel(Popup);
+        }
+        FClosedWindows.push_back(std::move(Slot));
+        SetLayoutDirty();
+        return;
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Clearing
 
@@ -345,6 +370,7 @@ void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
         if (Owned)
             Owned->SetLayoutPanel(nullptr);
     }
+    FClosedWindows.clear();
     const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
     for (TKestDockPanelBase *Panel : Layouts) {
         Panel->SetParentPanel(nullptr);
@@ -439,5 +465,6 @@ void TKestDockLayoutEngine::DeleteEmptyDockControls()
             DeleteDockWindow(Window);
         }
     FWindowList.erase(std::remove(FWindowList.begin(), FWindowList.end(), nullptr), FWindowList.end());
+    FClosedWindows.clear();
     FDirty = false;
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "KestAssert.h"
+#include "KestDockingAutoHideWindow.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -47,6 +48,7 @@ TKestDockPanelManager::TKestDockPanelManager(QObject *Owner)
                                                   [this](const TMessage &) { StyleChangedHandler(); });
     FThemeManager->SetUseShadeColorForIcons(false);
     FFloatingWindowFactory = CreateDockWindow;
+    FAutoHideWindowFactory = CreateDockAutoHideWindow;
     FLayoutEngine = std::make_unique<TKestDockLayoutEngine>(this);
     FLayoutEngine->Init(false);
     if (auto *Site = qobject_cast<QWidget *>(Owner))

@@ -9,8 +9,9 @@
 // re-docking algorithms (KestDockingInsertion.cpp, KestDockingOperations.cpp).
 //
 // Floating and auto-hide windows are made through factories, so the window kinds
-// stay out of the tree code. Floating windows default to TKestDockWindow; without an
-// auto-hide window kind, auto-hiding leaves a panel where it is.
+// stay out of the tree code. Floating windows default to TKestDockWindow, auto-hide
+// windows to TKestDockAutoHideWindow; without an auto-hide window kind, auto-hiding
+// leaves a panel where it is.
 
 #include <QObject>
 #include <QPointer>
