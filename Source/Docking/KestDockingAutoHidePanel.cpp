@@ -72,36 +72,28 @@ bool TKestDockAutoHidePanelSplitter::CalcAllowedRect(TRectF &AllowedRect, TRectF
     const TRectF R = RootRect();
     AllowedRect = R;
     const TKestDockPanelArea Side = AutoHidePanel()->GetDockArea();
+    if (!IsDockSide(Side))
+        return true;
+    const bool AtEnd = Side == TKestDockPanelArea::RightDockPanelArea || Side == TKestDockPanelArea::BottomDockPanelArea;
     TKestDockMinMaxSize Limits;
-    AutoHidePanel()->CalcMinMaxInfo(Limits, Side == TKestDockPanelArea::RightDockPanelArea
-                                                || Side == TKestDockPanelArea::BottomDockPanelArea);
+    AutoHidePanel()->CalcMinMaxInfo(Limits, AtEnd);
     const bool Widths = IsVerticalSide(Side);
     const float M = std::max(Limits.GetMinSize(Widths), S);
     const float Max = Limits.GetMaxSize(Widths);
-    switch (Side) {
-    case TKestDockPanelArea::LeftDockPanelArea:
-        AllowedRect.Left += M;
-        AllowedRect.Right -= S;
-        AllowedRect.Right = std::min(AllowedRect.Right, R.Left + Max);
-        return AllowedRect.Left < AllowedRect.Right;
-    case TKestDockPanelArea::RightDockPanelArea:
-        AllowedRect.Left += S;
-        AllowedRect.Right -= M;
-        AllowedRect.Left = std::max(AllowedRect.Left, R.Right - Max);
-        return AllowedRect.Left < AllowedRect.Right;
-    case TKestDockPanelArea::TopDockPanelArea:
-        AllowedRect.Top += M;
-        AllowedRect.Bottom -= S;
-        AllowedRect.Bottom = std::min(AllowedRect.Bottom, R.Top + Max);
-        return AllowedRect.Top < AllowedRect.Bottom;
-    case TKestDockPanelArea::BottomDockPanelArea:
-        AllowedRect.Top += S;
-        AllowedRect.Bottom -= M;
-        AllowedRect.Top = std::max(AllowedRect.Top, R.Bottom - Max);
-        return AllowedRect.Top < AllowedRect.Bottom;
-    default:
-        return true;
+    // The edges along the bar's movement; the popup grows from the site's near or far edge.
+    float &Near = Widths ? AllowedRect.Left : AllowedRect.Top;
+    float &Far = Widths ? AllowedRect.Right : AllowedRect.Bottom;
+    const float RootNear = Widths ? R.Left : R.Top, RootFar = Widths ? R.Right : R.Bottom;
+    if (AtEnd) {
+        Near += S;
+        Far -= M;
+        Near = std::max(Near, RootFar - Max);
+    } else {
+        Near += M;
+        Far -= S;
+        Far = std::min(Far, RootNear + Max);
     }
+    return Near < Far;
 }
 
 void TKestDockAutoHidePanelSplitter::ApplySplitterGeometry(const TRectF &Rect, const TRectF &)

@@ -5,6 +5,7 @@
 #include "KestAssert.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDocument.h"
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
 #include "KestDockingSplitPanel.h"
@@ -55,10 +56,17 @@ TKestDockPanelBase *TKestDockLayoutEngine::Init(bool DocumentLayout)
 TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayout)
 {
     KEST_ASSERT(FManager);
-    // The document area is the second docking issue's; until then the centre is
-    // always a central control.
-    KEST_ASSERT(!DocumentLayout);
-    auto Panel = std::make_unique<TKestDockCentralControl>(FManager);
+    std::unique_ptr<TKestDockPanelBase> Panel;
+    if (DocumentLayout) {
+        // Made as a layout panel, then held as the central panel instead of listed.
+        auto *Area = new TKestDockDocumentLayoutPanel(FManager);
+        const auto It = FindOwned(FLayoutPanelList, Area);
+        KEST_ASSERT(It != FLayoutPanelList.end());
+        Panel.reset(It->release());
+        FLayoutPanelList.erase(It);
+    } else {
+        Panel = std::make_unique<TKestDockCentralControl>(FManager);
+    }
     if (FCentralPanel) {
         auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(FCentralPanel->GetParentPanel());
         KEST_ASSERT(Split);

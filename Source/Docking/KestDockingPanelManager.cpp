@@ -1,11 +1,13 @@
 #include "KestDockingPanelManager.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include "KestAssert.h"
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDocument.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingMainFormLayout.h"
@@ -77,6 +79,15 @@ TKestDockLayoutEngine *TKestDockPanelManager::CurrentLayoutEngine() const
 TKestDockSplitLayoutPanel *TKestDockPanelManager::GetLayoutPanel() const
 {
     return FLayoutEngine ? FLayoutEngine->GetRootPanel() : nullptr;
+}
+
+TKestDockDocumentLayoutPanel *TKestDockPanelManager::GetCentralDocumentPanel()
+{
+    if (!FLayoutEngine)
+        return nullptr;
+    if (!FLayoutEngine->GetCentralPanel())
+        FLayoutEngine->Init(true);
+    return qobject_cast<TKestDockDocumentLayoutPanel *>(FLayoutEngine->GetCentralPanel());
 }
 
 // ---------------------------------------------------------------------------------
@@ -230,7 +241,8 @@ void TKestDockPanelManager::CloseAutoHidePanels(bool Animated)
 
 void TKestDockPanelManager::FocusChangingHandler(QWidget *NewFocus)
 {
-    if (!NewFocus || !FLayoutEngine)
+    // The message comes from the event loop: a focus that has moved on since is stale.
+    if (!NewFocus || !FLayoutEngine || NewFocus != QApplication::focusWidget())
         return;
     for (int Side = 0; Side < 4; ++Side) {
         TKestDockCustomWindow *Window = FLayoutEngine->GetAutoHideWindow(TKestDockPanelArea(Side));

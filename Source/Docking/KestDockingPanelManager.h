@@ -24,6 +24,7 @@
 #include "KestDockingPanel.h"
 
 class QIODevice;
+class TKestDockDocumentLayoutPanel;
 class TKestDockLayoutEngine;
 class TKestDockSplitLayoutPanel;
 class TKestThemeManager;
@@ -65,6 +66,9 @@ public:
     TKestDockLayoutEngine *LayoutEngine() const { return FLayoutEngine.get(); }
     TKestDockLayoutEngine *CurrentLayoutEngine() const;
     TKestDockSplitLayoutPanel *GetLayoutPanel() const;
+    // The document area at the centre of the site; null while the centre is a central
+    // control (an engine without a central panel gets a document area first).
+    TKestDockDocumentLayoutPanel *GetCentralDocumentPanel();
     TKestThemeManager *Theme() const { return FThemeManager.get(); }
     TKestDockMainFormLayout *DockLayout() const { return FLayout; }
     // Two-way link, set by the site layout.

@@ -68,6 +68,9 @@ TEST_P(AutoHideSide, HidesToItsSideAndComesBackToItsGroup)
     const TRectF Rest = Root()->GetGeometry();
     const float Band = (Site.Width() - Rest.Width()) + (Site.Height() - Rest.Height());
     EXPECT_GT(Band, 0);
+    // The bar beside the emptied group went with it.
+    for (const TKestDockPanelSplitter *Bar : Form->findChildren<TKestDockPanelSplitter *>())
+        EXPECT_FALSE(Bar->isVisible());
     ExpectSane();
 
     bool Vetoed = true;
