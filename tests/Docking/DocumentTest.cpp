@@ -1,5 +1,7 @@
 #include "DockingFixture.h"
 
+#include <QBuffer>
+
 #include "KestDockingDocument.h"
 #include "KestDockingTabBar.h"
 #include "KestDockingTitleBar.h"
@@ -133,4 +135,32 @@ TEST_F(DocumentTest, AToolGroupAttachedToTheAreaBecomesDocumentGroups)
     EXPECT_EQ(DocGroupOf(A)->GetParentPanel(), Documents);
     EXPECT_EQ(Documents->GetChildCount(), 3);
     ExpectSane();
+}
+
+TEST_F(DocumentTest, TheLayoutFileCarriesTheDocumentGroups)
+{
+    TKestDockDocumentPanel *D3 = AddDocument("D3", Area::BottomDockPanelArea, D1);
+    for (TKestDockControlPanel *P : {static_cast<TKestDockControlPanel *>(D1), static_cast<TKestDockControlPanel *>(D2),
+                                     static_cast<TKestDockControlPanel *>(D3)})
+        P->SetID(P->GetTitle());
+    Manager->RecalcDockLayout();
+    QBuffer First;
+    First.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(First));
+    EXPECT_TRUE(First.data().contains("ID=\"CentralPanel-id\" SizeX=")) << First.data().toStdString();
+    EXPECT_TRUE(First.data().contains("ClassName=\"TKestDockDocumentTabbedLayoutPanel\""));
+    QBuffer In(&First.buffer());
+    In.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Manager->LoadFromStream(In));
+    Manager->RecalcDockLayout();
+    ExpectSane();
+    ASSERT_NE(DocGroupOf(D1), nullptr);
+    EXPECT_EQ(DocGroupOf(D1), DocGroupOf(D2));
+    EXPECT_NE(DocGroupOf(D3), DocGroupOf(D1));
+    EXPECT_EQ(DocGroupOf(D1)->GetParentPanel(), Documents);
+    EXPECT_EQ(Documents->ChildPanelList(), (TKestDockPanelArray{DocGroupOf(D1), DocGroupOf(D3)}));
+    QBuffer Second;
+    Second.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(Second));
+    EXPECT_EQ(QString::fromUtf8(Second.data()).toStdString(), QString::fromUtf8(First.data()).toStdString());
 }
