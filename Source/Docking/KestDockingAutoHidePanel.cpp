@@ -157,7 +157,9 @@ int64_t TKestDockAutoHideLayoutPanel::Now() const
 void TKestDockAutoHideLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
 {
     FChildPanelList.push_back(Panel);
+    // Hidden until it slides out; it keeps no place of its own until then.
     Panel->hide();
+    Panel->SetGeometry(TRectF());
     update();
 }
 

@@ -96,7 +96,10 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
                                                   TKestDockPanelBase *Target)
 {
     KEST_ASSERT(Panel && !Panel->GetParentPanel());
-    if (auto *Control = qobject_cast<TKestDockControlPanel *>(Target); !Target || (Control && (Control->IsAutoHide() || Control->IsClosed())))
+    // A target that is closed or lies in an auto-hide strip stands for the site.
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Target);
+    if (!Target || Target->IsAutoHide() || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::AutoHide)
+        || (Control && Control->IsClosed()))
         Target = GetLayoutPanel();
     KEST_ASSERT(Target);
     const TKestDockUpdateLock Lock(this);

@@ -175,11 +175,12 @@ void TKestDockPanelManager::RecordPanelOwners()
         if (!Group || IsLayoutPanelKind(Group->GetParentPanel(), TKestDockLayoutPanel::Kind::AutoHide))
             continue;
         TKestDockControlPanelInfo &Info = Panel->GetInfo();
+        QPointer<TKestDockPanelBase> &Owner = Group->IsInFloatingWindow() ? Info.FloatingOwner : Info.DockingOwner;
+        // A group no longer named may be empty: the batch's clean-up looks again.
+        if (Owner != Group || Info.LastOwner != Group)
+            FLayoutEngine->SetLayoutDirty();
         Info.LastOwner = Group;
-        if (Group->IsInFloatingWindow())
-            Info.FloatingOwner = Group;
-        else
-            Info.DockingOwner = Group;
+        Owner = Group;
     }
 }
 

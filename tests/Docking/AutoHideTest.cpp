@@ -5,6 +5,7 @@
 
 #include "KestDockingAutoHidePanel.h"
 #include "KestDockingAutoHideWindow.h"
+#include "KestDockingTitleBar.h"
 
 namespace {
 
@@ -299,5 +300,28 @@ TEST_F(AutoHideTest, TheSplitterSetsTheDockLengthWithinLimits)
     Bar->DragTo(TPointF(-500, 10));
     Bar->EndDrag();
     EXPECT_EQ(A->GetDockSize().cx, 5);
+    ExpectSane();
+}
+
+TEST_F(AutoHideTest, ThePinButtonHidesTheGroupAtItsSizeAndBringsItBack)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockTabbedLayoutPanel *Group = GroupOf(A);
+    const float Width = Group->GetGeometry().Width();
+    A->GetTitleBar()->AutoHideButton()->click();
+    ASSERT_TRUE(A->IsAutoHide());
+    EXPECT_TRUE(A->GetTitleBar()->AutoHideButton()->IsChecked());
+    EXPECT_EQ(A->GetDockSize().cx, Width);
+    EXPECT_FALSE(A->AutoHideAction()->isEnabled());
+    EXPECT_TRUE(A->DockAction()->isEnabled());
+    // Auto-hiding what is hidden already closes its popup.
+    Manager->ShowDockPanel(A, false);
+    Manager->SetDockPanelAutoHide(A, true);
+    EXPECT_EQ(Popup(Area::RightDockPanelArea)->ActivePanel(), nullptr);
+    EXPECT_TRUE(A->IsAutoHide());
+    Manager->ShowDockPanel(A, false); // the pin is on the slid-out panel
+    A->GetTitleBar()->AutoHideButton()->click();
+    EXPECT_EQ(GroupOf(A), Group);
+    EXPECT_FALSE(A->GetTitleBar()->AutoHideButton()->IsChecked());
     ExpectSane();
 }
