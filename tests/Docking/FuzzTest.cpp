@@ -130,52 +130,58 @@ private:
         return QStringLiteral("attach %1 to %2").arg(P->GetTitle(), Target->GetTitle());
     }
 
-    QString Float()
+    // Act on some panel; Act answers what it did beyond the panel's name.
+    template <typename F>
+    QString OnAnyPanel(const char *Name, F Act)
     {
         TKestDockControlPanel *P = AnyPanel();
         if (!P)
-            return QStringLiteral("float: none");
-        const bool On = Coin();
-        FManager->SetDockPanelFloat(P, On);
-        return QStringLiteral("float %1 %2").arg(P->GetTitle()).arg(On);
+            return QStringLiteral("%1: none").arg(QLatin1String(Name));
+        const QString Done = Act(P);
+        return QStringLiteral("%1 %2 %3").arg(QLatin1String(Name), P->GetTitle(), Done);
+    }
+
+    QString Float()
+    {
+        return OnAnyPanel("float", [this](TKestDockControlPanel *P) {
+            const bool On = Coin();
+            FManager->SetDockPanelFloat(P, On);
+            return QString::number(On);
+        });
     }
 
     QString AutoHide()
     {
-        TKestDockControlPanel *P = AnyPanel();
-        if (!P)
-            return QStringLiteral("autohide: none");
-        const bool On = Coin();
-        FManager->SetDockPanelAutoHide(P, On);
-        return QStringLiteral("autohide %1 %2").arg(P->GetTitle()).arg(On);
+        return OnAnyPanel("autohide", [this](TKestDockControlPanel *P) {
+            const bool On = Coin();
+            FManager->SetDockPanelAutoHide(P, On);
+            return QString::number(On);
+        });
     }
 
     QString Show()
     {
-        TKestDockControlPanel *P = AnyPanel();
-        if (!P)
-            return QStringLiteral("show: none");
-        FManager->ShowDockPanel(P, Coin());
-        return QStringLiteral("show %1").arg(P->GetTitle());
+        return OnAnyPanel("show", [this](TKestDockControlPanel *P) {
+            FManager->ShowDockPanel(P, Coin());
+            return QString();
+        });
     }
 
     QString Close()
     {
-        TKestDockControlPanel *P = AnyPanel();
-        if (!P)
-            return QStringLiteral("close: none");
-        FManager->CloseDockPanel(P);
-        return QStringLiteral("close %1").arg(P->GetTitle());
+        return OnAnyPanel("close", [this](TKestDockControlPanel *P) {
+            FManager->CloseDockPanel(P);
+            return QString();
+        });
     }
 
     QString Remove()
     {
-        TKestDockControlPanel *P = AnyPanel();
-        if (!P)
-            return QStringLiteral("remove: none");
-        FManager->RemoveDockPanel(P);
-        FManager->RecalcDockLayout();
-        return QStringLiteral("remove %1").arg(P->GetTitle());
+        return OnAnyPanel("remove", [this](TKestDockControlPanel *P) {
+            FManager->RemoveDockPanel(P);
+            FManager->RecalcDockLayout();
+            return QString();
+        });
     }
 
     QString ClickTab()
@@ -241,12 +247,11 @@ private:
 
     QString Focus()
     {
-        TKestDockControlPanel *P = AnyPanel();
-        if (!P)
-            return QStringLiteral("focus: none");
-        P->setFocus();
-        QApplication::processEvents();
-        return QStringLiteral("focus %1").arg(P->GetTitle());
+        return OnAnyPanel("focus", [](TKestDockControlPanel *P) {
+            P->setFocus();
+            QApplication::processEvents();
+            return QString();
+        });
     }
 
     QByteArray Save()
