@@ -217,8 +217,11 @@ void TKestDockAutoHideLayoutPanel::ShowActivePanel(TKestDockControlPanel *Panel,
     FActivePanel = Panel;
     Group->SetActivePanel(Panel, true, true);
     StartAnimation(true);
-    show();
-    raise();
+    // Without a site it would become a window of its own.
+    if (parentWidget()) {
+        show();
+        raise();
+    }
 }
 
 void TKestDockAutoHideLayoutPanel::CloseActivePanel(bool Animated)

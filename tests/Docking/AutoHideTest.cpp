@@ -325,3 +325,17 @@ TEST_F(AutoHideTest, ThePinButtonHidesTheGroupAtItsSizeAndBringsItBack)
     EXPECT_FALSE(A->GetTitleBar()->AutoHideButton()->IsChecked());
     ExpectSane();
 }
+
+TEST(AutoHideWithoutSite, ShowingMakesNoWindowOfItsOwn)
+{
+    TKestDockPanelManager Manager(nullptr);
+    TKestDockControlPanel *A = Manager.AddDockPanel("A", Area::LeftDockPanelArea, nullptr);
+    Manager.SetDockPanelAutoHide(A, true);
+    ASSERT_TRUE(A->IsAutoHide());
+    Manager.ShowDockPanel(A, false);
+    auto *Strip = dynamic_cast<TKestDockAutoHideWindow *>(Manager.LayoutEngine()->GetAutoHideWindow(Area::LeftDockPanelArea));
+    ASSERT_NE(Strip, nullptr);
+    EXPECT_FALSE(Strip->GetAutoHidePanel()->isVisible());
+    EXPECT_FALSE(Strip->Strip()->isVisible());
+    EXPECT_TRUE(Manager.LayoutEngine()->CheckSanity().isEmpty());
+}
