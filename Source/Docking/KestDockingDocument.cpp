@@ -203,13 +203,11 @@ TKestDockDocumentPanel::TKestDockDocumentPanel(TKestDockPanelManager *Manager, c
 void TKestDockDocumentPanel::SetGeometry(const TRectF &Rect)
 {
     TKestDockControlPanel::SetGeometry(Rect);
+    // A document remembers the size it is given (here rather than on the resize
+    // event, which a hidden widget gets only once shown).
+    if (!Rect.IsEmpty())
+        SetDockSize(TSizeF(Rect.Width(), Rect.Height()));
     setVisible(!Rect.IsEmpty());
-}
-
-void TKestDockDocumentPanel::resizeEvent(QResizeEvent *Event)
-{
-    TKestDockControlPanel::resizeEvent(Event);
-    SetDockSize(TSizeF(float(width()), float(height())));
 }
 
 TKestDockDocumentLayoutPanel *DocumentLayoutOf(TKestDockPanelBase *Panel)

@@ -74,12 +74,9 @@ public:
     TKestDockDocumentPanel(TKestDockPanelManager *Manager, const QString &Caption);
 
     TKestDockPanelAreas GetAllowedAreas() const override { return {TKestDockPanelArea::InsideDockPanelArea}; }
-    // Hidden behind another tab: an empty rectangle, and invisible.
+    // Remembers the size it gets; hidden behind another tab: an empty rectangle, and
+    // invisible.
     void SetGeometry(const TRectF &Rect) override;
-
-protected:
-    // A document remembers the size it has.
-    void resizeEvent(QResizeEvent *Event) override;
 };
 
 // Panel itself when it is a document area, else the nearest document area above it.

@@ -5,7 +5,7 @@
 //
 // In the suite it runs a few thousand steps. For a longer run:
 //   KEST_DOCK_FUZZ_SEED=7 KEST_DOCK_FUZZ_STEPS=200000 KestDockingTests --gtest_filter='DockFuzz*'
-// (seed 0 or none: a few fixed seeds).
+// (seed 0 or none: a few fixed seeds). Odd seeds have a document area at the centre.
 
 #include "DockingFixture.h"
 
@@ -17,6 +17,7 @@
 
 #include "KestDockingAutoHidePanel.h"
 #include "KestDockingAutoHideWindow.h"
+#include "KestDockingDocument.h"
 #include "KestDockingTabBar.h"
 
 namespace {
@@ -91,6 +92,7 @@ private:
             {"float", &DockFuzzer::Float},     {"autohide", &DockFuzzer::AutoHide}, {"show", &DockFuzzer::Show},
             {"close", &DockFuzzer::Close},     {"remove", &DockFuzzer::Remove},   {"tab", &DockFuzzer::ClickTab},
             {"splitter", &DockFuzzer::Drag},   {"saveload", &DockFuzzer::SaveLoad}, {"focus", &DockFuzzer::Focus},
+            {"document", &DockFuzzer::AddDocument},
         };
         const auto &[Name, Operation] = Operations[size_t(Below(int(Operations.size())))];
         FOperation = QString::fromUtf8(Name);
@@ -106,6 +108,21 @@ private:
         const QString Title = QStringLiteral("P%1").arg(++FCount);
         FManager->AddDockPanel(Title, Where, Target);
         return QStringLiteral("add %1 at %2").arg(Title).arg(int(Where));
+    }
+
+    // A document into the central document area (when the site has one), or beside one.
+    QString AddDocument()
+    {
+        TKestDockDocumentLayoutPanel *Documents = FManager->GetCentralDocumentPanel();
+        if (!Documents || Panels().size() >= 12)
+            return QStringLiteral("document: none");
+        auto *D = new TKestDockDocumentPanel(FManager, QStringLiteral("D%1").arg(++FCount));
+        TKestDockControlPanel *Beside = AnyPanel();
+        if (Beside && Beside != D && Beside->ClassNameIs(KestDockClass::DocumentPanel) && !Beside->IsClosed() && Coin())
+            FManager->InsertDockPanel(D, Area::InsideDockPanelArea, Beside);
+        else
+            FManager->InsertDockPanel(D, Area::InsideDockPanelArea, Documents);
+        return QStringLiteral("document %1").arg(D->GetTitle());
     }
 
     QString Insert()
@@ -224,8 +241,10 @@ private:
 
     QString SaveLoad()
     {
-        // Saved from a laid-out state: a splitter drag's own pass is not always final.
-        FManager->RecalcDockLayout();
+        // Saved from a laid-out state (windows too): a splitter drag's own pass is not
+        // always final.
+        FManager->BeginUpdate();
+        FManager->EndUpdate();
         const QByteArray First = Save();
         QBuffer In;
         In.setData(First);
@@ -317,6 +336,9 @@ TEST_F(DockFuzz, RandomOperationsKeepTheTreeSound)
 {
     for (const uint32_t Seed : FuzzSeeds()) {
         SetUp();
+        // Odd seeds walk a site whose centre is a document area.
+        if (Seed % 2 == 1)
+            Engine()->Init(true);
         DockFuzzer Fuzzer(Manager, Seed);
         const std::string Failure = Fuzzer.Run(FuzzSteps());
         EXPECT_TRUE(Failure.empty()) << "KEST_DOCK_FUZZ_SEED=" << Seed << ": " << Failure;
