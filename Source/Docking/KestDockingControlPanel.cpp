@@ -42,7 +42,8 @@ void TKestDockControlPanelLayout::UpdateLayout()
 {
     if (!qobject_cast<TKestDockControlPanel *>(parentWidget()))
         return;
-    const int H = FTitleBar ? FTitleBar->GetDefaultSize().height() : 0;
+    // A document group hides its documents' title bars.
+    const int H = FTitleBar && !FTitleBar->isHidden() ? FTitleBar->GetDefaultSize().height() : 0;
     if (FTitleBar)
         FTitleBar->setGeometry(0, 0, width(), H);
     FContentRect = TRectF(0, float(H), float(width()), float(height()));

@@ -9,7 +9,8 @@
 //   Top      vertical     before
 //   Bottom   vertical     after
 //   Inside   vertical     before
-// A control panel is always wrapped in a new tab group first. Into a split of the
+// A control panel is always wrapped in a new tab group first (a document in a
+// document group). Into a split of the
 // needed orientation the group goes right before or after the target; otherwise a
 // new split of that orientation takes the target's place and holds both.
 
@@ -19,11 +20,22 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDocument.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingSplitPanel.h"
 #include "KestDockingTabbedPanel.h"
 
 namespace {
+
+// A new group holding Panel: a document group for a document.
+TKestDockTabbedLayoutPanel *WrapInGroup(TKestDockPanelManager *Manager, TKestDockPanelBase *Panel)
+{
+    TKestDockTabbedLayoutPanel *Group = Panel->ClassNameIs(KestDockClass::DocumentPanel)
+                                            ? new TKestDockDocumentTabbedLayoutPanel(Manager)
+                                            : new TKestDockTabbedLayoutPanel(Manager);
+    Group->Init(Panel);
+    return Group;
+}
 
 struct TAreaShape
 {
@@ -84,17 +96,17 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
                                                   TKestDockPanelBase *Target)
 {
     KEST_ASSERT(Panel && !Panel->GetParentPanel());
-    if (auto *Control = qobject_cast<TKestDockControlPanel *>(Target); !Target || (Control && (Control->IsAutoHide() || Control->IsClosed())))
+    // A target that is closed or lies in an auto-hide strip stands for the site.
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Target);
+    if (!Target || Target->IsAutoHide() || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::AutoHide)
+        || (Control && Control->IsClosed()))
         Target = GetLayoutPanel();
     KEST_ASSERT(Target);
     const TKestDockUpdateLock Lock(this);
 
     const TAreaShape Shape = ShapeOf(Area);
-    if (qobject_cast<TKestDockControlPanel *>(Panel)) {
-        auto *Group = new TKestDockTabbedLayoutPanel(this);
-        Group->Init(Panel);
-        Panel = Group;
-    }
+    if (qobject_cast<TKestDockControlPanel *>(Panel))
+        Panel = WrapInGroup(this, Panel);
     TKestDockCustomWindow *Window = Target->DockWindow();
     if ((Window && Window->IsFloatingWindow()) || Target == GetLayoutPanel()) {
         // A root: of a floating window or of the site.
@@ -140,20 +152,29 @@ void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel,
         KEST_ASSERT(Target);
     }
     const TKestDockUpdateLock Lock(this);
-    // Document areas take document tab groups; there is none in this build.
-    KEST_ASSERT(IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Tabbed));
+    const bool ToDocuments = IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Document);
+    KEST_ASSERT(ToDocuments || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Tabbed));
+    TKestDockPanelArray Controls;
     if (qobject_cast<TKestDockControlPanel *>(Panel)) {
-        Panel->SetParentPanel(Target);
-        return;
+        // A single panel joins a document area in a group of its own.
+        Controls.push_back(Panel);
+    } else {
+        KEST_ASSERT(IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)
+                    || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)
+                    || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Document));
+        Controls = Panel->FindPanels(KestDockClass::ControlPanel);
+        KEST_ASSERT(!Controls.empty());
     }
-    KEST_ASSERT(IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)
-                || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)
-                || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Document));
-    const TKestDockPanelArray Controls = Panel->FindPanels(KestDockClass::ControlPanel);
-    KEST_ASSERT(!Controls.empty());
     for (TKestDockPanelBase *Control : Controls) {
         KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Control));
-        Control->SetParentPanel(Target);
+        if (!ToDocuments) {
+            Control->SetParentPanel(Target);
+            continue;
+        }
+        Control->SetParentPanel(nullptr);
+        auto *Group = new TKestDockDocumentTabbedLayoutPanel(this);
+        Group->Init(Control);
+        Group->SetParentPanel(Target);
     }
 }
 

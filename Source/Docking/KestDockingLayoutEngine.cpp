@@ -5,6 +5,7 @@
 #include "KestAssert.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDocument.h"
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
 #include "KestDockingSplitPanel.h"
@@ -55,10 +56,17 @@ TKestDockPanelBase *TKestDockLayoutEngine::Init(bool DocumentLayout)
 TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayout)
 {
     KEST_ASSERT(FManager);
-    // The document area is the second docking issue's; until then the centre is
-    // always a central control.
-    KEST_ASSERT(!DocumentLayout);
-    auto Panel = std::make_unique<TKestDockCentralControl>(FManager);
+    std::unique_ptr<TKestDockPanelBase> Panel;
+    if (DocumentLayout) {
+        // Made as a layout panel, then held as the central panel instead of listed.
+        auto *Area = new TKestDockDocumentLayoutPanel(FManager);
+        const auto It = FindOwned(FLayoutPanelList, Area);
+        KEST_ASSERT(It != FLayoutPanelList.end());
+        Panel.reset(It->release());
+        FLayoutPanelList.erase(It);
+    } else {
+        Panel = std::make_unique<TKestDockCentralControl>(FManager);
+    }
     if (FCentralPanel) {
         auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(FCentralPanel->GetParentPanel());
         KEST_ASSERT(Split);
@@ -328,6 +336,31 @@ void TKestDockLayoutEngine::SendPanelToAutoHide(TKestDockPanelBase *Panel)
         Group->SetParentPanel(Slot->GetLayoutPanel());
 }
 
+void TKestDockLayoutEngine::SetAutoHideWindow(TKestDockPanelArea Area, std::unique_ptr<TKestDockCustomWindow> Window)
+{
+    KEST_ASSERT(IsDockSide(Area) && !FAutoHideWindows[size_t(Area)]);
+    FAutoHideWindows[size_t(Area)] = std::move(Window);
+}
+
+void TKestDockLayoutEngine::CloseAutoHideWindow(TKestDockCustomWindow *Window)
+{
+    for (auto &Slot : FAutoHideWindows) {
+        if (Slot.get() != Window)
+            continue;
+        TKestDockLayoutPanel *Popup = Window->GetLayoutPanel();
+        Window->SetLayoutPanel(nullptr);
+        if (Popup) {
+            // Its groups are empty; the clean-up frees them.
+            for (TKestDockPanelBase *Child : TKestDockPanelArray(Popup->ChildPanelList()))
+                Child->SetParentPanel(nullptr);
+            FreePanel(Popup);
+        }
+        FClosedWindows.push_back(std::move(Slot));
+        SetLayoutDirty();
+        return;
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Clearing
 
@@ -345,6 +378,7 @@ void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
         if (Owned)
             Owned->SetLayoutPanel(nullptr);
     }
+    FClosedWindows.clear();
     const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
     for (TKestDockPanelBase *Panel : Layouts) {
         Panel->SetParentPanel(nullptr);
@@ -439,5 +473,6 @@ void TKestDockLayoutEngine::DeleteEmptyDockControls()
             DeleteDockWindow(Window);
         }
     FWindowList.erase(std::remove(FWindowList.begin(), FWindowList.end(), nullptr), FWindowList.end());
+    FClosedWindows.clear();
     FDirty = false;
 }

@@ -76,6 +76,11 @@ public:
     void UpdateLayoutGeometry();
     void UpdateAutoHideGeometry(const TRectF &Rect);
     void SendPanelToAutoHide(TKestDockPanelBase *Panel);
+    // Installs the window of a side that has none (the layout file reader).
+    void SetAutoHideWindow(TKestDockPanelArea Area, std::unique_ptr<TKestDockCustomWindow> Window);
+    // Takes an auto-hide window out of its slot at once and frees it, with its empty
+    // popup, at the next clean-up (the caller may be one of its handlers).
+    void CloseAutoHideWindow(TKestDockCustomWindow *Window);
 
     // Frees windows and layout panels (and with FreeControlPanels the control panels
     // and the central panel); surviving panels are detached.
@@ -105,6 +110,7 @@ private:
     std::vector<std::unique_ptr<TKestDockCustomWindow>> FWindowList; // most recently activated first
     TKestDockLayoutEngine *FCopyLayout = nullptr;                    // not owned
     std::array<std::unique_ptr<TKestDockCustomWindow>, 4> FAutoHideWindows;
+    std::vector<std::unique_ptr<TKestDockCustomWindow>> FClosedWindows; // freed at the next clean-up
     TKestDockPanelManager *FManager; // not owned
     bool FDirty = false;
     bool FFinalized = false;

@@ -13,7 +13,10 @@
 #include <optional>
 #include <set>
 
+#include "KestDockingAutoHidePanel.h"
+#include "KestDockingAutoHideWindow.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDocument.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutFile.h"
 #include "KestDockingPanelManager.h"
@@ -33,14 +36,50 @@ struct TFilePanel
     QString Owners[3]; // docking, floating, last
 };
 
+using TLayoutKind = TKestDockLayoutPanel::Kind;
+
 struct TFileLayout
 {
     QString ID;
     TSizeF Size;
-    bool Tabbed = false;
+    QString ClassName;
+    TLayoutKind Kind = TLayoutKind::Split;
     bool Horizontal = false;
+    TKestDockPanelArea Side = NoDockPanelArea; // auto-hide strips
+    bool IsCentral = false;                    // the site's document area
     QStringList Children;
+
+    bool IsGroup() const { return Kind == TLayoutKind::Tabbed; }
 };
+
+// The layout kinds a file may name, by class name.
+std::optional<TLayoutKind> LayoutKindOf(const QString &ClassName)
+{
+    if (ClassName == KestDockClass::SplitLayout)
+        return TLayoutKind::Split;
+    if (ClassName == KestDockClass::TabbedLayout || ClassName == KestDockClass::DocumentTabbedLayout)
+        return TLayoutKind::Tabbed;
+    if (ClassName == KestDockClass::AutoHideLayout)
+        return TLayoutKind::AutoHide;
+    if (ClassName == KestDockClass::DocumentLayout)
+        return TLayoutKind::Document;
+    return std::nullopt;
+}
+
+// May a layout of kind Parent hold one of kind Child?
+bool MayHold(TLayoutKind Parent, TLayoutKind Child)
+{
+    switch (Parent) {
+    case TLayoutKind::Split:
+    case TLayoutKind::Document:
+        return Child == TLayoutKind::Split || Child == TLayoutKind::Tabbed;
+    case TLayoutKind::AutoHide:
+        return Child == TLayoutKind::Tabbed;
+    case TLayoutKind::Tabbed:
+        return false;
+    }
+    return false;
+}
 
 struct TFileWindow
 {
@@ -136,20 +175,37 @@ private:
         for (TXmlNode N = Layouts.FirstChild(QStringLiteral("Panel")); !N.IsNull(); N = N.NextSibling(QStringLiteral("Panel"))) {
             TFileLayout L;
             L.ID = N.Attribute(QStringLiteral("ID"));
-            const QString ClassName = N.Attribute(QStringLiteral("ClassName"));
-            if (ClassName == KestDockClass::TabbedLayout)
-                L.Tabbed = true;
-            else if (ClassName != KestDockClass::SplitLayout)
-                return false; // also the kinds this build does not know
-            if (!Declare(L.ID) || !ReadSize(N, L.Size))
+            L.ClassName = N.Attribute(QStringLiteral("ClassName"));
+            const std::optional<TLayoutKind> Kind = LayoutKindOf(L.ClassName);
+            if (!Kind || !ReadSize(N, L.Size))
                 return false;
+            L.Kind = *Kind;
+            // The site's document area is the central panel, described here with its groups.
+            const TKestDockPanelBase *Central = FEngine.GetCentralPanel();
+            L.IsCentral = L.Kind == TLayoutKind::Document && Central && L.ID == Central->GetID();
+            if (L.IsCentral ? (!Central->ClassNameIs(KestDockClass::DocumentLayout) || FCentralLayout)
+                            : !Declare(L.ID))
+                return false;
+            FCentralLayout = FCentralLayout || L.IsCentral;
             L.Horizontal = N.Attribute(QStringLiteral("Horizontal")) == QStringLiteral("True");
+            if (L.Kind == TLayoutKind::AutoHide && !ReadSide(N, L.Side))
+                return false;
             const TXmlNode Children = N.FirstChild(QStringLiteral("Children"));
             for (TXmlNode C = Children.FirstChild(QStringLiteral("Panel")); !C.IsNull(); C = C.NextSibling(QStringLiteral("Panel")))
                 L.Children << C.Attribute(QStringLiteral("ID"));
             FLayoutIndex[L.ID] = M.Layouts.size();
             M.Layouts.push_back(L);
         }
+        return true;
+    }
+
+    // An auto-hide strip's side: one of the four, each side at most once.
+    bool ReadSide(const TXmlNode &Node, TKestDockPanelArea &Side)
+    {
+        int Value = -1;
+        if (!ReadInt(Node, QStringLiteral("DockArea"), Value) || Value < 0 || Value > 3 || !FSides.insert(Value).second)
+            return false;
+        Side = TKestDockPanelArea(Value);
         return true;
     }
 
@@ -176,8 +232,10 @@ private:
         const TXmlNode Central = Root.FirstChild(QStringLiteral("CentralPanel"));
         M.Central = Central.Attribute(QStringLiteral("ID"));
         const TKestDockPanelBase *CentralPanel = FEngine.GetCentralPanel();
-        return CentralPanel && !Central.IsNull() && M.Central == CentralPanel->GetID() && Declare(M.Central) &&
-               ReadSize(Central, M.CentralSize);
+        if (!CentralPanel || Central.IsNull() || M.Central != CentralPanel->GetID() || !ReadSize(Central, M.CentralSize))
+            return false;
+        // A document area described among the layouts is declared there.
+        return FCentralLayout || Declare(M.Central);
     }
 
     const TFileLayout *Layout(const QString &ID, const TFileModel &M) const
@@ -186,29 +244,39 @@ private:
         return It == FLayoutIndex.end() ? nullptr : &M.Layouts[It->second];
     }
 
-    // Kinds of children, one parent each, no cycle, roots that are splits without a
-    // parent, the central panel on the site, and owners that are tab groups.
+    // Kinds of children, one parent each, no cycle, roots without a parent (the site's
+    // a split, a window's a split or a document area, the strips), the central panel
+    // on the site, and owners that are tab groups.
     bool CheckTree(const TFileModel &M)
     {
         std::map<QString, QString> Parent;
         for (const TFileLayout &L : M.Layouts) {
             for (const QString &Child : L.Children) {
-                const bool IsControl = FControlIDs.count(Child) > 0;
-                const bool IsLayout = Layout(Child, M) != nullptr;
-                const bool Fits = L.Tabbed ? IsControl : (IsLayout || Child == M.Central);
+                const TFileLayout *ChildLayout = Layout(Child, M);
+                bool Fits = false;
+                if (L.IsGroup())
+                    Fits = FControlIDs.count(Child) > 0;
+                else if (Child == M.Central)
+                    Fits = L.Kind == TLayoutKind::Split;
+                else if (ChildLayout && !ChildLayout->IsCentral)
+                    Fits = MayHold(L.Kind, ChildLayout->Kind);
                 if (!Fits || !Parent.emplace(Child, L.ID).second)
                     return false;
             }
         }
         std::set<QString> Roots;
-        auto CheckRoot = [&](const QString &ID) {
+        auto CheckRoot = [&](const QString &ID, bool DocumentsToo) {
             const TFileLayout *L = Layout(ID, M);
-            return L && !L->Tabbed && !Parent.count(ID) && Roots.insert(ID).second;
+            return L && !L->IsCentral && (L->Kind == TLayoutKind::Split || (DocumentsToo && L->Kind == TLayoutKind::Document))
+                   && !Parent.count(ID) && Roots.insert(ID).second;
         };
-        if (!CheckRoot(M.Root))
+        if (!CheckRoot(M.Root, false))
             return false;
         for (const TFileWindow &W : M.Windows)
-            if (!CheckRoot(W.Root))
+            if (!CheckRoot(W.Root, true))
+                return false;
+        for (const TFileLayout &L : M.Layouts)
+            if (L.Kind == TLayoutKind::AutoHide && (Parent.count(L.ID) || !Roots.insert(L.ID).second))
                 return false;
         // Every node with children lies under a root, reached without a cycle.
         auto TopOf = [&](const QString &ID) -> QString {
@@ -230,7 +298,7 @@ private:
             return false;
         for (const TFilePanel &P : M.Panels)
             for (const QString &Owner : P.Owners)
-                if (!Owner.isEmpty() && !(Layout(Owner, M) && Layout(Owner, M)->Tabbed))
+                if (!Owner.isEmpty() && !(Layout(Owner, M) && Layout(Owner, M)->IsGroup()))
                     return false;
         return true;
     }
@@ -238,8 +306,27 @@ private:
     const TKestDockLayoutEngine &FEngine;
     std::set<QString> FDeclared;
     std::set<QString> FControlIDs;
+    std::set<int> FSides;
+    bool FCentralLayout = false;
     std::map<QString, size_t> FLayoutIndex;
 };
+
+TKestDockLayoutPanel *NewLayout(TKestDockPanelManager &Manager, const TFileLayout &L)
+{
+    switch (L.Kind) {
+    case TLayoutKind::Split:
+        return new TKestDockSplitLayoutPanel(&Manager);
+    case TLayoutKind::Tabbed:
+        if (L.ClassName == KestDockClass::DocumentTabbedLayout)
+            return new TKestDockDocumentTabbedLayoutPanel(&Manager);
+        return new TKestDockTabbedLayoutPanel(&Manager);
+    case TLayoutKind::AutoHide:
+        return new TKestDockAutoHideLayoutPanel(&Manager);
+    case TLayoutKind::Document:
+        return new TKestDockDocumentLayoutPanel(&Manager);
+    }
+    return nullptr;
+}
 
 // Replaces the engine's layout by the checked model.
 void ApplyModel(TKestDockPanelManager &Manager, TKestDockLayoutEngine &Engine, const TFileModel &M)
@@ -255,15 +342,11 @@ void ApplyModel(TKestDockPanelManager &Manager, TKestDockLayoutEngine &Engine, c
     Central->SetDockSize(M.CentralSize);
     Map[Central->GetID()] = Central;
     for (const TFileLayout &L : M.Layouts) {
-        TKestDockLayoutPanel *Layout;
-        if (L.Tabbed) {
-            Layout = new TKestDockTabbedLayoutPanel(&Manager);
-        } else {
-            auto *Split = new TKestDockSplitLayoutPanel(&Manager);
+        TKestDockLayoutPanel *Layout = L.IsCentral ? static_cast<TKestDockLayoutPanel *>(Central) : NewLayout(Manager, L);
+        if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout))
             Split->SetHorizontal(L.Horizontal);
-            Layout = Split;
-        }
-        Layout->SetID(L.ID);
+        if (!L.IsCentral)
+            Layout->SetID(L.ID);
         Layout->SetDockSize(L.Size);
         Map[L.ID] = Layout;
     }
@@ -279,6 +362,12 @@ void ApplyModel(TKestDockPanelManager &Manager, TKestDockLayoutEngine &Engine, c
         for (const QString &Child : L.Children)
             Map[Child]->SetParentPanel(Map[L.ID]);
     Engine.SetRootPanel(static_cast<TKestDockSplitLayoutPanel *>(Map[M.Root]));
+    for (const TFileLayout &L : M.Layouts)
+        if (L.Kind == TLayoutKind::AutoHide) {
+            auto Window = std::make_unique<TKestDockAutoHideWindow>(&Manager, L.Side);
+            Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(Map[L.ID]));
+            Engine.SetAutoHideWindow(L.Side, std::move(Window));
+        }
     for (const TFileWindow &W : M.Windows) {
         auto Window = std::make_unique<TKestDockWindow>(&Manager);
         TKestDockWindow *Added = Window.get();

@@ -97,6 +97,9 @@ void SaveLayout(TXmlNode Root, const TKestDockLayoutEngine &Engine)
         SaveOwner(Info, QStringLiteral("Last"), Owners.LastOwner);
     }
     TXmlNode Layouts = Root.AddChild(QStringLiteral("Layouts"));
+    // A document area at the centre is no listed layout; its groups are written with it.
+    if (auto *Documents = qobject_cast<TKestDockLayoutPanel *>(Engine.GetCentralPanel()))
+        SaveLayoutPanel(Layouts.AddChild(QStringLiteral("Panel")), Documents);
     for (TKestDockPanelBase *Panel : Engine.LayoutPanelList()) {
         auto *Layout = qobject_cast<TKestDockLayoutPanel *>(Panel);
         KEST_ASSERT(Layout);

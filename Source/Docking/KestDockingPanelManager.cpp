@@ -1,10 +1,13 @@
 #include "KestDockingPanelManager.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include "KestAssert.h"
+#include "KestDockingAutoHideWindow.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDocument.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingMainFormLayout.h"
@@ -47,6 +50,7 @@ TKestDockPanelManager::TKestDockPanelManager(QObject *Owner)
                                                   [this](const TMessage &) { StyleChangedHandler(); });
     FThemeManager->SetUseShadeColorForIcons(false);
     FFloatingWindowFactory = CreateDockWindow;
+    FAutoHideWindowFactory = CreateDockAutoHideWindow;
     FLayoutEngine = std::make_unique<TKestDockLayoutEngine>(this);
     FLayoutEngine->Init(false);
     if (auto *Site = qobject_cast<QWidget *>(Owner))
@@ -75,6 +79,15 @@ TKestDockLayoutEngine *TKestDockPanelManager::CurrentLayoutEngine() const
 TKestDockSplitLayoutPanel *TKestDockPanelManager::GetLayoutPanel() const
 {
     return FLayoutEngine ? FLayoutEngine->GetRootPanel() : nullptr;
+}
+
+TKestDockDocumentLayoutPanel *TKestDockPanelManager::GetCentralDocumentPanel()
+{
+    if (!FLayoutEngine)
+        return nullptr;
+    if (!FLayoutEngine->GetCentralPanel())
+        FLayoutEngine->Init(true);
+    return qobject_cast<TKestDockDocumentLayoutPanel *>(FLayoutEngine->GetCentralPanel());
 }
 
 // ---------------------------------------------------------------------------------
@@ -162,11 +175,12 @@ void TKestDockPanelManager::RecordPanelOwners()
         if (!Group || IsLayoutPanelKind(Group->GetParentPanel(), TKestDockLayoutPanel::Kind::AutoHide))
             continue;
         TKestDockControlPanelInfo &Info = Panel->GetInfo();
+        QPointer<TKestDockPanelBase> &Owner = Group->IsInFloatingWindow() ? Info.FloatingOwner : Info.DockingOwner;
+        // A group no longer named may be empty: the batch's clean-up looks again.
+        if (Owner != Group || Info.LastOwner != Group)
+            FLayoutEngine->SetLayoutDirty();
         Info.LastOwner = Group;
-        if (Group->IsInFloatingWindow())
-            Info.FloatingOwner = Group;
-        else
-            Info.DockingOwner = Group;
+        Owner = Group;
     }
 }
 
@@ -228,7 +242,8 @@ void TKestDockPanelManager::CloseAutoHidePanels(bool Animated)
 
 void TKestDockPanelManager::FocusChangingHandler(QWidget *NewFocus)
 {
-    if (!NewFocus || !FLayoutEngine)
+    // The message comes from the event loop: a focus that has moved on since is stale.
+    if (!NewFocus || !FLayoutEngine || NewFocus != QApplication::focusWidget())
         return;
     for (int Side = 0; Side < 4; ++Side) {
         TKestDockCustomWindow *Window = FLayoutEngine->GetAutoHideWindow(TKestDockPanelArea(Side));

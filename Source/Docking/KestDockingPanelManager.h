@@ -9,8 +9,9 @@
 // re-docking algorithms (KestDockingInsertion.cpp, KestDockingOperations.cpp).
 //
 // Floating and auto-hide windows are made through factories, so the window kinds
-// stay out of the tree code. Floating windows default to TKestDockWindow; without an
-// auto-hide window kind, auto-hiding leaves a panel where it is.
+// stay out of the tree code. Floating windows default to TKestDockWindow, auto-hide
+// windows to TKestDockAutoHideWindow; without an auto-hide window kind, auto-hiding
+// leaves a panel where it is.
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "KestDockingPanel.h"
 
 class QIODevice;
+class TKestDockDocumentLayoutPanel;
 class TKestDockLayoutEngine;
 class TKestDockSplitLayoutPanel;
 class TKestThemeManager;
@@ -64,6 +66,9 @@ public:
     TKestDockLayoutEngine *LayoutEngine() const { return FLayoutEngine.get(); }
     TKestDockLayoutEngine *CurrentLayoutEngine() const;
     TKestDockSplitLayoutPanel *GetLayoutPanel() const;
+    // The document area at the centre of the site; null while the centre is a central
+    // control (an engine without a central panel gets a document area first).
+    TKestDockDocumentLayoutPanel *GetCentralDocumentPanel();
     TKestThemeManager *Theme() const { return FThemeManager.get(); }
     TKestDockMainFormLayout *DockLayout() const { return FLayout; }
     // Two-way link, set by the site layout.

@@ -323,6 +323,8 @@ void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
     }
     if (HoldsCentral && !DockManager()->IsCentralPanelVisible())
         Central->SetGeometry(TRectF());
+    // With fewer than two panes left, bars from before must go as well.
+    RebuildSplitters();
     if (Visible.empty())
         return;
     setVisible(true);

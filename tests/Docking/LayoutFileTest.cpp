@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "KestDockingAutoHideWindow.h"
 #include "KestDockingLayoutFile.h"
 #include "KestDockingWindow.h"
 #include "KestGeometry.h"
@@ -160,4 +161,47 @@ TEST_F(LayoutFileTest, AHiddenWindowLoadsHiddenAtItsRectangle)
     EXPECT_FALSE(Loaded->IsVisible());
     EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(300, 200, 260, 340));
     EXPECT_EQ(Save(), File);
+}
+
+TEST_F(LayoutFileTest, AutoHiddenPanelsKeepTheirSideSizesAndWayBack)
+{
+    TKestDockTabbedLayoutPanel *Docked = GroupOf(A);
+    GroupOf(A)->StoreSizeForAutoHide();
+    Manager->SetDockPanelAutoHide(A, true);
+    Manager->SetDockPanelAutoHide(C, true);
+    ASSERT_TRUE(A->IsAutoHide() && C->IsAutoHide());
+    A->SetDockSize(TSizeF(230, 150));
+    const QByteArray File = Save();
+    EXPECT_TRUE(File.contains("ClassName=\"TKestDockAutoHideLayoutPanel\" DockArea=\"1\"")) << File.toStdString();
+    ASSERT_TRUE(Load(File));
+    Manager->RecalcDockLayout();
+    ExpectSane();
+    EXPECT_EQ(Save(), File);
+    ASSERT_TRUE(A->IsAutoHide() && C->IsAutoHide());
+    EXPECT_EQ(A->GetDockSize(), TSizeF(230, 150));
+    EXPECT_TRUE(B->IsAutoHide()); // C's group went with it
+    EXPECT_NE(GroupOf(A), GroupOf(C)); // from two docked groups: two strip groups
+    auto *Strip = dynamic_cast<TKestDockAutoHideWindow *>(Engine()->GetAutoHideWindow(Area::RightDockPanelArea));
+    ASSERT_NE(Strip, nullptr);
+    EXPECT_EQ(Strip->TabBar()->GetPanelCount(), 3);
+    EXPECT_TRUE(Strip->IsVisible());
+    // Back to the group it was hidden from (the loaded copy of it).
+    Manager->SetDockPanelAutoHide(A, false);
+    EXPECT_FALSE(A->IsAutoHide());
+    EXPECT_NE(GroupOf(A), Docked);
+    EXPECT_EQ(GroupOf(A)->GetParentPanel()->GetParentPanel(), Root());
+    ExpectSane();
+}
+
+// The file the auto-hide entries of the malformed folder were made from.
+TEST_F(LayoutFileTest, AnEmptyStripLoadsHidden)
+{
+    ASSERT_TRUE(Manager->LoadFromFile(QDir(LayoutFolder()).filePath(QStringLiteral("empty-left-strip.xml"))));
+    Manager->RecalcDockLayout();
+    TKestDockCustomWindow *Strip = Engine()->GetAutoHideWindow(Area::LeftDockPanelArea);
+    ASSERT_NE(Strip, nullptr);
+    EXPECT_FALSE(Strip->IsVisible());
+    EXPECT_EQ(Strip->GetLayoutPanel()->GetDockArea(), Area::LeftDockPanelArea);
+    EXPECT_EQ(SiteShape(), "S|(C,T[A])");
+    ExpectSane();
 }

@@ -1,0 +1,166 @@
+#include "DockingFixture.h"
+
+#include <QBuffer>
+
+#include "KestDockingDocument.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTitleBar.h"
+
+namespace {
+
+// A site whose centre is a document area with documents D1, D2 tabbed in one group.
+class DocumentTest : public DockingTest
+{
+protected:
+    void SetUp() override
+    {
+        DockingTest::SetUp();
+        Engine()->Init(true);
+        Documents = Manager->GetCentralDocumentPanel();
+        ASSERT_NE(Documents, nullptr);
+        // In one batch, so the groups the insertion wraps them in first are gone.
+        Manager->BeginUpdate();
+        D1 = AddDocument("D1", Area::InsideDockPanelArea, Documents);
+        D2 = AddDocument("D2", Area::InsideDockPanelArea, D1);
+        Manager->EndUpdate();
+    }
+
+    TKestDockDocumentPanel *AddDocument(const QString &Title, Area Where, TKestDockPanelBase *Target)
+    {
+        auto *D = new TKestDockDocumentPanel(Manager, Title);
+        Manager->InsertDockPanel(D, Where, Target);
+        return D;
+    }
+
+    static TKestDockDocumentTabbedLayoutPanel *DocGroupOf(const TKestDockPanelBase *Panel)
+    {
+        return qobject_cast<TKestDockDocumentTabbedLayoutPanel *>(Panel->GetParentPanel());
+    }
+
+    TKestDockDocumentLayoutPanel *Documents = nullptr;
+    TKestDockDocumentPanel *D1 = nullptr;
+    TKestDockDocumentPanel *D2 = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocumentTest, DocumentsAreTabbedInTheCentralArea)
+{
+    TKestDockDocumentTabbedLayoutPanel *Group = DocGroupOf(D1);
+    ASSERT_NE(Group, nullptr);
+    EXPECT_EQ(DocGroupOf(D2), Group);
+    EXPECT_EQ(Group->GetParentPanel(), Documents);
+    EXPECT_EQ(Documents->GetChildCount(), 1);
+    EXPECT_EQ(Documents->GetActivTabbedLayout(), Group);
+    EXPECT_TRUE(D1->GetAllowedAreas() == TKestDockPanelAreas{Area::InsideDockPanelArea});
+    // Tabs on top, even for one document; no title row.
+    TKestDockPanelTabBar *Tabs = Group->PanelTabBar();
+    EXPECT_TRUE(Tabs->isVisibleTo(Group));
+    EXPECT_EQ(Tabs->TabPosition(), TKestDockTabPosition::TopTabPosition);
+    EXPECT_EQ(Tabs->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(Tabs->width(), Group->width());
+    EXPECT_FALSE(Group->IsTitleVisible());
+    // The active document fills the group below the tabs; the other is empty and hidden.
+    EXPECT_EQ(Group->ActivePanel(), D2);
+    EXPECT_EQ(D2->GetGeometry(), TRectF(0, float(Tabs->height()), Group->GetGeometry().Width(), Group->GetGeometry().Height()));
+    EXPECT_TRUE(D1->GetGeometry().IsEmpty());
+    EXPECT_FALSE(D1->isVisibleTo(Group));
+    EXPECT_TRUE(D2->GetTitleBar()->isHidden());
+    EXPECT_EQ(D2->GetDockSize(), TSizeF(float(D2->width()), float(D2->height())));
+    ExpectSane();
+
+    Manager->ShowDockPanel(D1, false);
+    EXPECT_EQ(Group->ActivePanel(), D1);
+    EXPECT_TRUE(D2->GetGeometry().IsEmpty());
+    ExpectSane();
+}
+
+TEST_F(DocumentTest, TheSiteAreaIsEmptyExactlyWhenTheCentralPanelIsHidden)
+{
+    EXPECT_FALSE(Documents->IsEmpty());
+    Manager->CloseDockPanel(D1);
+    Manager->CloseDockPanel(D2);
+    EXPECT_FALSE(Documents->IsEmpty());
+    Manager->SetCentralPanelVisible(false);
+    EXPECT_TRUE(Documents->IsEmpty());
+    Manager->SetCentralPanelVisible(true);
+    ExpectSane();
+}
+
+TEST_F(DocumentTest, DocumentGroupsSplitInsideTheArea)
+{
+    TKestDockDocumentPanel *D3 = AddDocument("D3", Area::BottomDockPanelArea, D1);
+    ASSERT_NE(DocGroupOf(D3), nullptr);
+    EXPECT_NE(DocGroupOf(D3), DocGroupOf(D1));
+    EXPECT_EQ(DocGroupOf(D3)->GetParentPanel(), Documents);
+    EXPECT_EQ(IndexOfPanel(Documents->ChildPanelList(), DocGroupOf(D3)), 1);
+    ExpectSane();
+}
+
+TEST_F(DocumentTest, WhereADragMayDockInTwoGroupsSideBySide)
+{
+    Documents->SetHorizontal(true);
+    TKestDockDocumentPanel *D3 = AddDocument("D3", Area::RightDockPanelArea, D1);
+    TKestDockDocumentTabbedLayoutPanel *First = DocGroupOf(D1), *Second = DocGroupOf(D3);
+    ASSERT_EQ(Documents->ChildPanelList(), (TKestDockPanelArray{First, Second}));
+    TKestDockControlPanel *Tool = Manager->AddDockPanel("Tool", Area::LeftDockPanelArea, nullptr);
+    Manager->CloseDockPanel(Tool);
+    struct Case
+    {
+        Area Where;
+        bool AtFirst, AtSecond;
+    };
+    for (const Case &C : {Case{Area::LeftDockPanelArea, true, false}, Case{Area::RightDockPanelArea, false, true},
+                          Case{Area::TopDockPanelArea, true, true}, Case{Area::BottomDockPanelArea, true, true}}) {
+        EXPECT_EQ(First->CanDock(C.Where, Tool, false), C.AtFirst) << int(C.Where);
+        EXPECT_EQ(Second->CanDock(C.Where, Tool, false), C.AtSecond) << int(C.Where);
+    }
+    // A document goes only inside a group; the area takes a drag of tools with documents.
+    TKestDockDocumentPanel *Loose = new TKestDockDocumentPanel(Manager, "Loose");
+    EXPECT_TRUE(First->CanDock(Area::InsideDockPanelArea, Loose, false));
+    EXPECT_FALSE(First->CanDock(Area::LeftDockPanelArea, Loose, false));
+    EXPECT_FALSE(Documents->CanDock(Area::InsideDockPanelArea, Loose, false));
+    EXPECT_FALSE(Documents->CanDock(Area::InsideDockPanelArea, Tool, false));
+    ExpectSane();
+}
+
+TEST_F(DocumentTest, AToolGroupAttachedToTheAreaBecomesDocumentGroups)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::LeftDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    Manager->AttachDockPanel(GroupOf(A), Documents);
+    ASSERT_NE(DocGroupOf(A), nullptr);
+    ASSERT_NE(DocGroupOf(B), nullptr);
+    EXPECT_NE(DocGroupOf(A), DocGroupOf(B));
+    EXPECT_EQ(DocGroupOf(A)->GetParentPanel(), Documents);
+    EXPECT_EQ(Documents->GetChildCount(), 3);
+    ExpectSane();
+}
+
+TEST_F(DocumentTest, TheLayoutFileCarriesTheDocumentGroups)
+{
+    TKestDockDocumentPanel *D3 = AddDocument("D3", Area::BottomDockPanelArea, D1);
+    for (TKestDockControlPanel *P : {static_cast<TKestDockControlPanel *>(D1), static_cast<TKestDockControlPanel *>(D2),
+                                     static_cast<TKestDockControlPanel *>(D3)})
+        P->SetID(P->GetTitle());
+    Manager->RecalcDockLayout();
+    QBuffer First;
+    First.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(First));
+    EXPECT_TRUE(First.data().contains("ID=\"CentralPanel-id\" SizeX=")) << First.data().toStdString();
+    EXPECT_TRUE(First.data().contains("ClassName=\"TKestDockDocumentTabbedLayoutPanel\""));
+    QBuffer In(&First.buffer());
+    In.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Manager->LoadFromStream(In));
+    Manager->RecalcDockLayout();
+    ExpectSane();
+    ASSERT_NE(DocGroupOf(D1), nullptr);
+    EXPECT_EQ(DocGroupOf(D1), DocGroupOf(D2));
+    EXPECT_NE(DocGroupOf(D3), DocGroupOf(D1));
+    EXPECT_EQ(DocGroupOf(D1)->GetParentPanel(), Documents);
+    EXPECT_EQ(Documents->ChildPanelList(), (TKestDockPanelArray{DocGroupOf(D1), DocGroupOf(D3)}));
+    QBuffer Second;
+    Second.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(Second));
+    EXPECT_EQ(QString::fromUtf8(Second.data()).toStdString(), QString::fromUtf8(First.data()).toStdString());
+}
