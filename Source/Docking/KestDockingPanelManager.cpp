@@ -5,6 +5,7 @@
 #include "KestAssert.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingMainFormLayout.h"
@@ -49,6 +50,7 @@ TKestDockPanelManager::TKestDockPanelManager(QObject *Owner)
     FFloatingWindowFactory = CreateDockWindow;
     FLayoutEngine = std::make_unique<TKestDockLayoutEngine>(this);
     FLayoutEngine->Init(false);
+    FDragDropObject = std::make_unique<TKestDockDragDropObject>(this);
     if (auto *Site = qobject_cast<QWidget *>(Owner))
         SetDockSite(Site);
 }
@@ -59,6 +61,7 @@ TKestDockPanelManager::~TKestDockPanelManager()
     Messages.Unsubscribe(TMessageKind::FocusChanging, FFocusChangedId);
     Messages.Unsubscribe(TMessageKind::StyleChanged, FStyleChangedId);
     FFocusChangedId = FStyleChangedId = 0;
+    FDragDropObject.reset();
     SetDockSite(nullptr);
     // Freed while the engine is still the current one, so every node finds it.
     FLayoutEngine->ClearLayout(true);

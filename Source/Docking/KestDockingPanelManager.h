@@ -23,6 +23,7 @@
 #include "KestDockingPanel.h"
 
 class QIODevice;
+class TKestDockDragDropObject;
 class TKestDockLayoutEngine;
 class TKestDockSplitLayoutPanel;
 class TKestThemeManager;
@@ -65,6 +66,8 @@ public:
     TKestDockLayoutEngine *CurrentLayoutEngine() const;
     TKestDockSplitLayoutPanel *GetLayoutPanel() const;
     TKestThemeManager *Theme() const { return FThemeManager.get(); }
+    // The one drag object of the manager's panel drags.
+    TKestDockDragDropObject *GetDragDropObject() const { return FDragDropObject.get(); }
     TKestDockMainFormLayout *DockLayout() const { return FLayout; }
     // Two-way link, set by the site layout.
     void SetDockLayout(TKestDockMainFormLayout *Layout) { FLayout = Layout; }
@@ -167,6 +170,7 @@ private:
     int FLayoutPassCount = 0;
     TKestDockManagerState FState = TKestDockManagerState::dsNormalState;
     std::unique_ptr<TKestDockLayoutEngine> FLayoutEngine;
+    std::unique_ptr<TKestDockDragDropObject> FDragDropObject;
     QPointer<TKestDockControlPanel> FActivePanel;
     QString FWindowTitle;
     float FMargin = 0;

@@ -4,6 +4,7 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingPanelManager.h"
 #include "KestDockingSplitPanel.h"
@@ -26,6 +27,14 @@ void TKestDockWindowForm::changeEvent(QEvent *Event)
         return;
     if (TKestDockLayoutEngine *Engine = FDockWindow->DockManager()->CurrentLayoutEngine())
         Engine->DockWindowActivated(FDockWindow);
+}
+
+void TKestDockWindowForm::moveEvent(QMoveEvent *Event)
+{
+    TKestCustomForm::moveEvent(Event);
+    TKestDockDragDropObject *Drag = FDockWindow->DockManager()->GetDragDropObject();
+    if (Drag && Drag->IsDragStart())
+        Drag->WindowMoved(FDockWindow);
 }
 
 // ---------------------------------------------------------------------------------

@@ -30,6 +30,8 @@ public:
 
 protected:
     void changeEvent(QEvent *Event) override;
+    // A move while the manager's drag runs drives the drag.
+    void moveEvent(QMoveEvent *Event) override;
 
 private:
     TKestDockWindow *FDockWindow; // owns the form
