@@ -6,6 +6,7 @@
 #include "KestDockingControlPanel.h"
 #include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
+#include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
 #include "KestDockingSplitPanel.h"
 #include "KestDockingTabbedPanel.h"
@@ -99,6 +100,7 @@ TKestDockWindow::~TKestDockWindow()
 
 void TKestDockWindow::InitWindow(TKestDockPanelBase *Panel)
 {
+    UpdateStyle();
     auto *Root = new TKestDockSplitLayoutPanel(FManager);
     TKestDockPanelBase *Content = Panel;
     if (qobject_cast<TKestDockControlPanel *>(Panel)) {
@@ -230,6 +232,12 @@ void TKestDockWindow::CloseDockPanel()
             Panel->ClosePanel();
     }
     Manager->EndUpdate();
+}
+
+void TKestDockWindow::UpdateStyle()
+{
+    if (const TKestDockMainFormLayout *Site = FManager->DockLayout())
+        FForm->setPalette(Site->window()->palette());
 }
 
 void TKestDockWindow::SetTitle(const QString &Title)

@@ -80,6 +80,8 @@ public:
     void ChildLayoutChanged() override;
     void UpdatePanel(bool ActivateChanged) override;
     void UpdateGeometry() override;
+    // The form takes the palette of the site's form, so floating windows look like it.
+    void UpdateStyle() override;
 
     // The active panel when the window holds exactly one tab group.
     TKestDockControlPanel *SelectedPanel() const;
