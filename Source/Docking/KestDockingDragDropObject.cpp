@@ -61,9 +61,12 @@ void TKestDockDragDropObject::SetWindowMover(std::unique_ptr<TKestDockWindowMove
 
 void TKestDockDragDropObject::StartDrag()
 {
-    // A drop still waiting for its release to be dispatched comes first.
+    // A drop still waiting for its release to be dispatched comes first; a drag whose
+    // release never arrived (swallowed by the window system) ends where it is.
     if (FDropPending)
         EndDrag();
+    else if (FDockPanel)
+        StopDrag();
     FStartDrag = true;
     FLastRect = TRect();
 }

@@ -218,6 +218,28 @@ TEST_F(DragTest, AReleaseWithoutAMoveLeavesTheWindowWhereItIs)
     }
 }
 
+TEST_F(DragTest, ADragWhoseReleaseWasLostEndsWhereItIsAtTheNextPress)
+{
+    Manager->SetDockPanelFloat(B, true);
+    TKestDockWindow *Window = WindowOf(B);
+    Drag()->StartDrag();
+    Drag()->ExecDrag(Window->GetLayoutPanel(), TPoint(400, 300));
+    const TRect G = GroupOf(A)->ScreenRect();
+    Drag()->MoveDrag(TPoint(G.Left + 3, G.Top + 200), Qt::NoModifier);
+    ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
+    const TRect Moved = Window->ScreenGeometry();
+    // No release came: the next press starts afresh, nothing is dropped.
+    TKestDockTitleBar *Title = A->GetTitleBar();
+    Press(Title, CentreOf(Title));
+    EXPECT_TRUE(Drag()->IsDragStart());
+    EXPECT_FALSE(Drag()->IsDragging());
+    EXPECT_EQ(WindowOf(B), Window);
+    EXPECT_EQ(Window->ScreenGeometry(), Moved);
+    Release(Title, CentreOf(Title));
+    EXPECT_FALSE(Drag()->IsDragStart());
+    ExpectSane();
+}
+
 TEST_F(DragTest, AWindowSystemMoveDrivesTheDragThroughTheWindowsMoves)
 {
     auto Owned = std::make_unique<TFakeSystemMover>();
