@@ -394,6 +394,7 @@ TEST(DockPreview, BodyTabAndOutline)
     EXPECT_GT(qAlpha(Outline), 100);
     EXPECT_GT(qRed(Outline), 100); // grey
     EXPECT_NEAR(qRed(Outline), qBlue(Outline), 8);
+    KEST_SAVE_IMAGE_ON_FAILURE(WithTab, "dock-preview");
     // Without a tab the body reaches down to the outline.
     EXPECT_TRUE(IsBlue(Paint(TSize()).pixel(150, 88)));
 }
