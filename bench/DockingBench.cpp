@@ -5,6 +5,8 @@
 // After the run the ratios the docking framework is held to are printed:
 //   building 200 panels:  manager / QMainWindow   (goal: <= 1)
 //   relayout on resize:   manager / QMainWindow   (goal: <= 1)
+// and the drop-target search a drag runs at each mouse move over that site (goal:
+// well under a millisecond per move).
 
 #include <QApplication>
 #include <QDockWidget>
@@ -20,6 +22,8 @@
 
 #include "BenchRatioReporter.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDropTarget.h"
+#include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
 
 namespace {
@@ -139,10 +143,30 @@ void BM_Resize_QMainWindow(benchmark::State &State)
     }
 }
 
+// One search per move, the cursor sweeping the site on a grid of points.
+void BM_DropTargetSearch_DockManager(benchmark::State &State)
+{
+    TDockSite Site = MakeDockSite();
+    FillDockSite(Site);
+    TKestDockControlPanel *Dragged =
+        Site.Manager->AddDockPanel(QStringLiteral("Dragged"), TKestDockPanelArea::LeftDockPanelArea, nullptr);
+    Site.Manager->SetDockPanelFloat(Dragged, true);
+    const TKestDockDropTargetSearch Search(Site.Manager, Dragged->TopDockWindow()->GetLayoutPanel());
+    const QRect Area = Site.Form->geometry();
+    int Step = 0;
+    for (auto _ : State) {
+        const int X = Area.left() + (Step * 37) % Area.width();
+        const int Y = Area.top() + (Step * 53) % Area.height();
+        ++Step;
+        benchmark::DoNotOptimize(Search.Find(TPoint(X, Y)).TargetPanel);
+    }
+}
+
 BENCHMARK(BM_Build_DockManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_DockManager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resize_QMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DropTargetSearch_DockManager)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

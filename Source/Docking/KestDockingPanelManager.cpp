@@ -8,6 +8,7 @@
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingDocument.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingMainFormLayout.h"
@@ -53,6 +54,7 @@ TKestDockPanelManager::TKestDockPanelManager(QObject *Owner)
     FAutoHideWindowFactory = CreateDockAutoHideWindow;
     FLayoutEngine = std::make_unique<TKestDockLayoutEngine>(this);
     FLayoutEngine->Init(false);
+    FDragDropObject = std::make_unique<TKestDockDragDropObject>(this);
     if (auto *Site = qobject_cast<QWidget *>(Owner))
         SetDockSite(Site);
 }
@@ -63,6 +65,7 @@ TKestDockPanelManager::~TKestDockPanelManager()
     Messages.Unsubscribe(TMessageKind::FocusChanging, FFocusChangedId);
     Messages.Unsubscribe(TMessageKind::StyleChanged, FStyleChangedId);
     FFocusChangedId = FStyleChangedId = 0;
+    FDragDropObject.reset();
     SetDockSite(nullptr);
     // Freed while the engine is still the current one, so every node finds it.
     FLayoutEngine->ClearLayout(true);

@@ -25,6 +25,7 @@
 
 class QIODevice;
 class TKestDockDocumentLayoutPanel;
+class TKestDockDragDropObject;
 class TKestDockLayoutEngine;
 class TKestDockSplitLayoutPanel;
 class TKestThemeManager;
@@ -70,6 +71,8 @@ public:
     // control (an engine without a central panel gets a document area first).
     TKestDockDocumentLayoutPanel *GetCentralDocumentPanel();
     TKestThemeManager *Theme() const { return FThemeManager.get(); }
+    // The one drag object of the manager's panel drags.
+    TKestDockDragDropObject *GetDragDropObject() const { return FDragDropObject.get(); }
     TKestDockMainFormLayout *DockLayout() const { return FLayout; }
     // Two-way link, set by the site layout.
     void SetDockLayout(TKestDockMainFormLayout *Layout) { FLayout = Layout; }
@@ -172,6 +175,7 @@ private:
     int FLayoutPassCount = 0;
     TKestDockManagerState FState = TKestDockManagerState::dsNormalState;
     std::unique_ptr<TKestDockLayoutEngine> FLayoutEngine;
+    std::unique_ptr<TKestDockDragDropObject> FDragDropObject;
     QPointer<TKestDockControlPanel> FActivePanel;
     QString FWindowTitle;
     float FMargin = 0;

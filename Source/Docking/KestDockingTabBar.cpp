@@ -1,12 +1,15 @@
 #include "KestDockingTabBar.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingPanelManager.h"
 #include "KestGeometry.h"
 #include "KestPainter.h"
+#include "KestRounding.h"
 #include "KestThemeManager.h"
 
 TKestDockTabBar::TKestDockTabBar(TKestDockPanelManager *Manager, QWidget *Parent)
@@ -152,4 +155,65 @@ TKestDockPanelTabBar::TKestDockPanelTabBar(TKestDockPanelManager *Manager, QWidg
     : TKestDockTabBar(Manager, Parent)
 {
     SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+    TabControl()->installEventFilter(this);
+}
+
+bool TKestDockPanelTabBar::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != TabControl())
+        return TKestDockTabBar::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+        return TabPressed(static_cast<QMouseEvent *>(Event));
+    case QEvent::MouseMove:
+        TabMoved(static_cast<QMouseEvent *>(Event));
+        return false;
+    case QEvent::MouseButtonRelease:
+        TabReleased();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TKestDockPanelTabBar::TabPressed(const QMouseEvent *Event)
+{
+    FPressedPanel = nullptr;
+    const int Index = TabControl()->tabAt(Event->position().toPoint());
+    // Selecting a tab, and every other button, is the tab control's.
+    if (Event->button() != Qt::LeftButton || Index < 0 || Index != CurrentIndex())
+        return false;
+    if (TKestDockControlPanel *Panel = GetPanelByIndex(Index)) {
+        TabControl()->grabMouse();
+        FPressedPanel = Panel;
+        FPressedPos = Event->globalPosition();
+        DockManager()->GetDragDropObject()->StartDrag();
+    }
+    return true;
+}
+
+void TKestDockPanelTabBar::TabMoved(const QMouseEvent *Event)
+{
+    TKestDockDragDropObject *Drag = DockManager()->GetDragDropObject();
+    if (!FPressedPanel || !Drag->IsDragStart())
+        return;
+    const QPointF D = Event->globalPosition() - FPressedPos;
+    if (std::abs(D.x()) + std::abs(D.y()) <= 4 * ControlScale(this))
+        return;
+    TKestDockControlPanel *Panel = FPressedPanel;
+    TabControl()->releaseMouse();
+    FPressedPanel = nullptr;
+    const QPointF P = Event->globalPosition();
+    Drag->ExecDrag(Panel, TPoint(RoundHalfEven(P.x()), RoundHalfEven(P.y())));
+}
+
+void TKestDockPanelTabBar::TabReleased()
+{
+    if (!FPressedPanel)
+        return;
+    FPressedPanel = nullptr;
+    TabControl()->releaseMouse();
+    TKestDockDragDropObject *Drag = DockManager()->GetDragDropObject();
+    if (Drag->IsDragStart())
+        Drag->StopDrag();
 }

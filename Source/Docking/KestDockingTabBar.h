@@ -65,11 +65,25 @@ private:
     std::vector<QPointer<TKestDockControlPanel>> FPanels; // one per tab
 };
 
-// The strip of a tab group: tabs at the bottom.
+// The strip of a tab group: tabs at the bottom. A left press on a tab that is not
+// selected only selects it; a left press on the selected tab arms the manager's drag
+// object, and a move of more than 4 pixels (|dx| + |dy|, times the scale) drags that
+// tab's panel out of the group.
 class TKestDockPanelTabBar : public TKestDockTabBar
 {
     Q_OBJECT
 
 public:
     explicit TKestDockPanelTabBar(TKestDockPanelManager *Manager, QWidget *Parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    bool TabPressed(const QMouseEvent *Event);
+    void TabMoved(const QMouseEvent *Event);
+    void TabReleased();
+
+    QPointer<TKestDockControlPanel> FPressedPanel; // the panel of a pending press
+    QPointF FPressedPos;                           // its screen point
 };

@@ -4,10 +4,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "KestDockingControlPanel.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingPanelManager.h"
+#include "KestDockingTabbedPanel.h"
+#include "KestDockingWindow.h"
 #include "KestGeometry.h"
 #include "KestPainter.h"
 #include "KestResources.h"
+#include "KestRounding.h"
 #include "KestStyleBook.h"
 #include "KestTextRoutines.h"
 #include "KestThemeManager.h"
@@ -239,4 +244,109 @@ void TKestDockTitleBar::paintEvent(QPaintEvent *)
     Painter.SetTextColor(TextColor());
     Painter.DrawText(ScaleRect(ElementRect(Role::Text, FTitleAreaRect), Scale), FTitle, false, {}, taLeftJustify,
                      taVerticalCenter, TTextTrimming::None);
+}
+
+// ---------------------------------------------------------------------------------
+// Dragging
+
+namespace {
+
+constexpr float DragThreshold = 4;
+
+bool AllMayFloat(TKestDockPanelBase *Group)
+{
+    for (TKestDockPanelBase *P : Group->FindPanels(KestDockClass::ControlPanel))
+        if (!static_cast<TKestDockControlPanel *>(P)->GetFeatures().Contains(TKestDockPanelFeature::DockPanelFloatable))
+            return false;
+    return true;
+}
+
+TPoint RoundedPoint(QPointF P)
+{
+    return TPoint(RoundHalfEven(P.x()), RoundHalfEven(P.y()));
+}
+
+} // namespace
+
+TKestDockControlPanel *TKestDockTitleBar::FloatablePanel() const
+{
+    auto *Panel = qobject_cast<TKestDockControlPanel *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (!Panel || !Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelFloatable))
+        return nullptr;
+    return Panel;
+}
+
+void TKestDockTitleBar::mousePressEvent(QMouseEvent *Event)
+{
+    TStyledControl::mousePressEvent(Event);
+    if (Event->button() != Qt::LeftButton || !FManager)
+        return;
+    QWidget *Host = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    TKestDockWindow *Window = nullptr;
+    if (qobject_cast<TKestDockPanelBase *>(Host)) {
+        TKestDockControlPanel *Panel = FloatablePanel();
+        if (!Panel)
+            return;
+        if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel()))
+            Group->RestoreFocus();
+        Window = dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
+    } else if (auto *Form = qobject_cast<TKestDockWindowForm *>(Host)) {
+        Window = Form->DockWindow();
+    } else {
+        return;
+    }
+    FPressedPos = KestDockConst::NoPressPos;
+    TKestDockDragDropObject *Drag = FManager->GetDragDropObject();
+    if (!Window || (!Window->TitleBar()->isHidden() && Window->TitleBar() != this)) {
+        grabMouse();
+        FPressedPos = TPointF::FromQPointF(Event->globalPosition());
+        Drag->StartDrag();
+        return;
+    }
+    // The caption of the window: the whole window moves at once.
+    Drag->StartDrag();
+    Drag->ExecDrag(Window->GetLayoutPanel(), RoundedPoint(Event->globalPosition()));
+}
+
+void TKestDockTitleBar::mouseMoveEvent(QMouseEvent *Event)
+{
+    TStyledControl::mouseMoveEvent(Event);
+    TKestDockControlPanel *Panel = FloatablePanel();
+    if (!Panel || !IsPressed() || !FManager->GetDragDropObject()->IsDragStart())
+        return;
+    const TPointF P = TPointF::FromQPointF(Event->globalPosition());
+    if (std::abs(P.X - FPressedPos.X) + std::abs(P.Y - FPressedPos.Y) <= DragThreshold * ControlScale(this))
+        return;
+    TKestDockPanelBase *Target = Panel;
+    if (TKestDockPanelBase *Group = Panel->GetParentPanel(); Group && AllMayFloat(Group))
+        Target = Group;
+    releaseMouse();
+    FPressedPos = KestDockConst::NoPressPos;
+    // The drag may move this title bar into another window; nothing of it is used after.
+    FManager->GetDragDropObject()->ExecDrag(Target, RoundedPoint(Event->globalPosition()));
+}
+
+void TKestDockTitleBar::mouseReleaseEvent(QMouseEvent *Event)
+{
+    TStyledControl::mouseReleaseEvent(Event);
+    if (!IsPressed())
+        return;
+    FPressedPos = KestDockConst::NoPressPos;
+    TKestDockDragDropObject *Drag = FManager->GetDragDropObject();
+    if (Drag->IsDragStart()) {
+        releaseMouse();
+        Drag->StopDrag();
+    }
+}
+
+void TKestDockTitleBar::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    Event->accept();
+    TKestDockControlPanel *Panel = FloatablePanel();
+    if (!Panel || !qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel())
+        || !Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelFloatableByCaptionDoubleClick))
+        return;
+    if (Panel->IsAutoHide() && !Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelAutoHide))
+        return;
+    FManager->RestoreDockPanelOwner(Panel);
 }

@@ -4,6 +4,13 @@
 // to three buttons, placed from the right: close, auto-hide pin, [float], menu. The
 // buttons report clicks through OnCloseClick, OnAutoHideClick and OnMenuClick; the
 // tab group that holds the panel connects them.
+//
+// Dragging: a press arms the manager's drag object; a move of more than 4 pixels
+// (|dx| + |dy|, times the scale) starts the drag of the panel's group (of the panel
+// alone when some panel of the group may not float). The caption of a floating
+// window, and a panel's title bar that stands in for it, move the window at once. A
+// double click moves the panel back to its recorded owner: a docked panel floats, a
+// floating one docks.
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -14,7 +21,9 @@
 #include "KestDockingTypes.h"
 #include "KestStyledPrimitive.h"
 
+class TKestDockControlPanel;
 class TKestDockTitleBar;
+class TKestDockWindow;
 
 class TKestDockTitleBarButton : public QAbstractButton
 {
@@ -97,8 +106,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
 
 private:
+    // The control panel this title bar heads, when it may float; null otherwise.
+    TKestDockControlPanel *FloatablePanel() const;
+    bool IsPressed() const { return FPressedPos != KestDockConst::NoPressPos; }
     void SetButtonVisible(TKestDockTitleBarButton *Button, bool Visible);
     void PlaceButtons();
 
@@ -111,4 +127,5 @@ private:
     bool FTitleActive = false;
     bool FFloatable = false; // reserves a float button's place; no float button exists
     TRectF FTitleAreaRect;
+    TPointF FPressedPos = KestDockConst::NoPressPos; // screen point of a pending press
 };

@@ -4,7 +4,9 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
+#include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
 #include "KestDockingSplitPanel.h"
 #include "KestDockingTabbedPanel.h"
@@ -26,6 +28,14 @@ void TKestDockWindowForm::changeEvent(QEvent *Event)
         return;
     if (TKestDockLayoutEngine *Engine = FDockWindow->DockManager()->CurrentLayoutEngine())
         Engine->DockWindowActivated(FDockWindow);
+}
+
+void TKestDockWindowForm::moveEvent(QMoveEvent *Event)
+{
+    TKestCustomForm::moveEvent(Event);
+    TKestDockDragDropObject *Drag = FDockWindow->DockManager()->GetDragDropObject();
+    if (Drag && Drag->IsDragStart())
+        Drag->WindowMoved(FDockWindow);
 }
 
 // ---------------------------------------------------------------------------------
@@ -90,6 +100,7 @@ TKestDockWindow::~TKestDockWindow()
 
 void TKestDockWindow::InitWindow(TKestDockPanelBase *Panel)
 {
+    UpdateStyle();
     auto *Root = new TKestDockSplitLayoutPanel(FManager);
     TKestDockPanelBase *Content = Panel;
     if (qobject_cast<TKestDockControlPanel *>(Panel)) {
@@ -221,6 +232,12 @@ void TKestDockWindow::CloseDockPanel()
             Panel->ClosePanel();
     }
     Manager->EndUpdate();
+}
+
+void TKestDockWindow::UpdateStyle()
+{
+    if (const TKestDockMainFormLayout *Site = FManager->DockLayout())
+        FForm->setPalette(Site->window()->palette());
 }
 
 void TKestDockWindow::SetTitle(const QString &Title)

@@ -30,6 +30,8 @@ public:
 
 protected:
     void changeEvent(QEvent *Event) override;
+    // A move while the manager's drag runs drives the drag.
+    void moveEvent(QMoveEvent *Event) override;
 
 private:
     TKestDockWindow *FDockWindow; // owns the form
@@ -78,6 +80,8 @@ public:
     void ChildLayoutChanged() override;
     void UpdatePanel(bool ActivateChanged) override;
     void UpdateGeometry() override;
+    // The form takes the palette of the site's form, so floating windows look like it.
+    void UpdateStyle() override;
 
     // The active panel when the window holds exactly one tab group.
     TKestDockControlPanel *SelectedPanel() const;

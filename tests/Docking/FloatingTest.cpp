@@ -127,3 +127,13 @@ TEST_F(DockingTest, EmptiedFloatingWindowIsFreed)
     EXPECT_EQ(SiteShape(), "S|(C,S-(T[A,B]))");
     ExpectSane();
 }
+
+TEST_F(DockingTest, AFloatingWindowTakesTheSitesPalette)
+{
+    QPalette Palette = Form->palette();
+    Palette.setColor(QPalette::Window, QColor(0xFF, 0x20, 0x20));
+    Form->setPalette(Palette);
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    EXPECT_EQ(WindowOf(A)->GetForm()->palette().color(QPalette::Window), QColor(0xFF, 0x20, 0x20));
+}

@@ -8,6 +8,7 @@
 
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingLayoutFile.h"
+#include "KestDockingTitleBar.h"
 #include "KestDockingWindow.h"
 #include "KestGeometry.h"
 
@@ -85,6 +86,28 @@ TEST_F(LayoutFileTest, SaveLoadSaveIsByteIdenticalAndKeepsTheTree)
     EXPECT_EQ(GroupOf(B), GroupOf(C));
     ExpectSane();
     EXPECT_EQ(Save(), First);
+}
+
+TEST_F(LayoutFileTest, AWindowWithTwoGroupsComesBackWhole)
+{
+    auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
+    Manager->RemoveDockPanel(A);
+    Manager->InsertDockPanel(A, Area::BottomDockPanelArea, D);
+    Window->SetScreenGeometry(RectFromBounds(700, 50, 300, 400));
+    Manager->RecalcDockLayout();
+    const QString WindowShape = Shape(Window->GetLayoutPanel());
+    ASSERT_EQ(WindowShape, "S|(S-(T[D],T[A]))");
+    const QByteArray File = Save();
+    ASSERT_TRUE(Load(File));
+    Manager->RecalcDockLayout();
+    auto *Loaded = static_cast<TKestDockWindow *>(A->TopDockWindow());
+    ASSERT_TRUE(Loaded);
+    EXPECT_EQ(D->TopDockWindow(), Loaded);
+    EXPECT_EQ(Shape(Loaded->GetLayoutPanel()), WindowShape);
+    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(700, 50, 300, 400));
+    EXPECT_FALSE(Loaded->TitleBar()->isHidden());
+    ExpectSane();
+    EXPECT_EQ(Save(), File);
 }
 
 TEST_F(LayoutFileTest, SizesUseThePointInAnyLocale)

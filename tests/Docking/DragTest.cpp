@@ -1,0 +1,400 @@
+#include "DockingFixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+
+#include "KestDockingDragDropObject.h"
+#include "KestDockingPreviewWindow.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTitleBar.h"
+#include "KestDockingWindow.h"
+#include "KestGeometry.h"
+#include "KestPainter.h"
+
+namespace {
+
+TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
+{
+    return dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
+}
+
+// A window system that takes every move: the test places the window and the cursor.
+class TFakeSystemMover : public TKestDockWindowMover
+{
+public:
+    bool StartSystemMove(QWidget *) override { return true; }
+    void MoveWindow(QWidget *, const TPoint &) override { ++HandMoves; }
+    TPoint CursorPos() const override { return Cursor; }
+
+    TPoint Cursor;
+    int HandMoves = 0;
+};
+
+// A on the right, B on the left of the central panel; mouse events at screen points.
+class DragTest : public DockingTest
+{
+protected:
+    void SetUp() override
+    {
+        DockingTest::SetUp();
+        Form->move(0, 0);
+        A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+        B = Manager->AddDockPanel("B", Area::LeftDockPanelArea, nullptr);
+        Manager->RecalcDockLayout();
+    }
+
+    TKestDockDragDropObject *Drag() const { return Manager->GetDragDropObject(); }
+
+    static void Send(QWidget *Widget, QEvent::Type Type, TPoint Screen, Qt::MouseButtons Buttons)
+    {
+        const QPointF Global(Screen.X, Screen.Y);
+        const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent Event(Type, Widget->mapFromGlobal(Global), Global, Button, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(Widget, &Event);
+    }
+    static void Press(QWidget *W, TPoint P) { Send(W, QEvent::MouseButtonPress, P, Qt::LeftButton); }
+    static void Move(QWidget *W, TPoint P) { Send(W, QEvent::MouseMove, P, Qt::LeftButton); }
+    static void DoubleClick(QWidget *W, TPoint P) { Send(W, QEvent::MouseButtonDblClick, P, Qt::LeftButton); }
+    // The drop runs once the release has been dispatched.
+    static void Release(QWidget *W, TPoint P)
+    {
+        Send(W, QEvent::MouseButtonRelease, P, Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+
+    static TPoint CentreOf(const QWidget *W)
+    {
+        return TPoint::FromQPoint(W->mapToGlobal(W->rect().center()));
+    }
+
+    // Presses B's title bar and moves past the threshold: B's group floats.
+    TKestDockTitleBar *StartDraggingB(TPoint &Cursor)
+    {
+        TKestDockTitleBar *Title = B->GetTitleBar();
+        Cursor = CentreOf(Title);
+        Press(Title, Cursor);
+        Cursor = Cursor + TPoint(5, 0);
+        Move(Title, Cursor);
+        EXPECT_TRUE(Drag()->IsDragging());
+        return Title;
+    }
+
+    TRect PreviewRect() const
+    {
+        TKestDockHighlightWindow *Preview = Drag()->PreviewWindow();
+        return Preview && Preview->isVisible() ? TRect::FromQRect(Preview->geometry()) : TRect();
+    }
+
+    TKestDockControlPanel *A = nullptr;
+    TKestDockControlPanel *B = nullptr;
+};
+
+} // namespace
+
+TEST_F(DragTest, TitleBarDragStartsOnlyPastFourPixels)
+{
+    struct Case
+    {
+        int DX, DY;
+        bool Starts;
+    };
+    const Case Cases[] = {{4, 0, false}, {2, -2, false}, {0, 4, false}, {5, 0, true}, {3, -2, true}, {0, -5, true}};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.DX << "," << C.DY);
+        SetUp();
+        const TRect GroupRect = GroupOf(B)->ScreenRect();
+        TKestDockTitleBar *Title = B->GetTitleBar();
+        const TPoint P0 = CentreOf(Title);
+        Press(Title, P0);
+        EXPECT_TRUE(Drag()->IsDragStart());
+        Move(Title, P0 + TPoint(C.DX, C.DY));
+        EXPECT_EQ(Drag()->IsDragging(), C.Starts);
+        EXPECT_EQ(Manager->IsDockPanelFloat(B), C.Starts);
+        Release(Title, P0 + TPoint(C.DX, C.DY));
+        EXPECT_FALSE(Drag()->IsDragStart());
+        EXPECT_FALSE(Drag()->IsDragging());
+        // Released without a move of the window: it stays where the group was.
+        EXPECT_EQ(Manager->IsDockPanelFloat(B), C.Starts);
+        if (C.Starts) {
+            ASSERT_TRUE(WindowOf(B));
+            EXPECT_EQ(WindowOf(B)->ScreenGeometry(), GroupRect);
+        }
+        EXPECT_FALSE(Manager->IsDockPanelFloat(A));
+        ExpectSane();
+    }
+}
+
+TEST_F(DragTest, ADropBesideATargetLandsOnThePreview)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Site; // measured from the site's root, else from A's group
+        int DX, DY;
+        bool FromBottom;
+        TKestDockPanelArea Area;
+    };
+    const Case Cases[] = {
+        {"left edge of A's group", false, 3, 200, false, Area::LeftDockPanelArea},
+        {"bottom of A's group", false, 60, -5, true, Area::BottomDockPanelArea},
+        {"just above the site", true, 300, -10, false, Area::TopDockPanelArea},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetUp();
+        TPoint Cursor;
+        TKestDockTitleBar *Title = StartDraggingB(Cursor);
+        EXPECT_FALSE(Drag()->IsSystemMove());
+        QWidget *DragForm = WindowOf(B)->GetForm();
+        const QPoint FormStart = DragForm->pos();
+        const TRect Base = C.Site ? Root()->ScreenRect() : GroupOf(A)->ScreenRect();
+        const TPoint To(Base.Left + C.DX, (C.FromBottom ? Base.Bottom : Base.Top) + C.DY);
+        Move(Title, To);
+        // Offscreen there is no window system move: the window follows by hand.
+        EXPECT_EQ(DragForm->pos(), FormStart + (To - Cursor).ToQPoint());
+        ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
+        EXPECT_FALSE(Drag()->Target().Attach);
+        EXPECT_EQ(Drag()->Target().TargetArea, C.Area);
+        const TRect Preview = PreviewRect();
+        EXPECT_FALSE(Preview.IsEmpty());
+        Release(Title, To);
+        EXPECT_FALSE(Manager->IsDockPanelFloat(B));
+        EXPECT_EQ(GroupOf(B)->ScreenRect(), Preview);
+        EXPECT_EQ(Drag()->PreviewWindow(), nullptr);
+        // The emptied window waits hidden: B's floating group names it.
+        ASSERT_EQ(Engine()->GetWindowList().size(), 1u);
+        EXPECT_FALSE(Engine()->GetWindowList().front()->IsVisible());
+        ExpectSane();
+    }
+}
+
+TEST_F(DragTest, TheTitleOfAGroupAttachesWithATabPreview)
+{
+    TPoint Cursor;
+    TKestDockTitleBar *Title = StartDraggingB(Cursor);
+    const TRect G = GroupOf(A)->ScreenRect();
+    Move(Title, TPoint(G.Left + 3, G.Top + 200));
+    const QPointer<TKestDockHighlightWindow> Side = Drag()->PreviewWindow();
+    ASSERT_TRUE(Side);
+    EXPECT_EQ(Side->GetTabPosition(), TKestDockTabPosition::NoneTabPosition);
+
+    Move(Title, TPoint(G.Left + 40, G.Top + 8));
+    EXPECT_TRUE(Drag()->Target().Attach);
+    // The mode changed: a fresh preview window, over the whole group, with a tab.
+    EXPECT_FALSE(Side);
+    TKestDockHighlightWindow *Attach = Drag()->PreviewWindow();
+    ASSERT_TRUE(Attach);
+    EXPECT_EQ(PreviewRect(), G);
+    EXPECT_EQ(Attach->GetTabPosition(), TKestDockTabPosition::BottomTabPosition);
+    EXPECT_EQ(Attach->GetTabRect().Width(), 80);
+    EXPECT_EQ(Attach->GetTabRect().Height(), 23);
+
+    Release(Title, TPoint(G.Left + 40, G.Top + 8));
+    EXPECT_EQ(GroupOf(B), GroupOf(A));
+    EXPECT_EQ(Shape(GroupOf(A)), "T[A,B]");
+    ExpectSane();
+}
+
+TEST_F(DragTest, AReleaseWithoutAMoveLeavesTheWindowWhereItIs)
+{
+    Manager->SetDockPanelFloat(B, true);
+    TKestDockWindow *Window = WindowOf(B);
+    // A drag starting at the screen's origin is no exception: it has not moved yet.
+    for (const TPoint Start : {TPoint(0, 0), TPoint(400, 300)}) {
+        SCOPED_TRACE(testing::Message() << Start.X << "," << Start.Y);
+        Window->SetScreenGeometry(RectFromBounds(Start.X - 5, Start.Y - 5, 250, 350));
+        const TRect Before = Window->ScreenGeometry();
+        Drag()->StartDrag();
+        Drag()->ExecDrag(Window->GetLayoutPanel(), Start);
+        EXPECT_FALSE(Drag()->IsMoved());
+        Release(Window->GetForm(), Start);
+        EXPECT_FALSE(Drag()->IsDragging());
+        EXPECT_EQ(WindowOf(B), Window);
+        EXPECT_EQ(Window->ScreenGeometry(), Before);
+        ExpectSane();
+    }
+}
+
+TEST_F(DragTest, ADragWhoseReleaseWasLostEndsWhereItIsAtTheNextPress)
+{
+    Manager->SetDockPanelFloat(B, true);
+    TKestDockWindow *Window = WindowOf(B);
+    Drag()->StartDrag();
+    Drag()->ExecDrag(Window->GetLayoutPanel(), TPoint(400, 300));
+    const TRect G = GroupOf(A)->ScreenRect();
+    Drag()->MoveDrag(TPoint(G.Left + 3, G.Top + 200), Qt::NoModifier);
+    ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
+    const TRect Moved = Window->ScreenGeometry();
+    // No release came: the next press starts afresh, nothing is dropped.
+    TKestDockTitleBar *Title = A->GetTitleBar();
+    Press(Title, CentreOf(Title));
+    EXPECT_TRUE(Drag()->IsDragStart());
+    EXPECT_FALSE(Drag()->IsDragging());
+    EXPECT_EQ(WindowOf(B), Window);
+    EXPECT_EQ(Window->ScreenGeometry(), Moved);
+    Release(Title, CentreOf(Title));
+    EXPECT_FALSE(Drag()->IsDragStart());
+    ExpectSane();
+}
+
+TEST_F(DragTest, AWindowSystemMoveDrivesTheDragThroughTheWindowsMoves)
+{
+    auto Owned = std::make_unique<TFakeSystemMover>();
+    TFakeSystemMover *Mover = Owned.get();
+    Drag()->SetWindowMover(std::move(Owned));
+    TPoint Cursor;
+    TKestDockTitleBar *Title = StartDraggingB(Cursor);
+    EXPECT_TRUE(Drag()->IsSystemMove());
+    // Mouse moves do not move the window: the window system does.
+    const TRect G = GroupOf(A)->ScreenRect();
+    const TPoint To(G.Left + 3, G.Top + 200);
+    Move(Title, To);
+    EXPECT_EQ(Drag()->Target().TargetPanel, nullptr);
+    EXPECT_EQ(Mover->HandMoves, 0);
+
+    Mover->Cursor = To;
+    QWidget *DragForm = WindowOf(B)->GetForm();
+    DragForm->move(DragForm->pos() + (To - Cursor).ToQPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Drag()->Target().TargetPanel, GroupOf(A));
+    EXPECT_EQ(Drag()->Target().TargetArea, Area::LeftDockPanelArea);
+    const TRect Preview = PreviewRect();
+    Release(Title, To);
+    EXPECT_EQ(Mover->HandMoves, 0);
+    EXPECT_EQ(GroupOf(B)->ScreenRect(), Preview);
+    // Right before A's group, in the site's root.
+    ASSERT_EQ(GroupOf(B)->GetParentPanel(), Root());
+    const auto &Children = Root()->ChildPanelList();
+    EXPECT_EQ(IndexOfPanel(Children, GroupOf(B)) + 1, IndexOfPanel(Children, GroupOf(A)));
+    ExpectSane();
+}
+
+TEST_F(DragTest, PanelsThatCannotDockFindNoTargetAndStayFloating)
+{
+    B->SetFeatures(DefaultDockPanelFeatures - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelDockable});
+    TPoint Cursor;
+    TKestDockTitleBar *Title = StartDraggingB(Cursor);
+    const TRect G = GroupOf(A)->ScreenRect();
+    const TPoint To(G.Left + 3, G.Top + 200);
+    Move(Title, To);
+    EXPECT_EQ(Drag()->Target().TargetPanel, nullptr);
+    EXPECT_TRUE(PreviewRect().IsEmpty());
+    const TRect Moved = WindowOf(B)->ScreenGeometry();
+    Release(Title, To);
+    EXPECT_TRUE(Manager->IsDockPanelFloat(B));
+    EXPECT_EQ(WindowOf(B)->ScreenGeometry(), Moved);
+    ExpectSane();
+}
+
+TEST_F(DragTest, AWindowsCaptionMovesTheWindowAtOnce)
+{
+    Manager->SetDockPanelFloat(B, true);
+    TKestDockWindow *Window = WindowOf(B);
+    Window->SetScreenGeometry(RectFromBounds(1500, 100, 250, 350));
+    // One group: B's title bar is the window's caption.
+    ASSERT_TRUE(Window->TitleBar()->isHidden());
+    TKestDockTitleBar *Title = B->GetTitleBar();
+    const TPoint P0 = CentreOf(Title);
+    Press(Title, P0);
+    EXPECT_TRUE(Drag()->IsDragging());
+    Move(Title, P0 + TPoint(2, 1));
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(1502, 101, 250, 350));
+    Release(Title, P0 + TPoint(2, 1));
+    EXPECT_EQ(WindowOf(B), Window);
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(1502, 101, 250, 350));
+
+    // Two groups: the window's own title bar is the caption; a panel's title bar
+    // drags its group out past the threshold only.
+    Manager->InsertDockPanel(new TKestDockControlPanel(Manager, "C"), Area::BottomDockPanelArea, B);
+    ASSERT_FALSE(Window->TitleBar()->isHidden());
+    Press(B->GetTitleBar(), CentreOf(B->GetTitleBar()));
+    EXPECT_FALSE(Drag()->IsDragging());
+    Release(B->GetTitleBar(), CentreOf(B->GetTitleBar()));
+    const TPoint P1 = CentreOf(Window->TitleBar());
+    Press(Window->TitleBar(), P1);
+    EXPECT_EQ(Drag()->DockPanel(), Window->GetLayoutPanel());
+    Move(Window->TitleBar(), P1 + TPoint(0, 3));
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(1502, 104, 250, 350));
+    Release(Window->TitleBar(), P1 + TPoint(0, 3));
+    EXPECT_FALSE(Drag()->IsDragStart());
+    ExpectSane();
+}
+
+TEST_F(DragTest, TheSelectedTabDragsItsPanelOutOfTheGroup)
+{
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, A);
+    Manager->RecalcDockLayout();
+    TKestDockTabbedLayoutPanel *Group = GroupOf(A);
+    ASSERT_TRUE(Group->IsTabsVisible());
+    QTabBar *Tabs = Group->PanelTabBar()->TabControl();
+    const int Selected = Tabs->currentIndex();
+    const int Other = 1 - Selected;
+    TKestDockControlPanel *Dragged = Group->PanelTabBar()->GetPanelByIndex(Selected);
+    TKestDockControlPanel *Stays = Dragged == A ? C : A;
+
+    // A press on a tab that is not selected only selects it.
+    const TPoint OtherTab = TPoint::FromQPoint(Tabs->mapToGlobal(Tabs->tabRect(Other).center()));
+    Press(Tabs, OtherTab);
+    EXPECT_FALSE(Drag()->IsDragStart());
+    Release(Tabs, OtherTab);
+    EXPECT_EQ(Tabs->currentIndex(), Other);
+    Tabs->setCurrentIndex(Selected);
+
+    const TPoint P0 = TPoint::FromQPoint(Tabs->mapToGlobal(Tabs->tabRect(Selected).center()));
+    Press(Tabs, P0);
+    EXPECT_TRUE(Drag()->IsDragStart());
+    Move(Tabs, P0 + TPoint(-2, 2));
+    EXPECT_FALSE(Drag()->IsDragging());
+    Move(Tabs, P0 + TPoint(-3, 2));
+    EXPECT_TRUE(Drag()->IsDragging());
+    Release(Tabs, P0 + TPoint(-3, 2));
+    EXPECT_TRUE(Manager->IsDockPanelFloat(Dragged));
+    EXPECT_FALSE(Manager->IsDockPanelFloat(Stays));
+    EXPECT_EQ(Shape(GroupOf(Stays)), QStringLiteral("T[%1]").arg(Stays->GetTitle()));
+    ExpectSane();
+}
+
+TEST_F(DragTest, ADoubleClickOnTheTitleFloatsAndDocksAgain)
+{
+    const QString Docked = SiteShape();
+    DoubleClick(A->GetTitleBar(), CentreOf(A->GetTitleBar()));
+    ASSERT_TRUE(Manager->IsDockPanelFloat(A));
+    DoubleClick(A->GetTitleBar(), CentreOf(A->GetTitleBar()));
+    EXPECT_FALSE(Manager->IsDockPanelFloat(A));
+    EXPECT_EQ(SiteShape(), Docked);
+    ExpectSane();
+
+    A->SetFeatures(DefaultDockPanelFeatures
+                   - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelFloatableByCaptionDoubleClick});
+    DoubleClick(A->GetTitleBar(), CentreOf(A->GetTitleBar()));
+    EXPECT_FALSE(Manager->IsDockPanelFloat(A));
+}
+
+TEST(DockPreview, BodyTabAndOutline)
+{
+    constexpr TAlphaColor Blue = 0xFF0000FF;
+    auto Paint = [](TSize Tab) {
+        QImage Image(200, 100, QImage::Format_ARGB32_Premultiplied);
+        Image.fill(Qt::transparent);
+        QPainter Canvas(&Image);
+        TKestPainter Painter(Canvas, 1.0);
+        Painter.SetOpacity(0.7f);
+        PaintDockPreview(Painter, TRect(0, 0, 200, 100), false, TKestDockTabPosition::BottomTabPosition, Tab, Blue);
+        return Image;
+    };
+    auto IsBlue = [](QRgb Pixel) { return qAlpha(Pixel) > 100 && qBlue(Pixel) > 100 && qRed(Pixel) < 50; };
+    const QImage WithTab = Paint(TSize(70, 24));
+    EXPECT_TRUE(IsBlue(WithTab.pixel(100, 40)));  // body
+    EXPECT_TRUE(IsBlue(WithTab.pixel(30, 88)));   // the tab below the body's left part
+    EXPECT_EQ(qAlpha(WithTab.pixel(150, 88)), 0); // beside the tab: nothing
+    const QRgb Outline = WithTab.pixel(100, 2);
+    EXPECT_GT(qAlpha(Outline), 100);
+    EXPECT_GT(qRed(Outline), 100); // grey
+    EXPECT_NEAR(qRed(Outline), qBlue(Outline), 8);
+    KEST_SAVE_IMAGE_ON_FAILURE(WithTab, "dock-preview");
+    // Without a tab the body reaches down to the outline.
+    EXPECT_TRUE(IsBlue(Paint(TSize()).pixel(150, 88)));
+}
