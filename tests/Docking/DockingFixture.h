@@ -17,9 +17,10 @@
 
 using Area = TKestDockPanelArea;
 
+// The floating window a panel stands in; null for a panel of the site.
 inline TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
 {
-    return static_cast<TKestDockWindow *>(Panel->TopDockWindow());
+    return dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
 }
 
 class DockingTest : public ::testing::Test

@@ -16,11 +16,6 @@
 
 namespace {
 
-TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
-{
-    return dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
-}
-
 // A window system that takes every move: the test places the window and the cursor.
 class TFakeSystemMover : public TKestDockWindowMover
 {
