@@ -67,17 +67,23 @@ TEST_F(RowsLayout, RendersTheModelRows)
 TEST_F(RowsLayout, ScrollingOneRowRecyclesTheRowsThatStayAndReadsOnlyTheEnteringRow)
 {
     TTableTestGrid Grid(4, 1000);
-    Grid.Render();
+    // A fading cell loads on the paint after the one that starts its fade: two renders
+    // finish each step.
+    const auto Settle = [&Grid] {
+        Grid.Render();
+        Grid.Render();
+    };
+    Settle();
     // Warm: every pooled row has painted once.
     ScrollRows(Grid, 30);
-    Grid.Render();
+    Settle();
     ScrollRows(Grid, 10);
-    Grid.Render();
+    Settle();
     const auto Before = ShownRows(Grid);
     const int ReadsBefore = Grid.Model().Reads;
 
     ScrollRows(Grid, 11);
-    Grid.Render();
+    Settle();
     const auto After = ShownRows(Grid);
     ASSERT_GT(Before.size(), 3u);
     EXPECT_EQ(After.front().first, 11);

@@ -10,6 +10,7 @@
 #include "KestGridTableHeader.h"
 #include "KestGridTableNewRow.h"
 #include "KestGridTableQuickButton.h"
+#include "KestGridTableQuickRowButton.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
@@ -804,6 +805,14 @@ void TKestGridVirtualRowsLayout::RemoveColumn(TKestGridColumnBase *Column)
 void TKestGridVirtualRowsLayout::UpdateGraphicFixedState(TKestGridColumnBase *Column)
 {
     ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateGraphicFixedState(Column); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateCellButtons(const TKestGridColumnBase *Column)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) {
+        if (Row.GetDataRowGP())
+            Row.GetDataRowGP()->UpdateCellButtons(Column);
+    });
 }
 
 void TKestGridVirtualRowsLayout::UpdateSummaryCellsData()

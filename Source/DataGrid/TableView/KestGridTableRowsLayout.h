@@ -147,6 +147,8 @@ public:
     void RemoveColumn(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateSummaryCellsData();
+    // The cells of Column make their buttons anew from its list.
+    void UpdateCellButtons(const TKestGridColumnBase *Column);
     void UpdateCellsLayout();
     void UpdateScrollX(int ScrollX);
     void UpdateRowMask(const TRect &Rect);
