@@ -7,6 +7,7 @@
 #include "KestGridModelController.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
+#include "KestGridTableQuickRowButton.h"
 #include "KestGridTableRowsLayout.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,28 @@ TEST_F(RowsLayout, GroupFootersFollowEveryClosingLevelInnermostFirst)
     const int Data_ = Grid.View().GetDataRowHeight(), GroupH = Grid.View().GetGroupRowFullHeight(),
               Sum = Grid.View().GetSummaryRowHeight();
     EXPECT_EQ(Grid.View().GetScrollViewHeight(), 6 * GroupH + 8 * Data_ + 6 * Sum);
+}
+
+TEST_F(RowsLayout, ThePrinterLayoutKeepsItsRowsAwayFromTheScreenAndNeverFades)
+{
+    TTableTestGrid Grid(3, 20);
+    Grid.Layout();
+    ASSERT_TRUE(Grid.Options().GetFastScrollEffect());
+    {
+        TKestGridPrinterRowsLayout Printer(&Grid.View());
+        Printer.Initialize();
+        Printer.CreateVirtualRows(4);
+        EXPECT_FALSE(Printer.GetFastScrollEffect());
+        ASSERT_EQ(Printer.PoolSize(), 4);
+        for (int Index = 0; Index < Printer.PoolSize(); ++Index) {
+            EXPECT_EQ(Printer.PoolRow(Index)->GetDataRowGP()->ParentGP(), Printer.FakeParent());
+            EXPECT_EQ(Printer.PoolRow(Index)->GetQuickRowButtonGP()->ParentGP(), Printer.FakeParent());
+        }
+        EXPECT_EQ(Printer.GetFocusedRow()->GetDataRowGP()->ParentGP(), Printer.FakeParent());
+        EXPECT_EQ(Printer.FakeParent()->ParentGP(), nullptr);
+    }
+    // The screen's rows are untouched and still paint.
+    const QImage Image = Grid.Render();
+    EXPECT_FALSE(Image.isNull());
+    EXPECT_GT(Grid.View().GetRowsLayout()->PoolSize(), 0);
 }

@@ -10,6 +10,8 @@
 #include "KestGridTableHeader.h"
 #include "KestGridTableNewRow.h"
 #include "KestGridTableQuickButton.h"
+#include "KestDataGrid.h"
+#include "KestScrollable.h"
 #include "KestGridTableQuickRowButton.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableView.h"
@@ -351,8 +353,34 @@ TKestGridVirtualRowsLayout::TKestGridVirtualRowsLayout(TKestGridTableView *View)
 TKestGridVirtualRowsLayout::~TKestGridVirtualRowsLayout()
 {
     FNewRowAnimationTimer.reset();
+    ReleaseRows();
+}
+
+void TKestGridVirtualRowsLayout::ReleaseRows()
+{
+    FTransparentRow = nullptr;
     FFocusedRowLayoutItem.reset();
     FVirtualRows.clear();
+}
+
+// =================================================================================
+// Printer layout
+
+TKestGridPrinterRowsLayout::TKestGridPrinterRowsLayout(TKestGridTableView *View)
+    : TKestGridVirtualRowsLayout(View),
+      FFakeparent(std::make_unique<TKestScrollableGraphicPrimitive>(View->GetGrid(), nullptr))
+{
+}
+
+TKestGridPrinterRowsLayout::~TKestGridPrinterRowsLayout()
+{
+    // The rows' graphics are children of the fake parent.
+    ReleaseRows();
+}
+
+TKestGraphicPrimitive *TKestGridPrinterRowsLayout::GetRowParentGP(const TKestGridTableVirtualRow &) const
+{
+    return FFakeparent.get();
 }
 
 void TKestGridVirtualRowsLayout::Initialize()
