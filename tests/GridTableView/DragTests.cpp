@@ -274,7 +274,7 @@ TEST(TableGroupPanel, ConnectorsAndTabPalette)
     Grid.Layout();
     auto *Tab = dynamic_cast<TKestGridTableGroupPanelColumnGraphic *>(Panel->GetColumnTab(0));
     ASSERT_NE(Tab, nullptr);
-    EXPECT_EQ(Tab->GetPalette().GetText(), Tab->GetPalette().GetLight());
+    EXPECT_EQ(Tab->GetPalette().GetText(), Tab->GetPalette().GetButtonText());
     // The connector from the first tab's bottom runs to the right below it.
     const QImage Image = Grid.Render();
     const TRect R = Tab->GetRect();

@@ -194,6 +194,10 @@ void TKestGridTableCellGraphic::InitEditorOption(TKestGridEditorStyleOption &Opt
     FView->InitEditorStyleOption(Option, GetGridRow(), ColumnIndex, Alternate, FRowLayoutItem->GetType() == NewData,
                                  Selected, FEditorRepository && FEditorRepository->GetEnabled(),
                                  FRowLayoutItem->GetFocused(), WidgetRect());
+    // A decorated selection keeps the light background under the text, so selected text
+    // is written in the plain text colour, not in the one meant for the Highlight fill.
+    if (Selected && FView->TableOptions()->GetDecorateSelection())
+        Option.Palette.SetColor(TKestPalette::HighlightedText, Option.Palette.GetText());
 }
 
 TRect TKestGridTableCellGraphic::WidgetRect() const
