@@ -70,7 +70,7 @@ private:
 
 std::vector<TMemoryTestModel::TRow> NumberRows(int Count, int Columns)
 {
-    std::vector<TMemoryTestModel::TRow> Result(size_t(Count));
+    std::vector<TMemoryTestModel::TRow> Result(static_cast<size_t>(Count));
     for (int Row = 0; Row < Count; ++Row)
         for (int Column = 0; Column < Columns; ++Column)
             Result[size_t(Row)].push_back(Variant((Row * 7919 + Column * 31) % 100000));
@@ -79,7 +79,7 @@ std::vector<TMemoryTestModel::TRow> NumberRows(int Count, int Columns)
 
 std::vector<TMemoryTestModel::TRow> TextRows(int Count, int Columns)
 {
-    std::vector<TMemoryTestModel::TRow> Result(size_t(Count));
+    std::vector<TMemoryTestModel::TRow> Result(static_cast<size_t>(Count));
     for (int Row = 0; Row < Count; ++Row)
         for (int Column = 0; Column < Columns; ++Column)
             Result[size_t(Row)].push_back(Variant(LongText(Row, Column)));

@@ -10,6 +10,11 @@
 #include "KestGridTableQuickRowButton.h"
 #include "KestGridTableRowsLayout.h"
 
+#include "KestEffects.h"
+#include "KestPainter.h"
+
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -219,6 +224,17 @@ TEST_F(RowsLayout, ThePrinterLayoutKeepsItsRowsAwayFromTheScreenAndNeverFades)
         }
         EXPECT_EQ(Printer.GetFocusedRow()->GetDataRowGP()->ParentGP(), Printer.FakeParent());
         EXPECT_EQ(Printer.FakeParent()->ParentGP(), nullptr);
+        // Its cells ask it, not the screen's layout, whether to fade: they never do.
+        Printer.PoolRow(0)->DoInitialize(Grid.View().GetModelController()->GetGridRow(3), Data);
+        const TKestGridTableCellGraphic *Cell = Printer.PoolRow(0)->GetCellGraphic(1);
+        ASSERT_NE(Cell, nullptr);
+        ASSERT_TRUE(Cell->GetUseEffect());
+        QImage Image(Cell->GetWidth() + 1, Cell->GetHeight() + 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter Canvas(&Image);
+        TKestPainter Painter(Canvas, 1.0f);
+        const_cast<TKestGridTableCellGraphic *>(Cell)->PaintEvent(Painter);
+        EXPECT_FALSE(Cell->IsDataDirty()); // loaded at once, not held back for a fade
+        EXPECT_EQ(Grid.Grid().Effects().FindEffect(Cell), nullptr);
     }
     // The screen's rows are untouched and still paint.
     const QImage Image = Grid.Render();

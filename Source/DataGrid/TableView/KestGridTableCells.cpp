@@ -147,7 +147,9 @@ void TKestGridTableCellGraphic::SetDataDirty()
 {
     FDirtyData = true;
     FEffectLoadData = true;
-    FUseEffect = FView->GetViewContextStates().IsEmpty() && FRowLayoutItem != FView->GetRowsLayout()->GetFocusedRow();
+    // The row's own layout: a printer layout answers for its rows.
+    FUseEffect =
+        FView->GetViewContextStates().IsEmpty() && FRowLayoutItem != FRowLayoutItem->GetLayout()->GetFocusedRow();
 }
 
 void TKestGridTableCellGraphic::LoadData()
@@ -216,7 +218,7 @@ void TKestGridTableCellGraphic::PaintEvent(TKestPainter &Painter)
     TKestGridEditorStyleOption Option;
     InitEditorOption(Option);
     const TRect R = BoundedRect();
-    const bool FadeWanted = FUseEffect && FView->GetRowsLayout()->GetFastScrollEffect() && FDirtyData;
+    const bool FadeWanted = FUseEffect && FRowLayoutItem->GetLayout()->GetFastScrollEffect() && FDirtyData;
     const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
     if (Selected && !FView->TableOptions()->GetDecorateSelection())
         Painter.FillRect(R, Option.Palette.GetHighlight());
