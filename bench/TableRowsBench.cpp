@@ -81,7 +81,9 @@ void ScrollSteps(benchmark::State &State, TStep Step)
     Grid.resize(1000, 700);
     Grid.SetViewType(TKestCustomDataGrid::TableView);
     auto &View = static_cast<TKestGridTableView &>(*Grid.GetRootView());
-    View.TableOptions()->SetFastScrollEffect(true); // every scroll change relayouts at once
+    // No fades, so every step loads the cells it shows; each step relayouts at once below
+    // instead of waiting out the scroll throttle.
+    View.TableOptions()->SetFastScrollEffect(false);
     View.SetModel(&Model);
     Grid.FitRootPrimitive();
     Grid.UpdateLayout();
@@ -102,6 +104,7 @@ void ScrollSteps(benchmark::State &State, TStep Step)
         if (Position > Max)
             Position = 0;
         Bar->SetValue(Position);
+        View.TableLayout()->DeferredRowsUpdate();
         benchmark::DoNotOptimize(Grid.RenderToImage(1.0f));
         ++Steps;
     }

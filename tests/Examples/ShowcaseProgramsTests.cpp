@@ -12,6 +12,8 @@
 #include "KestGridModelController.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -174,6 +176,45 @@ TEST(TotalsShowcaseTest, SummaryTextEventsColourAndAlign)
     View.OnSummaryGroupText(&View, GroupArgs);
     EXPECT_EQ(GroupArgs.GetAlignment(), taRightJustify);
     EXPECT_EQ(GroupArgs.GetTextColor(), TAlphaColor(0xFF0000FF));
+}
+
+// Pixels of Area in Image darker than Gray.
+int DarkPixels(const QImage &Image, const QRect &Area, int Gray)
+{
+    int Count = 0;
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            Count += qGray(Image.pixel(X, Y)) < Gray ? 1 : 0;
+    return Count;
+}
+
+TEST(TotalsShowcaseTest, TheFocusedRowAndTheBooleanColumnShowTheirValues)
+{
+    TotalsShowcase::TMainForm Form;
+    Form.resize(960, 540);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.grab();
+    QApplication::processEvents(); // the check boxes take their places after a paint
+    const QImage Image = Form.grab().toImage();
+    TKestGridTableView &View = *Form.GetView();
+    const auto CellArea = [&](int Row, int Column) {
+        TKestGraphicPrimitive *Cell =
+            View.GetRowsLayout()->GetCellGraphic(View.GetModelController()->GetGridRow(Row), Column);
+        if (!Cell)
+            Cell = View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(Column);
+        const TPoint TopLeft = Cell->MapToSite(TPoint(0, 0));
+        const QPoint At = Form.GetGrid()->mapTo(&Form, QPoint(TopLeft.X, TopLeft.Y));
+        return QRect(At.x() + 2, At.y() + 2, Cell->GetWidth() - 4, Cell->GetHeight() - 4);
+    };
+    ASSERT_EQ(View.GetFocusedRowIndex(), 1); // the first data row, below the group row
+    // The selected row is decorated, not filled: its text stays dark.
+    EXPECT_GT(DarkPixels(Image, CellArea(1, 2), 110), 10);
+    EXPECT_GT(DarkPixels(Image, CellArea(2, 2), 110), 10);
+    // Every Boolean cell shows its box.
+    for (const int Row : {1, 2, 3})
+        EXPECT_GT(DarkPixels(Image, CellArea(Row, 0), 170), 10) << Row;
+    SaveTestImage(Image, QStringLiteral("totals_showcase_rows"));
 }
 
 // Both main forms render at 960 x 540 to <build>/test-output/<program>.png; the grid

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "KestGridCheckBoxEditor.h"
+#include "KestStyleManager.h"
 
 #include <QTest>
 
@@ -79,12 +80,18 @@ TEST_F(CheckBoxEditorTest, AClickInEditModeChangesAndPostsTheValue)
     EXPECT_EQ(Grid.ModelValue(0, 0), Variant(false));
 }
 
-TEST_F(CheckBoxEditorTest, WithoutNativeStyleTheBoxDrawsNothing)
+QImage RenderBox(TKestGridCheckEdit *Box)
+{
+    QImage Image(Box->size(), QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::white);
+    Box->render(&Image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return Image;
+}
+
+TEST_F(CheckBoxEditorTest, WithoutNativeStyleTheBoxIsTheStyleBooks)
 {
     Box->resize(40, 20);
-    QImage Native(Box->size(), QImage::Format_ARGB32_Premultiplied);
-    Native.fill(Qt::white);
-    Box->render(&Native, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage Native = RenderBox(Box);
     const QRect Ink = InkBounds(Native);
     ASSERT_FALSE(Ink.isEmpty());
     // The indicator is centred in the cell.
@@ -94,11 +101,26 @@ TEST_F(CheckBoxEditorTest, WithoutNativeStyleTheBoxDrawsNothing)
     static_cast<TKestGridCheckBoxEditorRepository &>(Grid.Repository(0)).SetNativeStyle(false);
     Editor().RepositoryUpdated();
     EXPECT_FALSE(Box->GetNativeStyle());
-    QImage Plain(Box->size(), QImage::Format_ARGB32_Premultiplied);
-    Plain.fill(Qt::white);
-    Box->render(&Plain, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_TRUE(InkBounds(Plain).isEmpty());
-    KEST_SAVE_IMAGE_ON_FAILURE(Native, "check-box-native");
+    const QImage Checked = RenderBox(Box);
+    const QRect Styled = InkBounds(Checked);
+    ASSERT_FALSE(Styled.isEmpty());
+    EXPECT_NEAR(Styled.center().x(), 20, 2);
+    EXPECT_NEAR(Styled.center().y(), 10, 2);
+
+    // Inside the box, away from the mark: the style's checked fill, then its plain fill.
+    const TStyleElement *Element = SceneStyle(Box)->Element(QStringLiteral("checkboxstyle"));
+    ASSERT_NE(Element, nullptr);
+    const QPoint Inside(Styled.left() + Styled.width() * 15 / 100 + 1, Styled.top() + Styled.height() / 5 + 1);
+    const TStyleElement *Background = Element->FindChildOfClass(TStyleElementClass::Rectangle);
+    ASSERT_NE(Background, nullptr);
+    EXPECT_EQ(Checked.pixel(Inside), *Background->TriggerColors.IsChecked);
+    Grid.Model().SetCell(0, 0, Variant(false));
+    Cell.SetDataDirty();
+    Cell.UpdateCell();
+    ASSERT_FALSE(Box->isChecked());
+    const QImage Unchecked = RenderBox(Box);
+    EXPECT_EQ(Unchecked.pixel(Inside), Background->Fill.Color);
+    KEST_SAVE_IMAGE_ON_FAILURE(Checked, "check-box-styled");
 }
 
 } // namespace

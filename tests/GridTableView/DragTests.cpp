@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // A press, a move of more than the drag threshold and a release, through the control.
@@ -272,7 +274,7 @@ TEST(TableGroupPanel, ConnectorsAndTabPalette)
     Grid.Layout();
     auto *Tab = dynamic_cast<TKestGridTableGroupPanelColumnGraphic *>(Panel->GetColumnTab(0));
     ASSERT_NE(Tab, nullptr);
-    EXPECT_EQ(Tab->GetPalette().GetText(), Tab->GetPalette().GetLight());
+    EXPECT_EQ(Tab->GetPalette().GetText(), Tab->GetPalette().GetButtonText());
     // The connector from the first tab's bottom runs to the right below it.
     const QImage Image = Grid.Render();
     const TRect R = Tab->GetRect();
@@ -301,4 +303,70 @@ TEST(ColumnDrag, FieldChooserItemsGiveTheDropPlace)
     ASSERT_TRUE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, R.Bottom - 1), Panel, &Grid.Column(0)));
     EXPECT_EQ(Drag.GetSourceVisualIndex(), Grid.View().GetColumnVisualIndex(ItemColumn));
     EXPECT_FALSE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, 100000), Panel, &Grid.Column(0)));
+}
+
+namespace {
+
+// A view whose columns keep a row span, as a banded view's do.
+class TRowSpanTableView : public TKestGridTableView
+{
+public:
+    using TKestGridTableView::TKestGridTableView;
+    int GetColumnRowSpan(const TKestGridColumnBase *Column) const override
+    {
+        const auto It = Spans.find(Column);
+        return It == Spans.end() ? 1 : It->second;
+    }
+    void SetColumnRowSpan(TKestGridColumnBase *Column, int Span) override { Spans[Column] = Span; }
+    std::map<const TKestGridColumnBase *, int> Spans;
+};
+
+} // namespace
+
+TEST(ColumnSizing, AVerticalDragChangesTheRowSpanByWholeLines)
+{
+    auto Previous = TKestCustomDataGrid::SetViewFactory(
+        [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
+            return std::make_unique<TRowSpanTableView>(&Grid);
+        });
+    TMemoryTestModel Model(2, {{Variant(1), Variant(2)}});
+    TKestCustomDataGrid Grid;
+    Grid.resize(600, 300);
+    Grid.SetViewType(TKestCustomDataGrid::TableView);
+    TKestCustomDataGrid::SetViewFactory(Previous);
+    auto &View = static_cast<TRowSpanTableView &>(*Grid.GetRootView());
+    View.SetModel(&Model);
+    QImage Image(600, 300, QImage::Format_ARGB32_Premultiplied);
+    Grid.render(&Image);
+    TKestGridTableColumn *Column = View.GetTableColumn(0);
+    View.Spans[Column] = 2;
+    const TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
+    const int Line = Cell->GetHeight() / 2; // one of the two lines the cell spans
+    const TPoint Top = Cell->MapToSite(TPoint(0, 0));
+    struct Case
+    {
+        int DeltaY;
+        int Span; // after the release
+        int GuideLines; // the guide's distance below the cell's top, in lines
+    };
+    const Case Cases[] = {
+        {0, 2, 2},                // no move: unchanged
+        {Line + Line / 2, 3, 3},  // one and a half lines down: one more
+        {-Line - 1, 1, 1},        // a line up: one fewer
+        {-10 * Line, 1, 1},       // never below one
+    };
+    for (const Case &C : Cases) {
+        View.Spans[Column] = 2;
+        TKestGridTableColumnSizingObject Sizing(Column, TOrientation::Vertical, TPoint(Top.X + 5, Top.Y + 5));
+        Sizing.BeginEvent();
+        Sizing.MoveEvent(TPoint(Top.X + 5, Top.Y + 5 + C.DeltaY));
+        EXPECT_EQ(Sizing.GetDeltaY(), C.DeltaY);
+        const TRect Guide = Sizing.GetSizingLineRect();
+        EXPECT_EQ(Guide.Height(), 1);
+        EXPECT_EQ(Guide.Top, Top.Y + C.GuideLines * Line) << C.DeltaY;
+        Sizing.SetTarget(const_cast<TKestGridTableColumnGraphic *>(Cell));
+        Sizing.AcceptEvent();
+        Sizing.EndEvent();
+        EXPECT_EQ(View.Spans[Column], C.Span) << C.DeltaY;
+    }
 }

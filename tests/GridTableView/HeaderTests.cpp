@@ -470,6 +470,25 @@ TEST(TableHeaderPaint, GroupedFixedAndZoomedHeaderRenders)
     EXPECT_EQ(Grid.Cell(5).GetRect().Right, Grid.Header().GetQuickButtonIndent() + Grid.View().GetDataAreaWidth());
 }
 
+TEST(TableHeaderPaint, GroupTabCaptionsAreWrittenInTheButtonTextColour)
+{
+    TTableTestGrid Grid(3, TextRows(4, 3), 500, 200);
+    Grid.Column(1).SetGroupIndex(0);
+    const QImage Image = Grid.Render();
+    TKestGridGroupPanelPrimitive *Panel = Grid.View().GetLayout()->GroupPanel();
+    ASSERT_EQ(Panel->GetColumnTabCount(), 1);
+    const TKestGridTabColumnPrimitive *Tab = Panel->GetColumnTab(0);
+    // The caption (right of the tab's sort glyph, left of its close button) is dark on
+    // the light tab.
+    const TPoint TopLeft = Tab->MapToSite(TPoint(0, 0));
+    int Dark = 0;
+    for (int Y = TopLeft.Y + 2; Y < TopLeft.Y + Tab->GetHeight() - 2; ++Y)
+        for (int X = TopLeft.X + 22; X < TopLeft.X + Tab->GetWidth() - 22; ++X)
+            Dark += qGray(Image.pixel(X, Y)) < 100 ? 1 : 0;
+    EXPECT_GT(Dark, 10);
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, "group-tab-caption");
+}
+
 TEST(TableHeaderPaint, CellBackgroundsShareOneLineAndRoundOnlyOuterTopCorners)
 {
     using TShape = TKestGridTableColumnGraphic;

@@ -7,7 +7,13 @@
 #include "KestGridModelController.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
+#include "KestGridTableQuickRowButton.h"
 #include "KestGridTableRowsLayout.h"
+
+#include "KestEffects.h"
+#include "KestPainter.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -67,17 +73,23 @@ TEST_F(RowsLayout, RendersTheModelRows)
 TEST_F(RowsLayout, ScrollingOneRowRecyclesTheRowsThatStayAndReadsOnlyTheEnteringRow)
 {
     TTableTestGrid Grid(4, 1000);
-    Grid.Render();
+    // A fading cell loads on the paint after the one that starts its fade: two renders
+    // finish each step.
+    const auto Settle = [&Grid] {
+        Grid.Render();
+        Grid.Render();
+    };
+    Settle();
     // Warm: every pooled row has painted once.
     ScrollRows(Grid, 30);
-    Grid.Render();
+    Settle();
     ScrollRows(Grid, 10);
-    Grid.Render();
+    Settle();
     const auto Before = ShownRows(Grid);
     const int ReadsBefore = Grid.Model().Reads;
 
     ScrollRows(Grid, 11);
-    Grid.Render();
+    Settle();
     const auto After = ShownRows(Grid);
     ASSERT_GT(Before.size(), 3u);
     EXPECT_EQ(After.front().first, 11);
@@ -193,4 +205,39 @@ TEST_F(RowsLayout, GroupFootersFollowEveryClosingLevelInnermostFirst)
     const int Data_ = Grid.View().GetDataRowHeight(), GroupH = Grid.View().GetGroupRowFullHeight(),
               Sum = Grid.View().GetSummaryRowHeight();
     EXPECT_EQ(Grid.View().GetScrollViewHeight(), 6 * GroupH + 8 * Data_ + 6 * Sum);
+}
+
+TEST_F(RowsLayout, ThePrinterLayoutKeepsItsRowsAwayFromTheScreenAndNeverFades)
+{
+    TTableTestGrid Grid(3, 20);
+    Grid.Layout();
+    ASSERT_TRUE(Grid.Options().GetFastScrollEffect());
+    {
+        TKestGridPrinterRowsLayout Printer(&Grid.View());
+        Printer.Initialize();
+        Printer.CreateVirtualRows(4);
+        EXPECT_FALSE(Printer.GetFastScrollEffect());
+        ASSERT_EQ(Printer.PoolSize(), 4);
+        for (int Index = 0; Index < Printer.PoolSize(); ++Index) {
+            EXPECT_EQ(Printer.PoolRow(Index)->GetDataRowGP()->ParentGP(), Printer.FakeParent());
+            EXPECT_EQ(Printer.PoolRow(Index)->GetQuickRowButtonGP()->ParentGP(), Printer.FakeParent());
+        }
+        EXPECT_EQ(Printer.GetFocusedRow()->GetDataRowGP()->ParentGP(), Printer.FakeParent());
+        EXPECT_EQ(Printer.FakeParent()->ParentGP(), nullptr);
+        // Its cells ask it, not the screen's layout, whether to fade: they never do.
+        Printer.PoolRow(0)->DoInitialize(Grid.View().GetModelController()->GetGridRow(3), Data);
+        const TKestGridTableCellGraphic *Cell = Printer.PoolRow(0)->GetCellGraphic(1);
+        ASSERT_NE(Cell, nullptr);
+        ASSERT_TRUE(Cell->GetUseEffect());
+        QImage Image(Cell->GetWidth() + 1, Cell->GetHeight() + 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter Canvas(&Image);
+        TKestPainter Painter(Canvas, 1.0f);
+        const_cast<TKestGridTableCellGraphic *>(Cell)->PaintEvent(Painter);
+        EXPECT_FALSE(Cell->IsDataDirty()); // loaded at once, not held back for a fade
+        EXPECT_EQ(Grid.Grid().Effects().FindEffect(Cell), nullptr);
+    }
+    // The screen's rows are untouched and still paint.
+    const QImage Image = Grid.Render();
+    EXPECT_FALSE(Image.isNull());
+    EXPECT_GT(Grid.View().GetRowsLayout()->PoolSize(), 0);
 }

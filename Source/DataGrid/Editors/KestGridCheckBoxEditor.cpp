@@ -1,7 +1,12 @@
 #include "KestGridCheckBoxEditor.h"
 
+#include "KestStyleManager.h"
+
+#include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <algorithm>
 
 TKestGridCheckBoxEditorRepository::TKestGridCheckBoxEditorRepository()
 {
@@ -71,13 +76,47 @@ QRect TKestGridCheckEdit::IndicatorRect() const
 
 void TKestGridCheckEdit::paintEvent(QPaintEvent *)
 {
-    if (!FNativeStyle)
-        return;
     QStyleOptionButton Option;
     initStyleOption(&Option);
     Option.rect = IndicatorRect();
     QStylePainter Painter(this);
-    Painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, Option);
+    if (FNativeStyle)
+        Painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, Option);
+    else
+        PaintStyledIndicator(Painter, Option.rect);
+}
+
+// The box as the style book draws "checkboxstyle" (a plain framed box without one), with
+// a check mark when checked.
+void TKestGridCheckEdit::PaintStyledIndicator(QPainter &Painter, const QRect &Rect) const
+{
+    const QRectF Box = QRectF(Rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    TStyleTriggers Triggers;
+    if (isChecked())
+        Triggers.Include(TStyleTrigger::IsChecked);
+    if (isDown())
+        Triggers.Include(TStyleTrigger::IsPressed);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    const TStyleBookPtr Book = SceneStyle(this);
+    if (const TStyleElement *Element = Book ? Book->Element(QStringLiteral("checkboxstyle")) : nullptr)
+        Element->Paint(Painter, Box, Triggers);
+    else {
+        Painter.setPen(palette().color(QPalette::Dark));
+        Painter.setBrush(palette().color(isChecked() ? QPalette::Highlight : QPalette::Base));
+        Painter.drawRoundedRect(Box, 2, 2);
+    }
+    if (!isChecked())
+        return;
+    const double W = Box.width();
+    const double H = Box.height();
+    QPainterPath Mark;
+    Mark.moveTo(Box.left() + W * 0.22, Box.top() + H * 0.52);
+    Mark.lineTo(Box.left() + W * 0.42, Box.top() + H * 0.72);
+    Mark.lineTo(Box.left() + W * 0.78, Box.top() + H * 0.30);
+    Painter.setPen(QPen(palette().color(QPalette::HighlightedText), std::max(1.5, W / 8), Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawPath(Mark);
 }
 
 bool TKestGridCheckEdit::hitButton(const QPoint &Pos) const

@@ -32,7 +32,7 @@ private:
 
 // The box of a cell: it covers the cell and draws its indicator, without a caption, where
 // the alignment puts it; only that indicator takes clicks. Without native style it draws
-// nothing.
+// the box of the style book instead of the platform's.
 class TKestGridCheckEdit : public QCheckBox
 {
 public:
@@ -50,6 +50,8 @@ protected:
     bool hitButton(const QPoint &Pos) const override;
 
 private:
+    void PaintStyledIndicator(QPainter &Painter, const QRect &Rect) const;
+
     bool FNativeStyle = true;
     Qt::Alignment FAlignment = Qt::AlignCenter;
 };

@@ -2,11 +2,16 @@
 
 #include "KestAssert.h"
 #include "KestDataGrid.h"
+#include "KestEffects.h"
+#include "KestGridEventArgs.h"
 #include "KestGraphicControl.h"
 #include "KestGridHitInfo.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridSelectionHandler.h"
+#include "KestGridTableCellButtons.h"
+#include "KestGridTableCellDrag.h"
 #include "KestGridTableColumn.h"
+#include "KestGridTableDragObjects.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableRubberBand.h"
@@ -16,7 +21,11 @@
 #include "KestPainter.h"
 #include "KestTextRoutines.h"
 
+#include <QPainter>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------------
 // Editor site
@@ -58,14 +67,17 @@ void TKestGridEditorSite::ShowHint(const QString &Text)
 TKestGridTableCellGraphic::TKestGridTableCellGraphic(TKestGridTableView *View, TKestGraphicPrimitive *Parent,
                                                      TKestGridTableVirtualRow *Row, TKestGridTableColumn *Column)
     : TKestEmbedGraphicPrimitive(Parent->GraphicControl(), Parent), FView(View), FColumn(Column), FRowLayoutItem(Row),
-      FEditorSite(std::make_unique<TKestGridEditorSite>(this))
+      FEditorSite(std::make_unique<TKestGridEditorSite>(this)), FActivateButtonsTimer(std::make_unique<QTimer>())
 {
     SetID(TKestGridHitInfo::hitCell);
+    FActivateButtonsTimer->setInterval(ButtonsTimerInterval);
+    QObject::connect(FActivateButtonsTimer.get(), &QTimer::timeout, [this] { ActivateButtonsTimerTick(); });
 }
 
 TKestGridTableCellGraphic::~TKestGridTableCellGraphic()
 {
     ResetEditor();
+    RemoveButtons();
 }
 
 PKestGridRow TKestGridTableCellGraphic::GetGridRow() const
@@ -134,6 +146,10 @@ void TKestGridTableCellGraphic::ResetEditor()
 void TKestGridTableCellGraphic::SetDataDirty()
 {
     FDirtyData = true;
+    FEffectLoadData = true;
+    // The row's own layout: a printer layout answers for its rows.
+    FUseEffect =
+        FView->GetViewContextStates().IsEmpty() && FRowLayoutItem != FRowLayoutItem->GetLayout()->GetFocusedRow();
 }
 
 void TKestGridTableCellGraphic::LoadData()
@@ -152,14 +168,26 @@ void TKestGridTableCellGraphic::LoadData()
     } else
         Binding->GetValue(Row->GetModelRowIndex(), Binding->GetDisplayRole(), Value);
     Editor->UpdateContext(Value);
+    UpdateButtonStates();
+}
+
+void TKestGridTableCellGraphic::UpdateButtonStates()
+{
+    const int ColumnIndex = GetCellColumnIndex();
+    if (!FView->GetColumn(ColumnIndex))
+        return;
+    for (size_t Index = 0; Index < FButtonGPs.size(); ++Index) {
+        TKestGridCellButtonEventArgs Args(GetGridRow(), ColumnIndex, int(Index));
+        if (FView->OnCellButtonStateChange)
+            FView->OnCellButtonStateChange(FView, Args);
+        FButtonGPs[Index]->SetEnabled(Args.IsEnadled());
+    }
 }
 
 void TKestGridTableCellGraphic::InitEditorOption(TKestGridEditorStyleOption &Option)
 {
-    const TKestGridSelectionPolicy Policy = FView->GetOptions()->GetSelectionPolicy();
     const int ColumnIndex = GetCellColumnIndex();
-    const bool CellPolicy = Policy == CellSelection || Policy == MultiCellSelection;
-    const bool Selected = CellPolicy ? FRowLayoutItem->IsCellSelected(ColumnIndex) : FRowLayoutItem->IsRowSelected();
+    const bool Selected = IsSelected();
     if (FEditorRepository) {
         Option.Alignment = FEditorRepository->GetAlignment();
         Option.VerticalAlignment = FEditorRepository->GetVerticalAlignment();
@@ -167,7 +195,19 @@ void TKestGridTableCellGraphic::InitEditorOption(TKestGridEditorStyleOption &Opt
     const bool Alternate = FView->GetLayout()->AlternatingRowColors(GetGridRow());
     FView->InitEditorStyleOption(Option, GetGridRow(), ColumnIndex, Alternate, FRowLayoutItem->GetType() == NewData,
                                  Selected, FEditorRepository && FEditorRepository->GetEnabled(),
-                                 FRowLayoutItem->GetFocused(), BoundedRect());
+                                 FRowLayoutItem->GetFocused(), WidgetRect());
+    // A decorated selection keeps the light background under the text, so selected text
+    // is written in the plain text colour, not in the one meant for the Highlight fill.
+    if (Selected && FView->TableOptions()->GetDecorateSelection())
+        Option.Palette.SetColor(TKestPalette::HighlightedText, Option.Palette.GetText());
+}
+
+TRect TKestGridTableCellGraphic::WidgetRect() const
+{
+    // The cell less the room its buttons take.
+    const TRect R = BoundedRect();
+    const TRect &M = GetMargins();
+    return TRect(R.Left + M.Left, R.Top + M.Top, std::max(R.Left + M.Left, R.Right - M.Right), R.Bottom - M.Bottom);
 }
 
 void TKestGridTableCellGraphic::PaintEvent(TKestPainter &Painter)
@@ -175,28 +215,80 @@ void TKestGridTableCellGraphic::PaintEvent(TKestPainter &Painter)
     TKestGridEditorAbstract *Editor = GetEditor();
     if (!Editor)
         return;
-    if (FDirtyData)
-        LoadData();
     TKestGridEditorStyleOption Option;
     InitEditorOption(Option);
     const TRect R = BoundedRect();
+    const bool FadeWanted = FUseEffect && FRowLayoutItem->GetLayout()->GetFastScrollEffect() && FDirtyData;
     const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
     if (Selected && !FView->TableOptions()->GetDecorateSelection())
         Painter.FillRect(R, Option.Palette.GetHighlight());
-    else if (!Selected && Option.State.Contains(TKestStyleStateFlag::State_On))
+    else if (Selected) {
+        const TKestGridSelectionPolicy Policy = FView->GetOptions()->GetSelectionPolicy();
+        if ((Policy == CellSelection || Policy == MultiCellSelection) && FView->GetGrid()) {
+            const TKestThemeManager *Theme = FView->GetGrid()->GetThemeManager();
+            DrawBitmapNineGrid(Painter, R, IsMouseOver() ? Theme->SelectedDecorOverBitmap() : Theme->SelectedDecorBitmap(),
+                               2, 2, 2, 2);
+        }
+    } else if (Option.State.Contains(TKestStyleStateFlag::State_On))
         Painter.FillRect(R, Option.Palette.GetColor(TKestPalette::AlternateBase));
     else if (!FView->GetOptions()->GetTransparentBackground())
         Painter.FillRect(R, Option.Palette.GetBase());
 
-    if (GetWidget())
-        TKestEmbedGraphicPrimitive::PaintEvent(Painter);
-    else
-        Editor->PaintEvent(Painter, Option);
+    if (UpdateFade(FadeWanted))
+        return;
+    if (TKestSmoothEffect *Effect = PrimitiveEffects(this).FindEffect(this)) {
+        if (Effect->GetPaintBufferSize() != R.Size() || !IsPainted() || !Effect->PaintBuffer()) {
+            Effect->SetPaintBufferSize(R.Width(), R.Height());
+            if (QImage *Buffer = Effect->PaintBuffer()) {
+                Buffer->setDevicePixelRatio(Painter.GetScaleFactor());
+                QPainter Canvas(Buffer);
+                TKestPainter BufferPainter(Canvas, 1.0);
+                BufferPainter.Translate(-R.Left, -R.Top);
+                PaintContent(BufferPainter, Option);
+            }
+        }
+        double Opacity = 1.0;
+        Effect->PaintToCurrent(Painter, Opacity);
+    } else
+        PaintContent(Painter, Option);
 
     const bool OwnsFocus = !FView->IsNewRowEditing() || FRowLayoutItem->GetType() == NewData;
     if (Option.State.Contains(TKestStyleStateFlag::State_HasFocus) && !FView->IsEditing() && OwnsFocus &&
         FView->GetGrid() && FView->GetGrid()->hasFocus())
         DrawFocusRect(Painter, Selected ? Option.Palette.GetHighlightedText() : Option.Palette.GetText(), R);
+}
+
+bool TKestGridTableCellGraphic::UpdateFade(bool FadeWanted)
+{
+    TKestEffects &Effects = PrimitiveEffects(this);
+    TKestSmoothEffect *Effect = Effects.FindEffect(this);
+    if (Effect && FEffectLoadData) {
+        if (!FadeWanted) {
+            Effects.Stop(Effect);
+            return false;
+        }
+        Effect->StartEffect(FadeDuration);
+        FEffectLoadData = false;
+        return true;
+    }
+    if (Effect || !FadeWanted)
+        return false;
+    auto NewEffect = std::make_unique<TKestSmoothEffect>();
+    NewEffect->Intialize(this);
+    NewEffect->StartEffect(FadeDuration);
+    FEffectLoadData = false;
+    Effects.Run(std::move(NewEffect));
+    return true;
+}
+
+void TKestGridTableCellGraphic::PaintContent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
+{
+    if (FDirtyData)
+        LoadData();
+    if (GetWidget())
+        TKestEmbedGraphicPrimitive::PaintEvent(Painter);
+    else if (TKestGridEditorAbstract *Editor = GetEditor())
+        Editor->PaintEvent(Painter, Option);
 }
 
 void TKestGridTableCellGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
@@ -252,28 +344,152 @@ void TKestGridTableCellGraphic::MouseMoveEvent(const TPoint &Pos, TShiftState Sh
 
 void TKestGridTableCellGraphic::MouseEnterEvent(const TPoint &Pos)
 {
+    UpdateButtonLayout();
     if (FEditor && !GetWidget())
         FEditor->MouseOverEvent(Pos);
     TKestEmbedGraphicPrimitive::MouseEnterEvent(Pos);
+    if (ParentGP())
+        ParentGP()->Update();
 }
 
 void TKestGridTableCellGraphic::MouseLeaveEvent()
 {
+    UpdateButtonLayout();
     if (FEditor && !GetWidget())
         FEditor->MouseOutEvent();
     TKestEmbedGraphicPrimitive::MouseLeaveEvent();
+    if (ParentGP())
+        ParentGP()->Update();
+}
+
+// ---------------------------------------------------------------------------------
+// Cell buttons
+
+void TKestGridTableCellGraphic::CreateButton(const TKestGridCellButtonInfo &Info)
+{
+    FButtonGPs.push_back(new TKestGridTableCellButtonGraphic(this, Info));
+}
+
+void TKestGridTableCellGraphic::RemoveButtons()
+{
+    FActivateButtonsTimer->stop();
+    while (!FButtonGPs.empty()) {
+        TKestGridTableCellButtonGraphic *Button = FButtonGPs.front();
+        FButtonGPs.erase(FButtonGPs.begin());
+        delete Button;
+    }
+}
+
+void TKestGridTableCellGraphic::RecreateButtons()
+{
+    RemoveButtons();
+    if (!FColumn)
+        return;
+    for (int Index = 0; Index < FColumn->GetButtonCount(); ++Index)
+        CreateButton(FColumn->GetButton(Index));
+    UpdateButtonLayout();
+}
+
+int TKestGridTableCellGraphic::ButtonIndexOf(const TKestGridTableCellButtonGraphic *Button) const
+{
+    const auto It = std::find(FButtonGPs.begin(), FButtonGPs.end(), Button);
+    return It == FButtonGPs.end() ? -1 : int(It - FButtonGPs.begin());
+}
+
+bool TKestGridTableCellGraphic::WantsButton(const TKestGridTableCellButtonGraphic &Button, bool Over,
+                                            bool Focused) const
+{
+    switch (Button.GetInfo().Policy) {
+    case FixedPolicy:
+    case FluentFixedPolicy:
+        return true;
+    case MouseOverPolicy:
+    case FluentMouseOverPolicy:
+        return Over;
+    case FocusPolicy:
+    case FluentFocusPolicy:
+        return Focused;
+    }
+    return false;
+}
+
+void TKestGridTableCellGraphic::UpdateButtonLayout()
+{
+    int LeftMargin = 0;
+    int RightMargin = 0;
+    bool Busy = false;
+    if (!FButtonGPs.empty()) {
+        bool Over = IsMouseOver();
+        for (const TKestGridTableCellButtonGraphic *Button : FButtonGPs)
+            Over = Over || Button->IsMouseOver();
+        const PKestGridRow Row = GetGridRow();
+        const bool Focused = Row && FView->GetModelController()->IsCellFocused(Row, GetCellColumnIndex());
+        for (TKestGridTableCellButtonGraphic *Button : FButtonGPs) {
+            if (!Busy) {
+                const bool Fluent = Button->GetInfo().Policy == FluentFixedPolicy ||
+                                    Button->GetInfo().Policy == FluentMouseOverPolicy ||
+                                    Button->GetInfo().Policy == FluentFocusPolicy;
+                const bool Wanted = WantsButton(*Button, Over, Focused);
+                Busy = Button->SetActivate(Wanted, Wanted && !Fluent);
+            }
+            (Button->GetInfo().Position == LeftPosition ? LeftMargin : RightMargin) += Button->GetButtonWidth();
+        }
+    }
+    SetMargins(LeftMargin, 0, RightMargin, 0);
+    UpdateWidget();
+    const TRect R = BoundedRect();
+    int Left = 0;
+    int Right = R.Width() - RightMargin;
+    for (TKestGridTableCellButtonGraphic *Button : FButtonGPs) {
+        const int Width = Button->GetInfo().GetButtonWidth();
+        int &X = Button->GetInfo().Position == LeftPosition ? Left : Right;
+        Button->SetRect(TRect(X, 0, X + Width, R.Height()));
+        X += Button->GetButtonWidth();
+    }
+    if (Busy)
+        FActivateButtonsTimer->start();
+}
+
+void TKestGridTableCellGraphic::ActivateButtonsTimerTick()
+{
+    FActivateButtonsTimer->stop();
+    UpdateButtonLayout();
+    Update();
 }
 
 bool TKestGridTableCellGraphic::IsDragDropSource(const TPoint &)
 {
-    return GetGridRow() && !FView->IsEditing() && !FView->IsNewRowEditing();
+    if (!GetGridRow() || FView->IsEditing() || FView->IsNewRowEditing())
+        return false;
+    const TKestGridViewOptions *Options = FView->GetOptions();
+    if (Options->IsMultiSelect())
+        return true;
+    return Options->IsDragEnabled() && IsSelected();
+}
+
+bool TKestGridTableCellGraphic::IsSelected() const
+{
+    const TKestGridSelectionPolicy Policy = FView->GetOptions()->GetSelectionPolicy();
+    const bool CellPolicy = Policy == CellSelection || Policy == MultiCellSelection;
+    return CellPolicy ? FRowLayoutItem->IsCellSelected(GetCellColumnIndex()) : FRowLayoutItem->IsRowSelected();
 }
 
 std::unique_ptr<TKestDragDropObject> TKestGridTableCellGraphic::CreateDragDropObject(const TPoint &Pos)
 {
+    if (FView->GetOptions()->IsDragEnabled()) {
+        auto Drag = std::make_unique<TKestGridCellDragObject>(FView, this, TPointF(float(Pos.X), float(Pos.Y)));
+        if (Drag->startDrag())
+            return Drag;
+    }
     const PKestGridRow Focused = FView->GetFocusedRow();
     return std::make_unique<TKestGridTableSelectionObject>(
         FView, TKestGridCell(Focused ? Focused : GetGridRow(), GetCellColumnIndex()), Pos);
+}
+
+bool TKestGridTableCellGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)
+{
+    auto *Drag = dynamic_cast<TKestGridCellDragObject *>(DragObject);
+    return Drag && Drag->checkDragDropEvent(HitTestDropZone(this, Pos, true), this, true);
 }
 
 // ---------------------------------------------------------------------------------
@@ -306,6 +522,13 @@ void TKestGridTableDataRowGraphic::RegisterColumnGraphic(TKestGridColumnBase *Co
     SetFixedGPY(Cell, true);
     FDataCells[Column] = Cell;
     UpdateGraphicFixedState(Column);
+    Cell->RecreateButtons();
+}
+
+void TKestGridTableDataRowGraphic::UpdateCellButtons(const TKestGridColumnBase *Column)
+{
+    if (TKestGridTableCellGraphic *Cell = CellOf(Column))
+        Cell->RecreateButtons();
 }
 
 void TKestGridTableDataRowGraphic::UnregisterColumnGraphic(TKestGridColumnBase *Column)
@@ -370,6 +593,12 @@ void TKestGridTableDataRowGraphic::PaintEvent(TKestPainter &Painter)
     DrawBitmapNineGrid(Painter, R, Over ? Theme->SelectedDecorOverBitmap() : Theme->SelectedDecorBitmap(), 2, 2, 2, 2);
 }
 
+bool TKestGridTableDataRowGraphic::AcceptsDrop(const TPoint &, TKestDragDropObject *DragObject)
+{
+    auto *Drag = dynamic_cast<TKestGridCellDragObject *>(DragObject);
+    return Drag && Drag->checkDragDropEvent(ZoneDown, this, false);
+}
+
 void TKestGridTableDataRowGraphic::PaintBorder(TKestPainter &Painter)
 {
     // Inside a group the line between rows starts at the group indent; the last row of a
@@ -380,48 +609,6 @@ void TKestGridTableDataRowGraphic::PaintBorder(TKestPainter &Painter)
         R.Left = (Row->GetDepth() + 1) * TKestGridTableView::GroupIndentPerLevel;
     DrawBorderPrimitive(Painter, GetBorderBrush(), GetBorderDash(), R, R, BorderLeft(), BorderRight(), BorderTop(),
                         BorderBottom());
-}
-
-// ---------------------------------------------------------------------------------
-// Quick row button
-
-TKestGridTableQuickRowButtonGraphic::TKestGridTableQuickRowButtonGraphic(TKestGraphicPrimitive *Parent,
-                                                                         TKestGridTableVirtualRow *Row)
-    : TKestStyledGraphicPrimitive(Parent->GraphicControl(), Parent), FRowLayoutItem(Row)
-{
-    SetStyleName(QStringLiteral("headeritemstyle"));
-}
-
-void TKestGridTableQuickRowButtonGraphic::PaintEvent(TKestPainter &Painter)
-{
-    TKestStyledGraphicPrimitive::PaintEvent(Painter);
-    TKestGridTableView *View = FRowLayoutItem->GetView();
-    const bool NewRowLine = FRowLayoutItem->GetType() == NewData;
-    if (!NewRowLine && (View->IsNewRowEditing() || !FRowLayoutItem->GetFocused()))
-        return;
-    if (!View->GetGrid() || !View->GetGrid()->GetThemeManager())
-        return;
-    TKestThemeManager::IconKind Kind = TKestThemeManager::FocusRowIndicatorIcon;
-    if (TKestGridEditorAbstract *Editor = View->ActiveEditor())
-        Kind = !Editor->IsContextModified() ? TKestThemeManager::FocusRowEditIcon
-               : Editor->IsValidated()      ? TKestThemeManager::FocusRowEditValidIcon
-                                            : TKestThemeManager::FocusRowEditModifyIcon;
-    const int Side = RoundHalfEven(View->GetOptions()->GetZoomFactor() * 11.0);
-    const int Margin = ZoomedHeaderMargin(View);
-    TRect R = BoundedRect();
-    R.Left += Margin;
-    R.Right -= Margin;
-    const TRect Glyph = AlignSizeInRect(taRightJustify, taVerticalCenter, TSize(Side, Side), R);
-    const QImage Icon = View->GetGrid()->GetThemeManager()->GetIcon(Kind, TSize(Side, Side));
-    if (!Icon.isNull())
-        Painter.DrawBitmap(Glyph, Icon, false, 1.0f);
-}
-
-void TKestGridTableQuickRowButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
-{
-    const PKestGridRow Row = FRowLayoutItem->GetGridRow();
-    if (Row && IsClickTarget(this, Pos, Button, Shift))
-        FRowLayoutItem->GetView()->SetFocusedRowIndex(Row->GetRowIndex(), Shift, {eaOtherMouseEvents});
 }
 
 // ---------------------------------------------------------------------------------

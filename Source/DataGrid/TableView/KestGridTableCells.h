@@ -2,12 +2,16 @@
 
 // The data side of a virtual row: the data row graphic with one cell per column, the cell
 // that paints its value through its column's editor (or hosts the editor's widget while
-// editing), the cell's editor site, the quick row button at the row's left end and the
-// separator lines of the fixed column blocks.
+// editing), the cell's editor site and the separator lines of the fixed column blocks.
 //
 // Cell paint: load the value when dirty (display role, or the edit role while editing an
 // unmodified editor) -> background (Highlight when selected, AlternateBase on odd rows,
 // else Base) -> the editor paints the value -> a focus frame on the focused cell.
+//
+// Fade-in: with FastScrollEffect a value loaded for a row that scrolled in fades in over
+// 900 ms. The first paint after SetDataDirty only starts the effect; later paints render
+// the content once into the effect's buffer and draw it with the effect's opacity. The
+// focused row item never fades, nor does anything while the view has context states.
 
 #include "KestEmbedPrimitive.h"
 #include "KestGraphicPrimitive.h"
@@ -17,11 +21,15 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
+class QTimer;
+class TKestGridTableCellButtonGraphic;
 class TKestGridTableCellGraphic;
 class TKestGridTableColumn;
 class TKestGridTableView;
 class TKestGridTableVirtualRow;
+struct TKestGridCellButtonInfo;
 
 class TKestGridEditorSite : public TKestGridEditorSiteAbstract
 {
@@ -42,6 +50,9 @@ private:
 class TKestGridTableCellGraphic : public TKestEmbedGraphicPrimitive, public TKestGridEditCellAccess
 {
 public:
+    static constexpr int FadeDuration = 900;
+    static constexpr int ButtonsTimerInterval = 1;
+
     TKestGridTableCellGraphic(TKestGridTableView *View, TKestGraphicPrimitive *Parent, TKestGridTableVirtualRow *Row,
                               TKestGridTableColumn *Column);
     ~TKestGridTableCellGraphic() override;
@@ -63,9 +74,14 @@ public:
     void MouseMoveEvent(const TPoint &Pos, TShiftState Shift) override;
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
-    // A drag over the rows selects a block (rubber band) from the focused row.
+    // Unless several rows or cells may be selected, only a selected cell with DragEnabled
+    // drags; never while editing.
     bool IsDragDropSource(const TPoint &Pos) override;
+    // With DragEnabled a cell drag, else (or when it does not start) a rubber band from
+    // the focused row.
     std::unique_ptr<TKestDragDropObject> CreateDragDropObject(const TPoint &Pos) override;
+    // Only a cell drag, which decides by the zone of Pos in the cell.
+    bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
 
     TKestGridTableView *GetView() const { return FView; }
     TKestGridTableColumn *GetTableColumn() const { return FColumn; }
@@ -79,16 +95,45 @@ public:
     void InitEditorOption(TKestGridEditorStyleOption &Option);
     void SetLayoutRect(const TRect &Rect) { FLayoutRect = Rect; }
     const TRect &GetLayoutRect() const { return FLayoutRect; }
+    // Whether the next load may fade in.
+    bool GetUseEffect() const { return FUseEffect; }
+
+    // --- cell buttons ----------------------------------------------------------------
+    void CreateButton(const TKestGridCellButtonInfo &Info);
+    void RemoveButtons();
+    // The buttons of the column's list anew.
+    void RecreateButtons();
+    const std::vector<TKestGridTableCellButtonGraphic *> &Buttons() const { return FButtonGPs; }
+    int ButtonIndexOf(const TKestGridTableCellButtonGraphic *Button) const;
+    // One step of every button towards what its policy wants, then their places and the
+    // widget's margins; while one is still moving the 1 ms timer runs the next step.
+    void UpdateButtonLayout();
+    void ActivateButtonsTimerTick();
+    QTimer *ActivateButtonsTimer() const { return FActivateButtonsTimer.get(); }
 
 private:
+    // Selected by the view's selection policy: the cell, or its row.
+    bool IsSelected() const;
+    TRect WidgetRect() const;
+    bool WantsButton(const TKestGridTableCellButtonGraphic &Button, bool Over, bool Focused) const;
+    // The value (loaded first when dirty) through the hosted widget or the editor.
+    void PaintContent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option);
+    // Starts, restarts or drops the fade; True when this paint ends after the background.
+    bool UpdateFade(bool FadeWanted);
+    void UpdateButtonStates();
+
     TKestGridTableView *FView;                 // not owned
     TKestGridTableColumn *FColumn;             // not owned
     TKestGridTableVirtualRow *FRowLayoutItem;  // not owned
     bool FDirtyData = true;
     std::unique_ptr<TKestGridEditorAbstract> FEditor;
     TKestGridEditorRepositoryAbstract *FEditorRepository = nullptr; // not owned: the column's
+    bool FEffectLoadData = true;
+    bool FUseEffect = true;
     TRect FLayoutRect;
     std::unique_ptr<TKestGridEditorSite> FEditorSite;
+    std::vector<TKestGridTableCellButtonGraphic *> FButtonGPs; // owned: freed by RemoveButtons
+    std::unique_ptr<QTimer> FActivateButtonsTimer;
 };
 
 // The graphic of a data row: its cells (fixed cells stay put while the rest scroll by the
@@ -105,7 +150,10 @@ public:
     TKestScrollState ScrollState() const override;
     void PaintEvent(TKestPainter &Painter) override;
     void PaintBorder(TKestPainter &Painter) override;
+    // Only a cell drag, as a drop below the row.
+    bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
 
+    TKestGridTableVirtualRow *GetRow() const { return FRow; }
     void RegisterColumnGraphic(TKestGridColumnBase *Column);
     void UnregisterColumnGraphic(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
@@ -114,25 +162,13 @@ public:
     void SetScrollX(int Value) { FScrollX = Value; }
     int GetScrollX() const { return FScrollX; }
     TKestGridTableCellGraphic *CellOf(const TKestGridColumnBase *Column) const;
+    void UpdateCellButtons(const TKestGridColumnBase *Column);
     const std::map<const TKestGridColumnBase *, TKestGridTableCellGraphic *> &Cells() const { return FDataCells; }
 
 private:
     TKestGridTableVirtualRow *FRow; // not owned
     std::map<const TKestGridColumnBase *, TKestGridTableCellGraphic *> FDataCells; // owned by the tree
     int FScrollX = 0;
-};
-
-// The button at a row's left end: the focus indicator (or the editing state) and a press
-// that focuses the row.
-class TKestGridTableQuickRowButtonGraphic : public TKestStyledGraphicPrimitive
-{
-public:
-    TKestGridTableQuickRowButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridTableVirtualRow *Row);
-    void PaintEvent(TKestPainter &Painter) override;
-    void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
-
-private:
-    TKestGridTableVirtualRow *FRowLayoutItem; // not owned
 };
 
 // The separator lines of the fixed column blocks, over the whole view graphic.

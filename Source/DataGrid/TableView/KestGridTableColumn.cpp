@@ -1,4 +1,5 @@
 #include "KestGridTableColumn.h"
+#include "KestGridTableRowsLayout.h"
 
 #include "KestAssert.h"
 #include "KestDataGrid.h"
@@ -452,7 +453,7 @@ int TKestGridTableColumn::AddButton(TKestGridCellButtonKind Kind, TKestGridCellB
             Width += TextWidth(Title, GetView()->GetOptions()->GetCellFont()) + 3;
     }
     FButtons.push_back(std::make_unique<TKestGridCellButtonInfo>(this, Kind, Position, Policy, Icon, Width, Title));
-    GetView()->RepaintRows();
+    UpdateCellButtons();
     return int(FButtons.size()) - 1;
 }
 
@@ -460,9 +461,18 @@ bool TKestGridTableColumn::RemoveButton(int Index)
 {
     if (Index < 0 || Index >= int(FButtons.size()))
         return false;
+    // The cells' buttons refer to the infos: they go first.
+    std::unique_ptr<TKestGridCellButtonInfo> Removed = std::move(FButtons[size_t(Index)]);
     FButtons.erase(FButtons.begin() + Index);
-    GetView()->RepaintRows();
+    UpdateCellButtons();
     return true;
+}
+
+void TKestGridTableColumn::UpdateCellButtons()
+{
+    if (TKestGridVirtualRowsLayout *Layout = GetTableView()->GetRowsLayout())
+        Layout->UpdateCellButtons(this);
+    GetView()->RepaintRows();
 }
 
 int TKestGridTableColumn::GetButtonsWidth() const

@@ -227,6 +227,8 @@ public:
     void BestFit();
 
 private:
+    void UpdateCellButtons();
+
     std::unique_ptr<TKestGridModelDataBinding> FDataBinding;
     bool FSortLocaleAware = false;
     bool FSortCaseSensitivity = false;

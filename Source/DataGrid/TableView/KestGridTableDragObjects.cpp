@@ -30,6 +30,63 @@ TKestGridLayoutZone HitTestDropZone(const TKestGraphicPrimitive *Cell, const TPo
 }
 
 // ---------------------------------------------------------------------------------
+// TKestGridDropArrows
+
+TKestGridDropArrows::TKestGridDropArrows(TKestCustomDataGrid *Grid)
+    : FUpArrow(std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneUp)),
+      FDownArrow(std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneDown)),
+      FLeftArrow(std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneLeft)),
+      FRightArrow(std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneRight))
+{
+}
+
+TKestGridColumnArrowForm *TKestGridDropArrows::Arrow(TKestGridLayoutZone Zone) const
+{
+    switch (Zone) {
+    case ZoneUp:
+        return FUpArrow.get();
+    case ZoneDown:
+        return FDownArrow.get();
+    case ZoneLeft:
+        return FLeftArrow.get();
+    case ZoneRight:
+        return FRightArrow.get();
+    default:
+        return nullptr;
+    }
+}
+
+void TKestGridDropArrows::ShowVertical(int X, int Top, int Bottom)
+{
+    const TSize Down = FDownArrow->GetSizeHint();
+    const TSize Up = FUpArrow->GetSizeHint();
+    FDownArrow->SetVisibleOnScreen(true);
+    FDownArrow->MoveTo(X - RoundHalfEven(Down.cx / 2.0 - 1), Top - Down.cy);
+    FUpArrow->SetVisibleOnScreen(true);
+    FUpArrow->MoveTo(X - RoundHalfEven(Up.cx / 2.0 - 1), Bottom);
+    FLeftArrow->SetVisibleOnScreen(false);
+    FRightArrow->SetVisibleOnScreen(false);
+}
+
+void TKestGridDropArrows::ShowHorizontal(int Y, int Left, int Right)
+{
+    const TSize L = FLeftArrow->GetSizeHint();
+    const TSize R = FRightArrow->GetSizeHint();
+    FLeftArrow->SetVisibleOnScreen(true);
+    FLeftArrow->MoveTo(Left - L.cx, Y - RoundHalfEven(L.cy / 2.0 - 1));
+    FRightArrow->SetVisibleOnScreen(true);
+    FRightArrow->MoveTo(Right, Y - RoundHalfEven(R.cy / 2.0 - 1));
+    FUpArrow->SetVisibleOnScreen(false);
+    FDownArrow->SetVisibleOnScreen(false);
+}
+
+void TKestGridDropArrows::HideAll()
+{
+    for (TKestGridColumnArrowForm *Form : {FUpArrow.get(), FDownArrow.get(), FLeftArrow.get(), FRightArrow.get()})
+        Form->SetVisibleOnScreen(false);
+}
+
+// ---------------------------------------------------------------------------------
 // TKestGridTableDragColumnForm
 
 void TKestGridTableDragColumnForm::PaintColumnDecoration(TKestPainter &Painter, const TKestStyleOptionHeader &Option) const
@@ -72,28 +129,13 @@ TKestGridTableDragColumnObject::~TKestGridTableDragColumnObject()
 
 TKestGridColumnArrowForm *TKestGridTableDragColumnObject::Arrow(TKestGridLayoutZone Zone) const
 {
-    switch (Zone) {
-    case ZoneUp:
-        return FUpArrow.get();
-    case ZoneDown:
-        return FDownArrow.get();
-    case ZoneLeft:
-        return FLeftArrow.get();
-    case ZoneRight:
-        return FRightArrow.get();
-    default:
-        return nullptr;
-    }
+    return FArrows ? FArrows->Arrow(Zone) : nullptr;
 }
 
 void TKestGridTableDragColumnObject::BeginEvent()
 {
     TKestDragDropObject::BeginEvent();
-    TKestCustomDataGrid *Grid = FView->GetGrid();
-    FDownArrow = std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneDown);
-    FUpArrow = std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneUp);
-    FLeftArrow = std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneLeft);
-    FRightArrow = std::make_unique<TKestGridColumnArrowForm>(Grid, ZoneRight);
+    FArrows = std::make_unique<TKestGridDropArrows>(FView->GetGrid());
     FDragColumnForm->SetVisibleOnScreen(true);
 }
 
@@ -105,9 +147,8 @@ void TKestGridTableDragColumnObject::Clear()
 
 void TKestGridTableDragColumnObject::HideArrows()
 {
-    for (TKestGridColumnArrowForm *Form : {FUpArrow.get(), FDownArrow.get(), FLeftArrow.get(), FRightArrow.get()})
-        if (Form)
-            Form->SetVisibleOnScreen(false);
+    if (FArrows)
+        FArrows->HideAll();
 }
 
 bool TKestGridTableDragColumnObject::UpdateFieldChooserTarget(TKestGraphicPrimitive *Primitive)
@@ -217,16 +258,8 @@ void TKestGridTableDragColumnObject::ScrollTimerTick()
 
 void TKestGridTableDragColumnObject::PlaceArrows(int X, int Top, int Bottom)
 {
-    if (!FDownArrow)
-        return;
-    const TSize Down = FDownArrow->GetSizeHint();
-    const TSize Up = FUpArrow->GetSizeHint();
-    FDownArrow->SetVisibleOnScreen(true);
-    FDownArrow->MoveTo(X - RoundHalfEven(Down.cx / 2.0 - 1), Top - Down.cy);
-    FUpArrow->SetVisibleOnScreen(true);
-    FUpArrow->MoveTo(X - RoundHalfEven(Up.cx / 2.0 - 1), Bottom);
-    FLeftArrow->SetVisibleOnScreen(false);
-    FRightArrow->SetVisibleOnScreen(false);
+    if (FArrows)
+        FArrows->ShowVertical(X, Top, Bottom);
 }
 
 void TKestGridTableDragColumnObject::ShowDropArrows(TKestGraphicPrimitive *Target, TKestGridLayoutZone Side)

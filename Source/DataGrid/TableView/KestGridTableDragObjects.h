@@ -34,6 +34,28 @@ class TKestGridTableColumnGraphic;
 class TKestCustomDataGrid;
 class TKestGridTableView;
 
+// The four arrow windows that mark a drop place: the down arrow above and the up arrow
+// below a vertical line (a column place), or the left and right arrows at the two ends of
+// a horizontal line (a row place). Screen coordinates.
+class TKestGridDropArrows
+{
+public:
+    explicit TKestGridDropArrows(TKestCustomDataGrid *Grid);
+
+    TKestGridColumnArrowForm *Arrow(TKestGridLayoutZone Zone) const;
+    // Down arrow above Top, up arrow below Bottom, centred on X; the others hidden.
+    void ShowVertical(int X, int Top, int Bottom);
+    // Left arrow ending at Left, right arrow starting at Right, centred on Y; the others hidden.
+    void ShowHorizontal(int Y, int Left, int Right);
+    void HideAll();
+
+private:
+    std::unique_ptr<TKestGridColumnArrowForm> FUpArrow;
+    std::unique_ptr<TKestGridColumnArrowForm> FDownArrow;
+    std::unique_ptr<TKestGridColumnArrowForm> FLeftArrow;
+    std::unique_ptr<TKestGridColumnArrowForm> FRightArrow;
+};
+
 // The dragged header's image, painted as the header cell paints its content.
 class TKestGridTableDragColumnForm : public TKestGridDragColumnForm
 {
@@ -111,10 +133,7 @@ private:
     QPointer<TKestCustomDataGrid> FGrid; // the view's grid; a drag may outlive the view
     TKestGridTableColumnBase *FColumn; // not owned
     TPoint FLastPos;                  // host space
-    std::unique_ptr<TKestGridColumnArrowForm> FUpArrow;
-    std::unique_ptr<TKestGridColumnArrowForm> FDownArrow;
-    std::unique_ptr<TKestGridColumnArrowForm> FLeftArrow;
-    std::unique_ptr<TKestGridColumnArrowForm> FRightArrow;
+    std::unique_ptr<TKestGridDropArrows> FArrows; // from BeginEvent on
 };
 
 class TKestGridTableColumnSizingObject : public TKestDragDropObject

@@ -48,8 +48,10 @@ bool TKestGridTableGroupPanelColumnGraphic::AcceptsDrop(const TPoint &Pos, TKest
 
 TKestPalette TKestGridTableGroupPanelColumnGraphic::GetPalette() const
 {
+    // Tabs are drawn on a light button face: the caption takes the button text colour
+    // (the Light colour would vanish on it).
     TKestPalette Palette = TKestGridTabColumnPrimitive::GetPalette();
-    Palette.SetColor(TKestPalette::Text, Palette.GetLight());
+    Palette.SetColor(TKestPalette::Text, Palette.GetButtonText());
     return Palette;
 }
 

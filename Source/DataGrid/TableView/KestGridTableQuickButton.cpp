@@ -1,6 +1,9 @@
 #include "KestGridTableQuickButton.h"
 
+#include "KestAssert.h"
 #include "KestDataGrid.h"
+#include "KestGridModelController.h"
+#include "KestGridTableRowsLayout.h"
 #include "KestGridColumnBase.h"
 #include "KestGridMetrics.h"
 #include "KestGridTableColumn.h"
@@ -110,64 +113,78 @@ void TKestGridQuickCustomizationPopup::CheckBoxChanged(TKestGridColumnCheckBox *
 // ---------------------------------------------------------------------------------
 // Frozen-place button
 
-TKestGridTableColumnFrozenPlaceButtonGraphic::TKestGridTableColumnFrozenPlaceButtonGraphic(TKestGraphicPrimitive *Parent,
-                                                                                           TKestGridViewBase *View)
+TKestGridTableIconButtonGraphic::TKestGridTableIconButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridViewBase *View)
     : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FView(View)
 {
 }
 
-void TKestGridTableColumnFrozenPlaceButtonGraphic::PaintEvent(TKestPainter &Painter)
+QImage TKestGridTableIconButtonGraphic::ThemeIcon(int Kind, int Side) const
+{
+    if (!FView->GetGrid() || !FView->GetGrid()->GetThemeManager())
+        return {};
+    return FView->GetGrid()->GetThemeManager()->GetIcon(TKestThemeManager::IconKind(Kind), TSize(Side, Side));
+}
+
+void TKestGridTableIconButtonGraphic::PaintEvent(TKestPainter &Painter)
 {
     const TRect R(0, 0, GetWidth(), GetHeight());
     if (IsMouseOver() && IsLeftButtonPressed())
         Painter.FillRect(R, PressedColor);
-    const int S = ZoomedSmallIconSize(FView);
-    const auto Kind = FView->GetModelController()->GetFrozenPlace() == FrozenTop ? TKestThemeManager::FrozenPlaceTopIcon
-                                                                                 : TKestThemeManager::FrozenPlaceBottomIcon;
-    const QImage Icon = FView->GetGrid()->GetThemeManager()->GetIcon(Kind, TSize(S, S));
-    Painter.DrawBitmap(AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R), Icon, false,
-                       1.0f);
+    const QImage Icon = ButtonIcon();
+    if (!Icon.isNull())
+        Painter.DrawBitmap(AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R), Icon,
+                           false, 1.0f);
     if (IsMouseOver())
         Painter.DrawRect(TRect(0, 0, GetWidth() - 1, GetHeight() - 1), HoverFrameColor);
 }
 
-void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button,
-                                                                  TShiftState Shift)
+void TKestGridTableIconButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
     TKestGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
     Update();
 }
 
-void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button,
-                                                                TShiftState Shift)
+void TKestGridTableIconButtonGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
     const bool Click = Button == TMouseButton::mbLeft && IsLeftButtonPressed() && TRect(0, 0, GetWidth(), GetHeight()).Contains(Pos);
     TKestGraphicPrimitive::MouseUpEvent(Pos, Button, Shift);
-    if (Click) {
-        TKestGridModelController *Controller = FView->GetModelController();
-        Controller->SetFrozenPlace(Controller->GetFrozenPlace() == FrozenTop ? FrozenBottom : FrozenTop);
-    }
+    if (Click)
+        Clicked();
     ParentGP()->Update();
 }
 
-void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseEnterEvent(const TPoint &Pos)
+void TKestGridTableIconButtonGraphic::MouseEnterEvent(const TPoint &Pos)
 {
     TKestGraphicPrimitive::MouseEnterEvent(Pos);
-    Update();
+    ParentGP()->Update();
 }
 
-void TKestGridTableColumnFrozenPlaceButtonGraphic::MouseLeaveEvent()
+void TKestGridTableIconButtonGraphic::MouseLeaveEvent()
 {
     TKestGraphicPrimitive::MouseLeaveEvent();
-    Update();
+    ParentGP()->Update();
+}
+
+QImage TKestGridTableColumnFrozenPlaceButtonGraphic::ButtonIcon() const
+{
+    const auto Kind = View()->GetModelController()->GetFrozenPlace() == FrozenTop ? TKestThemeManager::FrozenPlaceTopIcon
+                                                                                   : TKestThemeManager::FrozenPlaceBottomIcon;
+    return ThemeIcon(Kind, ZoomedSmallIconSize(View()));
+}
+
+void TKestGridTableColumnFrozenPlaceButtonGraphic::Clicked()
+{
+    TKestGridModelController *Controller = View()->GetModelController();
+    Controller->SetFrozenPlace(Controller->GetFrozenPlace() == FrozenTop ? FrozenBottom : FrozenTop);
 }
 
 // ---------------------------------------------------------------------------------
 // Select-all box
 
 TKestGridTableQuickSelectButtonPrimitive::TKestGridTableQuickSelectButtonPrimitive(TKestGraphicPrimitive *Parent,
-                                                                                   TKestGridViewBase *View)
-    : TKestGridCheckBoxPrimitive(Parent), FView(View)
+                                                                                   TKestGridViewBase *View,
+                                                                                   TKestGridTableVirtualRow *Row)
+    : TKestGridCheckBoxPrimitive(Parent), FView(View), FRowLayoutItem(Row)
 {
 }
 
@@ -183,7 +200,24 @@ void TKestGridTableQuickSelectButtonPrimitive::UpdateLayout()
 
 bool TKestGridTableQuickSelectButtonPrimitive::IsBoxChecked() const
 {
+    if (FRowLayoutItem)
+        return FRowLayoutItem->IsRowSelected();
     return FView->GetModelController()->IsAllSelected();
+}
+
+void TKestGridTableQuickSelectButtonPrimitive::ToggleRow()
+{
+    const PKestGridRow Row = FRowLayoutItem->GetGridRow();
+    KEST_ASSERT(Row != nullptr);
+    TKestGridSelectionOperation Operation = IsBoxChecked() ? TKestGridSelectionOperation{sopUnselect}
+                                                           : TKestGridSelectionOperation{sopSelect};
+    if (!FView->GetOptions()->IsMultiSelect())
+        Operation.Include(sopClear);
+    TKestGridColumnBase *First = FView->GetFirstColumn();
+    TKestGridColumnBase *Last = FView->GetLastColumn();
+    if (First && Last)
+        FView->SelectRange(Row->GetRowIndex(), Row->GetRowIndex(), FView->GetColumnListIndex(First),
+                           FView->GetColumnListIndex(Last), Operation);
 }
 
 void TKestGridTableQuickSelectButtonPrimitive::PaintEvent(TKestPainter &Painter)
@@ -202,7 +236,9 @@ void TKestGridTableQuickSelectButtonPrimitive::MouseUpEvent(const TPoint &Pos, T
 {
     const bool Click = IsClickTarget(this, Pos, Button, Shift) && IsMouseOver();
     TKestGridCheckBoxPrimitive::MouseUpEvent(Pos, Button, Shift);
-    if (Click) {
+    if (Click && FRowLayoutItem)
+        ToggleRow();
+    else if (Click) {
         auto *View = static_cast<TKestGridTableView *>(FView);
         if (IsBoxChecked())
             View->DeselectAll();

@@ -27,6 +27,7 @@
 class QScrollArea;
 class TKestGridColumnBase;
 class TKestGridTableView;
+class TKestGridTableVirtualRow;
 class TKestGridViewBase;
 
 class TKestGridColumnCheckBox : public QCheckBox
@@ -67,13 +68,15 @@ private:
     int FDropDownCount = 0;
 };
 
-class TKestGridTableColumnFrozenPlaceButtonGraphic : public TKestGraphicPrimitive
+// A small square button with a theme icon: 17 x 17 before zoom, a grey fill while pressed
+// under the pointer, a faint frame while hovered. A release over it is a click.
+class TKestGridTableIconButtonGraphic : public TKestGraphicPrimitive
 {
 public:
     static constexpr TAlphaColor PressedColor = 0xFFD3D3D3;
     static constexpr TAlphaColor HoverFrameColor = 0x50DCDCDC;
 
-    TKestGridTableColumnFrozenPlaceButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridViewBase *View);
+    TKestGridTableIconButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridViewBase *View);
 
     TSize SizeHint() override { return TSize(17, 17); }
     void PaintEvent(TKestPainter &Painter) override;
@@ -82,25 +85,49 @@ public:
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
 
+protected:
+    // The icon drawn now; a null image draws none.
+    virtual QImage ButtonIcon() const = 0;
+    virtual void Clicked() = 0;
+    TKestGridViewBase *View() const { return FView; }
+    // The theme icon Kind at Side x Side; null without a theme.
+    QImage ThemeIcon(int Kind, int Side) const;
+
 private:
     TKestGridViewBase *FView; // not owned
+};
+
+class TKestGridTableColumnFrozenPlaceButtonGraphic : public TKestGridTableIconButtonGraphic
+{
+public:
+    using TKestGridTableIconButtonGraphic::TKestGridTableIconButtonGraphic;
+
+protected:
+    QImage ButtonIcon() const override;
+    void Clicked() override;
 };
 
 class TKestGridTableQuickSelectButtonPrimitive : public TKestGridCheckBoxPrimitive
 {
 public:
-    TKestGridTableQuickSelectButtonPrimitive(TKestGraphicPrimitive *Parent, TKestGridViewBase *View);
+    // Row: the row whose box this is; nullptr for the header's select-all box.
+    TKestGridTableQuickSelectButtonPrimitive(TKestGraphicPrimitive *Parent, TKestGridViewBase *View,
+                                             TKestGridTableVirtualRow *Row = nullptr);
 
     void UpdateLayout() override;
     void PaintEvent(TKestPainter &Painter) override;
     void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
 
-    // Without a row: the controller reports every row selected.
+    // The row is selected; without a row: the controller reports every row selected.
     bool IsBoxChecked() const;
 
 private:
-    TKestGridViewBase *FView; // not owned
+    // Selects or unselects the row across the first to the last column.
+    void ToggleRow();
+
+    TKestGridViewBase *FView;                 // not owned
+    TKestGridTableVirtualRow *FRowLayoutItem; // not owned; nullptr for select-all
 };
 
 class TKestGridTableColumnQuickButtonGraphic : public TKestStyledGraphicPrimitive

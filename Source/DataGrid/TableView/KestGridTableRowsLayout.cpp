@@ -10,6 +10,9 @@
 #include "KestGridTableHeader.h"
 #include "KestGridTableNewRow.h"
 #include "KestGridTableQuickButton.h"
+#include "KestDataGrid.h"
+#include "KestScrollable.h"
+#include "KestGridTableQuickRowButton.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
@@ -350,8 +353,34 @@ TKestGridVirtualRowsLayout::TKestGridVirtualRowsLayout(TKestGridTableView *View)
 TKestGridVirtualRowsLayout::~TKestGridVirtualRowsLayout()
 {
     FNewRowAnimationTimer.reset();
+    ReleaseRows();
+}
+
+void TKestGridVirtualRowsLayout::ReleaseRows()
+{
+    FTransparentRow = nullptr;
     FFocusedRowLayoutItem.reset();
     FVirtualRows.clear();
+}
+
+// =================================================================================
+// Printer layout
+
+TKestGridPrinterRowsLayout::TKestGridPrinterRowsLayout(TKestGridTableView *View)
+    : TKestGridVirtualRowsLayout(View),
+      FFakeparent(std::make_unique<TKestScrollableGraphicPrimitive>(View->GetGrid(), nullptr))
+{
+}
+
+TKestGridPrinterRowsLayout::~TKestGridPrinterRowsLayout()
+{
+    // The rows' graphics are children of the fake parent.
+    ReleaseRows();
+}
+
+TKestGraphicPrimitive *TKestGridPrinterRowsLayout::GetRowParentGP(const TKestGridTableVirtualRow &) const
+{
+    return FFakeparent.get();
 }
 
 void TKestGridVirtualRowsLayout::Initialize()
@@ -804,6 +833,14 @@ void TKestGridVirtualRowsLayout::RemoveColumn(TKestGridColumnBase *Column)
 void TKestGridVirtualRowsLayout::UpdateGraphicFixedState(TKestGridColumnBase *Column)
 {
     ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateGraphicFixedState(Column); });
+}
+
+void TKestGridVirtualRowsLayout::UpdateCellButtons(const TKestGridColumnBase *Column)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) {
+        if (Row.GetDataRowGP())
+            Row.GetDataRowGP()->UpdateCellButtons(Column);
+    });
 }
 
 void TKestGridVirtualRowsLayout::UpdateSummaryCellsData()

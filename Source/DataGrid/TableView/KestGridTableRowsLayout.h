@@ -128,8 +128,8 @@ public:
     TKestGraphicPrimitive *GetCellGraphic(PKestGridRow GridRow, int CellIndex) override;
     void ResetVirtualRows() override;
     void RepaintSelection(const TKestGridSelection &Selection, const TKestGridSelection &OldSelection) override;
-    bool GetFastScrollEffect() const;
-    TKestGraphicPrimitive *GetRowParentGP(const TKestGridTableVirtualRow &Row) const;
+    virtual bool GetFastScrollEffect() const;
+    virtual TKestGraphicPrimitive *GetRowParentGP(const TKestGridTableVirtualRow &Row) const;
 
     // --- the pass ----------------------------------------------------------------------
     // The whole rows pass of the view's UpdateRows.
@@ -147,6 +147,8 @@ public:
     void RemoveColumn(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateSummaryCellsData();
+    // The cells of Column make their buttons anew from its list.
+    void UpdateCellButtons(const TKestGridColumnBase *Column);
     void UpdateCellsLayout();
     void UpdateScrollX(int ScrollX);
     void UpdateRowMask(const TRect &Rect);
@@ -189,6 +191,11 @@ public:
     // One step of the new-row pulse.
     void AnimateNewRow();
     QTimer *NewRowAnimationTimer() const { return FNewRowAnimationTimer.get(); }
+
+protected:
+    // Frees the focused row item and the pool (a subclass whose primitive parents their
+    // graphics frees them before that parent).
+    void ReleaseRows();
 
 private:
     struct TWaitingRowParam
@@ -234,4 +241,20 @@ private:
     bool FForceUpdate = false;
     int FTopFrozenRowsHeight = 0;
     int FBottomFrozenRowsHeight = 0;
+};
+
+// The rows of a view laid out away from the screen: every row's graphics go under a
+// scrollable primitive of the grid control that has no parent, and nothing fades.
+class TKestGridPrinterRowsLayout : public TKestGridVirtualRowsLayout
+{
+public:
+    explicit TKestGridPrinterRowsLayout(TKestGridTableView *View);
+    ~TKestGridPrinterRowsLayout() override;
+
+    bool GetFastScrollEffect() const override { return false; }
+    TKestGraphicPrimitive *GetRowParentGP(const TKestGridTableVirtualRow &Row) const override;
+    TKestGraphicPrimitive *FakeParent() const { return FFakeparent.get(); }
+
+private:
+    std::unique_ptr<TKestGraphicPrimitive> FFakeparent;
 };

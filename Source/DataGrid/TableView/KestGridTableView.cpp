@@ -4,6 +4,7 @@
 #include "KestClassRegistry.h"
 #include "KestDataGrid.h"
 #include "KestDragDrop.h"
+#include "KestGridTableCellDrag.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFilter.h"
 #include "KestGridGroupPanel.h"
@@ -184,7 +185,7 @@ void TKestGridTableView::FilterChanged()
 
 std::unique_ptr<TKestNativeDragObject> TKestGridTableView::CreateNativeDragDropObject(const TPoint &)
 {
-    return std::make_unique<TKestNativeDragObject>(GetGrid(), GetLayout());
+    return std::make_unique<TKestGridCellDragObject>(this, nullptr, TPointF());
 }
 
 void TKestGridTableView::FocusedRowChanged(int OldRow, int NewRow)

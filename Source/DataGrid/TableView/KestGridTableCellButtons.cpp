@@ -1,0 +1,119 @@
+#include "KestGridTableCellButtons.h"
+
+#include "KestDataGrid.h"
+#include "KestGridEventArgs.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableView.h"
+#include "KestPainter.h"
+#include "KestTextRoutines.h"
+#include "KestGridThemeManager.h"
+#include "KestGridHitInfo.h"
+
+#include <algorithm>
+
+TKestGridTableCellButtonGraphic::TKestGridTableCellButtonGraphic(TKestGridTableCellGraphic *Cell,
+                                                                 const TKestGridCellButtonInfo &Info)
+    : TKestGraphicPrimitive(Cell->GraphicControl(), Cell), FCell(Cell), FInfo(Info)
+{
+    SetID(TKestGridHitInfo::hitCellButton);
+    SetVisibility(false);
+}
+
+bool TKestGridTableCellButtonGraphic::SetActivate(bool Activate, bool Immediate)
+{
+    FActivate = Activate;
+    const int Full = FInfo.GetButtonWidth();
+    if (Activate) {
+        FButtonWidth = Immediate ? Full : std::min(Full, FButtonWidth + AnimationStep);
+        if (FButtonWidth == Full)
+            SetVisibility(true);
+        return FButtonWidth < Full;
+    }
+    SetVisibility(false);
+    FButtonWidth = Immediate ? 0 : std::max(0, FButtonWidth - AnimationStep);
+    return FButtonWidth > 0;
+}
+
+QImage TKestGridTableCellButtonGraphic::GetIcon() const
+{
+    if (FInfo.Kind == IconButton)
+        return FInfo.Icon;
+    const TKestGridTableView *View = FCell->GetView();
+    if (!View->GetGrid() || !View->GetGrid()->GetThemeManager())
+        return {};
+    TKestThemeManager::IconKind Kind = TKestThemeManager::ChoiceButtonIcon;
+    switch (FInfo.Kind) {
+    case SelectButton:
+        Kind = TKestThemeManager::SelectButtonIcon;
+        break;
+    case ClearButton:
+        Kind = TKestThemeManager::ClearButtonIcon;
+        break;
+    case TextButton:
+        Kind = TKestThemeManager::TextButtonIcon;
+        break;
+    default:
+        break;
+    }
+    const int Side = RoundHalfEven(std::min(GetWidth(), GetHeight()) / 2.0);
+    return View->GetGrid()->GetThemeManager()->GetIcon(Kind, TSize(Side, Side));
+}
+
+void TKestGridTableCellButtonGraphic::PaintEvent(TKestPainter &Painter)
+{
+    TRect R = BoundedRect();
+    const bool Pressed = IsLeftButtonPressed() && IsMouseOver();
+    const TKestGridTableView *View = FCell->GetView();
+    if ((IsMouseOver() || IsLeftButtonPressed()) && View->GetGrid() && View->GetGrid()->GetThemeManager()) {
+        DrawBitmapNineGrid(Painter, R, View->GetGrid()->GetThemeManager()->ButtonGlassTexture(), 6, 6, 5, 5);
+        R = TRect(R.Left + 2, R.Top + 3, R.Right - 2, R.Bottom - 3);
+        if (IsLeftButtonPressed()) {
+            const float Opacity = Painter.GetOpacity();
+            Painter.SetOpacity(0.2f);
+            Painter.FillRect(R, 0xFF000000);
+            Painter.SetOpacity(Opacity);
+        }
+    }
+    const QImage Icon = GetIcon();
+    if (Icon.isNull())
+        return;
+    TRect Glyph = AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R);
+    if (Pressed)
+        Glyph = TRect(Glyph.Left + 1, Glyph.Top + 1, Glyph.Right + 1, Glyph.Bottom + 1);
+    Painter.DrawBitmap(Glyph, Icon, false, 1.0f);
+}
+
+void TKestGridTableCellButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    TKestGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
+    Update();
+}
+
+void TKestGridTableCellButtonGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    const bool Click = FEnabled && IsLeftButtonPressed() && IsMouseOver();
+    TKestGraphicPrimitive::MouseUpEvent(Pos, Button, Shift);
+    TKestGridTableView *View = FCell->GetView();
+    if (Click && View->OnCellButtonClick) {
+        TKestGridCellButtonClickEventArgs Args(FCell->ButtonIndexOf(this), View->GetColumn(FCell->GetCellColumnIndex()),
+                                               FCell->GetGridRow());
+        View->OnCellButtonClick(View, Args);
+    }
+    FCell->UpdateButtonLayout();
+    Update();
+}
+
+void TKestGridTableCellButtonGraphic::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestGraphicPrimitive::MouseEnterEvent(Pos);
+    FCell->UpdateButtonLayout();
+    FCell->Update();
+}
+
+void TKestGridTableCellButtonGraphic::MouseLeaveEvent()
+{
+    TKestGraphicPrimitive::MouseLeaveEvent();
+    FCell->UpdateButtonLayout();
+    FCell->Update();
+}
