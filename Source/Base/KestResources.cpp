@@ -3,6 +3,8 @@
 #include "KestResourceLoader.h"
 #include "KestRounding.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QtGlobal>
 
@@ -10,8 +12,22 @@
 
 QImage LoadBitmapResource(const QString &Name)
 {
+    // Embedded images never change while they are registered: each is decoded once per
+    // process and handed out as shared copies (a caller that paints on its copy detaches
+    // it). Looking the name up is far cheaper than decoding; an image whose resources
+    // were unregistered is not found.
+    static QMutex CacheLock;
+    static QHash<QString, QImage> Decoded;
+    if (ResourceExists(Name)) {
+        const QMutexLocker Lock(&CacheLock);
+        if (const auto Found = Decoded.constFind(Name); Found != Decoded.constEnd())
+            return *Found;
+    }
     try {
-        return LoadResourceImage(Name);
+        QImage Image = LoadResourceImage(Name);
+        const QMutexLocker Lock(&CacheLock);
+        Decoded.insert(Name, Image);
+        return Image;
     } catch (const EResourceError &Error) {
         qWarning("%s", Error.what());
         return QImage();

@@ -311,21 +311,15 @@ void TKestGridFilterHistoryPopupPrimitive::RebuildItems()
     for (TKestGridPushButtonPrimitive *Item : FItems)
         delete Item;
     FItems.clear();
+    FSizeHint.reset();
 
-    QFont TitleFont = GraphicControl()->Font();
-    int Width = FCloseButton->SizeHint().cx + GridTextExtent(this, TitleFont, QString::fromLatin1(HistoryTitle)).cx + 20;
-    int Height = TitleHeight;
     TKestGridFilter *Filter = FHistory ? FHistory->GetFilter() : nullptr;
     for (int I = 0; FHistory && I < FHistory->GetCount(); ++I) {
         auto *Item = new TKestGridPushButtonPrimitive(this);
         Item->SetText(Filter->GetPresentation(FHistory->GetCondition(I)));
         Item->FOnClick = [this](TKestGridShadeButtonPrimitive *Sender) { ItemClicked(Sender); };
-        const TSize Hint = Item->SizeHint();
-        Width = std::max(Width, Hint.cx);
-        Height += Hint.cy;
         FItems.push_back(Item);
     }
-    FSizeHint = TSize(Width + 2 * SideMargin, Height + BottomMargin);
 }
 
 void TKestGridFilterHistoryPopupPrimitive::ItemClicked(TKestGridShadeButtonPrimitive *Sender)
@@ -347,7 +341,19 @@ void TKestGridFilterHistoryPopupPrimitive::CloseClicked(TKestGridShadeButtonPrim
 
 TSize TKestGridFilterHistoryPopupPrimitive::SizeHint()
 {
-    return FSizeHint;
+    // Measured when first asked for: most grids never show the popup.
+    if (!FSizeHint) {
+        const QFont TitleFont = GraphicControl()->Font();
+        int Width = FCloseButton->SizeHint().cx + GridTextExtent(this, TitleFont, QString::fromLatin1(HistoryTitle)).cx + 20;
+        int Height = TitleHeight;
+        for (TKestGridPushButtonPrimitive *Item : FItems) {
+            const TSize Hint = Item->SizeHint();
+            Width = std::max(Width, Hint.cx);
+            Height += Hint.cy;
+        }
+        FSizeHint = TSize(Width + 2 * SideMargin, Height + BottomMargin);
+    }
+    return *FSizeHint;
 }
 
 void TKestGridFilterHistoryPopupPrimitive::UpdateLayout()

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "KestGridButtons.h"
@@ -116,5 +117,5 @@ private:
     std::vector<TKestGridPushButtonPrimitive *> FItems; // children of the popup
     TKestGridFilterHistory *FHistory;                   // not owned
     TKestGridCloseButtonPrimitive *FCloseButton = nullptr; // child
-    TSize FSizeHint;
+    std::optional<TSize> FSizeHint; // measured on first use
 };
