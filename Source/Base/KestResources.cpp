@@ -34,6 +34,17 @@ QImage LoadBitmapResource(const QString &Name)
     }
 }
 
+TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred)
+{
+    if (Background.isNull())
+        return Preferred;
+    const bool LightBackground = qGray(Background.pixel(Background.width() / 2, Background.height() / 2)) >= 128;
+    const bool DarkText = qGray(QRgb(Preferred)) < 128;
+    if (LightBackground == DarkText)
+        return Preferred;
+    return LightBackground ? 0xFF000000 : 0xFFFFFFFF;
+}
+
 QImage LoadDataGridBitmap(const QString &Name)
 {
     return LoadBitmapResource(Name);

@@ -24,5 +24,9 @@ void TintBitmap(QImage &Bitmap, TAlphaColor Color, bool All = false);
 // (smooth scaling).
 QImage ResizeBitmap(const QImage &Source, TSize Size);
 
+// Preferred where it reads on Background (judged by the background's centre pixel),
+// otherwise black on a light background and white on a dark one.
+TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred);
+
 // Red, green and blue each multiplied by Factor and rounded half to even; alpha kept.
 TAlphaColor BlendColor(TAlphaColor Color, double Factor);

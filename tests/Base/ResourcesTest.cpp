@@ -161,3 +161,32 @@ TEST(ResourcesTest, BlendColorScalesChannelsRoundingHalfToEven)
     for (const Case &C : Cases)
         EXPECT_EQ(BlendColor(C.Color, C.Factor), C.Expected) << std::hex << C.Color << " x " << C.Factor;
 }
+
+TEST(ResourcesTest, ReadableTextKeepsThePreferredColourOnlyWhereItReads)
+{
+    const auto Filled = [](QRgb Color) {
+        QImage Image(6, 6, QImage::Format_ARGB32);
+        Image.fill(Color);
+        return Image;
+    };
+    struct Case { QRgb Background; TAlphaColor Preferred; TAlphaColor Expected; };
+    const Case Cases[] = {
+        {0xFFE8F0FF, 0xFF202020, 0xFF202020}, // dark text on a light face stays
+        {0xFFE8F0FF, 0xFFE0E0E0, 0xFF000000}, // a dark style's light text: black instead
+        {0xFF303030, 0xFFE0E0E0, 0xFFE0E0E0}, // light text on a dark face stays
+        {0xFF303030, 0xFF101010, 0xFFFFFFFF}, // dark on dark: white instead
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(ReadableTextOn(Filled(C.Background), C.Preferred), C.Expected) << std::hex << C.Background;
+    EXPECT_EQ(ReadableTextOn(QImage(), 0xFFE0E0E0), 0xFFE0E0E0u) << "no face: the preferred colour";
+}
+
+TEST(ResourcesTest, DecodedImagesAreSharedAndIndependentOfTheirCopies)
+{
+    QImage First = LoadBitmapResource(QStringLiteral("acrylic_noise_png"));
+    ASSERT_FALSE(First.isNull());
+    const QRgb Original = First.pixel(0, 0);
+    First.setPixel(0, 0, ~Original);
+    const QImage Second = LoadBitmapResource(QStringLiteral("acrylic_noise_png"));
+    EXPECT_EQ(Second.pixel(0, 0), Original) << "a caller's change never reaches the next caller";
+}

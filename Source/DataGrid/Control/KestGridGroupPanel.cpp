@@ -225,7 +225,7 @@ void TKestGridTabColumnPrimitive::PaintColumnHeaderContent(TKestPainter &Painter
     R.Right -= std::max(RightIndent, Margin);
     if (R.IsEmpty())
         return;
-    Painter.SetTextColor(Option.Palette.GetButtonText());
+    Painter.SetTextColor(ReadableTextOn(FBGGlass, Option.Palette.GetButtonText()));
     DrawIconAndText(Painter, R, Option.Icon, Option.Text, Option.TextAlignment, Option.TextVerticalAlignment,
                     FColumn->GetTextElideMode(), FColumn->GetIconApperance(), TOrientation::Horizontal, 5);
 }

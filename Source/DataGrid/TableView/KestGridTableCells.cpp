@@ -19,6 +19,7 @@
 #include "KestGridTableViewGraphic.h"
 #include "KestGridThemeManager.h"
 #include "KestPainter.h"
+#include "KestResources.h"
 #include "KestTextRoutines.h"
 
 #include <QPainter>
@@ -196,10 +197,12 @@ void TKestGridTableCellGraphic::InitEditorOption(TKestGridEditorStyleOption &Opt
     FView->InitEditorStyleOption(Option, GetGridRow(), ColumnIndex, Alternate, FRowLayoutItem->GetType() == NewData,
                                  Selected, FEditorRepository && FEditorRepository->GetEnabled(),
                                  FRowLayoutItem->GetFocused(), WidgetRect());
-    // A decorated selection keeps the light background under the text, so selected text
-    // is written in the plain text colour, not in the one meant for the Highlight fill.
-    if (Selected && FView->TableOptions()->GetDecorateSelection())
-        Option.Palette.SetColor(TKestPalette::HighlightedText, Option.Palette.GetText());
+    // A decorated selection keeps a light decoration under the text, so selected text is
+    // written in a colour that reads on it, not in the one meant for the Highlight fill.
+    if (Selected && FView->TableOptions()->GetDecorateSelection()) {
+        const QImage Decor = FView->GetGrid() ? FView->GetGrid()->GetThemeManager()->SelectedDecorBitmap() : QImage();
+        Option.Palette.SetColor(TKestPalette::HighlightedText, ReadableTextOn(Decor, Option.Palette.GetText()));
+    }
 }
 
 TRect TKestGridTableCellGraphic::WidgetRect() const

@@ -6,6 +6,7 @@
 #include "KestGridTableHeader.h"
 #include "KestGridTableView.h"
 #include "KestPainter.h"
+#include "KestResources.h"
 
 TKestGridTableGroupPanelGraphic::TKestGridTableGroupPanelGraphic(TKestGridTableView *View, TKestGraphicPrimitive *Parent)
     : TKestGridGroupPanelPrimitive(View, Parent)
@@ -48,10 +49,11 @@ bool TKestGridTableGroupPanelColumnGraphic::AcceptsDrop(const TPoint &Pos, TKest
 
 TKestPalette TKestGridTableGroupPanelColumnGraphic::GetPalette() const
 {
-    // Tabs are drawn on a light button face: the caption takes the button text colour
-    // (the Light colour would vanish on it).
+    // Tabs are drawn on a glass face: the caption takes the button text colour where it
+    // reads on the face (the Light colour, or a dark style's light text, would vanish).
     TKestPalette Palette = TKestGridTabColumnPrimitive::GetPalette();
-    Palette.SetColor(TKestPalette::Text, Palette.GetButtonText());
+    const QImage Face = LoadDataGridBitmap(QStringLiteral("glass_background_png"));
+    Palette.SetColor(TKestPalette::Text, ReadableTextOn(Face, Palette.GetButtonText()));
     return Palette;
 }
 
