@@ -59,6 +59,24 @@ TEST_F(DockingTest, ControlPanelDefaultsAndEffectiveFeatures)
     EXPECT_TRUE(P->GetTitleBar()->IsMenuButtonVisible());
 }
 
+// Actions and the menu are made when first asked for: they must still show the
+// state the panel reached before that, and an application's menu replaces the default.
+TEST_F(DockingTest, ControlPanelActionsMadeLateShowTheCurrentState)
+{
+    TKestDockControlPanel *P = Manager->AddDockPanel("P", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(P, true);
+    EXPECT_FALSE(P->FloatAction()->isEnabled());
+    EXPECT_TRUE(P->DockAction()->isEnabled());
+    TKestDockControlPanel *Q = Manager->AddDockPanel("Q", Area::LeftDockPanelArea, nullptr);
+    auto *Own = new QMenu;
+    Q->SetMenuButton(Own);
+    EXPECT_EQ(Q->GetMenuButton(), Own);
+    EXPECT_EQ(Q->GetTitleBar()->MenuButton()->PopupMenu(), Own);
+    Q->SetMenuButton(nullptr);
+    EXPECT_EQ(Q->GetTitleBar()->MenuButton()->PopupMenu(), nullptr);
+    delete Own;
+}
+
 TEST_F(DockingTest, ControlPanelActionsFollowItsState)
 {
     TKestDockControlPanel *P = Manager->AddDockPanel("P", Area::RightDockPanelArea, nullptr);
