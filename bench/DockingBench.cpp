@@ -1,14 +1,18 @@
 // A docking site of 200 panels in 20 tab groups built two ways, side by side: with
 // the dock panel manager (one batch) and as a QMainWindow with 200 QDockWidgets in
-// 20 tabified groups; then a relayout of each after a resize.
+// 20 tabified groups; then a relayout of each after a resize, and saving and loading
+// that layout (with two floating windows and auto-hidden panels) against
+// QMainWindow::saveState/restoreState.
 //
 // After the run the ratios the docking framework is held to are printed:
 //   building 200 panels:  manager / QMainWindow   (goal: <= 1)
 //   relayout on resize:   manager / QMainWindow   (goal: <= 1)
+//   layout save + load:   manager / QMainWindow   (goal: <= 2)
 // and the drop-target search a drag runs at each mouse move over that site (goal:
 // well under a millisecond per move).
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
@@ -19,10 +23,12 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "BenchRatioReporter.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingDropTarget.h"
+#include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
 
@@ -143,6 +149,56 @@ void BM_Resize_QMainWindow(benchmark::State &State)
     }
 }
 
+// The site above with IDs for its panels, two of them in floating windows and the
+// first panel of four groups auto-hidden.
+TDockSite MakeLayoutSite()
+{
+    TDockSite Site = MakeDockSite();
+    FillDockSite(Site);
+    TKestDockPanelManager *Manager = Site.Manager;
+    const std::vector<TKestDockControlPanel *> Panels = Manager->CurrentLayoutEngine()->ControlPanelList();
+    for (TKestDockControlPanel *Panel : Panels)
+        Panel->SetID(Panel->GetTitle());
+    Manager->BeginUpdate();
+    Manager->SetDockPanelFloat(Panels[5], true);
+    Manager->SetDockPanelFloat(Panels[55], true);
+    for (size_t G = 2; G < 6; ++G)
+        Manager->SetDockPanelAutoHide(Panels[G * PanelsPerGroup], true);
+    Manager->EndUpdate();
+    return Site;
+}
+
+void BM_SaveLoad_DockManager(benchmark::State &State)
+{
+    TDockSite Site = MakeLayoutSite();
+    for (auto _ : State) {
+        QBuffer Buffer;
+        Buffer.open(QIODevice::ReadWrite);
+        if (!Site.Manager->SaveToStream(Buffer))
+            State.SkipWithError("save failed");
+        Buffer.seek(0);
+        if (!Site.Manager->LoadFromStream(Buffer))
+            State.SkipWithError("load failed");
+    }
+}
+
+void BM_SaveLoad_QMainWindow(benchmark::State &State)
+{
+    std::unique_ptr<QMainWindow> Window = MakeMainWindow();
+    FillMainWindow(*Window);
+    const QList<QDockWidget *> Docks = Window->findChildren<QDockWidget *>();
+    for (int I = 0; I < Docks.size(); ++I)
+        Docks[I]->setObjectName(QStringLiteral("Dock%1").arg(I));
+    Docks[5]->setFloating(true);
+    Docks[55]->setFloating(true);
+    Window->layout()->activate();
+    for (auto _ : State) {
+        const QByteArray Saved = Window->saveState();
+        if (!Window->restoreState(Saved))
+            State.SkipWithError("restore failed");
+    }
+}
+
 // One search per move, the cursor sweeping the site on a grid of points.
 void BM_DropTargetSearch_DockManager(benchmark::State &State)
 {
@@ -166,6 +222,8 @@ BENCHMARK(BM_Build_DockManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_DockManager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resize_QMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLoad_DockManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLoad_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropTargetSearch_DockManager)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -184,6 +242,8 @@ int main(int argc, char **argv)
                         "BM_Build_QMainWindow", "goal <= 1");
     Reporter.PrintRatio("relayout after a resize, manager / QMainWindow", "BM_Resize_DockManager",
                         "BM_Resize_QMainWindow", "goal <= 1");
+    Reporter.PrintRatio("layout save + load, manager / QMainWindow", "BM_SaveLoad_DockManager",
+                        "BM_SaveLoad_QMainWindow", "goal <= 2");
     benchmark::Shutdown();
     return 0;
 }

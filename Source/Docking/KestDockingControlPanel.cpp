@@ -27,6 +27,9 @@ void TKestDockControlPanelLayout::SetTitleBar(TKestDockTitleBar *TitleBar)
     KEST_ASSERT(!FTitleBar);
     FTitleBar = TitleBar;
     TitleBar->setParent(this);
+    // A child shown without a size of its own is first fitted to its size hint;
+    // UpdateLayout places it anyway.
+    TitleBar->setGeometry(0, 0, width(), 0);
     TitleBar->show();
 }
 
@@ -79,20 +82,39 @@ void TKestDockControlPanel::CreatePanelControls()
 {
     FLayout = new TKestDockControlPanelLayout(this);
     FLayout->SetTitleBar(new TKestDockTitleBar(DockManager(), FLayout));
-    FAutoHideAction = CreateAction(QStringLiteral("Auto Hide"), &TKestDockControlPanel::AutoHideExecute);
-    FFloatAction = CreateAction(QStringLiteral("Float"), &TKestDockControlPanel::FloatExecute);
-    FDockAction = CreateAction(QStringLiteral("Dock"), &TKestDockControlPanel::DockExecute);
-    FHideAction = CreateAction(QStringLiteral("Hide"), &TKestDockControlPanel::ClosePanel);
-    FVisibleAction = CreateAction(QStringLiteral("Visible"), &TKestDockControlPanel::VisibleExecute);
-    FVisibleAction->setCheckable(true);
-    FMenuButton = new QMenu(this);
-    FMenuButton->addAction(FFloatAction);
-    FMenuButton->addAction(FDockAction);
-    FMenuButton->addAction(FAutoHideAction);
-    FMenuButton->addAction(FHideAction);
-    GetTitleBar()->SetButtonMenu(FMenuButton);
+    GetTitleBar()->SetButtonMenuSource([this] { return GetMenuButton(); });
     SetFeatures(DefaultDockPanelFeatures);
     UpdatePanelActions();
+}
+
+// Most panels of a large site never show their menu nor have their actions asked
+// for, so both are made on first use.
+void TKestDockControlPanel::CreatePanelActions() const
+{
+    if (FAutoHideAction)
+        return;
+    auto *Self = const_cast<TKestDockControlPanel *>(this);
+    FAutoHideAction = Self->CreateAction(QStringLiteral("Auto Hide"), &TKestDockControlPanel::AutoHideExecute);
+    FFloatAction = Self->CreateAction(QStringLiteral("Float"), &TKestDockControlPanel::FloatExecute);
+    FDockAction = Self->CreateAction(QStringLiteral("Dock"), &TKestDockControlPanel::DockExecute);
+    FHideAction = Self->CreateAction(QStringLiteral("Hide"), &TKestDockControlPanel::ClosePanel);
+    FVisibleAction = Self->CreateAction(QStringLiteral("Visible"), &TKestDockControlPanel::VisibleExecute);
+    FVisibleAction->setCheckable(true);
+    Self->UpdateActionStates();
+}
+
+QMenu *TKestDockControlPanel::GetMenuButton() const
+{
+    if (FMenuButtonChosen)
+        return FMenuButton;
+    FMenuButtonChosen = true;
+    auto *Self = const_cast<TKestDockControlPanel *>(this);
+    FMenuButton = new QMenu(Self);
+    FMenuButton->addAction(FloatAction());
+    FMenuButton->addAction(DockAction());
+    FMenuButton->addAction(AutoHideAction());
+    FMenuButton->addAction(HideAction());
+    return FMenuButton;
 }
 
 void TKestDockControlPanel::SetTitle(const QString &Title)
@@ -105,12 +127,12 @@ void TKestDockControlPanel::SetTitle(const QString &Title)
 
 void TKestDockControlPanel::SetMenuButton(QMenu *Menu)
 {
-    if (Menu == FMenuButton)
+    if (FMenuButtonChosen && Menu == FMenuButton)
         return;
+    FMenuButtonChosen = true;
     FMenuButton = Menu;
     if (Menu)
         Menu->setParent(this, Menu->windowFlags());
-    GetTitleBar()->SetButtonMenu(Menu);
 }
 
 TKestDockPanelFeatures TKestDockControlPanel::GetFeatures() const
@@ -210,8 +232,14 @@ void TKestDockControlPanel::VisibleExecute()
 
 void TKestDockControlPanel::UpdatePanelActions()
 {
+    GetTitleBar()->SetAutoHideButtonState(IsAutoHide());
+    if (FAutoHideAction)
+        UpdateActionStates();
+}
+
+void TKestDockControlPanel::UpdateActionStates()
+{
     const bool Closed = IsClosed(), AutoHidden = IsAutoHide(), Floating = IsFloat();
-    GetTitleBar()->SetAutoHideButtonState(AutoHidden);
     FFloatAction->setEnabled(!Floating && !AutoHidden && !Closed);
     FDockAction->setEnabled((Floating || AutoHidden) && !Closed);
     FAutoHideAction->setEnabled(!AutoHidden && !Floating && !Closed);

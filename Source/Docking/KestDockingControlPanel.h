@@ -55,7 +55,9 @@ public:
     bool IsValid() const { return GetContent() != nullptr; }
     const QImage &GetIcon() const { return FIcon; }
     void SetIcon(const QImage &Icon) { FIcon = Icon; }
-    QMenu *GetMenuButton() const { return FMenuButton; }
+    // The menu of the title bar's menu button: Float, Dock, Auto Hide and Hide unless
+    // the application gave its own (or none).
+    QMenu *GetMenuButton() const;
     void SetMenuButton(QMenu *Menu);
 
     // Own features intersected with the manager's defaults; empty without a manager.
@@ -73,11 +75,31 @@ public:
     TKestDockTitleBar *GetTitleBar() const { return FLayout->GetTitleBar(); }
     TKestDockControlPanelLayout *PanelLayout() const { return FLayout; }
 
-    QAction *AutoHideAction() const { return FAutoHideAction; }
-    QAction *FloatAction() const { return FFloatAction; }
-    QAction *DockAction() const { return FDockAction; }
-    QAction *HideAction() const { return FHideAction; }
-    QAction *VisibleAction() const { return FVisibleAction; }
+    QAction *AutoHideAction() const
+    {
+        CreatePanelActions();
+        return FAutoHideAction;
+    }
+    QAction *FloatAction() const
+    {
+        CreatePanelActions();
+        return FFloatAction;
+    }
+    QAction *DockAction() const
+    {
+        CreatePanelActions();
+        return FDockAction;
+    }
+    QAction *HideAction() const
+    {
+        CreatePanelActions();
+        return FHideAction;
+    }
+    QAction *VisibleAction() const
+    {
+        CreatePanelActions();
+        return FVisibleAction;
+    }
 
     bool IsClosed() const { return GetParentPanel() == nullptr; }
     bool IsActive() const;
@@ -111,14 +133,18 @@ private:
     void FloatExecute();
     void DockExecute();
     void VisibleExecute();
+    void CreatePanelActions() const;
     void UpdatePanelActions();
+    void UpdateActionStates();
 
-    QAction *FAutoHideAction = nullptr; // QObject child
-    QAction *FFloatAction = nullptr;    // QObject child
-    QAction *FDockAction = nullptr;     // QObject child
-    QAction *FHideAction = nullptr;     // QObject child
-    QAction *FVisibleAction = nullptr;  // QObject child
-    QMenu *FMenuButton = nullptr;       // QObject child
+    // Made on first use; QObject children.
+    mutable QAction *FAutoHideAction = nullptr;
+    mutable QAction *FFloatAction = nullptr;
+    mutable QAction *FDockAction = nullptr;
+    mutable QAction *FHideAction = nullptr;
+    mutable QAction *FVisibleAction = nullptr;
+    mutable QMenu *FMenuButton = nullptr; // QObject child, or the application's menu
+    mutable bool FMenuButtonChosen = false;
     QImage FIcon;
     QString FTitle;
     QString FToolTip;

@@ -13,7 +13,7 @@
 #include "KestThemeManager.h"
 
 TKestDockTabBar::TKestDockTabBar(TKestDockPanelManager *Manager, QWidget *Parent)
-    : QWidget(Parent), FManager(Manager), FTabControl(new QTabBar(this))
+    : QWidget(Parent), FManager(Manager), FTabControl(new TKestDockTabControl(this))
 {
     KEST_ASSERT(Manager);
     FTabControl->setDrawBase(false);
@@ -45,15 +45,19 @@ void TKestDockTabBar::InsertPanel(int Index, TKestDockControlPanel *Panel)
 
 void TKestDockTabBar::SetPanels(const std::vector<TKestDockControlPanel *> &Panels)
 {
+    FTabControl->SetSizesDeferred(true);
     while (FTabControl->count() > 0)
         FTabControl->removeTab(0);
     FPanels.clear();
-    for (TKestDockControlPanel *Panel : Panels) {
+    for (size_t I = 0; I < Panels.size(); ++I) {
+        TKestDockControlPanel *Panel = Panels[I];
+        FTabControl->SetSizesDeferred(I + 1 < Panels.size());
         const QIcon Icon = Panel->GetIcon().isNull() ? QIcon() : QIcon(QPixmap::fromImage(Panel->GetIcon()));
         const int Index = FTabControl->addTab(Icon, Panel->GetTitle());
         FTabControl->setTabToolTip(Index, Panel->GetToolTip());
         FPanels.emplace_back(Panel);
     }
+    FTabControl->SetSizesDeferred(false);
     LayoutTabControl();
 }
 

@@ -21,6 +21,27 @@
 
 class TKestDockControlPanel;
 
+// The QTabBar of a tab strip. QTabBar lays every tab out again after each tab added,
+// so while a strip adds its tabs in a row the tabs are not measured (those layouts
+// are thrown away); the last tab added lays them all out with their real sizes.
+class TKestDockTabControl : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+    void SetSizesDeferred(bool Deferred) { FSizesDeferred = Deferred; }
+
+protected:
+    QSize tabSizeHint(int Index) const override { return FSizesDeferred ? QSize() : QTabBar::tabSizeHint(Index); }
+    QSize minimumTabSizeHint(int Index) const override
+    {
+        return FSizesDeferred ? QSize() : QTabBar::minimumTabSizeHint(Index);
+    }
+
+private:
+    bool FSizesDeferred = false;
+};
+
 class TKestDockTabBar : public QWidget
 {
     Q_OBJECT
@@ -59,7 +80,7 @@ private:
     void LayoutTabControl();
 
     TKestDockPanelManager *FManager; // not owned
-    QTabBar *FTabControl;            // child widget
+    TKestDockTabControl *FTabControl; // child widget
     TKestDockTabPosition FTabPosition = TKestDockTabPosition::NoneTabPosition;
     int FIndent = KestDockConst::TabBarIndent;
     std::vector<QPointer<TKestDockControlPanel>> FPanels; // one per tab

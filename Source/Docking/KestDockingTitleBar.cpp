@@ -43,8 +43,9 @@ void TKestDockTitleBarButton::SetChecked(bool Checked)
 
 void TKestDockTitleBarButton::mousePressEvent(QMouseEvent *Event)
 {
-    if (Event->button() == Qt::LeftButton && FPopupMenu) {
-        FPopupMenu->popup(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)));
+    QMenu *Menu = Event->button() == Qt::LeftButton ? PopupMenu() : nullptr;
+    if (Menu) {
+        Menu->popup(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)));
         return;
     }
     QAbstractButton::mousePressEvent(Event);
@@ -159,9 +160,9 @@ void TKestDockTitleBar::SetDockFeatures(TKestDockPanelFeatures Features)
     SetMenuButtonVisible(Features.Contains(TKestDockPanelFeature::DockPanelMenuButton));
 }
 
-void TKestDockTitleBar::SetButtonMenu(QMenu *Menu)
+void TKestDockTitleBar::SetButtonMenuSource(TKestDockTitleBarButton::TMenuSource Source)
 {
-    FMenuButton->SetPopupMenu(Menu);
+    FMenuButton->SetPopupMenuSource(std::move(Source));
 }
 
 void TKestDockTitleBar::SetAutoHideButtonState(bool State)

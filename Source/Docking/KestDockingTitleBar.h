@@ -37,8 +37,10 @@ public:
     Role GetRole() const { return FRole; }
     bool IsChecked() const { return FChecked; }
     void SetChecked(bool Checked);
-    void SetPopupMenu(QMenu *Menu) { FPopupMenu = Menu; }
-    QMenu *PopupMenu() const { return FPopupMenu; }
+    using TMenuSource = std::function<QMenu *()>;
+    // The menu a left press pops up, asked for at the press.
+    void SetPopupMenuSource(TMenuSource Source) { FPopupMenu = std::move(Source); }
+    QMenu *PopupMenu() const { return FPopupMenu ? FPopupMenu() : nullptr; }
     QSize sizeHint() const override { return QSize(14, 14); }
 
 protected:
@@ -52,7 +54,7 @@ private:
     TKestDockTitleBar *FOwner; // the parent
     Role FRole;
     bool FChecked = false;
-    QPointer<QMenu> FPopupMenu; // not owned
+    TMenuSource FPopupMenu; // the menu is not owned
 };
 
 class TKestDockTitleBar : public TStyledControl
@@ -81,7 +83,7 @@ public:
     bool IsMenuButtonVisible() const { return !FMenuButton->isHidden(); }
     void SetMenuButtonVisible(bool Visible);
     void SetDockFeatures(TKestDockPanelFeatures Features);
-    void SetButtonMenu(QMenu *Menu);
+    void SetButtonMenuSource(TKestDockTitleBarButton::TMenuSource Source);
     void SetAutoHideButtonState(bool State);
 
     TKestDockTitleBarButton *CloseButton() const { return FCloseButton; }

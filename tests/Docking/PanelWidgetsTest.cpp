@@ -59,6 +59,24 @@ TEST_F(DockingTest, ControlPanelDefaultsAndEffectiveFeatures)
     EXPECT_TRUE(P->GetTitleBar()->IsMenuButtonVisible());
 }
 
+// Actions and the menu are made when first asked for: they must still show the
+// state the panel reached before that, and an application's menu replaces the default.
+TEST_F(DockingTest, ControlPanelActionsMadeLateShowTheCurrentState)
+{
+    TKestDockControlPanel *P = Manager->AddDockPanel("P", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(P, true);
+    EXPECT_FALSE(P->FloatAction()->isEnabled());
+    EXPECT_TRUE(P->DockAction()->isEnabled());
+    TKestDockControlPanel *Q = Manager->AddDockPanel("Q", Area::LeftDockPanelArea, nullptr);
+    auto *Own = new QMenu;
+    Q->SetMenuButton(Own);
+    EXPECT_EQ(Q->GetMenuButton(), Own);
+    EXPECT_EQ(Q->GetTitleBar()->MenuButton()->PopupMenu(), Own);
+    Q->SetMenuButton(nullptr);
+    EXPECT_EQ(Q->GetTitleBar()->MenuButton()->PopupMenu(), nullptr);
+    delete Own;
+}
+
 TEST_F(DockingTest, ControlPanelActionsFollowItsState)
 {
     TKestDockControlPanel *P = Manager->AddDockPanel("P", Area::RightDockPanelArea, nullptr);
@@ -236,6 +254,33 @@ TEST_F(DockingTest, TabBarPlacesItsTabControlOnEachSide)
     Bar.AddPanel(new TKestDockControlPanel(Manager, "A"));
     const QSize Tab = Bar.TabControl()->tabRect(0).size();
     EXPECT_EQ(Bar.GetDefaultSize(), QSize(Tab.width() + 5, Tab.height()));
+}
+
+// A strip given its panels at once measures its tabs only at the last one: the tabs
+// must end where a QTabBar that measured each of them puts them.
+TEST_F(DockingTest, TabStripGivenItsPanelsAtOnceLaysTabsOutLikeQTabBar)
+{
+    TKestDockTabBar Bar(Manager);
+    Bar.SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+    const QStringList Titles{"A", "A much longer title", "Mid title"};
+    std::vector<TKestDockControlPanel *> Panels;
+    for (const QString &Title : Titles)
+        Panels.push_back(new TKestDockControlPanel(Manager, Title));
+    Bar.SetPanels(Panels);
+    Bar.SetPanels(Panels); // a strip filled again lays out from scratch
+    QTabBar Plain;
+    Plain.setDrawBase(false);
+    Plain.setExpanding(false);
+    Plain.setElideMode(Qt::ElideRight);
+    Plain.setUsesScrollButtons(true);
+    Plain.setShape(Bar.TabControl()->shape());
+    for (const QString &Title : Titles)
+        Plain.addTab(Title);
+    ASSERT_EQ(Bar.TabControl()->count(), 3);
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain.tabRect(I)) << I;
+        EXPECT_GT(Bar.TabControl()->tabRect(I).width(), 0) << I;
+    }
 }
 
 TEST_F(DockingTest, TabGroupShowsTabsForTwoOrMorePanels)
