@@ -182,6 +182,11 @@ void TKestDockDocumentTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
     for (TKestDockPanelBase *Child : FChildPanelList) {
         auto *Panel = qobject_cast<TKestDockControlPanel *>(Child);
         KEST_ASSERT(Panel);
+        // Every document remembers the size it is shown at, the ones behind other tabs
+        // too: which tab is in front must not change a size (a loaded layout brings
+        // the last tab to the front).
+        if (!R.IsEmpty())
+            Panel->SetDockSize(TSizeF(R.Width(), R.Height()));
         if (!Panel->GetTitleBar()->isHidden()) {
             Panel->GetTitleBar()->hide();
             Panel->PanelLayout()->UpdateLayout();

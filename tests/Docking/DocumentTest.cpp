@@ -164,3 +164,26 @@ TEST_F(DocumentTest, TheLayoutFileCarriesTheDocumentGroups)
     ASSERT_TRUE(Manager->SaveToStream(Second));
     EXPECT_EQ(QString::fromUtf8(Second.data()).toStdString(), QString::fromUtf8(First.data()).toStdString());
 }
+
+// The file does not say which tab is in front; a load brings the last one there. A
+// document behind another tab must still carry the size its group shows it at, or a
+// resize before the save makes the second save differ.
+TEST_F(DocumentTest, DocumentsBehindATabKeepTheGroupsSizeThroughALoad)
+{
+    D1->SetID(QStringLiteral("D1"));
+    D2->SetID(QStringLiteral("D2"));
+    Manager->ShowDockPanel(D1, false);
+    Form->resize(900, 500);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(D2->GetDockSize(), D1->GetDockSize());
+    QBuffer First;
+    First.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(First));
+    QBuffer In(&First.buffer());
+    In.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Manager->LoadFromStream(In));
+    QBuffer Second;
+    Second.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(Second));
+    EXPECT_EQ(QString::fromUtf8(Second.data()).toStdString(), QString::fromUtf8(First.data()).toStdString());
+}

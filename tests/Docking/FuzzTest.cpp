@@ -195,8 +195,11 @@ private:
     QString Remove()
     {
         return OnAnyPanel("remove", [this](TKestDockControlPanel *P) {
+            // Removing raises no batch of its own; a batch lays out the site and the
+            // floating windows alike (the site's pass alone leaves a window as it was).
+            FManager->BeginUpdate();
             FManager->RemoveDockPanel(P);
-            FManager->RecalcDockLayout();
+            FManager->EndUpdate();
             return QString();
         });
     }
@@ -241,10 +244,6 @@ private:
 
     QString SaveLoad()
     {
-        // Saved from a laid-out state (windows too): a splitter drag's own pass is not
-        // always final.
-        FManager->BeginUpdate();
-        FManager->EndUpdate();
         const QByteArray First = Save();
         QBuffer In;
         In.setData(First);

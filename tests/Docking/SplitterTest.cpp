@@ -127,3 +127,53 @@ TEST_F(SplitterDragTest, StackedPanesShowTheVerticalSplitCursor)
     EXPECT_TRUE(Inner->Splitter(0)->IsHorizontal());
     EXPECT_EQ(Inner->Splitter(0)->cursor().shape(), Qt::SplitVCursor);
 }
+
+namespace {
+
+// The dock sizes of every node of the tree, in list order.
+QString DockSizes(const TKestDockLayoutEngine *Engine)
+{
+    QStringList Sizes;
+    std::vector<TKestDockPanelBase *> Nodes = Engine->LayoutPanelList();
+    for (TKestDockControlPanel *P : Engine->ControlPanelList())
+        Nodes.push_back(P);
+    Nodes.push_back(Engine->GetCentralPanel());
+    for (const TKestDockPanelBase *P : Nodes)
+        Sizes << QStringLiteral("%1x%2").arg(P->GetDockSize().cx).arg(P->GetDockSize().cy);
+    return Sizes.join(' ');
+}
+
+} // namespace
+
+// A stacked split around the central panel fills the site beside L: the layout pass
+// keeps its dock height at 0. A press that does not move its bar must leave that, and
+// the pass a move runs must be final.
+TEST_F(DockingTest, SplitterPassesAreFinalAndAStillPressChangesNothing)
+{
+    TKestDockControlPanel *L = Manager->AddDockPanel("L", Area::LeftDockPanelArea, nullptr);
+    Manager->AddDockPanel("T", Area::TopDockPanelArea, Central());
+    Manager->RecalcDockLayout();
+    auto *Stack = qobject_cast<TKestDockSplitLayoutPanel *>(Central()->GetParentPanel());
+    ASSERT_NE(Stack, nullptr);
+    ASSERT_EQ(Stack->GetParentPanel(), Root());
+    ASSERT_EQ(Stack->SplitterCount(), 1);
+    ASSERT_NE(GroupOf(L)->GetParentPanel(), Stack);
+    TKestDockSplitterBase *Bar = Stack->Splitter(0);
+    const TRectF R = Bar->GetSplitterGeometry();
+    const TPointF Start(R.Left + 1, R.Top + 1);
+
+    const QString Before = DockSizes(Engine());
+    Bar->BeginDrag(Start);
+    Bar->DragTo(Start);
+    Bar->EndDrag();
+    EXPECT_EQ(DockSizes(Engine()), Before);
+
+    Bar->BeginDrag(Start);
+    Bar->DragTo(TPointF(Start.X, Start.Y + 60));
+    Bar->EndDrag();
+    const QString Dragged = DockSizes(Engine());
+    EXPECT_NE(Dragged, Before);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(DockSizes(Engine()), Dragged);
+    ExpectSane();
+}
