@@ -248,19 +248,24 @@ private:
         QBuffer In;
         In.setData(First);
         In.open(QIODevice::ReadOnly);
-        if (!FManager->LoadFromStream(In))
+        if (!FManager->LoadFromStream(In)) {
+            Keep(QStringLiteral("/tmp/fuzz-first.xml"), First);
             throw std::runtime_error("a saved layout was refused");
+        }
         if (const QByteArray Second = Save(); Second != First) {
-            if (qEnvironmentVariableIsSet("KEST_DOCK_FUZZ_DEBUG")) {
-                QFile A(QStringLiteral("/tmp/fuzz-first.xml")), B(QStringLiteral("/tmp/fuzz-second.xml"));
-                if (A.open(QIODevice::WriteOnly) && B.open(QIODevice::WriteOnly)) {
-                    A.write(First);
-                    B.write(Second);
-                }
-            }
+            Keep(QStringLiteral("/tmp/fuzz-first.xml"), First);
+            Keep(QStringLiteral("/tmp/fuzz-second.xml"), Second);
             throw std::runtime_error("save, load, save differs");
         }
         return QStringLiteral("save and load");
+    }
+
+    // With KEST_DOCK_FUZZ_DEBUG set, a file that broke a step is kept for a look.
+    static void Keep(const QString &FileName, const QByteArray &Data)
+    {
+        QFile File(FileName);
+        if (qEnvironmentVariableIsSet("KEST_DOCK_FUZZ_DEBUG") && File.open(QIODevice::WriteOnly))
+            File.write(Data);
     }
 
     QString Focus()

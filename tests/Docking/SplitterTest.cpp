@@ -52,6 +52,16 @@ TEST(SplitterLimits, TargetClampsAndDropKeepsTheTotal)
     const TKestDockSplitLengths L = SplitDockLengths(250, 0, 505, 200, 300);
     EXPECT_FLOAT_EQ(L.First, 250);
     EXPECT_FLOAT_EQ(L.Second, 250);
+    // Dropped at the far end with fractional panes: the second pane ends at 0, not
+    // at a rounding error below it.
+    const float W1 = 167.376602f, W2 = 84.9178009f, S = KestDockConst::SplitterSize;
+    const float Far = W1 + S + W2;
+    const TKestDockSplitLengths End = SplitDockLengths(Far - S, 0, Far, W1, W2);
+    EXPECT_GE(End.Second, 0);
+    EXPECT_FLOAT_EQ(End.First, W1 + W2);
+    const TKestDockSplitLengths Start = SplitDockLengths(0, 0, Far, W1, W2);
+    EXPECT_EQ(Start.First, 0);
+    EXPECT_FLOAT_EQ(Start.Second, W1 + W2);
 }
 
 class SplitterDragTest : public DockingTest
