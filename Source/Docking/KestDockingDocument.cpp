@@ -182,6 +182,11 @@ void TKestDockDocumentTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
     for (TKestDockPanelBase *Child : FChildPanelList) {
         auto *Panel = qobject_cast<TKestDockControlPanel *>(Child);
         KEST_ASSERT(Panel);
+        // Every document remembers the size it is shown at, the ones behind other tabs
+        // too: which tab is in front must not change a size (a loaded layout brings
+        // the last tab to the front). Slid out, the popup's splitter owns the size.
+        if (!R.IsEmpty() && !IsAutoHide())
+            Panel->SetDockSize(TSizeF(R.Width(), R.Height()));
         if (!Panel->GetTitleBar()->isHidden()) {
             Panel->GetTitleBar()->hide();
             Panel->PanelLayout()->UpdateLayout();
@@ -205,7 +210,9 @@ void TKestDockDocumentPanel::SetGeometry(const TRectF &Rect)
     TKestDockControlPanel::SetGeometry(Rect);
     // A document remembers the size it is given (here rather than on the resize
     // event, which a hidden widget gets only once shown).
-    if (!Rect.IsEmpty())
+    // An auto-hidden document is not: the popup is as long as its dock size, and the
+    // group's tabs would take their height off it at every pass.
+    if (!Rect.IsEmpty() && !IsAutoHide())
         SetDockSize(TSizeF(Rect.Width(), Rect.Height()));
     setVisible(!Rect.IsEmpty());
 }

@@ -74,7 +74,9 @@ std::vector<float> PlacePaneLengths(TKestDockPaneDistribution D, float Available
             D.TotalLength -= Length;
             D.LengthAvail = std::max(0.0f, D.LengthAvail - Len);
         }
-        Result[I] = I + 1 == D.Lengths.size() ? Available - Near : Len;
+        // The last pane ends at the far edge; when rounding has already passed it, the
+        // pane is empty rather than of negative length.
+        Result[I] = I + 1 == D.Lengths.size() ? std::max(0.0f, Available - Near) : Len;
         Near += Result[I] + Gap;
     }
     return Result;

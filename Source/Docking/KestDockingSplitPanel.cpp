@@ -71,9 +71,6 @@ void TKestDockSplitterBase::BeginDrag(TPointF Pos)
     FUnitedRect = TRectF();
     FPressedPos = Pos;
     FPressedGeometry = GetSplitterGeometry();
-    // The drag starts from what is on screen, not from the remembered weights.
-    if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(FLayoutPanel))
-        Split->AdjustSize();
 }
 
 void TKestDockSplitterBase::DragTo(TPointF Pos)
@@ -95,6 +92,11 @@ void TKestDockSplitterBase::DragTo(TPointF Pos)
         R = TRectF(Target.X, R.Top, Target.X + R.Width(), R.Bottom);
     }
     TKestDockUpdateLock Lock(FLayoutPanel->DockManager());
+    // The move starts from what is on screen, not from the remembered weights. Taken
+    // here, in the batch whose pass lays the new sizes out, rather than at the press:
+    // a press that never moves the bar must leave every dock size as it was.
+    if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(FLayoutPanel))
+        Split->AdjustSize();
     ApplySplitterGeometry(R, FUnitedRect);
 }
 

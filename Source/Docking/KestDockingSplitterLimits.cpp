@@ -50,6 +50,8 @@ TKestDockSplitLengths SplitDockLengths(float BarNear, float UnitedNear, float Un
     const float S = KestDockConst::SplitterSize;
     const float Ratio = (BarNear - UnitedNear) / UnitedLength;
     const float Total = FirstLength + SecondLength + S;
-    const float First = Ratio * Total;
-    return {First, Total - First - S};
+    // A bar dropped at either end leaves the pane there at 0, never at a rounding
+    // error below it (a negative size would not load back).
+    const float First = std::clamp(Ratio * Total, 0.0f, std::max(0.0f, Total - S));
+    return {First, std::max(0.0f, Total - First - S)};
 }

@@ -29,6 +29,7 @@ struct TKestDockSplitLengths
 };
 
 // Dock lengths of the two panes when the bar's near edge lands at BarNear within the
-// united extent UnitedNear .. UnitedNear + UnitedLength; their sum plus the bar stays.
+// united extent UnitedNear .. UnitedNear + UnitedLength; their sum plus the bar stays,
+// and neither goes below 0.
 TKestDockSplitLengths SplitDockLengths(float BarNear, float UnitedNear, float UnitedLength, float FirstLength,
                                        float SecondLength);

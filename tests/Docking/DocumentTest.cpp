@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 
+#include "KestDockingAutoHidePanel.h"
+#include "KestDockingAutoHideWindow.h"
 #include "KestDockingDocument.h"
 #include "KestDockingTabBar.h"
 #include "KestDockingTitleBar.h"
@@ -163,4 +165,51 @@ TEST_F(DocumentTest, TheLayoutFileCarriesTheDocumentGroups)
     Second.open(QIODevice::WriteOnly);
     ASSERT_TRUE(Manager->SaveToStream(Second));
     EXPECT_EQ(QString::fromUtf8(Second.data()).toStdString(), QString::fromUtf8(First.data()).toStdString());
+}
+
+// The file does not say which tab is in front; a load brings the last one there. A
+// document behind another tab must still carry the size its group shows it at, or a
+// resize before the save makes the second save differ.
+TEST_F(DocumentTest, DocumentsBehindATabKeepTheGroupsSizeThroughALoad)
+{
+    D1->SetID(QStringLiteral("D1"));
+    D2->SetID(QStringLiteral("D2"));
+    Manager->ShowDockPanel(D1, false);
+    Form->resize(900, 500);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(D2->GetDockSize(), D1->GetDockSize());
+    QBuffer First;
+    First.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(First));
+    QBuffer In(&First.buffer());
+    In.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(Manager->LoadFromStream(In));
+    QBuffer Second;
+    Second.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Manager->SaveToStream(Second));
+    EXPECT_EQ(QString::fromUtf8(Second.data()).toStdString(), QString::fromUtf8(First.data()).toStdString());
+}
+
+// A slid-out popup is as long as its panel's dock size; a document must not take the
+// height of its group's tabs off that size at every layout pass.
+TEST_F(DocumentTest, AnAutoHiddenDocumentKeepsItsLengthFromPassToPass)
+{
+    TKestDockDocumentPanel *D3 = AddDocument("D3", Area::TopDockPanelArea, nullptr);
+    Manager->RecalcDockLayout();
+    ASSERT_NE(DocGroupOf(D3), nullptr);
+    Manager->SetDockPanelAutoHide(D3, true);
+    ASSERT_TRUE(D3->IsAutoHide());
+    auto *Strip = dynamic_cast<TKestDockAutoHideWindow *>(Engine()->GetAutoHideWindow(Area::TopDockPanelArea));
+    ASSERT_NE(Strip, nullptr);
+    ASSERT_NE(DocGroupOf(D3), nullptr);
+    Strip->GetAutoHidePanel()->SetClock([] { return int64_t(1) << 40; });
+    Manager->ShowDockPanel(D3, false);
+    Strip->GetAutoHidePanel()->AnimationStep();
+    ASSERT_EQ(Strip->GetAutoHidePanel()->ActivePanel(), D3);
+    const TSizeF Size = D3->GetDockSize();
+    const float Height = Strip->GetAutoHidePanel()->GetGeometry().Height();
+    Manager->RecalcDockLayout();
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(D3->GetDockSize(), Size);
+    EXPECT_EQ(Strip->GetAutoHidePanel()->GetGeometry().Height(), Height);
 }

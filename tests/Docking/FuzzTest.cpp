@@ -195,8 +195,11 @@ private:
     QString Remove()
     {
         return OnAnyPanel("remove", [this](TKestDockControlPanel *P) {
+            // Removing raises no batch of its own; a batch lays out the site and the
+            // floating windows alike (the site's pass alone leaves a window as it was).
+            FManager->BeginUpdate();
             FManager->RemoveDockPanel(P);
-            FManager->RecalcDockLayout();
+            FManager->EndUpdate();
             return QString();
         });
     }
@@ -241,27 +244,28 @@ private:
 
     QString SaveLoad()
     {
-        // Saved from a laid-out state (windows too): a splitter drag's own pass is not
-        // always final.
-        FManager->BeginUpdate();
-        FManager->EndUpdate();
         const QByteArray First = Save();
         QBuffer In;
         In.setData(First);
         In.open(QIODevice::ReadOnly);
-        if (!FManager->LoadFromStream(In))
+        if (!FManager->LoadFromStream(In)) {
+            Keep(QStringLiteral("/tmp/fuzz-first.xml"), First);
             throw std::runtime_error("a saved layout was refused");
+        }
         if (const QByteArray Second = Save(); Second != First) {
-            if (qEnvironmentVariableIsSet("KEST_DOCK_FUZZ_DEBUG")) {
-                QFile A(QStringLiteral("/tmp/fuzz-first.xml")), B(QStringLiteral("/tmp/fuzz-second.xml"));
-                if (A.open(QIODevice::WriteOnly) && B.open(QIODevice::WriteOnly)) {
-                    A.write(First);
-                    B.write(Second);
-                }
-            }
+            Keep(QStringLiteral("/tmp/fuzz-first.xml"), First);
+            Keep(QStringLiteral("/tmp/fuzz-second.xml"), Second);
             throw std::runtime_error("save, load, save differs");
         }
         return QStringLiteral("save and load");
+    }
+
+    // With KEST_DOCK_FUZZ_DEBUG set, a file that broke a step is kept for a look.
+    static void Keep(const QString &FileName, const QByteArray &Data)
+    {
+        QFile File(FileName);
+        if (qEnvironmentVariableIsSet("KEST_DOCK_FUZZ_DEBUG") && File.open(QIODevice::WriteOnly))
+            File.write(Data);
     }
 
     QString Focus()

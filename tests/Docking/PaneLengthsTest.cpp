@@ -87,3 +87,15 @@ TEST(PaneLengthsDetail, FillerSurplusAndOvershootingFreeze)
     EXPECT_FLOAT_EQ(Lengths[0], 60);
     EXPECT_FLOAT_EQ(Lengths[1], 940);
 }
+
+TEST(PaneLengthsPlacing, ALastPaneLeftWithLessThanNothingIsEmpty)
+{
+    // The first pane's share rounds past the far edge (1000.0001 + 5 > 1005).
+    TKestDockPaneDistribution D;
+    D.Lengths = {3, -0.0f};
+    D.TotalLength = 3;
+    D.LengthAvail = 1000.0001f;
+    const std::vector<float> Lengths = PlacePaneLengths(D, 1005, 5);
+    EXPECT_GT(Lengths[0], 1000);
+    EXPECT_EQ(Lengths[1], 0);
+}

@@ -52,6 +52,16 @@ TEST(SplitterLimits, TargetClampsAndDropKeepsTheTotal)
     const TKestDockSplitLengths L = SplitDockLengths(250, 0, 505, 200, 300);
     EXPECT_FLOAT_EQ(L.First, 250);
     EXPECT_FLOAT_EQ(L.Second, 250);
+    // Dropped at the far end with fractional panes: the second pane ends at 0, not
+    // at a rounding error below it.
+    const float W1 = 167.376602f, W2 = 84.9178009f, S = KestDockConst::SplitterSize;
+    const float Far = W1 + S + W2;
+    const TKestDockSplitLengths End = SplitDockLengths(Far - S, 0, Far, W1, W2);
+    EXPECT_GE(End.Second, 0);
+    EXPECT_FLOAT_EQ(End.First, W1 + W2);
+    const TKestDockSplitLengths Start = SplitDockLengths(0, 0, Far, W1, W2);
+    EXPECT_EQ(Start.First, 0);
+    EXPECT_FLOAT_EQ(Start.Second, W1 + W2);
 }
 
 class SplitterDragTest : public DockingTest
@@ -126,4 +136,54 @@ TEST_F(SplitterDragTest, StackedPanesShowTheVerticalSplitCursor)
     ASSERT_EQ(Inner->SplitterCount(), 1);
     EXPECT_TRUE(Inner->Splitter(0)->IsHorizontal());
     EXPECT_EQ(Inner->Splitter(0)->cursor().shape(), Qt::SplitVCursor);
+}
+
+namespace {
+
+// The dock sizes of every node of the tree, in list order.
+QString DockSizes(const TKestDockLayoutEngine *Engine)
+{
+    QStringList Sizes;
+    std::vector<TKestDockPanelBase *> Nodes = Engine->LayoutPanelList();
+    for (TKestDockControlPanel *P : Engine->ControlPanelList())
+        Nodes.push_back(P);
+    Nodes.push_back(Engine->GetCentralPanel());
+    for (const TKestDockPanelBase *P : Nodes)
+        Sizes << QStringLiteral("%1x%2").arg(P->GetDockSize().cx).arg(P->GetDockSize().cy);
+    return Sizes.join(' ');
+}
+
+} // namespace
+
+// A stacked split around the central panel fills the site beside L: the layout pass
+// keeps its dock height at 0. A press that does not move its bar must leave that, and
+// the pass a move runs must be final.
+TEST_F(DockingTest, SplitterPassesAreFinalAndAStillPressChangesNothing)
+{
+    TKestDockControlPanel *L = Manager->AddDockPanel("L", Area::LeftDockPanelArea, nullptr);
+    Manager->AddDockPanel("T", Area::TopDockPanelArea, Central());
+    Manager->RecalcDockLayout();
+    auto *Stack = qobject_cast<TKestDockSplitLayoutPanel *>(Central()->GetParentPanel());
+    ASSERT_NE(Stack, nullptr);
+    ASSERT_EQ(Stack->GetParentPanel(), Root());
+    ASSERT_EQ(Stack->SplitterCount(), 1);
+    ASSERT_NE(GroupOf(L)->GetParentPanel(), Stack);
+    TKestDockSplitterBase *Bar = Stack->Splitter(0);
+    const TRectF R = Bar->GetSplitterGeometry();
+    const TPointF Start(R.Left + 1, R.Top + 1);
+
+    const QString Before = DockSizes(Engine());
+    Bar->BeginDrag(Start);
+    Bar->DragTo(Start);
+    Bar->EndDrag();
+    EXPECT_EQ(DockSizes(Engine()), Before);
+
+    Bar->BeginDrag(Start);
+    Bar->DragTo(TPointF(Start.X, Start.Y + 60));
+    Bar->EndDrag();
+    const QString Dragged = DockSizes(Engine());
+    EXPECT_NE(Dragged, Before);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(DockSizes(Engine()), Dragged);
+    ExpectSane();
 }
