@@ -18,7 +18,9 @@
 
 namespace {
 
-// Rows x 8 computed integers: no storage, so a million rows cost nothing to hold.
+// Rows x 8 computed integers: no storage, so a million rows cost nothing to hold. Every
+// value has eight digits at every row count, so a step paints as much text through 1,000
+// rows as through a million and only the row count differs.
 class TComputedModel : public TKestModelAbstract
 {
 public:
@@ -42,7 +44,7 @@ public:
         if (Index.M != this || (Role != DisplayRole && Role != EditRole))
             return false;
         ++Reads;
-        Value = Variant(Index.Row * 10 + Index.Column);
+        Value = Variant(10000000 + Index.Row * 10 + Index.Column);
         return true;
     }
     bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
