@@ -1,7 +1,8 @@
 #pragma once
 
 // The console reporter of the benchmark programs, remembering each benchmark's real time
-// per iteration so that a program can print the ratios it is held to at the end of a run.
+// per iteration (the median of its repetitions, where it has them) so that a program can
+// print the ratios it is held to at the end of a run.
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,9 @@ public:
     void ReportRuns(const std::vector<Run> &Runs) override
     {
         ConsoleReporter::ReportRuns(Runs);
+        // A benchmark run with repetitions is held to its median, which comes after them.
         for (const Run &R : Runs)
-            if (R.run_type == Run::RT_Iteration)
+            if (R.run_type == Run::RT_Iteration || (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median"))
                 FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedRealTime();
     }
 

@@ -117,7 +117,11 @@ void BM_ScrollOneRow(benchmark::State &State) { ScrollSteps(State, OneRow); }
 void BM_ScrollOnePage(benchmark::State &State) { ScrollSteps(State, OnePage); }
 void BM_ScrollJump(benchmark::State &State) { ScrollSteps(State, Jump); }
 
-#define ROWS_BENCH(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(0.5)
+// Steps cost a few milliseconds: the median of five short repetitions of each size is
+// steadier on a shared machine than one long run.
+#define ROWS_BENCH(Name)                                                                           \
+    BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(0.2) \
+        ->Repetitions(5)->ReportAggregatesOnly(true)
 ROWS_BENCH(BM_ScrollOneRow);
 ROWS_BENCH(BM_ScrollOnePage);
 ROWS_BENCH(BM_ScrollJump);
