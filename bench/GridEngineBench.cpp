@@ -530,7 +530,11 @@ void BM_Proxy_Filter_Like(benchmark::State &S) { RunProxyFilter(S, FilterCaseLik
 
 // At least a second per case, so that the 1M-row cases run more than once where they can;
 // the data is generated once.
-#define GRID_BENCH(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->MinTime(1.0)
+// Three repetitions each, held to their median: the ratios compare benchmarks run at
+// different moments of a shared machine.
+#define GRID_BENCH(Name)                                                                           \
+    BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->MinTime(0.4)->Repetitions(3) \
+        ->ReportAggregatesOnly(true)
 
 GRID_BENCH(BM_Sort_OneColumn_Memory);
 GRID_BENCH(BM_Sort_OneColumn_Sqlite);
