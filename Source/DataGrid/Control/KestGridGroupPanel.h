@@ -130,6 +130,8 @@ public:
 
     // The pointer is over the tab or its close button.
     bool IsHot() const;
+    // The image the tab's face is drawn from, for a caption colour that reads on it.
+    const QImage &FaceImage() const { return FBGGlass; }
 
 private:
     void PaintFace(TKestPainter &Painter, const TRect &R);

@@ -52,8 +52,7 @@ TKestPalette TKestGridTableGroupPanelColumnGraphic::GetPalette() const
     // Tabs are drawn on a glass face: the caption takes the button text colour where it
     // reads on the face (the Light colour, or a dark style's light text, would vanish).
     TKestPalette Palette = TKestGridTabColumnPrimitive::GetPalette();
-    const QImage Face = LoadDataGridBitmap(QStringLiteral("glass_background_png"));
-    Palette.SetColor(TKestPalette::Text, ReadableTextOn(Face, Palette.GetButtonText()));
+    Palette.SetColor(TKestPalette::Text, ReadableTextOn(FaceImage(), Palette.GetButtonText()));
     return Palette;
 }
 
