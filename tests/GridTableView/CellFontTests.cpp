@@ -82,7 +82,8 @@ TEST_F(CellFont, AZoomChangeScalesTheCheckBoxesOfTheRowsShownWithoutNewOnes)
         bool ZoomEnabled;
         float Scale;
     };
-    for (const Case C : {Case{2.0f, true, 2.0f}, Case{0.5f, true, 0.5f}, Case{1.5f, false, 1.0f}, Case{1.5f, true, 1.5f}}) {
+    const Case Cases[] = {{2.0f, true, 2.0f}, {0.5f, true, 0.5f}, {1.5f, false, 1.0f}, {1.5f, true, 1.5f}};
+    for (const Case &C : Cases) {
         Grid.Options().SetZoomEnabled(C.ZoomEnabled);
         Grid.Options().SetZoomFactor(C.Zoom);
         const QImage Image = Grid.Render();

@@ -83,7 +83,8 @@ QRect TKestGridCheckEdit::IndicatorRect() const
     if (Natural.isEmpty())
         return QStyle::alignedRect(layoutDirection(), FAlignment, Natural, rect());
     // Scaled as a whole, so a square box stays square in a row too short for it.
-    const double Factor = std::min({double(FScale), double(width()) / Natural.width(), double(height()) / Natural.height()});
+    const double Factor =
+        std::min({double(FScale), double(width()) / Natural.width(), double(height()) / Natural.height()});
     const QSize Size(RoundHalfEven(Natural.width() * Factor), RoundHalfEven(Natural.height() * Factor));
     return QStyle::alignedRect(layoutDirection(), FAlignment, Size, rect());
 }
