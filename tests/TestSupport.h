@@ -51,3 +51,15 @@ private:
     static inline TWarningCapture *Current = nullptr;
     QtMessageHandler Previous = nullptr;
 };
+
+// Pixels where red clearly dominates: text drawn in red, antialiased or not.
+inline int ReddishPixels(const QImage &Image)
+{
+    int Count = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) {
+            const QRgb P = Image.pixel(X, Y);
+            Count += qRed(P) > 150 && qGreen(P) < 120 && qBlue(P) < 120;
+        }
+    return Count;
+}

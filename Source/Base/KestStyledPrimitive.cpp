@@ -43,6 +43,7 @@ void TStyledControl::ApplyStyleLookup()
     const QString Name = FStyleLookup.isEmpty() ? GetDefaultStyleLookupName() : FStyleLookup;
     FBook = SceneStyle(this);
     FShapeOverride = {};
+    FTextOverride = {};
     FElement = FBook && !Name.isEmpty() ? FBook->FindStyleResource(Name) : nullptr;
     if (OnApplyStyleLookup)
         OnApplyStyleLookup(this);
@@ -77,7 +78,8 @@ TStyleTriggers TStyledControl::Triggers() const
 void TStyledControl::PaintStyle(QPainter &Painter, const QRectF &Rect) const
 {
     if (FElement)
-        FElement->Paint(Painter, Rect, Triggers(), FShapeOverride.Target ? &FShapeOverride : nullptr);
+        FElement->Paint(Painter, Rect, Triggers(), FShapeOverride.Target ? &FShapeOverride : nullptr,
+                        FTextOverride.Target ? &FTextOverride : nullptr);
 }
 
 void TStyledControl::paintEvent(QPaintEvent *Event)
@@ -252,6 +254,13 @@ QString TKestStyledGraphicPrimitive::GetStyleName() const
 const TStyleElement *TKestStyledGraphicPrimitive::FindStyleResource(const QString &Name) const
 {
     return FStyledControl->FindStyleResource(Name);
+}
+
+void TKestStyledGraphicPrimitive::ClearStyleText()
+{
+    const TStyleElement *Text = FindStyleResource(QStringLiteral("text"));
+    if (Text && Text->Class == TStyleElementClass::Text)
+        FStyledControl->SetTextOverride({Text, QString()});
 }
 
 void TKestStyledGraphicPrimitive::PaintEvent(TKestPainter &Painter)

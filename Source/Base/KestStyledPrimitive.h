@@ -58,6 +58,9 @@ public:
     // Reshapes one Rectangle of the shared element in this control's paints; a null target
     // paints the element as it is.
     void SetShapeOverride(const TStyleShapeOverride &Override) { FShapeOverride = Override; }
+    // Replaces the caption of one Text of the shared element in this control's paints.
+    // Both overrides are dropped at each lookup, since they point into the element.
+    void SetTextOverride(const TStyleTextOverride &Override) { FTextOverride = Override; }
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -69,6 +72,7 @@ private:
     TStyleBookPtr FBook; // keeps FElement alive
     const TStyleElement *FElement = nullptr; // owned by FBook
     TStyleShapeOverride FShapeOverride;
+    TStyleTextOverride FTextOverride;
 };
 
 class TGraphicPrimitiveStyledControl : public TStyledControl
@@ -145,6 +149,11 @@ public:
     QString GetStyleName() const;
     const TStyleElement *FindStyleResource(const QString &Name) const;
     TGraphicPrimitiveStyledControl *StyledControl() const { return FStyledControl; }
+
+protected:
+    // For StyleLoaded of primitives that paint their own caption: the style's "text"
+    // child, when it is a Text, shows no caption of its own.
+    void ClearStyleText();
 
 private:
     TGraphicPrimitiveStyledControl *FStyledControl; // owned through SetWidget

@@ -95,6 +95,7 @@ std::unique_ptr<TStyleElement> TStyleElement::Clone() const
     Copy->StrokeThickness = StrokeThickness;
     Copy->CornerRadius = CornerRadius;
     Copy->FontColor = FontColor;
+    Copy->Text = Text;
     Copy->Font = Font;
     Copy->NormalColor = NormalColor;
     Copy->HotColor = HotColor;
@@ -127,13 +128,14 @@ bool TStyleRectShape::IsFull() const
 }
 
 void TStyleElement::Paint(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers,
-                          const TStyleShapeOverride *Override) const
+                          const TStyleShapeOverride *Override, const TStyleTextOverride *TextOverride) const
 {
     if (Rect.width() <= 0 || Rect.height() <= 0)
         return;
-    PaintSelf(Painter, Rect, Triggers, Override && Override->Target == this ? &Override->Shape : nullptr);
+    PaintSelf(Painter, Rect, Triggers, Override && Override->Target == this ? &Override->Shape : nullptr,
+              TextOverride && TextOverride->Target == this ? TextOverride->Text : Text);
     for (const auto &Child : FChildren)
-        Child->Paint(Painter, ChildRect(*Child, Rect), Triggers, Override);
+        Child->Paint(Painter, ChildRect(*Child, Rect), Triggers, Override, TextOverride);
 }
 
 namespace {
@@ -284,7 +286,7 @@ QPainterPath ShapedSides(const QRectF &R, double Radius, const TStyleRectShape &
 } // namespace
 
 void TStyleElement::PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers,
-                              const TStyleRectShape *Shape) const
+                              const TStyleRectShape *Shape, const QString &Caption) const
 {
     switch (Class) {
     case TStyleElementClass::Rectangle: {
@@ -322,8 +324,17 @@ void TStyleElement::PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTrigg
         DrawNinePart(Painter, Rect, Bitmap);
         Painter.restore();
         break;
-    case TStyleElementClass::Layout:
     case TStyleElementClass::Text:
+        if (Caption.isEmpty())
+            break;
+        Painter.save();
+        if (Font)
+            Painter.setFont(*Font);
+        Painter.setPen(QColor::fromRgba(FontColor));
+        Painter.drawText(Rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Caption);
+        Painter.restore();
+        break;
+    case TStyleElementClass::Layout:
     case TStyleElementClass::BrushObject:
     case TStyleElementClass::ButtonStyleTextObject:
         break;
@@ -375,7 +386,7 @@ const TStyleElement *TStyleBook::FindStyleResource(const QString &Name) const
 //   "Palette": { "<ColorRole>": "#AARRGGBB" | { "Active": ..., "Disabled": ..., "Inactive": ... } },
 //   "Elements": [ element, ... ] }
 // element: { "StyleName", "Class", "Fill", "Stroke", "StrokeThickness", "CornerRadius",
-//   "FontColor", "Font": {"Family", "PointSize", "Bold", "Italic"}, "NormalColor", "HotColor",
+//   "FontColor", "Font": {"Family", "PointSize", "Bold", "Italic"}, "Text", "NormalColor", "HotColor",
 //   "PressedColor", "FocusedColor", "Bitmap": {"Resource", "SourceRect": [x,y,w,h],
 //   "CapInsets": [l,t,r,b], "CapMode"}, "FixedWidth", "FixedHeight", "Margins": [l,t,r,b],
 //   "Padding": [l,t,r,b], "Triggers": {"IsPressed"|"IsMouseOver"|"IsChecked"|"IsExpanded": colour},
@@ -503,6 +514,8 @@ void TStyleBookReader::ReadElementProperty(TStyleElement &E, const QString &Key,
         E.CornerRadius = float(ReadNumber(Value, Where, 0, MaxExtent));
     } else if (Key == QLatin1String("FontColor")) {
         E.FontColor = ReadColor(Value, Where);
+    } else if (Key == QLatin1String("Text")) {
+        E.Text = ReadString(Value, Where);
     } else if (Key == QLatin1String("Font")) {
         E.Font = ReadFont(Value, Where);
     } else if (Key == QLatin1String("NormalColor")) {

@@ -6,7 +6,8 @@
 //
 // Element classes and what they mean:
 //   Layout                 a container; draws only its children
-//   Text                   a text's look: FontColor and Font; draws nothing itself
+//   Text                   a text's look: FontColor and Font; draws its Text, when it has
+//                          one, left-aligned and centred vertically
 //   Rectangle              Fill, Stroke, StrokeThickness, CornerRadius, trigger fills
 //   BrushObject            a named brush (Fill is the brush); draws nothing itself
 //   StyleObject            a bitmap drawn as a nine-part image (source rect, cap insets)
@@ -87,6 +88,13 @@ struct TStyleShapeOverride
     TStyleRectShape Shape;
 };
 
+// The text one Text element of a painted tree shows instead of its own.
+struct TStyleTextOverride
+{
+    const TStyleElement *Target = nullptr; // not owned
+    QString Text;
+};
+
 class TStyleElement
 {
 public:
@@ -104,6 +112,7 @@ public:
     float StrokeThickness = 1;
     float CornerRadius = 0;
     TAlphaColor FontColor = 0xFF000000;            // Text
+    QString Text;                                  // Text: its caption
     std::optional<QFont> Font;                     // Text, ButtonStyleTextObject
     TAlphaColor NormalColor = 0xFF000000;          // ButtonStyleTextObject
     TAlphaColor HotColor = 0xFF000000;
@@ -131,15 +140,17 @@ public:
     const TStyleElement *FindDescendant(const QString &Name) const;
 
     // Draws this element and its children into Rect (logical pixels).
-    // Override, when given, reshapes the Rectangle it targets.
+    // Override, when given, reshapes the Rectangle it targets; TextOverride replaces the
+    // caption of the Text it targets.
     void Paint(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers = {},
-               const TStyleShapeOverride *Override = nullptr) const;
+               const TStyleShapeOverride *Override = nullptr, const TStyleTextOverride *TextOverride = nullptr) const;
 
     // A deep copy (children included).
     std::unique_ptr<TStyleElement> Clone() const;
 
 private:
-    void PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers, const TStyleRectShape *Shape) const;
+    void PaintSelf(QPainter &Painter, const QRectF &Rect, TStyleTriggers Triggers, const TStyleRectShape *Shape,
+                   const QString &Caption) const;
     QRectF ChildRect(const TStyleElement &Child, const QRectF &Rect) const;
 
     std::vector<std::unique_ptr<TStyleElement>> FChildren;

@@ -14,6 +14,8 @@
 #include "KestGridTableView.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestGridTableSummaryRows.h"
+#include "KestGridTableViewGraphic.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -240,4 +242,32 @@ TEST(ShowcaseScreenshotsTest, BothFormsRenderWithGridAndSettings)
 {
     RenderShowcase<BulkRowsShowcase::TMainForm>(QStringLiteral("bulkrows_showcase"));
     RenderShowcase<TotalsShowcase::TMainForm>(QStringLiteral("totals_showcase"));
+}
+
+// A style switch reaches summaries already loaded: in the dark looks the footer boxes
+// are filled with the dark cell base, not with the white of the look before.
+TEST(TotalsShowcaseTest, FooterSummaryBoxesFollowTheStyle)
+{
+    TotalsShowcase::TMainForm Form;
+    Form.resize(960, 540);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    TKestGridTableView &View = *Form.GetView();
+    const TKestGraphicPrimitive *Box = View.TableLayout()->TableFooter()->SummaryGraphic()->CellOf(View.GetColumn(1));
+    ASSERT_NE(Box, nullptr);
+    int DarkLooks = 0;
+    for (int Index = -1; Index < TKestDemoForm::StyleBookCount; ++Index) {
+        Form.SelectStyle(Index);
+        QApplication::processEvents();
+        const QImage Image = Form.grab().toImage();
+        const QString Name = QStringLiteral("totals_style_%1").arg(Index + 1);
+        SaveTestImage(Image, Name);
+        const TPoint Inside = Box->MapToSite(TPoint(TKestGridTableSummaryCellGraphic::TextInset + 1,
+                                                   TKestGridTableSummaryCellGraphic::TextInset + 1));
+        const QRgb Fill = Image.pixel(Form.GetGrid()->mapTo(&Form, QPoint(Inside.X, Inside.Y)));
+        const TAlphaColor Base = View.GetOptions()->GetCellPalette().GetBase();
+        EXPECT_EQ(Fill, Base) << Name.toStdString();
+        DarkLooks += qGray(Base) < 100;
+    }
+    EXPECT_GE(DarkLooks, 1); // the dim grey look
 }

@@ -5,8 +5,13 @@
 #include "TextRepository.h"
 
 #include "KestGridModelController.h"
+#include "KestGridTableQuickButton.h"
 #include "KestGridTableQuickRowButton.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestStyleManager.h"
+#include "TestSupport.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,29 @@ void ClickAt(TTableTestGrid &Grid, const TKestGraphicPrimitive *Primitive)
     Grid.Grid().MouseDown(TMouseButton::mbLeft, {}, float(P.X), float(P.Y));
     Grid.Grid().MouseUp(TMouseButton::mbLeft, {}, float(P.X), float(P.Y));
 }
+
+// A header item style with a grey face (Face) and a red caption of its own (Caption).
+TStyleBookPtr CaptionedHeaderBook(const char *Face, const char *Caption)
+{
+    const QByteArray Json = QByteArray(R"({"Elements": [{"StyleName": "headeritemstyle", "Class": "Layout",
+        "Children": [{"StyleName": "background", "Class": "Rectangle", "Fill": ")") + Face + R"(",
+                      "Stroke": "none"},
+                     {"StyleName": "text", "Class": "Text", "FontColor": "#FFFF0000", "Text": ")" +
+                            Caption + R"("}]}]})";
+    return TStyleBook::LoadFromData(Json, QStringLiteral("captioned.json"));
+}
+
+QImage AreaOf(const QImage &Image, const TKestGraphicPrimitive *Primitive)
+{
+    const TPoint P = Primitive->MapToSite(TPoint(0, 0));
+    return Image.copy(P.X, P.Y, Primitive->GetWidth(), Primitive->GetHeight());
+}
+
+struct TActiveBook
+{
+    explicit TActiveBook(TStyleBookPtr Book) { SetActiveStyleBook(std::move(Book)); }
+    ~TActiveBook() { SetActiveStyleBook(nullptr); }
+};
 
 } // namespace
 
@@ -135,5 +163,47 @@ TEST_F(QuickRowButton, TheBoxTogglesItsRowAndInSingleSelectionReplacesTheSelecti
         ClickAt(Grid, ButtonOf(Grid, 6)->QuickSelectButton());
         Grid.Layout();
         EXPECT_FALSE(Grid.View().GetModelController()->IsRowSelected(6)) << int(C.Policy);
+    }
+}
+
+TEST_F(QuickRowButton, TheQuickButtonsNeverShowTheCaptionOfTheirStyle)
+{
+    TActiveBook Active(CaptionedHeaderBook("#FF808080", "WWWWWW"));
+    TTableTestGrid Grid(3, 6);
+    Grid.Options().SetRowFrozenButtonVisible(true);
+    Grid.Options().SetRowsQuickSelection(true);
+    const TKestGraphicPrimitive *RowButton = ButtonOf(Grid, 1);
+    const TKestGraphicPrimitive *ColumnButton = Grid.Header().QuickColumnButton();
+    ASSERT_GT(RowButton->GetWidth(), 20);
+    ASSERT_GT(ColumnButton->GetWidth(), 20);
+
+    // The style on its own writes its caption into a button of that size.
+    TStyledControl Plain;
+    Plain.SetStyleLookup(QStringLiteral("headeritemstyle"));
+    QImage Alone(RowButton->GetWidth(), RowButton->GetHeight(), QImage::Format_ARGB32);
+    Alone.fill(Qt::white);
+    Plain.ApplyStyleLookup();
+    {
+        QPainter Painter(&Alone);
+        Plain.PaintStyle(Painter, QRectF(Alone.rect()));
+    }
+    ASSERT_GT(ReddishPixels(Alone), 0);
+
+    // Each book switch looks the style up anew: the buttons look as without a caption.
+    for (const char *Face : {"#FF808080", "#FF606060"}) {
+        const auto Areas = [&](const char *Caption) {
+            TActiveBook Switched(CaptionedHeaderBook(Face, Caption));
+            const QImage Image = Grid.Render();
+            KEST_SAVE_IMAGE_ON_FAILURE(Image, "quick_buttons_style_caption");
+            return std::make_pair(AreaOf(Image, RowButton), AreaOf(Image, ColumnButton));
+        };
+        const auto Captioned = Areas("WWWWWW");
+        const auto Bare = Areas("");
+        EXPECT_EQ(Captioned.first, Bare.first) << Face;
+        EXPECT_EQ(Captioned.second, Bare.second) << Face;
+        const QImage &Row = Captioned.first;
+        EXPECT_EQ(QColor(Row.pixel(Row.width() - 2, Row.height() / 2)).name(QColor::HexArgb),
+                  QString::fromLatin1(Face).toLower())
+            << "the style's face is painted";
     }
 }

@@ -419,6 +419,38 @@ TEST(StyleElementPaintTest, ChildrenArePlacedByPaddingMarginsAndFixedSizeAndText
     KEST_SAVE_IMAGE_ON_FAILURE(Image, "style_children");
 }
 
+TEST(StyleElementPaintTest, ATextShowsItsCaptionUnlessAnOverrideEmptiesIt)
+{
+    const std::unique_ptr<TStyleBook> Book = TStyleBook::LoadFromData(
+        R"({"Elements": [{"StyleName": "item", "Class": "Layout", "Children": [
+              {"StyleName": "text", "Class": "Text", "FontColor": "#FFFF0000", "Text": "Cap"}]}]})",
+        QStringLiteral("caption.json"));
+    const TStyleElement *Item = Book->Element(QStringLiteral("item"));
+    const TStyleElement *Caption = Book->FindStyleResource(QStringLiteral("item.text"));
+    ASSERT_NE(Caption, nullptr);
+    EXPECT_EQ(Caption->Text, QStringLiteral("Cap"));
+    EXPECT_EQ(Caption->Clone()->Text, QStringLiteral("Cap"));
+
+    auto Paint = [&](const TStyleTextOverride *Override) {
+        QImage Image(80, 20, QImage::Format_ARGB32);
+        Image.fill(0xFFFFFFFF);
+        QPainter Painter(&Image);
+        Item->Paint(Painter, QRectF(0, 0, 80, 20), {}, nullptr, Override);
+        return Image;
+    };
+    const QImage Shown = Paint(nullptr);
+    KEST_SAVE_IMAGE_ON_FAILURE(Shown, "style_text_caption");
+    EXPECT_GT(ReddishPixels(Shown), 10);
+    // The caption starts at the left edge, centred vertically.
+    EXPECT_EQ(ReddishPixels(Shown.copy(40, 0, 40, 20)), 0);
+
+    const TStyleTextOverride Emptied{Caption, QString()};
+    EXPECT_EQ(ReddishPixels(Paint(&Emptied)), 0);
+    const TStyleElement Other(QStringLiteral("text"), Text);
+    const TStyleTextOverride Elsewhere{&Other, QString()};
+    EXPECT_EQ(Paint(&Elsewhere), Shown);
+}
+
 TEST(StyleElementPaintTest, StyleObjectDrawsANinePartImage)
 {
     // 3 x 3 source: four coloured corners, grey edges, a black centre.

@@ -1,5 +1,6 @@
 #include "KestGridCheckBoxEditor.h"
 
+#include "KestRounding.h"
 #include "KestStyleManager.h"
 
 #include <QPainterPath>
@@ -66,11 +67,25 @@ void TKestGridCheckEdit::SetAlignment(Qt::Alignment Alignment)
     update();
 }
 
+void TKestGridCheckEdit::SetScale(float Scale)
+{
+    if (!(Scale > 0) || FScale == Scale)
+        return;
+    FScale = Scale;
+    update();
+}
+
 QRect TKestGridCheckEdit::IndicatorRect() const
 {
     QStyleOptionButton Option;
     initStyleOption(&Option);
-    const QSize Size = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &Option, this).size();
+    const QSize Natural = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &Option, this).size();
+    if (Natural.isEmpty())
+        return QStyle::alignedRect(layoutDirection(), FAlignment, Natural, rect());
+    // Scaled as a whole, so a square box stays square in a row too short for it.
+    const double Factor =
+        std::min({double(FScale), double(width()) / Natural.width(), double(height()) / Natural.height()});
+    const QSize Size(RoundHalfEven(Natural.width() * Factor), RoundHalfEven(Natural.height() * Factor));
     return QStyle::alignedRect(layoutDirection(), FAlignment, Size, rect());
 }
 

@@ -32,7 +32,8 @@ private:
 
 // The box of a cell: it covers the cell and draws its indicator, without a caption, where
 // the alignment puts it; only that indicator takes clicks. Without native style it draws
-// the box of the style book instead of the platform's.
+// the box of the style book instead of the platform's. The indicator follows the view's
+// zoom through SetScale, kept inside the widget.
 class TKestGridCheckEdit : public QCheckBox
 {
 public:
@@ -42,6 +43,8 @@ public:
     void SetNativeStyle(bool NativeStyle);
     Qt::Alignment GetAlignment() const { return FAlignment; }
     void SetAlignment(Qt::Alignment Alignment);
+    float GetScale() const { return FScale; }
+    void SetScale(float Scale);
     // The indicator's place in the widget.
     QRect IndicatorRect() const;
 
@@ -54,6 +57,7 @@ private:
 
     bool FNativeStyle = true;
     Qt::Alignment FAlignment = Qt::AlignCenter;
+    float FScale = 1.0f;
 };
 
 class TKestGridCheckBoxEditor : public TKestGridEditor

@@ -3,6 +3,7 @@
 #include "KestAssert.h"
 #include "KestDataGrid.h"
 #include "KestEffects.h"
+#include "KestGridCheckBoxEditor.h"
 #include "KestGridEventArgs.h"
 #include "KestGraphicControl.h"
 #include "KestGridHitInfo.h"
@@ -13,6 +14,7 @@
 #include "KestGridTableColumn.h"
 #include "KestGridTableDragObjects.h"
 #include "KestGridTableHeader.h"
+#include "KestGridTableQuickRowButton.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableRubberBand.h"
 #include "KestGridTableView.h"
@@ -132,6 +134,21 @@ void TKestGridTableCellGraphic::HostCellWidget(QWidget *Widget)
 {
     // The editor owns its widgets: the embed primitive only shows them.
     SetWidget(Widget).release();
+    UpdateFont();
+}
+
+void TKestGridTableCellGraphic::UpdateFont()
+{
+    QWidget *Widget = GetWidget();
+    if (!Widget)
+        return;
+    if (auto *Box = dynamic_cast<TKestGridCheckEdit *>(Widget)) {
+        Box->SetScale(FView->GetOptions()->GetZoomFactor());
+        return;
+    }
+    TKestGridEditorStyleOption Option;
+    InitEditorOption(Option);
+    Widget->setFont(Option.Font);
 }
 
 void TKestGridTableCellGraphic::ResetEditor()
@@ -169,6 +186,7 @@ void TKestGridTableCellGraphic::LoadData()
     } else
         Binding->GetValue(Row->GetModelRowIndex(), Binding->GetDisplayRole(), Value);
     Editor->UpdateContext(Value);
+    UpdateFont();
     UpdateButtonStates();
 }
 
@@ -203,6 +221,13 @@ void TKestGridTableCellGraphic::InitEditorOption(TKestGridEditorStyleOption &Opt
         const QImage Decor = FView->GetGrid() ? FView->GetGrid()->GetThemeManager()->SelectedDecorBitmap() : QImage();
         Option.Palette.SetColor(TKestPalette::HighlightedText, ReadableTextOn(Decor, Option.Palette.GetText()));
     }
+}
+
+void TKestGridTableCellGraphic::Update(const TRect &R)
+{
+    if (TKestGraphicPrimitive *Button = FRowLayoutItem ? FRowLayoutItem->GetQuickRowButtonGP() : nullptr)
+        Button->Update();
+    TKestEmbedGraphicPrimitive::Update(R);
 }
 
 TRect TKestGridTableCellGraphic::WidgetRect() const
@@ -568,6 +593,12 @@ void TKestGridTableDataRowGraphic::UpdateCellsData()
 {
     for (const auto &Entry : FDataCells)
         Entry.second->SetDataDirty();
+}
+
+void TKestGridTableDataRowGraphic::UpdateCellsFont()
+{
+    for (const auto &Entry : FDataCells)
+        Entry.second->UpdateFont();
 }
 
 void TKestGridTableDataRowGraphic::UpdateBorder()

@@ -67,6 +67,9 @@ public:
     void UpdateCell() override { Update(); }
 
     // --- primitive ---------------------------------------------------------------------
+    using TKestEmbedGraphicPrimitive::Update;
+    // Also the row's quick button: it shows the row's edit state.
+    void Update(const TRect &R) override;
     void PaintEvent(TKestPainter &Painter) override;
     void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
@@ -93,6 +96,9 @@ public:
     // Drops the editor (and the reference to the column's repository).
     void ResetEditor();
     void InitEditorOption(TKestGridEditorStyleOption &Option);
+    // The hosted widget follows the view: a check box scales by the zoom, any other
+    // widget takes the style option's font (the cell font at the zoom).
+    void UpdateFont();
     void SetLayoutRect(const TRect &Rect) { FLayoutRect = Rect; }
     const TRect &GetLayoutRect() const { return FLayoutRect; }
     // Whether the next load may fade in.
@@ -158,6 +164,7 @@ public:
     void UnregisterColumnGraphic(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateCellsData();
+    void UpdateCellsFont();
     void UpdateBorder();
     void SetScrollX(int Value) { FScrollX = Value; }
     int GetScrollX() const { return FScrollX; }

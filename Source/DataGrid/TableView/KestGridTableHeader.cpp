@@ -227,6 +227,7 @@ void TKestGridTableColumnGraphic::PaintEvent(TKestPainter &Painter)
 void TKestGridTableColumnGraphic::StyleLoaded(TStyledControl *Sender)
 {
     TKestGridColumnPrimitive::StyleLoaded(Sender);
+    ClearStyleText(); // the cell paints its caption itself
     const TStyleElement *Background = FindStyleResource(QStringLiteral("background"));
     FBackground = FColumn && Background && Background->Class == TStyleElementClass::Rectangle ? Background : nullptr;
     UpdateBackgroundShape();

@@ -379,3 +379,9 @@ void TKestGridTableColumnQuickButtonGraphic::MouseLeaveEvent()
     TKestStyledGraphicPrimitive::MouseLeaveEvent();
     Update();
 }
+
+void TKestGridTableColumnQuickButtonGraphic::StyleLoaded(TStyledControl *Sender)
+{
+    TKestStyledGraphicPrimitive::StyleLoaded(Sender);
+    ClearStyleText();
+}

@@ -147,6 +147,7 @@ public:
     void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
+    void StyleLoaded(TStyledControl *Sender) override;
 
     void SetDropDownCount(int Count) { FPopup->SetDropDownCount(Count); }
     TSize ColumnButtonSizeHint();

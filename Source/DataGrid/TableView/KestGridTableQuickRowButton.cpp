@@ -131,3 +131,9 @@ void TKestGridTableQuickRowButtonGraphic::MouseLeaveEvent()
     TKestStyledGraphicPrimitive::MouseLeaveEvent();
     Update();
 }
+
+void TKestGridTableQuickRowButtonGraphic::StyleLoaded(TStyledControl *Sender)
+{
+    TKestStyledGraphicPrimitive::StyleLoaded(Sender);
+    ClearStyleText();
+}

@@ -38,6 +38,7 @@ public:
     void MouseDblClickEvent(const TPoint &, TMouseButton, TShiftState) override {}
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
+    void StyleLoaded(TStyledControl *Sender) override;
 
     TKestGridTableQuickRowFrozenButtonGraphic *FrozenButton() const { return FFrozenButtonGP; }
     TKestGridTableQuickSelectButtonPrimitive *QuickSelectButton() const { return FQuickSelectGP; }

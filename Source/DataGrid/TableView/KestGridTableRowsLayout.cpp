@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -50,11 +51,12 @@ TKestGridTableVirtualRow::TKestGridTableVirtualRow(TKestGridVirtualRowsLayout *L
 
 TKestGridTableVirtualRow::~TKestGridTableVirtualRow()
 {
-    delete FGroupSummaryGraphic;
-    delete FQuickRowButtonGraphic;
-    delete FDataRowGraphic;
-    delete FGroupGraphic;
-    delete FGroupIndentGraphic;
+    // Cleared one by one: the cells reach the quick row button while they are freed.
+    delete std::exchange(FGroupSummaryGraphic, nullptr);
+    delete std::exchange(FQuickRowButtonGraphic, nullptr);
+    delete std::exchange(FDataRowGraphic, nullptr);
+    delete std::exchange(FGroupGraphic, nullptr);
+    delete std::exchange(FGroupIndentGraphic, nullptr);
 }
 
 void TKestGridTableVirtualRow::DoCreate(TKestGridTableView *View)
@@ -152,6 +154,12 @@ void TKestGridTableVirtualRow::UpdateGraphicFixedState(TKestGridColumnBase *Colu
 void TKestGridTableVirtualRow::UpdateCellsData()
 {
     FDataRowGraphic->UpdateCellsData();
+}
+
+void TKestGridTableVirtualRow::UpdateCellsFont()
+{
+    if (FType == Data || FType == NewData || FType == FrozenData)
+        FDataRowGraphic->UpdateCellsFont();
 }
 
 void TKestGridTableVirtualRow::UpdateScrollX(int ScrollX)
@@ -750,6 +758,7 @@ void TKestGridVirtualRowsLayout::EndUpdate()
                 Entry.Row->ModelRowUpdated();
             Entry.Row->SetRect(Entry.Rect, FForceUpdate);
         }
+        Entry.Row->UpdateCellsFont();
         if (!FocusedShown && Type != Summary && FView->GetModelController()->IsRowFocused(Entry.GridRow))
             FocusedShown = Entry.Row;
     }

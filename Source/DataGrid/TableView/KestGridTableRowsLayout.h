@@ -83,6 +83,8 @@ public:
     void UnregisterColumn(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateCellsData();
+    // Data rows only: their cells' widgets follow the view's font and zoom.
+    void UpdateCellsFont();
     void UpdateScrollX(int ScrollX);
     void UpdateRowMask(const TRect &Rect);
     void SetParentGP(TKestGraphicPrimitive *Parent);

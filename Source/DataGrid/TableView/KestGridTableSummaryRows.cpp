@@ -114,6 +114,12 @@ void TKestGridTableSummaryCellGraphic::PaintEvent(TKestPainter &Painter)
     DrawTextInRect(Painter, Text, TextRect, FTextAlignment, taVerticalCenter, false);
 }
 
+void TKestGridTableSummaryCellGraphic::StyleChangedEvent()
+{
+    SetDirtyData();
+    TKestGraphicPrimitive::StyleChangedEvent();
+}
+
 void TKestGridTableSummaryCellGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
     FRow->MouseDownEvent(Pos, Button, Shift);

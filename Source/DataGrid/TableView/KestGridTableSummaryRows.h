@@ -34,6 +34,8 @@ public:
     void PaintEvent(TKestPainter &Painter) override;
     void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void ContextMenuEvent(const TPoint &Pos, const TPoint &ScreenPos) override;
+    // The loaded palette is the old style's: the value loads again with the new one.
+    void StyleChangedEvent() override;
 
     bool IsFooter() const;
     void SetDirtyData() { FDirtyData = true; }
