@@ -503,7 +503,11 @@ void TKestEmbedGraphicPrimitive::RenderWidget(TKestPainter &Painter)
     Canvas.translate(WR.Left, WR.Top);
     Canvas.scale(Scale, Scale);
     Canvas.setOpacity(Painter.GetOpacity());
-    FWidget->render(&Canvas, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // On screen a child widget fills its background only when it asks to; an image shows the same.
+    QWidget::RenderFlags Flags = QWidget::DrawChildren;
+    if (FWidget->autoFillBackground())
+        Flags |= QWidget::DrawWindowBackground;
+    FWidget->render(&Canvas, QPoint(), QRegion(), Flags);
     Canvas.restore();
 }
 
