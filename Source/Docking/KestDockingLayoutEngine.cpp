@@ -79,6 +79,27 @@ TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayou
     return FCentralPanel.get();
 }
 
+void TKestDockLayoutEngine::SetLayoutDirty()
+{
+    FDirty = true;
+    if (FLimitsPassID != 0)
+        FLimitsPassID = ++FLimitsPassSerial;
+}
+
+TKestDockLimitsPass::TKestDockLimitsPass(TKestDockLayoutEngine *Engine)
+    : FEngine(Engine), FNested(Engine && Engine->FLimitsPassID != 0)
+{
+    if (Engine)
+        Engine->FLimitsPassID = ++Engine->FLimitsPassSerial;
+}
+
+TKestDockLimitsPass::~TKestDockLimitsPass()
+{
+    // Whatever the inner pass did, the outer one goes on with limits computed afresh.
+    if (FEngine)
+        FEngine->FLimitsPassID = FNested ? ++FEngine->FLimitsPassSerial : 0;
+}
+
 bool TKestDockLayoutEngine::IsValid() const
 {
     return FRootSplitPanel && FManager && FCentralPanel
@@ -295,6 +316,7 @@ void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect)
 {
     if (FFinalized)
         return;
+    const TKestDockLimitsPass Pass(this);
     TRectF R = Rect;
     for (const auto &Window : FAutoHideWindows)
         if (Window)

@@ -35,7 +35,8 @@ public:
 
     // A root split (when there is none) and a new central panel as its first child.
     TKestDockPanelBase *Init(bool DocumentLayout);
-    void SetLayoutDirty() { FDirty = true; }
+    // A tree change also ends the reuse of limits within a running limits pass.
+    void SetLayoutDirty();
     bool IsDirty() const { return FDirty; }
     bool IsFinalized() const { return FFinalized; }
     bool IsValid() const;
@@ -94,7 +95,11 @@ public:
     // The tree's invariants; the empty list when they all hold.
     QStringList CheckSanity() const;
 
+    // The running limits pass, 0 outside one.
+    int LimitsPassID() const { return FLimitsPassID; }
+
 private:
+    friend class TKestDockLimitsPass;
     using TOwnedPanels = std::vector<std::unique_ptr<TKestDockPanelBase>>;
 
     TKestDockPanelBase *CreateCentralPanel(bool DocumentLayout);
@@ -114,4 +119,24 @@ private:
     TKestDockPanelManager *FManager; // not owned
     bool FDirty = false;
     bool FFinalized = false;
+    int FLimitsPassID = 0;
+    int FLimitsPassSerial = 0;
+};
+
+// A scope in which every panel computes its minimum and maximum sizes once
+// (PassMinMaxData): a layout pass would otherwise compute a subtree's limits again at
+// each level of nested splits above it. Scopes nest; the outer pass resumes with
+// limits computed afresh.
+class TKestDockLimitsPass
+{
+public:
+    // Nothing without an engine.
+    explicit TKestDockLimitsPass(TKestDockLayoutEngine *Engine);
+    ~TKestDockLimitsPass();
+    TKestDockLimitsPass(const TKestDockLimitsPass &) = delete;
+    TKestDockLimitsPass &operator=(const TKestDockLimitsPass &) = delete;
+
+private:
+    TKestDockLayoutEngine *FEngine; // not owned
+    bool FNested;
 };

@@ -125,6 +125,17 @@ void TKestDockPanelBase::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
     MinMaxSize.MaxSize = TSizeF(KestDockConst::MaxPanelSize, KestDockConst::MaxPanelSize);
 }
 
+TKestDockMinMaxSize TKestDockPanelBase::PassMinMaxData() const
+{
+    const TKestDockLayoutEngine *Engine = CurrentEngine();
+    const int Pass = Engine ? Engine->LimitsPassID() : 0;
+    if (Pass == 0 || Pass != FPassMinMaxID) {
+        GetMinMaxData(FPassMinMax);
+        FPassMinMaxID = Pass;
+    }
+    return FPassMinMax;
+}
+
 void TKestDockPanelBase::UpdatePanel(bool ActivateChanged)
 {
     if (FParentPanel)

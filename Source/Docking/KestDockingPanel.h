@@ -87,6 +87,9 @@ public:
     // 1 for the node itself, else -1; layouts answer the child index that holds it.
     virtual int ContainsPanel(const TKestDockPanelBase *PanelBase) const;
     virtual void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const;
+    // GetMinMaxData, computed once per limits pass of the engine (TKestDockLimitsPass)
+    // and afresh outside one. Containers ask their children through this.
+    TKestDockMinMaxSize PassMinMaxData() const;
     // Passes an update up to the root and from there to its floating window.
     virtual void UpdatePanel(bool ActivateChanged);
 
@@ -103,6 +106,8 @@ private:
     QString FID;
     QString FClassName;
     TKestDockNodeRole FRole;
+    mutable TKestDockMinMaxSize FPassMinMax;
+    mutable int FPassMinMaxID = 0; // the limits pass FPassMinMax was computed in
 };
 
 // The tab groups a control panel last sat in: in the main site (DockingOwner), in a

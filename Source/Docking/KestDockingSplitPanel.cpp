@@ -285,8 +285,7 @@ void TKestDockSplitLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) c
     for (const TKestDockPanelBase *Child : FChildPanelList) {
         if (Child->IsEmpty())
             continue;
-        TKestDockMinMaxSize Limits;
-        Child->GetMinMaxData(Limits);
+        const TKestDockMinMaxSize Limits = Child->PassMinMaxData();
         if (Counted++ == 0) {
             MinMaxSize = Limits;
             continue;
@@ -405,8 +404,7 @@ void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager
     std::vector<TKestDockPaneInput> Inputs;
     Inputs.reserve(PanelList.size());
     for (const TKestDockPanelBase *P : PanelList) {
-        TKestDockMinMaxSize Limits;
-        P->GetMinMaxData(Limits);
+        const TKestDockMinMaxSize Limits = P->PassMinMaxData();
         const TSizeF Dock = P->GetDockSize();
         Inputs.push_back({P->GetDockLength(Horizontal), Limits.GetMinSize(Horizontal), Limits.GetMaxSize(Horizontal),
                           Central && P->ContainsPanel(Central) != -1, Dock.cx == 0 && Dock.cy == 0});

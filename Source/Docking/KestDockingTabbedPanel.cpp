@@ -301,8 +301,7 @@ void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) 
         return;
     const float T = IsTabsVisible() ? float(TabBarHeight() - 1) : 0;
     for (const TKestDockPanelBase *Child : FChildPanelList) {
-        TKestDockMinMaxSize Limits;
-        Child->GetMinMaxData(Limits);
+        const TKestDockMinMaxSize Limits = Child->PassMinMaxData();
         MinMaxSize.MinSize.cx = std::max(MinMaxSize.MinSize.cx, Limits.MinSize.cx);
         MinMaxSize.MinSize.cy = std::max(MinMaxSize.MinSize.cy, Limits.MinSize.cy + T);
         MinMaxSize.MaxSize.cx = std::min(MinMaxSize.MaxSize.cx, Limits.MaxSize.cx);
