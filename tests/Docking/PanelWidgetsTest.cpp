@@ -283,6 +283,56 @@ TEST_F(DockingTest, TabStripGivenItsPanelsAtOnceLaysTabsOutLikeQTabBar)
     }
 }
 
+// The tab control keeps its tabs' measures between layouts: at every width, after a
+// font change, a style sheet and with another tab selected it lays them out as a
+// QTabBar does.
+TEST_F(DockingTest, TabStripReusesItsMeasuresOnlyWhileTheyHold)
+{
+    TKestDockTabBar Bar(Manager);
+    Bar.SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+    const QStringList Titles{"First", "A much longer title", "Mid title", "Last"};
+    std::vector<TKestDockControlPanel *> Panels;
+    for (const QString &Title : Titles)
+        Panels.push_back(new TKestDockControlPanel(Manager, Title));
+    Bar.SetPanels(Panels);
+    QTabBar Plain;
+    Plain.setDrawBase(false);
+    Plain.setExpanding(false);
+    Plain.setElideMode(Qt::ElideRight);
+    Plain.setUsesScrollButtons(true);
+    Plain.setShape(Bar.TabControl()->shape());
+    for (const QString &Title : Titles)
+        Plain.addTab(Title);
+    // Shown, so that each resize lays the tabs out at once.
+    Bar.show();
+    Plain.show();
+    auto ExpectSameTabs = [&](int Width, const char *When) {
+        Bar.resize(Width, 40);
+        Plain.resize(Bar.TabControl()->size());
+        EXPECT_EQ(Bar.TabControl()->sizeHint(), Plain.sizeHint()) << When << " " << Width;
+        for (int I = 0; I < Titles.size(); ++I)
+            EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain.tabRect(I)) << When << " " << Width << " tab " << I;
+    };
+    for (int Width : {600, 150, 90, 400})
+        ExpectSameTabs(Width, "widths");
+    const int Height = Plain.tabRect(0).height();
+    QFont Large = Plain.font();
+    Large.setPointSizeF(Large.pointSizeF() * 2);
+    Bar.TabControl()->setFont(Large);
+    Plain.setFont(Large);
+    for (int Width : {800, 200})
+        ExpectSameTabs(Width, "font");
+    EXPECT_GT(Plain.tabRect(0).height(), Height);
+    // A style sheet that widens the selected tab.
+    const QString Sheet = QStringLiteral("QTabBar::tab:selected { padding-left: 30px; }");
+    Bar.TabControl()->setStyleSheet(Sheet);
+    Plain.setStyleSheet(Sheet);
+    ExpectSameTabs(900, "style");
+    Bar.SetCurrentIndex(2);
+    Plain.setCurrentIndex(2);
+    ExpectSameTabs(900, "selection");
+}
+
 TEST_F(DockingTest, TabGroupShowsTabsForTwoOrMorePanels)
 {
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
