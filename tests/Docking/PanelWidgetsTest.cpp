@@ -36,6 +36,25 @@ QStringList MenuTexts(QMenu *Menu)
     return Texts;
 }
 
+// A strip of Titles on Bar, and a plain QTabBar set up as the strip's tab control to
+// hold the same tabs.
+std::unique_ptr<QTabBar> FillStripAndPlainTabBar(TKestDockTabBar &Bar, const QStringList &Titles)
+{
+    std::vector<TKestDockControlPanel *> Panels;
+    for (const QString &Title : Titles)
+        Panels.push_back(new TKestDockControlPanel(Bar.DockManager(), Title));
+    Bar.SetPanels(Panels);
+    auto Plain = std::make_unique<QTabBar>();
+    Plain->setDrawBase(false);
+    Plain->setExpanding(false);
+    Plain->setElideMode(Qt::ElideRight);
+    Plain->setUsesScrollButtons(true);
+    Plain->setShape(Bar.TabControl()->shape());
+    for (const QString &Title : Titles)
+        Plain->addTab(Title);
+    return Plain;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -262,23 +281,14 @@ TEST_F(DockingTest, TabStripGivenItsPanelsAtOnceLaysTabsOutLikeQTabBar)
 {
     TKestDockTabBar Bar(Manager);
     Bar.SetTabPosition(TKestDockTabPosition::BottomTabPosition);
-    const QStringList Titles{"A", "A much longer title", "Mid title"};
+    const std::unique_ptr<QTabBar> Plain = FillStripAndPlainTabBar(Bar, {"A", "A much longer title", "Mid title"});
     std::vector<TKestDockControlPanel *> Panels;
-    for (const QString &Title : Titles)
-        Panels.push_back(new TKestDockControlPanel(Manager, Title));
-    Bar.SetPanels(Panels);
+    for (int I = 0; I < Bar.GetPanelCount(); ++I)
+        Panels.push_back(Bar.GetPanelByIndex(I));
     Bar.SetPanels(Panels); // a strip filled again lays out from scratch
-    QTabBar Plain;
-    Plain.setDrawBase(false);
-    Plain.setExpanding(false);
-    Plain.setElideMode(Qt::ElideRight);
-    Plain.setUsesScrollButtons(true);
-    Plain.setShape(Bar.TabControl()->shape());
-    for (const QString &Title : Titles)
-        Plain.addTab(Title);
     ASSERT_EQ(Bar.TabControl()->count(), 3);
     for (int I = 0; I < 3; ++I) {
-        EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain.tabRect(I)) << I;
+        EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain->tabRect(I)) << I;
         EXPECT_GT(Bar.TabControl()->tabRect(I).width(), 0) << I;
     }
 }
@@ -291,18 +301,8 @@ TEST_F(DockingTest, TabStripReusesItsMeasuresOnlyWhileTheyHold)
     TKestDockTabBar Bar(Manager);
     Bar.SetTabPosition(TKestDockTabPosition::BottomTabPosition);
     const QStringList Titles{"First", "A much longer title", "Mid title", "Last"};
-    std::vector<TKestDockControlPanel *> Panels;
-    for (const QString &Title : Titles)
-        Panels.push_back(new TKestDockControlPanel(Manager, Title));
-    Bar.SetPanels(Panels);
-    QTabBar Plain;
-    Plain.setDrawBase(false);
-    Plain.setExpanding(false);
-    Plain.setElideMode(Qt::ElideRight);
-    Plain.setUsesScrollButtons(true);
-    Plain.setShape(Bar.TabControl()->shape());
-    for (const QString &Title : Titles)
-        Plain.addTab(Title);
+    const std::unique_ptr<QTabBar> PlainBar = FillStripAndPlainTabBar(Bar, Titles);
+    QTabBar &Plain = *PlainBar;
     // Shown, so that each resize lays the tabs out at once.
     Bar.show();
     Plain.show();
@@ -310,7 +310,7 @@ TEST_F(DockingTest, TabStripReusesItsMeasuresOnlyWhileTheyHold)
         Bar.resize(Width, 40);
         Plain.resize(Bar.TabControl()->size());
         EXPECT_EQ(Bar.TabControl()->sizeHint(), Plain.sizeHint()) << When << " " << Width;
-        for (int I = 0; I < Titles.size(); ++I)
+        for (int I = 0; I < Plain.count(); ++I)
             EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain.tabRect(I)) << When << " " << Width << " tab " << I;
     };
     for (int Width : {600, 150, 90, 400})
