@@ -227,6 +227,17 @@ bool TKestDockLayoutEngine::DeleteDockWindow(TKestDockCustomWindow *Window)
     return false;
 }
 
+std::unique_ptr<TKestDockCustomWindow> TKestDockLayoutEngine::TakeDockWindow(TKestDockCustomWindow *Window)
+{
+    const auto It = std::find_if(FWindowList.begin(), FWindowList.end(),
+                                 [Window](const auto &W) { return W.get() == Window; });
+    if (It == FWindowList.end())
+        return nullptr;
+    std::unique_ptr<TKestDockCustomWindow> Taken = std::move(*It);
+    FWindowList.erase(It);
+    return Taken;
+}
+
 void TKestDockLayoutEngine::DockWindowActivated(TKestDockCustomWindow *Window)
 {
     const auto It = std::find_if(FWindowList.begin(), FWindowList.end(),
@@ -288,7 +299,8 @@ void TKestDockLayoutEngine::SetRootPanel(TKestDockSplitLayoutPanel *Panel)
     KEST_ASSERT(Panel);
     FRootSplitPanel = Panel;
     QWidget *Site = FManager->DockLayout();
-    Panel->setParent(Site);
+    if (Panel->parentWidget() != Site)
+        Panel->setParent(Site);
     if (Site)
         Panel->show();
 }
@@ -388,19 +400,7 @@ void TKestDockLayoutEngine::CloseAutoHideWindow(TKestDockCustomWindow *Window)
 
 void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
 {
-    FRootSplitPanel = nullptr;
-    while (!FWindowList.empty()) {
-        std::unique_ptr<TKestDockCustomWindow> Window = std::move(FWindowList.front());
-        FWindowList.erase(FWindowList.begin());
-        if (Window)
-            Window->SetLayoutPanel(nullptr);
-    }
-    for (auto &Window : FAutoHideWindows) {
-        std::unique_ptr<TKestDockCustomWindow> Owned = std::move(Window);
-        if (Owned)
-            Owned->SetLayoutPanel(nullptr);
-    }
-    FClosedWindows.clear();
+    FreeWindows();
     const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
     for (TKestDockPanelBase *Panel : Layouts) {
         Panel->SetParentPanel(nullptr);
@@ -420,6 +420,58 @@ void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
     for (TKestDockPanelBase *Panel : Layouts)
         FreePanel(Panel);
     KEST_ASSERT(FLayoutPanelList.empty());
+}
+
+void TKestDockLayoutEngine::ClearLayoutExcept(const TKestDockPanelSet &Kept, const TKestDockPanelSet &InPlace)
+{
+    FreeWindows();
+    const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
+    for (TKestDockPanelBase *Panel : Layouts) {
+        if (InPlace.count(Panel))
+            continue;
+        Panel->SetParentPanel(nullptr);
+        Panel->setParent(nullptr);
+    }
+    for (TKestDockControlPanel *Panel : ControlPanelList())
+        if (!InPlace.count(Panel))
+            Panel->SetParentPanel(nullptr);
+    if (FCentralPanel && !InPlace.count(FCentralPanel.get()))
+        FCentralPanel->SetParentPanel(nullptr);
+    for (TKestDockPanelBase *Panel : Layouts)
+        if (!Kept.count(Panel))
+            FreePanel(Panel);
+}
+
+void TKestDockLayoutEngine::FreeWindows()
+{
+    FRootSplitPanel = nullptr;
+    while (!FWindowList.empty()) {
+        std::unique_ptr<TKestDockCustomWindow> Window = std::move(FWindowList.front());
+        FWindowList.erase(FWindowList.begin());
+        if (Window)
+            Window->SetLayoutPanel(nullptr);
+    }
+    for (auto &Window : FAutoHideWindows) {
+        std::unique_ptr<TKestDockCustomWindow> Owned = std::move(Window);
+        if (Owned)
+            Owned->SetLayoutPanel(nullptr);
+    }
+    FClosedWindows.clear();
+}
+
+void TKestDockLayoutEngine::OrderLayoutPanels(const std::vector<TKestDockPanelBase *> &Order)
+{
+    TOwned Ordered;
+    Ordered.reserve(FLayoutPanelList.size());
+    for (TKestDockPanelBase *Panel : Order) {
+        const auto It = FindOwned(FLayoutPanelList, Panel);
+        KEST_ASSERT(It != FLayoutPanelList.end());
+        Ordered.push_back(std::move(*It));
+        FLayoutPanelList.erase(It);
+    }
+    for (auto &Rest : FLayoutPanelList)
+        Ordered.push_back(std::move(Rest));
+    FLayoutPanelList = std::move(Ordered);
 }
 
 void TKestDockLayoutEngine::RebuildRoot()

@@ -18,12 +18,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "KestDockingPanel.h"
 
 class TKestDockControlPanel;
 class TKestDockSplitLayoutPanel;
+
+using TKestDockPanelSet = std::unordered_set<const TKestDockPanelBase *>;
 
 class TKestDockLayoutEngine
 {
@@ -62,6 +65,9 @@ public:
     // A window destroyed elsewhere leaves its slot empty.
     void ResetDockWindow(TKestDockCustomWindow *Window);
     bool DeleteDockWindow(TKestDockCustomWindow *Window);
+    // Takes a floating window out of the list, root and all, for the caller to add
+    // again; null when it is not listed.
+    std::unique_ptr<TKestDockCustomWindow> TakeDockWindow(TKestDockCustomWindow *Window);
     void DockWindowActivated(TKestDockCustomWindow *Window);
     void DetachDockPanel(TKestDockPanelBase *Panel);
 
@@ -86,6 +92,12 @@ public:
     // Frees windows and layout panels (and with FreeControlPanels the control panels
     // and the central panel); surviving panels are detached.
     void ClearLayout(bool FreeControlPanels);
+    // The same for a layout about to be replaced, keeping the layout panels of Kept:
+    // the nodes of InPlace keep their parent (a root its window or the site), every
+    // other node is detached.
+    void ClearLayoutExcept(const TKestDockPanelSet &Kept, const TKestDockPanelSet &InPlace);
+    // Puts the listed layout panels first in the register, in the order given.
+    void OrderLayoutPanels(const std::vector<TKestDockPanelBase *> &Order);
     // A fresh root split holding the central panel, after ClearLayout(false).
     void RebuildRoot();
     // Forgets the central panel and the control panels without freeing them.
@@ -103,6 +115,8 @@ private:
     using TOwnedPanels = std::vector<std::unique_ptr<TKestDockPanelBase>>;
 
     TKestDockPanelBase *CreateCentralPanel(bool DocumentLayout);
+    // Frees the floating and auto-hide windows (their roots stay) and forgets the root.
+    void FreeWindows();
     std::vector<TKestDockPanelBase *> PreservedPanels() const;
     bool FreeEmptyPanelsPass();
     void CheckSubtree(const TKestDockPanelBase *Panel, std::vector<const TKestDockPanelBase *> &Seen,

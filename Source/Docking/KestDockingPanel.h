@@ -95,6 +95,11 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    // The stored geometry of a new node (empty); the widget keeps its own until the
+    // next layout pass places it.
+    void ForgetGeometry() { FGeometry = TRectF(); }
+
 private:
     TKestDockLayoutEngine *CurrentEngine() const;
 

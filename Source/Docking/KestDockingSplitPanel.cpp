@@ -200,6 +200,23 @@ void TKestDockSplitLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
     UpdateSplitters();
 }
 
+void TKestDockSplitLayoutPanel::SetHorizontal(bool Horizontal)
+{
+    if (Horizontal == FHorizontal)
+        return;
+    FHorizontal = Horizontal;
+    FSplitterList.clear();
+    FSplittersDirty = true;
+}
+
+void TKestDockSplitLayoutPanel::ResetForLoad()
+{
+    TKestDockLayoutPanel::ResetForLoad();
+    // As after inserting the present children one by one.
+    FNext = nullptr;
+    FAfter = !FChildPanelList.empty();
+}
+
 void TKestDockSplitLayoutPanel::SetExtraInsertParam(TKestDockPanelBase *Next, bool After)
 {
     FNext = Next;
