@@ -74,6 +74,12 @@ bool TKestDockPanelBase::IsInFloatingWindow() const
 void TKestDockPanelBase::SetGeometry(const TRectF &Rect)
 {
     FGeometry = Rect;
+    ApplyGeometry();
+}
+
+void TKestDockPanelBase::ApplyGeometry()
+{
+    const TRectF &Rect = FGeometry;
     setGeometry(QRect(RoundHalfEven(Rect.Left), RoundHalfEven(Rect.Top),
                       std::max(0, RoundHalfEven(Rect.Right) - RoundHalfEven(Rect.Left)),
                       std::max(0, RoundHalfEven(Rect.Bottom) - RoundHalfEven(Rect.Top))));

@@ -96,9 +96,10 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    // The stored geometry of a new node (empty); the widget keeps its own until the
-    // next layout pass places it.
-    void ForgetGeometry() { FGeometry = TRectF(); }
+    // The stored geometry alone: the widget keeps its own until ApplyGeometry (or the
+    // next SetGeometry) places it.
+    void StoreGeometry(const TRectF &Rect) { FGeometry = Rect; }
+    void ApplyGeometry();
 
 private:
     TKestDockLayoutEngine *CurrentEngine() const;

@@ -333,6 +333,27 @@ TEST_F(DockingTest, TabStripReusesItsMeasuresOnlyWhileTheyHold)
     ExpectSameTabs(900, "selection");
 }
 
+// A panel behind another tab is not resized with its group; it takes the group's
+// present geometry when it comes to the front.
+TEST_F(DockingTest, APanelBehindAnotherTabTakesItsGeometryWhenShown)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::BottomDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    ASSERT_EQ(GroupOf(A)->ActivePanel(), B);
+    Form->resize(700, 450);
+    Manager->RecalcDockLayout();
+    ASSERT_TRUE(A->isHidden());
+    GroupOf(A)->SetActivePanel(A, false, true);
+    ASSERT_FALSE(A->isHidden());
+    const TRectF R = A->GetGeometry();
+    EXPECT_EQ(R.Width(), 700);
+    EXPECT_EQ(A->geometry(), QRect(RoundHalfEven(R.Left), RoundHalfEven(R.Top), RoundHalfEven(R.Width()),
+                                   RoundHalfEven(R.Height())));
+    EXPECT_EQ(A->GetTitleBar()->width(), 700);
+    EXPECT_EQ(B->geometry().size(), A->geometry().size());
+    ExpectSane();
+}
+
 TEST_F(DockingTest, TabGroupShowsTabsForTwoOrMorePanels)
 {
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
