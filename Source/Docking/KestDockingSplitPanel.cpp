@@ -500,12 +500,30 @@ void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TK
             TKestDockPanelSplitter *Splitter = FSplitterList[SplitterIndex++].get();
             Splitter->setGeometry(TRect::Intersect(Bar, Bounds).ToQRect());
             Splitter->setVisible(true);
-            Splitter->raise();
         }
         PanelList[I]->setVisible(true);
         PanelList[I]->SetGeometry(PaneR);
         Near = Far + KestDockConst::SplitterSize;
     }
+    RaiseSplitters();
+}
+
+void TKestDockSplitLayoutPanel::RaiseSplitters()
+{
+    // The bars paint over the panes. Raising costs even a bar that is on top already,
+    // so they are raised only when a pane stands above one of them.
+    const QObjectList &Children = children();
+    qsizetype LowestBar = Children.size(), HighestPane = -1;
+    for (qsizetype I = 0; I < Children.size(); ++I) {
+        if (qobject_cast<TKestDockPanelSplitter *>(Children[I]))
+            LowestBar = std::min(LowestBar, I);
+        else if (qobject_cast<TKestDockPanelBase *>(Children[I]))
+            HighestPane = I;
+    }
+    if (LowestBar > HighestPane)
+        return;
+    for (const auto &Splitter : FSplitterList)
+        Splitter->raise();
 }
 
 TRectF TKestDockSplitLayoutPanel::CalcChildRectInSplit(bool Horizontal, const TKestDockPanelArray &PanelList,

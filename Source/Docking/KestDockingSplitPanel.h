@@ -147,6 +147,7 @@ private:
     friend void LiftSingleChild(TKestDockLayoutPanel *Panel);
 
     void RebuildSplitters() const;
+    void RaiseSplitters();
 
     mutable std::vector<std::unique_ptr<TKestDockPanelSplitter>> FSplitterList;
     mutable bool FSplittersDirty = false;
