@@ -400,26 +400,14 @@ void TKestDockLayoutEngine::CloseAutoHideWindow(TKestDockCustomWindow *Window)
 
 void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
 {
-    FreeWindows();
-    const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
-    for (TKestDockPanelBase *Panel : Layouts) {
-        Panel->SetParentPanel(nullptr);
-        Panel->setParent(nullptr);
-    }
-    const std::vector<TKestDockControlPanel *> Controls = ControlPanelList();
-    for (TKestDockControlPanel *Panel : Controls)
-        Panel->SetParentPanel(nullptr);
-    if (FCentralPanel)
-        FCentralPanel->SetParentPanel(nullptr);
-    if (FreeControlPanels) {
-        if (FCentralPanel)
-            FreePanel(FCentralPanel.get());
-        for (TKestDockControlPanel *Panel : Controls)
-            FreePanel(Panel);
-    }
-    for (TKestDockPanelBase *Panel : Layouts)
-        FreePanel(Panel);
+    ClearLayoutExcept({}, {});
     KEST_ASSERT(FLayoutPanelList.empty());
+    if (!FreeControlPanels)
+        return;
+    if (FCentralPanel)
+        FreePanel(FCentralPanel.get());
+    for (TKestDockControlPanel *Panel : ControlPanelList())
+        FreePanel(Panel);
 }
 
 void TKestDockLayoutEngine::ClearLayoutExcept(const TKestDockPanelSet &Kept, const TKestDockPanelSet &InPlace)

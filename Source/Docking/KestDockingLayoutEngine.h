@@ -11,7 +11,8 @@
 // Call flow of a layout pass (the manager's outermost EndUpdate):
 //   DeleteEmptyDockControls  -> frees empty groups and splits, lifts single children,
 //                               finalises and frees emptied windows
-//   UpdateLayoutGeometry     -> auto-hide strips take their bands, margin, root split
+//   UpdateLayoutGeometry     -> auto-hide strips take their bands, margin, root split,
+//                               in one limits pass (each panel's limits computed once)
 
 #include <QStringList>
 
