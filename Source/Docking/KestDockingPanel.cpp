@@ -123,6 +123,14 @@ int TKestDockPanelBase::ContainsPanel(const TKestDockPanelBase *PanelBase) const
     return PanelBase == this ? 1 : -1;
 }
 
+bool TKestDockPanelBase::HoldsPanel(const TKestDockPanelBase *Panel) const
+{
+    for (const TKestDockPanelBase *P = Panel; P; P = P->FParentPanel)
+        if (P == this)
+            return true;
+    return false;
+}
+
 void TKestDockPanelBase::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
 {
     MinMaxSize.MinSize = TSizeF(0, 0);

@@ -86,6 +86,9 @@ public:
     virtual bool IsAutoHide() const { return false; }
     // 1 for the node itself, else -1; layouts answer the child index that holds it.
     virtual int ContainsPanel(const TKestDockPanelBase *PanelBase) const;
+    // Whether Panel is this node or lies below it; found up Panel's parents, which
+    // is shorter than a walk down this node's subtree.
+    bool HoldsPanel(const TKestDockPanelBase *Panel) const;
     virtual void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const;
     // GetMinMaxData, computed once per limits pass of the engine (TKestDockLimitsPass)
     // and afresh outside one. Containers ask their children through this.

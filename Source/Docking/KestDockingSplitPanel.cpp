@@ -337,7 +337,7 @@ void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
             continue;
         }
         Visible.push_back(Child);
-        HoldsCentral = HoldsCentral || (Central && Child->ContainsPanel(Central) != -1);
+        HoldsCentral = HoldsCentral || (Central && Child->HoldsPanel(Central));
     }
     if (HoldsCentral && !DockManager()->IsCentralPanelVisible())
         Central->SetGeometry(TRectF());
@@ -424,7 +424,7 @@ void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager
         const TKestDockMinMaxSize Limits = P->PassMinMaxData();
         const TSizeF Dock = P->GetDockSize();
         Inputs.push_back({P->GetDockLength(Horizontal), Limits.GetMinSize(Horizontal), Limits.GetMaxSize(Horizontal),
-                          Central && P->ContainsPanel(Central) != -1, Dock.cx == 0 && Dock.cy == 0});
+                          Central && P->HoldsPanel(Central), Dock.cx == 0 && Dock.cy == 0});
     }
     const bool CentralVisible = Manager && Manager->IsCentralPanelVisible();
     const TKestDockPaneDistribution D = DistributePaneLengths(
