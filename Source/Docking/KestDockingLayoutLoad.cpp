@@ -2,7 +2,8 @@
 // checked (every ID, class, kind, parent, size and rectangle) before the current
 // layout is touched; only an accepted file replaces the layout. Control panels are
 // never created: the file's IDs name panels the application already made. Panels the
-// file does not list stay with the manager, closed.
+// file does not list stay with the manager, closed. The replacement keeps the layout
+// panels and floating windows the file names again (TLayoutApplier).
 
 #include <QFile>
 #include <QHash>
