@@ -1,9 +1,11 @@
 #include "DockingFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <algorithm>
@@ -156,6 +158,25 @@ TEST_F(LayoutFileTest, ALoadOverAnotherLayoutGivesTheFilesTreeAndFreesTheRest)
     }
     EXPECT_GT(Kept, 0);
     EXPECT_GT(Freed, 0);
+}
+
+// A kept group that gets its panels back is visible while the load fills it; the
+// load still moves no focus, as a load into new groups does not.
+TEST_F(LayoutFileTest, ALoadMovesNoFocus)
+{
+    const QByteArray File = Save();
+    Manager->RemoveDockPanel(C);
+    Manager->RecalcDockLayout();
+    auto *Edit = new QLineEdit;
+    Manager->SetCentralControl(Edit);
+    QApplication::setActiveWindow(Form.get());
+    Edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Edit);
+    const TKestDockTabbedLayoutPanel *Group = GroupOf(B);
+    ASSERT_TRUE(Load(File));
+    EXPECT_EQ(GroupOf(C), Group); // kept, and filled while shown
+    EXPECT_EQ(QApplication::focusWidget(), Edit);
+    EXPECT_EQ(Group->ActivePanel(), C);
 }
 
 TEST_F(LayoutFileTest, SizesUseThePointInAnyLocale)
