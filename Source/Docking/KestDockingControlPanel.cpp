@@ -273,9 +273,23 @@ void TKestDockControlPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
 
 void TKestDockControlPanel::SetGeometry(const TRectF &Rect)
 {
-    // The resize event lays the title bar and the content out; a hidden panel gets
-    // it when it is shown.
+    // The resize event lays the title bar and the content out.
+    if (isHidden()) {
+        StoreGeometry(Rect);
+        FGeometryPending = true;
+        return;
+    }
+    FGeometryPending = false;
     TKestDockPanelBase::SetGeometry(Rect);
+}
+
+void TKestDockControlPanel::setVisible(bool Visible)
+{
+    if (Visible && FGeometryPending) {
+        FGeometryPending = false;
+        ApplyGeometry();
+    }
+    TKestDockPanelBase::setVisible(Visible);
 }
 
 void TKestDockControlPanel::resizeEvent(QResizeEvent *Event)

@@ -117,7 +117,10 @@ public:
     void ParentLayoutChanged() override;
     TKestDockPanelBase *Clone(TKestDockPanelMap *PanelMap) override;
     void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const override;
+    // A panel behind another tab (hidden) takes its widget geometry when it is shown:
+    // resizing the hidden panels of every group is a good part of a layout pass.
     void SetGeometry(const TRectF &Rect) override;
+    void setVisible(bool Visible) override;
 
     // The message shown by a panel without content.
     QString PlaceholderText() const;
@@ -152,4 +155,5 @@ private:
     TKestDockPanelAreas FAllowedAreas = AllDockPanelAreas;
     TKestDockControlPanelInfo FInfo;
     TKestDockControlPanelLayout *FLayout = nullptr; // child widget
+    bool FGeometryPending = false; // hidden since the stored geometry changed
 };

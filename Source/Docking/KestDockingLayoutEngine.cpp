@@ -79,6 +79,27 @@ TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayou
     return FCentralPanel.get();
 }
 
+void TKestDockLayoutEngine::SetLayoutDirty()
+{
+    FDirty = true;
+    if (FLimitsPassID != 0)
+        FLimitsPassID = ++FLimitsPassSerial;
+}
+
+TKestDockLimitsPass::TKestDockLimitsPass(TKestDockLayoutEngine *Engine)
+    : FEngine(Engine), FNested(Engine && Engine->FLimitsPassID != 0)
+{
+    if (Engine)
+        Engine->FLimitsPassID = ++Engine->FLimitsPassSerial;
+}
+
+TKestDockLimitsPass::~TKestDockLimitsPass()
+{
+    // Whatever the inner pass did, the outer one goes on with limits computed afresh.
+    if (FEngine)
+        FEngine->FLimitsPassID = FNested ? ++FEngine->FLimitsPassSerial : 0;
+}
+
 bool TKestDockLayoutEngine::IsValid() const
 {
     return FRootSplitPanel && FManager && FCentralPanel
@@ -206,6 +227,17 @@ bool TKestDockLayoutEngine::DeleteDockWindow(TKestDockCustomWindow *Window)
     return false;
 }
 
+std::unique_ptr<TKestDockCustomWindow> TKestDockLayoutEngine::TakeDockWindow(TKestDockCustomWindow *Window)
+{
+    const auto It = std::find_if(FWindowList.begin(), FWindowList.end(),
+                                 [Window](const auto &W) { return W.get() == Window; });
+    if (It == FWindowList.end())
+        return nullptr;
+    std::unique_ptr<TKestDockCustomWindow> Taken = std::move(*It);
+    FWindowList.erase(It);
+    return Taken;
+}
+
 void TKestDockLayoutEngine::DockWindowActivated(TKestDockCustomWindow *Window)
 {
     const auto It = std::find_if(FWindowList.begin(), FWindowList.end(),
@@ -267,7 +299,8 @@ void TKestDockLayoutEngine::SetRootPanel(TKestDockSplitLayoutPanel *Panel)
     KEST_ASSERT(Panel);
     FRootSplitPanel = Panel;
     QWidget *Site = FManager->DockLayout();
-    Panel->setParent(Site);
+    if (Panel->parentWidget() != Site)
+        Panel->setParent(Site);
     if (Site)
         Panel->show();
 }
@@ -295,6 +328,7 @@ void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect)
 {
     if (FFinalized)
         return;
+    const TKestDockLimitsPass Pass(this);
     TRectF R = Rect;
     for (const auto &Window : FAutoHideWindows)
         if (Window)
@@ -366,6 +400,38 @@ void TKestDockLayoutEngine::CloseAutoHideWindow(TKestDockCustomWindow *Window)
 
 void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
 {
+    ClearLayoutExcept({}, {});
+    KEST_ASSERT(FLayoutPanelList.empty());
+    if (!FreeControlPanels)
+        return;
+    if (FCentralPanel)
+        FreePanel(FCentralPanel.get());
+    for (TKestDockControlPanel *Panel : ControlPanelList())
+        FreePanel(Panel);
+}
+
+void TKestDockLayoutEngine::ClearLayoutExcept(const TKestDockPanelSet &Kept, const TKestDockPanelSet &InPlace)
+{
+    FreeWindows();
+    const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
+    for (TKestDockPanelBase *Panel : Layouts) {
+        if (InPlace.count(Panel))
+            continue;
+        Panel->SetParentPanel(nullptr);
+        Panel->setParent(nullptr);
+    }
+    for (TKestDockControlPanel *Panel : ControlPanelList())
+        if (!InPlace.count(Panel))
+            Panel->SetParentPanel(nullptr);
+    if (FCentralPanel && !InPlace.count(FCentralPanel.get()))
+        FCentralPanel->SetParentPanel(nullptr);
+    for (TKestDockPanelBase *Panel : Layouts)
+        if (!Kept.count(Panel))
+            FreePanel(Panel);
+}
+
+void TKestDockLayoutEngine::FreeWindows()
+{
     FRootSplitPanel = nullptr;
     while (!FWindowList.empty()) {
         std::unique_ptr<TKestDockCustomWindow> Window = std::move(FWindowList.front());
@@ -379,25 +445,21 @@ void TKestDockLayoutEngine::ClearLayout(bool FreeControlPanels)
             Owned->SetLayoutPanel(nullptr);
     }
     FClosedWindows.clear();
-    const std::vector<TKestDockPanelBase *> Layouts = LayoutPanelList();
-    for (TKestDockPanelBase *Panel : Layouts) {
-        Panel->SetParentPanel(nullptr);
-        Panel->setParent(nullptr);
+}
+
+void TKestDockLayoutEngine::OrderLayoutPanels(const std::vector<TKestDockPanelBase *> &Order)
+{
+    TOwned Ordered;
+    Ordered.reserve(FLayoutPanelList.size());
+    for (TKestDockPanelBase *Panel : Order) {
+        const auto It = FindOwned(FLayoutPanelList, Panel);
+        KEST_ASSERT(It != FLayoutPanelList.end());
+        Ordered.push_back(std::move(*It));
+        FLayoutPanelList.erase(It);
     }
-    const std::vector<TKestDockControlPanel *> Controls = ControlPanelList();
-    for (TKestDockControlPanel *Panel : Controls)
-        Panel->SetParentPanel(nullptr);
-    if (FCentralPanel)
-        FCentralPanel->SetParentPanel(nullptr);
-    if (FreeControlPanels) {
-        if (FCentralPanel)
-            FreePanel(FCentralPanel.get());
-        for (TKestDockControlPanel *Panel : Controls)
-            FreePanel(Panel);
-    }
-    for (TKestDockPanelBase *Panel : Layouts)
-        FreePanel(Panel);
-    KEST_ASSERT(FLayoutPanelList.empty());
+    for (auto &Rest : FLayoutPanelList)
+        Ordered.push_back(std::move(Rest));
+    FLayoutPanelList = std::move(Ordered);
 }
 
 void TKestDockLayoutEngine::RebuildRoot()

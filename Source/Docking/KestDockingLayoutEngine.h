@@ -11,19 +11,23 @@
 // Call flow of a layout pass (the manager's outermost EndUpdate):
 //   DeleteEmptyDockControls  -> frees empty groups and splits, lifts single children,
 //                               finalises and frees emptied windows
-//   UpdateLayoutGeometry     -> auto-hide strips take their bands, margin, root split
+//   UpdateLayoutGeometry     -> auto-hide strips take their bands, margin, root split,
+//                               in one limits pass (each panel's limits computed once)
 
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "KestDockingPanel.h"
 
 class TKestDockControlPanel;
 class TKestDockSplitLayoutPanel;
+
+using TKestDockPanelSet = std::unordered_set<const TKestDockPanelBase *>;
 
 class TKestDockLayoutEngine
 {
@@ -35,7 +39,8 @@ public:
 
     // A root split (when there is none) and a new central panel as its first child.
     TKestDockPanelBase *Init(bool DocumentLayout);
-    void SetLayoutDirty() { FDirty = true; }
+    // A tree change also ends the reuse of limits within a running limits pass.
+    void SetLayoutDirty();
     bool IsDirty() const { return FDirty; }
     bool IsFinalized() const { return FFinalized; }
     bool IsValid() const;
@@ -61,6 +66,9 @@ public:
     // A window destroyed elsewhere leaves its slot empty.
     void ResetDockWindow(TKestDockCustomWindow *Window);
     bool DeleteDockWindow(TKestDockCustomWindow *Window);
+    // Takes a floating window out of the list, root and all, for the caller to add
+    // again; null when it is not listed.
+    std::unique_ptr<TKestDockCustomWindow> TakeDockWindow(TKestDockCustomWindow *Window);
     void DockWindowActivated(TKestDockCustomWindow *Window);
     void DetachDockPanel(TKestDockPanelBase *Panel);
 
@@ -85,6 +93,12 @@ public:
     // Frees windows and layout panels (and with FreeControlPanels the control panels
     // and the central panel); surviving panels are detached.
     void ClearLayout(bool FreeControlPanels);
+    // The same for a layout about to be replaced, keeping the layout panels of Kept:
+    // the nodes of InPlace keep their parent (a root its window or the site), every
+    // other node is detached.
+    void ClearLayoutExcept(const TKestDockPanelSet &Kept, const TKestDockPanelSet &InPlace);
+    // Puts the listed layout panels first in the register, in the order given.
+    void OrderLayoutPanels(const std::vector<TKestDockPanelBase *> &Order);
     // A fresh root split holding the central panel, after ClearLayout(false).
     void RebuildRoot();
     // Forgets the central panel and the control panels without freeing them.
@@ -94,10 +108,16 @@ public:
     // The tree's invariants; the empty list when they all hold.
     QStringList CheckSanity() const;
 
+    // The running limits pass, 0 outside one.
+    int LimitsPassID() const { return FLimitsPassID; }
+
 private:
+    friend class TKestDockLimitsPass;
     using TOwnedPanels = std::vector<std::unique_ptr<TKestDockPanelBase>>;
 
     TKestDockPanelBase *CreateCentralPanel(bool DocumentLayout);
+    // Frees the floating and auto-hide windows (their roots stay) and forgets the root.
+    void FreeWindows();
     std::vector<TKestDockPanelBase *> PreservedPanels() const;
     bool FreeEmptyPanelsPass();
     void CheckSubtree(const TKestDockPanelBase *Panel, std::vector<const TKestDockPanelBase *> &Seen,
@@ -114,4 +134,24 @@ private:
     TKestDockPanelManager *FManager; // not owned
     bool FDirty = false;
     bool FFinalized = false;
+    int FLimitsPassID = 0;
+    int FLimitsPassSerial = 0;
+};
+
+// A scope in which every panel computes its minimum and maximum sizes once
+// (PassMinMaxData): a layout pass would otherwise compute a subtree's limits again at
+// each level of nested splits above it. Scopes nest; the outer pass resumes with
+// limits computed afresh.
+class TKestDockLimitsPass
+{
+public:
+    // Nothing without an engine.
+    explicit TKestDockLimitsPass(TKestDockLayoutEngine *Engine);
+    ~TKestDockLimitsPass();
+    TKestDockLimitsPass(const TKestDockLimitsPass &) = delete;
+    TKestDockLimitsPass &operator=(const TKestDockLimitsPass &) = delete;
+
+private:
+    TKestDockLayoutEngine *FEngine; // not owned
+    bool FNested;
 };

@@ -2,10 +2,13 @@
 // checked (every ID, class, kind, parent, size and rectangle) before the current
 // layout is touched; only an accepted file replaces the layout. Control panels are
 // never created: the file's IDs name panels the application already made. Panels the
-// file does not list stay with the manager, closed.
+// file does not list stay with the manager, closed. The replacement keeps the layout
+// panels and floating windows the file names again (TLayoutApplier).
 
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
+#include <QSet>
 
 #include <cmath>
 #include <cstdlib>
@@ -328,58 +331,214 @@ TKestDockLayoutPanel *NewLayout(TKestDockPanelManager &Manager, const TFileLayou
     return nullptr;
 }
 
-// Replaces the engine's layout by the checked model.
-void ApplyModel(TKestDockPanelManager &Manager, TKestDockLayoutEngine &Engine, const TFileModel &M)
+// Layout kinds a load may keep: splits and tab groups (document areas and auto-hide
+// strips have state of their own and are made anew).
+bool IsKeptKind(const TFileLayout &L)
 {
-    TKestDockUpdateLock Lock(&Manager);
-    Engine.ClearLayout(false);
-    std::map<QString, TKestDockPanelBase *> Map;
-    for (TKestDockControlPanel *P : Engine.ControlPanelList()) {
-        P->GetInfo().Clear();
-        Map[P->GetID()] = P;
-    }
-    TKestDockPanelBase *Central = Engine.GetCentralPanel();
-    Central->SetDockSize(M.CentralSize);
-    Map[Central->GetID()] = Central;
-    for (const TFileLayout &L : M.Layouts) {
-        TKestDockLayoutPanel *Layout = L.IsCentral ? static_cast<TKestDockLayoutPanel *>(Central) : NewLayout(Manager, L);
-        if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout))
-            Split->SetHorizontal(L.Horizontal);
-        if (!L.IsCentral)
-            Layout->SetID(L.ID);
-        Layout->SetDockSize(L.Size);
-        Map[L.ID] = Layout;
-    }
-    for (const TFilePanel &P : M.Panels) {
-        auto *Panel = static_cast<TKestDockControlPanel *>(Map[P.ID]);
-        Panel->SetDockSize(P.Size);
-        TKestDockControlPanelInfo &Info = Panel->GetInfo();
-        QPointer<TKestDockPanelBase> *Owners[3] = {&Info.DockingOwner, &Info.FloatingOwner, &Info.LastOwner};
-        for (int I = 0; I < 3; ++I)
-            *Owners[I] = P.Owners[I].isEmpty() ? nullptr : Map[P.Owners[I]];
-    }
-    for (const TFileLayout &L : M.Layouts)
-        for (const QString &Child : L.Children)
-            Map[Child]->SetParentPanel(Map[L.ID]);
-    Engine.SetRootPanel(static_cast<TKestDockSplitLayoutPanel *>(Map[M.Root]));
-    for (const TFileLayout &L : M.Layouts)
-        if (L.Kind == TLayoutKind::AutoHide) {
-            auto Window = std::make_unique<TKestDockAutoHideWindow>(&Manager, L.Side);
-            Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(Map[L.ID]));
-            Engine.SetAutoHideWindow(L.Side, std::move(Window));
-        }
-    for (const TFileWindow &W : M.Windows) {
-        auto Window = std::make_unique<TKestDockWindow>(&Manager);
-        TKestDockWindow *Added = Window.get();
-        Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(Map[W.Root]));
-        Engine.AddDockWindow(std::move(Window));
-        if (W.Visible)
-            Added->ShowOnScreen(W.Rect);
-        else
-            Added->SetScreenGeometry(W.Rect);
-    }
-    Engine.SetLayoutDirty();
+    return (L.Kind == TLayoutKind::Split && L.ClassName == KestDockClass::SplitLayout) || L.Kind == TLayoutKind::Tabbed;
 }
+
+// Puts a checked model in place of the engine's layout. A layout panel the file names
+// again (same ID, same class) is kept instead of freed and made anew, and so is a
+// floating window whose root is kept; a kept panel whose children are the file's, in
+// order, keeps them where they are. What comes out is the tree a fresh build gives:
+// kept panels are reset to a new panel's state, every group shows its last panel as a
+// new one does, and the registers and the window list follow the file's order.
+class TLayoutApplier
+{
+public:
+    TLayoutApplier(TKestDockPanelManager &Manager, TKestDockLayoutEngine &Engine, const TFileModel &M)
+        : FManager(Manager), FEngine(Engine), FModel(M)
+    {
+    }
+
+    void Apply()
+    {
+        MatchPanels();
+        MatchWindows();
+        FindUnchanged();
+        FEngine.ClearLayoutExcept(FKeptSet, FInPlace);
+        BuildLayouts();
+        SetOwners();
+        LinkChildren();
+        ActivateGroups();
+        FEngine.SetRootPanel(static_cast<TKestDockSplitLayoutPanel *>(FMap[FModel.Root]));
+        MakeAutoHideWindows();
+        PlaceWindows();
+        FEngine.OrderLayoutPanels(FOrder);
+        // The panels' actions follow where they now stand.
+        for (const TFilePanel &P : FModel.Panels)
+            FMap[P.ID]->ParentLayoutChanged();
+        FEngine.SetLayoutDirty();
+    }
+
+private:
+    void MatchPanels()
+    {
+        for (TKestDockControlPanel *P : FEngine.ControlPanelList()) {
+            P->GetInfo().Clear();
+            FMap[P->GetID()] = P;
+        }
+        TKestDockPanelBase *Central = FEngine.GetCentralPanel();
+        Central->SetDockSize(FModel.CentralSize);
+        FMap[Central->GetID()] = Central;
+        QHash<QString, TKestDockPanelBase *> Old;
+        for (TKestDockPanelBase *P : FEngine.LayoutPanelList())
+            Old[P->GetID()] = P;
+        for (const TFileLayout &L : FModel.Layouts) {
+            TKestDockPanelBase *Panel = L.IsCentral || !IsKeptKind(L) ? nullptr : Old.value(L.ID);
+            if (Panel && Panel->ClassNameIs(L.ClassName)) {
+                FKept[L.ID] = static_cast<TKestDockLayoutPanel *>(Panel);
+                FKeptSet.insert(Panel);
+            }
+        }
+    }
+
+    // A window is kept with its root, at a rectangle a new one could take as well. A
+    // hidden window that the file shows is not: showing it would first lay its panels
+    // out at the size it had (and documents take the size they are shown at).
+    void MatchWindows()
+    {
+        QHash<const TKestDockPanelBase *, const TFileWindow *> ByRoot;
+        for (const TFileWindow &W : FModel.Windows)
+            if (FKept.contains(W.Root) && !W.Rect.IsEmpty())
+                ByRoot[FKept[W.Root]] = &W;
+        for (TKestDockCustomWindow *Window : FEngine.GetWindowList()) {
+            auto *Floating = dynamic_cast<TKestDockWindow *>(Window);
+            const TFileWindow *W = Floating ? ByRoot.take(Floating->GetLayoutPanel()) : nullptr;
+            if (!W || (W->Visible && !Floating->IsVisible()))
+                continue;
+            FInPlace.insert(Floating->GetLayoutPanel());
+            FKeptWindows[W] = FEngine.TakeDockWindow(Window);
+        }
+    }
+
+    // The node a file ID names: a control panel, the central panel or a kept layout.
+    TKestDockPanelBase *Present(const QString &ID) const
+    {
+        if (TKestDockPanelBase *Panel = FMap.value(ID))
+            return Panel;
+        return FKept.value(ID);
+    }
+
+    void FindUnchanged()
+    {
+        TKestDockPanelBase *Central = FEngine.GetCentralPanel();
+        for (const TFileLayout &L : FModel.Layouts) {
+            const auto *Layout = L.IsCentral ? qobject_cast<const TKestDockLayoutPanel *>(Central) : FKept.value(L.ID);
+            if (!Layout || Layout->GetChildCount() != L.Children.size())
+                continue;
+            bool Same = true;
+            for (int I = 0; I < L.Children.size() && Same; ++I)
+                Same = Layout->ChildPanelList()[size_t(I)] == Present(L.Children[I]);
+            if (!Same)
+                continue;
+            FUnchanged.insert(L.ID);
+            FInPlace.insert(Layout->ChildPanelList().begin(), Layout->ChildPanelList().end());
+        }
+        if (FEngine.GetRootPanel() && FKept.value(FModel.Root) == FEngine.GetRootPanel())
+            FInPlace.insert(FEngine.GetRootPanel());
+    }
+
+    void BuildLayouts()
+    {
+        for (const TFileLayout &L : FModel.Layouts) {
+            TKestDockLayoutPanel *Layout = FKept.value(L.ID);
+            if (L.IsCentral)
+                Layout = static_cast<TKestDockLayoutPanel *>(FEngine.GetCentralPanel());
+            else if (Layout)
+                Layout->ResetForLoad();
+            else
+                Layout = NewLayout(FManager, L);
+            if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout))
+                Split->SetHorizontal(L.Horizontal);
+            if (!L.IsCentral) {
+                Layout->SetID(L.ID);
+                FOrder.push_back(Layout);
+            }
+            Layout->SetDockSize(L.Size);
+            FMap[L.ID] = Layout;
+        }
+    }
+
+    void SetOwners()
+    {
+        for (const TFilePanel &P : FModel.Panels) {
+            auto *Panel = static_cast<TKestDockControlPanel *>(FMap[P.ID]);
+            Panel->SetDockSize(P.Size);
+            TKestDockControlPanelInfo &Info = Panel->GetInfo();
+            QPointer<TKestDockPanelBase> *Owners[3] = {&Info.DockingOwner, &Info.FloatingOwner, &Info.LastOwner};
+            for (int I = 0; I < 3; ++I)
+                *Owners[I] = P.Owners[I].isEmpty() ? nullptr : FMap[P.Owners[I]];
+        }
+    }
+
+    void LinkChildren()
+    {
+        for (const TFileLayout &L : FModel.Layouts)
+            if (!FUnchanged.contains(L.ID))
+                for (const QString &Child : L.Children)
+                    FMap[Child]->SetParentPanel(FMap[L.ID]);
+    }
+
+    void MakeAutoHideWindows()
+    {
+        for (const TFileLayout &L : FModel.Layouts)
+            if (L.Kind == TLayoutKind::AutoHide) {
+                auto Window = std::make_unique<TKestDockAutoHideWindow>(&FManager, L.Side);
+                Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(FMap[L.ID]));
+                FEngine.SetAutoHideWindow(L.Side, std::move(Window));
+            }
+    }
+
+    void PlaceWindows()
+    {
+        for (const TFileWindow &W : FModel.Windows) {
+            std::unique_ptr<TKestDockCustomWindow> Kept = std::move(FKeptWindows[&W]);
+            auto *Window = static_cast<TKestDockWindow *>(Kept.get());
+            if (Window) {
+                FEngine.AddDockWindow(std::move(Kept));
+            } else {
+                auto Made = std::make_unique<TKestDockWindow>(&FManager);
+                Window = Made.get();
+                Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(FMap[W.Root]));
+                FEngine.AddDockWindow(std::move(Made));
+            }
+            if (W.Visible) {
+                Window->ShowOnScreen(W.Rect);
+            } else {
+                Window->Hide();
+                Window->SetScreenGeometry(W.Rect);
+            }
+        }
+    }
+
+    // A new group shows the panel added last, and the manager's active panel is the
+    // last one added overall (before the windows are placed, as for new groups).
+    void ActivateGroups()
+    {
+        TKestDockControlPanel *Last = nullptr;
+        for (const TFileLayout &L : FModel.Layouts) {
+            if (!L.IsGroup() || L.Children.isEmpty())
+                continue;
+            Last = static_cast<TKestDockControlPanel *>(FMap[L.Children.back()]);
+            static_cast<TKestDockTabbedLayoutPanel *>(FMap[L.ID])->SetActivePanel(Last, false, true);
+        }
+        if (Last)
+            FManager.SetActiveDockPanel(Last, true);
+    }
+
+    TKestDockPanelManager &FManager;
+    TKestDockLayoutEngine &FEngine;
+    const TFileModel &FModel;
+    QHash<QString, TKestDockPanelBase *> FMap;    // file ID -> node of the loaded layout
+    QHash<QString, TKestDockLayoutPanel *> FKept; // file ID -> kept layout panel
+    TKestDockPanelSet FKeptSet;
+    TKestDockPanelSet FInPlace; // nodes that keep their parent
+    QSet<QString> FUnchanged;   // kept layouts whose children stay
+    std::map<const TFileWindow *, std::unique_ptr<TKestDockCustomWindow>> FKeptWindows;
+    std::vector<TKestDockPanelBase *> FOrder; // the layout register, in file order
+};
 
 } // namespace
 
@@ -395,7 +554,14 @@ bool TKestDockPanelManager::LoadFromStream(QIODevice &Stream)
     const std::optional<TFileModel> Model = TLayoutFileReader(*Engine).Read(Document.DocumentElement());
     if (!Model)
         return false;
-    ApplyModel(*this, *Engine, *Model);
+    TKestDockUpdateLock Lock(this);
+    FState = TKestDockManagerState::dsReadState;
+    struct TReset
+    {
+        TKestDockManagerState &State;
+        ~TReset() { State = TKestDockManagerState::dsNormalState; }
+    } Reset{FState};
+    TLayoutApplier(*this, *Engine, *Model).Apply();
     return true;
 }
 

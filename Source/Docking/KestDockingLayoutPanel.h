@@ -38,6 +38,10 @@ public:
     // The side an auto-hide layout stands on; no area for the other kinds.
     virtual TKestDockPanelArea GetDockArea() const { return NoDockPanelArea; }
 
+    // Back to the state a new panel of its kind has, for a layout load that keeps the
+    // panel: its children and dock size are the loader's.
+    virtual void ResetForLoad() { StoreGeometry(TRectF()); }
+
     // Leaves the limits as they are; kept as the hook the groups call after combining.
     void AdjustMinMaxClientSize(TKestDockMinMaxSize &MinMaxSize, bool Caption) const {}
 

@@ -74,6 +74,12 @@ bool TKestDockPanelBase::IsInFloatingWindow() const
 void TKestDockPanelBase::SetGeometry(const TRectF &Rect)
 {
     FGeometry = Rect;
+    ApplyGeometry();
+}
+
+void TKestDockPanelBase::ApplyGeometry()
+{
+    const TRectF &Rect = FGeometry;
     setGeometry(QRect(RoundHalfEven(Rect.Left), RoundHalfEven(Rect.Top),
                       std::max(0, RoundHalfEven(Rect.Right) - RoundHalfEven(Rect.Left)),
                       std::max(0, RoundHalfEven(Rect.Bottom) - RoundHalfEven(Rect.Top))));
@@ -117,12 +123,31 @@ int TKestDockPanelBase::ContainsPanel(const TKestDockPanelBase *PanelBase) const
     return PanelBase == this ? 1 : -1;
 }
 
+bool TKestDockPanelBase::HoldsPanel(const TKestDockPanelBase *Panel) const
+{
+    for (const TKestDockPanelBase *P = Panel; P; P = P->FParentPanel)
+        if (P == this)
+            return true;
+    return false;
+}
+
 void TKestDockPanelBase::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
 {
     MinMaxSize.MinSize = TSizeF(0, 0);
     if (FRole == TKestDockNodeRole::Central && FManager && FManager->IsCentralPanelVisible())
         MinMaxSize.MinSize = FManager->GetMinClientSize();
     MinMaxSize.MaxSize = TSizeF(KestDockConst::MaxPanelSize, KestDockConst::MaxPanelSize);
+}
+
+TKestDockMinMaxSize TKestDockPanelBase::PassMinMaxData() const
+{
+    const TKestDockLayoutEngine *Engine = CurrentEngine();
+    const int Pass = Engine ? Engine->LimitsPassID() : 0;
+    if (Pass == 0 || Pass != FPassMinMaxID) {
+        GetMinMaxData(FPassMinMax);
+        FPassMinMaxID = Pass;
+    }
+    return FPassMinMax;
 }
 
 void TKestDockPanelBase::UpdatePanel(bool ActivateChanged)

@@ -86,11 +86,23 @@ public:
     virtual bool IsAutoHide() const { return false; }
     // 1 for the node itself, else -1; layouts answer the child index that holds it.
     virtual int ContainsPanel(const TKestDockPanelBase *PanelBase) const;
+    // Whether Panel is this node or lies below it; found up Panel's parents, which
+    // is shorter than a walk down this node's subtree.
+    bool HoldsPanel(const TKestDockPanelBase *Panel) const;
     virtual void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const;
+    // GetMinMaxData, computed once per limits pass of the engine (TKestDockLimitsPass)
+    // and afresh outside one. Containers ask their children through this.
+    TKestDockMinMaxSize PassMinMaxData() const;
     // Passes an update up to the root and from there to its floating window.
     virtual void UpdatePanel(bool ActivateChanged);
 
     QSize sizeHint() const override;
+
+protected:
+    // The stored geometry alone: the widget keeps its own until ApplyGeometry (or the
+    // next SetGeometry) places it.
+    void StoreGeometry(const TRectF &Rect) { FGeometry = Rect; }
+    void ApplyGeometry();
 
 private:
     TKestDockLayoutEngine *CurrentEngine() const;
@@ -103,6 +115,8 @@ private:
     QString FID;
     QString FClassName;
     TKestDockNodeRole FRole;
+    mutable TKestDockMinMaxSize FPassMinMax;
+    mutable int FPassMinMaxID = 0; // the limits pass FPassMinMax was computed in
 };
 
 // The tab groups a control panel last sat in: in the main site (DockingOwner), in a

@@ -200,6 +200,23 @@ void TKestDockSplitLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
     UpdateSplitters();
 }
 
+void TKestDockSplitLayoutPanel::SetHorizontal(bool Horizontal)
+{
+    if (Horizontal == FHorizontal)
+        return;
+    FHorizontal = Horizontal;
+    FSplitterList.clear();
+    FSplittersDirty = true;
+}
+
+void TKestDockSplitLayoutPanel::ResetForLoad()
+{
+    TKestDockLayoutPanel::ResetForLoad();
+    // As after inserting the present children one by one.
+    FNext = nullptr;
+    FAfter = !FChildPanelList.empty();
+}
+
 void TKestDockSplitLayoutPanel::SetExtraInsertParam(TKestDockPanelBase *Next, bool After)
 {
     FNext = Next;
@@ -285,8 +302,7 @@ void TKestDockSplitLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) c
     for (const TKestDockPanelBase *Child : FChildPanelList) {
         if (Child->IsEmpty())
             continue;
-        TKestDockMinMaxSize Limits;
-        Child->GetMinMaxData(Limits);
+        const TKestDockMinMaxSize Limits = Child->PassMinMaxData();
         if (Counted++ == 0) {
             MinMaxSize = Limits;
             continue;
@@ -321,7 +337,7 @@ void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
             continue;
         }
         Visible.push_back(Child);
-        HoldsCentral = HoldsCentral || (Central && Child->ContainsPanel(Central) != -1);
+        HoldsCentral = HoldsCentral || (Central && Child->HoldsPanel(Central));
     }
     if (HoldsCentral && !DockManager()->IsCentralPanelVisible())
         Central->SetGeometry(TRectF());
@@ -405,11 +421,10 @@ void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager
     std::vector<TKestDockPaneInput> Inputs;
     Inputs.reserve(PanelList.size());
     for (const TKestDockPanelBase *P : PanelList) {
-        TKestDockMinMaxSize Limits;
-        P->GetMinMaxData(Limits);
+        const TKestDockMinMaxSize Limits = P->PassMinMaxData();
         const TSizeF Dock = P->GetDockSize();
         Inputs.push_back({P->GetDockLength(Horizontal), Limits.GetMinSize(Horizontal), Limits.GetMaxSize(Horizontal),
-                          Central && P->ContainsPanel(Central) != -1, Dock.cx == 0 && Dock.cy == 0});
+                          Central && P->HoldsPanel(Central), Dock.cx == 0 && Dock.cy == 0});
     }
     const bool CentralVisible = Manager && Manager->IsCentralPanelVisible();
     const TKestDockPaneDistribution D = DistributePaneLengths(
@@ -485,12 +500,30 @@ void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TK
             TKestDockPanelSplitter *Splitter = FSplitterList[SplitterIndex++].get();
             Splitter->setGeometry(TRect::Intersect(Bar, Bounds).ToQRect());
             Splitter->setVisible(true);
-            Splitter->raise();
         }
         PanelList[I]->setVisible(true);
         PanelList[I]->SetGeometry(PaneR);
         Near = Far + KestDockConst::SplitterSize;
     }
+    RaiseSplitters();
+}
+
+void TKestDockSplitLayoutPanel::RaiseSplitters()
+{
+    // The bars paint over the panes. Raising costs even a bar that is on top already,
+    // so they are raised only when a pane stands above one of them.
+    const QObjectList &Children = children();
+    qsizetype LowestBar = Children.size(), HighestPane = -1;
+    for (qsizetype I = 0; I < Children.size(); ++I) {
+        if (qobject_cast<TKestDockPanelSplitter *>(Children[I]))
+            LowestBar = std::min(LowestBar, I);
+        else if (qobject_cast<TKestDockPanelBase *>(Children[I]))
+            HighestPane = I;
+    }
+    if (LowestBar > HighestPane)
+        return;
+    for (const auto &Splitter : FSplitterList)
+        Splitter->raise();
 }
 
 TRectF TKestDockSplitLayoutPanel::CalcChildRectInSplit(bool Horizontal, const TKestDockPanelArray &PanelList,

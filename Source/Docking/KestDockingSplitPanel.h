@@ -99,7 +99,8 @@ public:
 
     Kind GetLayoutType() const override { return Kind::Split; }
     bool IsHorizontal() const { return FHorizontal; }
-    void SetHorizontal(bool Horizontal) { FHorizontal = Horizontal; }
+    // A turned split makes its bars anew.
+    void SetHorizontal(bool Horizontal);
 
     void InsertChildPanel(TKestDockPanelBase *Panel) override;
     void RemoveChildPanel(TKestDockPanelBase *Panel) override;
@@ -112,6 +113,7 @@ public:
 
     TKestDockPanelBase *Clone(TKestDockPanelMap *PanelMap) override;
     void Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap) override;
+    void ResetForLoad() override;
     bool IsPanelBeforePosition(const TKestDockPanelBase *PanelBase, int IndexPosition) const;
     bool CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool Center) override;
     void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const override;
@@ -145,6 +147,7 @@ private:
     friend void LiftSingleChild(TKestDockLayoutPanel *Panel);
 
     void RebuildSplitters() const;
+    void RaiseSplitters();
 
     mutable std::vector<std::unique_ptr<TKestDockPanelSplitter>> FSplitterList;
     mutable bool FSplittersDirty = false;

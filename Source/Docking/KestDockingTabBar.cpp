@@ -12,6 +12,86 @@
 #include "KestRounding.h"
 #include "KestThemeManager.h"
 
+// ---------------------------------------------------------------------------------
+// TKestDockTabControl
+
+TKestDockTabControl::TKestDockTabControl(QWidget *Parent) : QTabBar(Parent)
+{
+}
+
+template <typename TMeasureFn>
+QSize TKestDockTabControl::Measured(TMeasures &Cache, int Index, TMeasureFn Measure) const
+{
+    if (Index < 0 || Index >= count())
+        return Measure();
+    if (Cache.size() != size_t(count()))
+        Cache.assign(size_t(count()), std::nullopt);
+    TMeasure Key{tabText(Index), tabIcon(Index).cacheKey(), shape(), Index == currentIndex(), QSize()};
+    std::optional<TMeasure> &Entry = Cache[size_t(Index)];
+    if (!Entry || Entry->Text != Key.Text || Entry->IconKey != Key.IconKey || Entry->Shape != Key.Shape ||
+        Entry->Selected != Key.Selected) {
+        Key.Size = Measure();
+        Entry = std::move(Key);
+    }
+    return Entry->Size;
+}
+
+QSize TKestDockTabControl::tabSizeHint(int Index) const
+{
+    if (FSizesDeferred)
+        return QSize();
+    if (FMeasuringMinimum)
+        return QTabBar::tabSizeHint(Index);
+    return Measured(FSizes, Index, [&] { return QTabBar::tabSizeHint(Index); });
+}
+
+QSize TKestDockTabControl::minimumTabSizeHint(int Index) const
+{
+    if (FSizesDeferred)
+        return QSize();
+    return Measured(FMinimumSizes, Index, [&] {
+        FMeasuringMinimum = true;
+        const QSize Size = QTabBar::minimumTabSizeHint(Index);
+        FMeasuringMinimum = false;
+        return Size;
+    });
+}
+
+void TKestDockTabControl::tabInserted(int Index)
+{
+    ForgetMeasures();
+    QTabBar::tabInserted(Index);
+}
+
+void TKestDockTabControl::tabRemoved(int Index)
+{
+    ForgetMeasures();
+    QTabBar::tabRemoved(Index);
+}
+
+void TKestDockTabControl::changeEvent(QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        ForgetMeasures();
+        break;
+    default:
+        break;
+    }
+    QTabBar::changeEvent(Event);
+}
+
+void TKestDockTabControl::ForgetMeasures()
+{
+    FSizes.clear();
+    FMinimumSizes.clear();
+}
+
+// ---------------------------------------------------------------------------------
+// TKestDockTabBar
+
 TKestDockTabBar::TKestDockTabBar(TKestDockPanelManager *Manager, QWidget *Parent)
     : QWidget(Parent), FManager(Manager), FTabControl(new TKestDockTabControl(this))
 {

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "KestDockingTypes.h"
@@ -24,22 +25,44 @@ class TKestDockControlPanel;
 // The QTabBar of a tab strip. QTabBar lays every tab out again after each tab added,
 // so while a strip adds its tabs in a row the tabs are not measured (those layouts
 // are thrown away); the last tab added lays them all out with their real sizes.
+//
+// QTabBar also measures every tab's text again (twice) whenever it is resized, which
+// a group does at each resize of the site. The measures are kept per tab and reused
+// while the tab's text, icon, shape and selection (a style sheet may size the selected
+// tab apart), the font and the style stay.
 class TKestDockTabControl : public QTabBar
 {
 public:
-    using QTabBar::QTabBar;
+    explicit TKestDockTabControl(QWidget *Parent = nullptr);
 
     void SetSizesDeferred(bool Deferred) { FSizesDeferred = Deferred; }
 
 protected:
-    QSize tabSizeHint(int Index) const override { return FSizesDeferred ? QSize() : QTabBar::tabSizeHint(Index); }
-    QSize minimumTabSizeHint(int Index) const override
-    {
-        return FSizesDeferred ? QSize() : QTabBar::minimumTabSizeHint(Index);
-    }
+    QSize tabSizeHint(int Index) const override;
+    QSize minimumTabSizeHint(int Index) const override;
+    void tabInserted(int Index) override;
+    void tabRemoved(int Index) override;
+    void changeEvent(QEvent *Event) override;
 
 private:
+    struct TMeasure
+    {
+        QString Text;
+        qint64 IconKey = 0;
+        QTabBar::Shape Shape = QTabBar::RoundedNorth;
+        bool Selected = false;
+        QSize Size;
+    };
+    using TMeasures = std::vector<std::optional<TMeasure>>;
+
+    template <typename TMeasureFn>
+    QSize Measured(TMeasures &Cache, int Index, TMeasureFn Measure) const;
+    void ForgetMeasures();
+
     bool FSizesDeferred = false;
+    mutable bool FMeasuringMinimum = false; // QTabBar measures the elided text meanwhile
+    mutable TMeasures FSizes;
+    mutable TMeasures FMinimumSizes;
 };
 
 class TKestDockTabBar : public QWidget

@@ -112,6 +112,19 @@ void TKestDockTabbedLayoutPanel::Assign(TKestDockPanelBase *Source, TKestDockPan
         SetActivePanel(SourceActive, false, true);
 }
 
+void TKestDockTabbedLayoutPanel::ResetForLoad()
+{
+    TKestDockLayoutPanel::ResetForLoad();
+    FTitleVisible = false;
+    FMaximized = false;
+    FEnsureSelectedTab = false;
+    // A new group is preserved only once it has lost a panel.
+    if (FChildPanelList.empty())
+        FPreserved = false;
+    if (FTabBar && FTabBar->TabPosition() != GetTabPosition())
+        FTabBar->SetTabPosition(GetTabPosition());
+}
+
 // ---------------------------------------------------------------------------------
 // Activation
 
@@ -129,7 +142,8 @@ void TKestDockTabbedLayoutPanel::SetActivePanel(TKestDockControlPanel *Panel, bo
     }
     if (Focus && Panel) {
         DockManager()->SetActiveDockPanel(Panel, true);
-        if (isVisible())
+        // A layout being loaded moves no focus, even through the groups it keeps.
+        if (isVisible() && DockManager()->State() != TKestDockManagerState::dsReadState)
             Panel->setFocus();
     }
 }
@@ -301,8 +315,7 @@ void TKestDockTabbedLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) 
         return;
     const float T = IsTabsVisible() ? float(TabBarHeight() - 1) : 0;
     for (const TKestDockPanelBase *Child : FChildPanelList) {
-        TKestDockMinMaxSize Limits;
-        Child->GetMinMaxData(Limits);
+        const TKestDockMinMaxSize Limits = Child->PassMinMaxData();
         MinMaxSize.MinSize.cx = std::max(MinMaxSize.MinSize.cx, Limits.MinSize.cx);
         MinMaxSize.MinSize.cy = std::max(MinMaxSize.MinSize.cy, Limits.MinSize.cy + T);
         MinMaxSize.MaxSize.cx = std::min(MinMaxSize.MaxSize.cx, Limits.MaxSize.cx);

@@ -28,6 +28,7 @@ public:
     void Init(TKestDockPanelBase *Panel);
     TKestDockPanelBase *Clone(TKestDockPanelMap *PanelMap) override;
     void Assign(TKestDockPanelBase *Source, TKestDockPanelMap *PanelMap) override;
+    void ResetForLoad() override;
 
     TKestDockControlPanel *ActivePanel() const { return FActivePanel; }
     void SetActivePanel(TKestDockControlPanel *Panel, bool Focus, bool Update);

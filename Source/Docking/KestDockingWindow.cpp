@@ -65,8 +65,10 @@ void TKestDockWindowLayout::UpdateGeometry()
     if (!FCentralControl)
         return;
     const TRectF R(0, float(H), float(width()), float(height()));
-    if (auto *Panel = qobject_cast<TKestDockPanelBase *>(FCentralControl.data()))
+    if (auto *Panel = qobject_cast<TKestDockPanelBase *>(FCentralControl.data())) {
+        const TKestDockLimitsPass Pass(Panel->DockManager()->CurrentLayoutEngine());
         Panel->SetGeometry(R);
+    }
     else
         FCentralControl->setGeometry(0, H, width(), height() - H);
 }

@@ -1,7 +1,8 @@
 // A seeded random walk over the docking API: add, insert beside, attach, float,
 // auto-hide and back, show, close, remove, tab clicks on the strips, splitter drags,
-// save and load. The tree's invariants are checked after every step; a failure names
-// the seed and the step, and the same seed replays the same walk.
+// save and load, and loading an older layout over the present one. The tree's
+// invariants are checked after every step; a failure names the seed and the step, and
+// the same seed replays the same walk.
 //
 // In the suite it runs a few thousand steps. For a longer run:
 //   KEST_DOCK_FUZZ_SEED=7 KEST_DOCK_FUZZ_STEPS=200000 KestDockingTests --gtest_filter='DockFuzz*'
@@ -92,7 +93,7 @@ private:
             {"float", &DockFuzzer::Float},     {"autohide", &DockFuzzer::AutoHide}, {"show", &DockFuzzer::Show},
             {"close", &DockFuzzer::Close},     {"remove", &DockFuzzer::Remove},   {"tab", &DockFuzzer::ClickTab},
             {"splitter", &DockFuzzer::Drag},   {"saveload", &DockFuzzer::SaveLoad}, {"focus", &DockFuzzer::Focus},
-            {"document", &DockFuzzer::AddDocument},
+            {"document", &DockFuzzer::AddDocument}, {"reload", &DockFuzzer::LoadOlder},
         };
         const auto &[Name, Operation] = Operations[size_t(Below(int(Operations.size())))];
         FOperation = QString::fromUtf8(Name);
@@ -245,10 +246,7 @@ private:
     QString SaveLoad()
     {
         const QByteArray First = Save();
-        QBuffer In;
-        In.setData(First);
-        In.open(QIODevice::ReadOnly);
-        if (!FManager->LoadFromStream(In)) {
+        if (!Load(First)) {
             Keep(QStringLiteral("/tmp/fuzz-first.xml"), First);
             throw std::runtime_error("a saved layout was refused");
         }
@@ -258,6 +256,39 @@ private:
             throw std::runtime_error("save, load, save differs");
         }
         return QStringLiteral("save and load");
+    }
+
+    // A layout saved some steps ago, loaded over the present one, keeps the panels it
+    // names again; the result must be what a load that keeps none gives: the same
+    // file with layout IDs that no panel has.
+    QString LoadOlder()
+    {
+        const QByteArray Older = FOlder;
+        FOlder = Save();
+        if (Older.isEmpty())
+            return QStringLiteral("reload: nothing saved yet");
+        if (!Load(Older))
+            return QStringLiteral("reload: refused"); // names a panel that is gone
+        const QByteArray Kept = Save();
+        QByteArray Renamed = Older;
+        Renamed.replace("\"Layout", "\"Renamed");
+        if (!Load(Renamed))
+            throw std::runtime_error("a layout with other layout IDs was refused");
+        if (const QByteArray Fresh = Save(); Fresh != Kept) {
+            Keep(QStringLiteral("/tmp/fuzz-older.xml"), Older);
+            Keep(QStringLiteral("/tmp/fuzz-kept.xml"), Kept);
+            Keep(QStringLiteral("/tmp/fuzz-fresh.xml"), Fresh);
+            throw std::runtime_error("a load that keeps panels differs from one that makes them anew");
+        }
+        return QStringLiteral("reload");
+    }
+
+    bool Load(const QByteArray &Data)
+    {
+        QBuffer In;
+        In.setData(Data);
+        In.open(QIODevice::ReadOnly);
+        return FManager->LoadFromStream(In);
     }
 
     // With KEST_DOCK_FUZZ_DEBUG set, a file that broke a step is kept for a look.
@@ -314,6 +345,7 @@ private:
     std::mt19937 FRandom;
     int FCount = 0;
     QString FOperation; // the kind of the running step
+    QByteArray FOlder;  // the layout the last reload step saved
 };
 
 std::vector<uint32_t> FuzzSeeds()

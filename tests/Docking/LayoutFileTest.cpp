@@ -1,10 +1,14 @@
 #include "DockingFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+
+#include <algorithm>
 
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingLayoutFile.h"
@@ -110,6 +114,71 @@ TEST_F(LayoutFileTest, AWindowWithTwoGroupsComesBackWhole)
     EXPECT_EQ(Save(), File);
 }
 
+// A load keeps the panels the file names again: over another layout it still gives
+// the file's tree, and frees the layout panels and windows the file does not name.
+TEST_F(LayoutFileTest, ALoadOverAnotherLayoutGivesTheFilesTreeAndFreesTheRest)
+{
+    const QByteArray File = Save();
+    const QString ShapeBefore = SiteShape();
+    const size_t LayoutsInFile = Engine()->LayoutPanelList().size();
+    Manager->SetDockPanelFloat(D, false);
+    Manager->SetDockPanelFloat(A, true);
+    Manager->RemoveDockPanel(C);
+    Manager->InsertDockPanel(C, Area::BottomDockPanelArea, nullptr);
+    Manager->SetDockPanelAutoHide(B, true);
+    Manager->RecalcDockLayout();
+    ASSERT_NE(SiteShape(), ShapeBefore);
+    std::vector<QPointer<TKestDockPanelBase>> Before;
+    for (TKestDockPanelBase *P : Engine()->LayoutPanelList())
+        Before.emplace_back(P);
+
+    ASSERT_TRUE(Load(File));
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(SiteShape(), ShapeBefore);
+    EXPECT_EQ(GroupOf(B), GroupOf(C));
+    EXPECT_FALSE(B->IsAutoHide());
+    EXPECT_EQ(WindowOf(A), nullptr);
+    ASSERT_NE(WindowOf(D), nullptr);
+    EXPECT_EQ(Engine()->GetWindowList().size(), 1u);
+    for (int Side = 0; Side < 4; ++Side)
+        EXPECT_EQ(Engine()->GetAutoHideWindow(Area(Side)), nullptr) << Side;
+    ExpectSane();
+    EXPECT_EQ(Save(), File);
+
+    const std::vector<TKestDockPanelBase *> After = Engine()->LayoutPanelList();
+    EXPECT_EQ(After.size(), LayoutsInFile);
+    int Kept = 0, Freed = 0;
+    for (const QPointer<TKestDockPanelBase> &P : Before) {
+        if (!P) {
+            ++Freed;
+            continue;
+        }
+        ++Kept;
+        EXPECT_NE(std::find(After.begin(), After.end(), P.data()), After.end());
+    }
+    EXPECT_GT(Kept, 0);
+    EXPECT_GT(Freed, 0);
+}
+
+// A kept group that gets its panels back is visible while the load fills it; the
+// load still moves no focus, as a load into new groups does not.
+TEST_F(LayoutFileTest, ALoadMovesNoFocus)
+{
+    const QByteArray File = Save();
+    Manager->RemoveDockPanel(C);
+    Manager->RecalcDockLayout();
+    auto *Edit = new QLineEdit;
+    Manager->SetCentralControl(Edit);
+    QApplication::setActiveWindow(Form.get());
+    Edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Edit);
+    const TKestDockTabbedLayoutPanel *Group = GroupOf(B);
+    ASSERT_TRUE(Load(File));
+    EXPECT_EQ(GroupOf(C), Group); // kept, and filled while shown
+    EXPECT_EQ(QApplication::focusWidget(), Edit);
+    EXPECT_EQ(Group->ActivePanel(), C);
+}
+
 TEST_F(LayoutFileTest, SizesUseThePointInAnyLocale)
 {
     const QLocale Saved;
@@ -208,10 +277,10 @@ TEST_F(LayoutFileTest, AutoHiddenPanelsKeepTheirSideSizesAndWayBack)
     ASSERT_NE(Strip, nullptr);
     EXPECT_EQ(Strip->TabBar()->GetPanelCount(), 3);
     EXPECT_TRUE(Strip->IsVisible());
-    // Back to the group it was hidden from (the loaded copy of it).
+    // Back to the group it was hidden from, which the load kept.
     Manager->SetDockPanelAutoHide(A, false);
     EXPECT_FALSE(A->IsAutoHide());
-    EXPECT_NE(GroupOf(A), Docked);
+    EXPECT_EQ(GroupOf(A), Docked);
     EXPECT_EQ(GroupOf(A)->GetParentPanel()->GetParentPanel(), Root());
     ExpectSane();
 }

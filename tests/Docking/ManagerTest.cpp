@@ -49,6 +49,36 @@ TEST_F(DockingTest, SplitLimitsCombineAlongAndAcrossTheAxis)
     EXPECT_EQ(Limits.MaxSize, TSizeF(20005, 10000));
 }
 
+// Within a limits pass a panel computes its limits once; a tree change starts afresh,
+// and outside a pass they are always computed anew.
+TEST_F(DockingTest, LimitsPassKeepsLimitsUntilTheTreeChanges)
+{
+    Manager->SetCentralPanelVisible(false);
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    A->setMinimumSize(40, 10);
+    auto Fresh = [this] {
+        TKestDockMinMaxSize Limits;
+        Root()->GetMinMaxData(Limits);
+        return Limits.MinSize;
+    };
+    {
+        const TKestDockLimitsPass Pass(Engine());
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize, TSizeF(40, 10));
+        A->setMinimumSize(70, 10);
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize, TSizeF(40, 10));
+        auto *B = new TKestDockControlPanel(Manager, "B");
+        B->setMinimumSize(50, 80);
+        B->SetParentPanel(GroupOf(A));
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize, Fresh());
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize.cx, 70);
+    }
+    A->setMinimumSize(90, 10);
+    EXPECT_EQ(Root()->PassMinMaxData().MinSize.cx, 90);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 1005);
+    ExpectSane();
+}
+
 TEST_F(DockingTest, SplitInsertionPositionIsOneShot)
 {
     auto *Split = new TKestDockSplitLayoutPanel(Manager);

@@ -36,6 +36,25 @@ QStringList MenuTexts(QMenu *Menu)
     return Texts;
 }
 
+// A strip of Titles on Bar, and a plain QTabBar set up as the strip's tab control to
+// hold the same tabs.
+std::unique_ptr<QTabBar> FillStripAndPlainTabBar(TKestDockTabBar &Bar, const QStringList &Titles)
+{
+    std::vector<TKestDockControlPanel *> Panels;
+    for (const QString &Title : Titles)
+        Panels.push_back(new TKestDockControlPanel(Bar.DockManager(), Title));
+    Bar.SetPanels(Panels);
+    auto Plain = std::make_unique<QTabBar>();
+    Plain->setDrawBase(false);
+    Plain->setExpanding(false);
+    Plain->setElideMode(Qt::ElideRight);
+    Plain->setUsesScrollButtons(true);
+    Plain->setShape(Bar.TabControl()->shape());
+    for (const QString &Title : Titles)
+        Plain->addTab(Title);
+    return Plain;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -262,25 +281,77 @@ TEST_F(DockingTest, TabStripGivenItsPanelsAtOnceLaysTabsOutLikeQTabBar)
 {
     TKestDockTabBar Bar(Manager);
     Bar.SetTabPosition(TKestDockTabPosition::BottomTabPosition);
-    const QStringList Titles{"A", "A much longer title", "Mid title"};
+    const std::unique_ptr<QTabBar> Plain = FillStripAndPlainTabBar(Bar, {"A", "A much longer title", "Mid title"});
     std::vector<TKestDockControlPanel *> Panels;
-    for (const QString &Title : Titles)
-        Panels.push_back(new TKestDockControlPanel(Manager, Title));
-    Bar.SetPanels(Panels);
+    for (int I = 0; I < Bar.GetPanelCount(); ++I)
+        Panels.push_back(Bar.GetPanelByIndex(I));
     Bar.SetPanels(Panels); // a strip filled again lays out from scratch
-    QTabBar Plain;
-    Plain.setDrawBase(false);
-    Plain.setExpanding(false);
-    Plain.setElideMode(Qt::ElideRight);
-    Plain.setUsesScrollButtons(true);
-    Plain.setShape(Bar.TabControl()->shape());
-    for (const QString &Title : Titles)
-        Plain.addTab(Title);
     ASSERT_EQ(Bar.TabControl()->count(), 3);
     for (int I = 0; I < 3; ++I) {
-        EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain.tabRect(I)) << I;
+        EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain->tabRect(I)) << I;
         EXPECT_GT(Bar.TabControl()->tabRect(I).width(), 0) << I;
     }
+}
+
+// The tab control keeps its tabs' measures between layouts: at every width, after a
+// font change, a style sheet and with another tab selected it lays them out as a
+// QTabBar does.
+TEST_F(DockingTest, TabStripReusesItsMeasuresOnlyWhileTheyHold)
+{
+    TKestDockTabBar Bar(Manager);
+    Bar.SetTabPosition(TKestDockTabPosition::BottomTabPosition);
+    const QStringList Titles{"First", "A much longer title", "Mid title", "Last"};
+    const std::unique_ptr<QTabBar> PlainBar = FillStripAndPlainTabBar(Bar, Titles);
+    QTabBar &Plain = *PlainBar;
+    // Shown, so that each resize lays the tabs out at once.
+    Bar.show();
+    Plain.show();
+    auto ExpectSameTabs = [&](int Width, const char *When) {
+        Bar.resize(Width, 40);
+        Plain.resize(Bar.TabControl()->size());
+        EXPECT_EQ(Bar.TabControl()->sizeHint(), Plain.sizeHint()) << When << " " << Width;
+        for (int I = 0; I < Plain.count(); ++I)
+            EXPECT_EQ(Bar.TabControl()->tabRect(I), Plain.tabRect(I)) << When << " " << Width << " tab " << I;
+    };
+    for (int Width : {600, 150, 90, 400})
+        ExpectSameTabs(Width, "widths");
+    const int Height = Plain.tabRect(0).height();
+    QFont Large = Plain.font();
+    Large.setPointSizeF(Large.pointSizeF() * 2);
+    Bar.TabControl()->setFont(Large);
+    Plain.setFont(Large);
+    for (int Width : {800, 200})
+        ExpectSameTabs(Width, "font");
+    EXPECT_GT(Plain.tabRect(0).height(), Height);
+    // A style sheet that widens the selected tab.
+    const QString Sheet = QStringLiteral("QTabBar::tab:selected { padding-left: 30px; }");
+    Bar.TabControl()->setStyleSheet(Sheet);
+    Plain.setStyleSheet(Sheet);
+    ExpectSameTabs(900, "style");
+    Bar.SetCurrentIndex(2);
+    Plain.setCurrentIndex(2);
+    ExpectSameTabs(900, "selection");
+}
+
+// A panel behind another tab is not resized with its group; it takes the group's
+// present geometry when it comes to the front.
+TEST_F(DockingTest, APanelBehindAnotherTabTakesItsGeometryWhenShown)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::BottomDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    ASSERT_EQ(GroupOf(A)->ActivePanel(), B);
+    Form->resize(700, 450);
+    Manager->RecalcDockLayout();
+    ASSERT_TRUE(A->isHidden());
+    GroupOf(A)->SetActivePanel(A, false, true);
+    ASSERT_FALSE(A->isHidden());
+    const TRectF R = A->GetGeometry();
+    EXPECT_EQ(R.Width(), 700);
+    EXPECT_EQ(A->geometry(), QRect(RoundHalfEven(R.Left), RoundHalfEven(R.Top), RoundHalfEven(R.Width()),
+                                   RoundHalfEven(R.Height())));
+    EXPECT_EQ(A->GetTitleBar()->width(), 700);
+    EXPECT_EQ(B->geometry().size(), A->geometry().size());
+    ExpectSane();
 }
 
 TEST_F(DockingTest, TabGroupShowsTabsForTwoOrMorePanels)
