@@ -2,6 +2,8 @@
 
 #include "KestAssert.h"
 
+#include <sstream>
+
 namespace {
 
 // Column 0 from the first text, column 1 from the second (when given), column 2 the row.
@@ -36,11 +38,15 @@ class GroupingTest : public ControllerFixture
 protected:
     std::string Groups()
     {
-        std::string Text;
+        std::ostringstream Text;
+        const char *Separator = "";
         for (const TKestGridModelGroup &G : Controller->GetGroups())
-            Text += (Text.empty() ? "" : " ") + G.GroupValue.ToString().toStdString() + std::to_string(G.Depth) + ":"
-                    + std::to_string(G.FirstRecord) + "-" + std::to_string(G.LastRecord) + (G.Last ? "L" : "");
-        return Text;
+        {
+            Text << Separator << G.GroupValue.ToString().toStdString() << G.Depth << ":" << G.FirstRecord << "-"
+                 << G.LastRecord << (G.Last ? "L" : "");
+            Separator = " ";
+        }
+        return Text.str();
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -56,17 +57,17 @@ struct TSetup
 // What must agree between a patched controller and a full rebuild.
 std::string State(TKestGridModelController &C, TKestGridModelDataBinding *SummaryBinding)
 {
-    std::string Text = "pure " + std::to_string(C.GetPureRowCount()) + " frozen "
-                       + std::to_string(C.GetFrozenTopGridRowCount()) + "/"
-                       + std::to_string(C.GetFrozenBottomGridRowCount()) + "\nrecords";
+    std::ostringstream Text;
+    Text << "pure " << C.GetPureRowCount() << " frozen " << C.GetFrozenTopGridRowCount() << "/"
+         << C.GetFrozenBottomGridRowCount() << "\nrecords";
     for (int Row : C.GetRecordsMap())
-        Text += " " + std::to_string(Row);
-    Text += "\nfooter " + C.GetSummary()->GetFooterSummaryValue(SummaryBinding)->Value.ToString().toStdString();
+        Text << " " << Row;
+    Text << "\nfooter " << C.GetSummary()->GetFooterSummaryValue(SummaryBinding)->Value.ToString().toStdString();
     for (const TKestGridModelGroup &G : C.GetGroups())
-        Text += "\ngroup " + G.GroupValue.ToString().toStdString() + " " + std::to_string(G.FirstRecord) + "-"
-                + std::to_string(G.LastRecord) + (G.Last ? " last" : "") + " max "
-                + C.GetSummary()->GetGroupSummaryValue(G.Index, SummaryBinding)->Value.ToString().toStdString();
-    return Text;
+        Text << "\ngroup " << G.GroupValue.ToString().toStdString() << " " << G.FirstRecord << "-" << G.LastRecord
+             << (G.Last ? " last" : "") << " max "
+             << C.GetSummary()->GetGroupSummaryValue(G.Index, SummaryBinding)->Value.ToString().toStdString();
+    return Text.str();
 }
 
 } // namespace
