@@ -74,8 +74,9 @@ QWidget *TKestDataGridSettingsFrame::AddComboRow(const QString &RowName, const Q
     Combo->setObjectName(ComboName);
     Combo->addItems(Items);
     Combo->setCurrentIndex(ItemIndex);
-    // The row's width decides the box's, not its longest item.
-    Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The row's width decides the box's, not its longest item. (A size adjust policy
+    // would do the same but makes the popup list at once.)
+    Combo->setMinimumContentsLength(1);
     SetAlign(Combo, TAlignLayout::Client);
     AddTopRow(Row, Combo->sizeHint().height());
     connect(Combo, &QComboBox::currentIndexChanged, this,

@@ -75,7 +75,9 @@ void SetMargins(QWidget *Widget, const QMargins &Margins)
 {
     KEST_ASSERT(Widget);
     Widget->setProperty(MarginsProperty, QVariant::fromValue(Margins));
-    if (TKestAlignLayout *Layout = Widget->parentWidget() ? TKestAlignLayout::Of(Widget->parentWidget()) : nullptr) {
+    // Only a child the layout holds moves; one aligned later is arranged then.
+    TKestAlignLayout *Layout = Widget->parentWidget() ? TKestAlignLayout::Of(Widget->parentWidget()) : nullptr;
+    if (Layout && Layout->indexOf(Widget) >= 0) {
         Layout->invalidate();
         Layout->activate();
     }
