@@ -4,6 +4,7 @@
 #include "KestAlignLayout.h"
 #include "KestAssert.h"
 #include "KestResourceLoader.h"
+#include "KestResources.h"
 #include "KestRounding.h"
 #include "KestTextRoutines.h"
 
@@ -111,7 +112,9 @@ QRect TKestDemoForm::InitialGeometry(const QSize &ScreenSize, const QRect &Deskt
 
 QImage TKestDemoForm::LoadPngResource(const QString &Name)
 {
-    return LoadResourceImage(Name);
+    // Decoded once per process; a missing or broken image is read again for the error.
+    const QImage Image = LoadBitmapResource(Name);
+    return Image.isNull() ? LoadResourceImage(Name) : Image;
 }
 
 TKestColorButton *TKestDemoForm::GetStyleButton(int Index) const

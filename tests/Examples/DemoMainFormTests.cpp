@@ -5,6 +5,7 @@
 #include "DemoColorButton.h"
 #include "DemoProgram.h"
 #include "KestAlignLayout.h"
+#include "KestResourceLoader.h"
 #include "KestStyleBook.h"
 #include "TestSupport.h"
 
@@ -118,6 +119,7 @@ TEST_F(DemoFormTest, TheHeaderBandShowsTilesLogoAndTitle)
     const QImage Header = TKestDemoForm::LoadPngResource(QStringLiteral("topheader_png"));
     const QImage Logo = TKestDemoForm::LoadPngResource(QStringLiteral("vorlanlogo64x64_png"));
     ASSERT_EQ(Header.height(), 80);
+    EXPECT_THROW(TKestDemoForm::LoadPngResource(QStringLiteral("no_such_png")), EResourceError);
     const QImage Untitled = Render(Form);
     // The tiles repeat across the band from its left edge.
     for (const int X : {0, 5, Header.width() + 5, Form.width() - 3})
