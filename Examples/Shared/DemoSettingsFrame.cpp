@@ -103,6 +103,10 @@ void TKestDataGridSettingsFrame::CreateControls()
     FSettings->setObjectName(QStringLiteral("Settings"));
     SetPadding(FSettings, QMargins(10, 20, 10, 10));
     SetAlign(FSettings, TAlignLayout::Client);
+    // The rows are arranged once, when all are in: each added row would arrange all
+    // before it again.
+    QLayout *Rows = FSettings->layout();
+    Rows->setEnabled(false);
 
     FAutoWidthCheckBox = AddCheckBox(FSettings, QStringLiteral("AutoWidthCheckBox"), QStringLiteral("Column Auto Width"),
                                      &F::AutoWidthCheckBoxChange);
@@ -142,6 +146,8 @@ void TKestDataGridSettingsFrame::CreateControls()
     FitComboLabels();
     CreateZoomPanel();
     CreateSaveLoadRow();
+    Rows->setEnabled(true);
+    Rows->activate();
     Scroll->setWidget(Content);
 }
 
