@@ -151,14 +151,17 @@ void TKestDataGridSettingsFrame::CreateControls()
     Scroll->setWidget(Content);
 }
 
-// The labels of the combo rows share one width: the designed one, or less when their
-// texts need less, which leaves the combo boxes room to show their items.
+// The labels of the combo rows share one width: the designed one, or less when the
+// texts of the rows shown need less, which leaves the combo boxes room to show their
+// items (a hidden row's long label must not narrow the boxes, most of all when the
+// scroll bar takes its share of the width).
 void TKestDataGridSettingsFrame::FitComboLabels()
 {
     const QList<QLabel *> Labels = FSettings->findChildren<QLabel *>();
     int Needed = 0;
     for (const QLabel *Label : Labels)
-        Needed = std::max(Needed, Label->sizeHint().width() + LabelGap);
+        if (!Label->parentWidget()->isHidden())
+            Needed = std::max(Needed, Label->sizeHint().width() + LabelGap);
     for (QLabel *Label : Labels)
         Label->resize(std::min(LabelWidth, Needed), Label->height());
 }
@@ -238,11 +241,13 @@ void TKestDataGridSettingsFrame::Initialize(TKestCustomDataGrid *Grid)
 void TKestDataGridSettingsFrame::EnableSelectionPolicySetting(bool Enabled)
 {
     FSelectionPolicyLayout->setVisible(Enabled);
+    FitComboLabels();
 }
 
 void TKestDataGridSettingsFrame::EnableNewRowPositionSetting(bool Enabled)
 {
     FNewRowPlaceLayout->setVisible(Enabled);
+    FitComboLabels();
 }
 
 TKestGridViewOptions *TKestDataGridSettingsFrame::Options() const
