@@ -1,6 +1,7 @@
 #include "DemoMainForm.h"
 
 #include "DemoColorButton.h"
+#include "DemoElidedLabel.h"
 #include "KestAlignLayout.h"
 #include "KestAssert.h"
 #include "KestResourceLoader.h"
@@ -80,15 +81,14 @@ void TKestDemoForm::CreateStyleButtons()
         connect(Button, &QAbstractButton::clicked, this, [this, I] { SelectStyle(I - 1); });
         FStyleButtons[size_t(I)] = Button;
     }
-    FCustomizationDescription = new QLabel(
+    FCustomizationDescription = new TKestElidedLabel(
         QStringLiteral("Press color button to change the style of the main form to see the application's look and "
                        "feel for different themes. You can further customize the behavior of the component from the "
                        "design-time or programmatically."),
         FStyleCustomization);
     FCustomizationDescription->setObjectName(QStringLiteral("CustomizationDescription"));
-    // On a narrow form the text is cut; the tool tip shows all of it.
+    // On a narrow form the text is elided; the tool tip shows all of it.
     FCustomizationDescription->setToolTip(FCustomizationDescription->text());
-    FCustomizationDescription->setWordWrap(true);
     FCustomizationDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetAlign(FCustomizationDescription, TAlignLayout::Client);
 }
