@@ -602,6 +602,15 @@ TEST(DataGridTest, ThemeManagerBrushesComeFromOptionsTheUserSet)
     EXPECT_EQ(Theme.GetGridBackgroundBrush().Color, ThemeBackground);
 }
 
+TEST(DataGridTest, AStyleChangeLaysTheViewOutOnce)
+{
+    TGridTestGrid Test;
+    TGridTestView &View = Test.View();
+    const int Layouts = View.TestLayout().UpdateLayoutCalls;
+    Test.Grid().StyleChanged();
+    EXPECT_EQ(View.TestLayout().UpdateLayoutCalls, Layouts + 1);
+}
+
 TEST(DataGridTest, ShadeChangeRelaysOutAndRefreshesActionIcons)
 {
     TGridTestGrid Test;
