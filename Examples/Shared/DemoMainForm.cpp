@@ -71,6 +71,9 @@ void TKestDemoForm::CreateControls()
 
 void TKestDemoForm::CreateStyleButtons()
 {
+    // Arranged once, when the buttons and the description are in.
+    QLayout *Band = FStyleCustomization->layout();
+    Band->setEnabled(false);
     for (int I = 0; I < StyleButtonCount; ++I) {
         auto *Button = new TKestColorButton(StyleButtonColors[size_t(I)], FStyleCustomization);
         Button->setObjectName(QStringLiteral("StyleButton%1").arg(I));
@@ -91,6 +94,8 @@ void TKestDemoForm::CreateStyleButtons()
     FCustomizationDescription->setToolTip(FCustomizationDescription->text());
     FCustomizationDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetAlign(FCustomizationDescription, TAlignLayout::Client);
+    Band->setEnabled(true);
+    Band->activate();
 }
 
 void TKestDemoForm::InitDemoForm()
