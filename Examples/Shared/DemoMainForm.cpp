@@ -1,9 +1,11 @@
 #include "DemoMainForm.h"
 
 #include "DemoColorButton.h"
+#include "DemoElidedLabel.h"
 #include "KestAlignLayout.h"
 #include "KestAssert.h"
 #include "KestResourceLoader.h"
+#include "KestResources.h"
 #include "KestRounding.h"
 #include "KestTextRoutines.h"
 
@@ -69,6 +71,9 @@ void TKestDemoForm::CreateControls()
 
 void TKestDemoForm::CreateStyleButtons()
 {
+    // Arranged once, when the buttons and the description are in.
+    QLayout *Band = FStyleCustomization->layout();
+    Band->setEnabled(false);
     for (int I = 0; I < StyleButtonCount; ++I) {
         auto *Button = new TKestColorButton(StyleButtonColors[size_t(I)], FStyleCustomization);
         Button->setObjectName(QStringLiteral("StyleButton%1").arg(I));
@@ -79,17 +84,18 @@ void TKestDemoForm::CreateStyleButtons()
         connect(Button, &QAbstractButton::clicked, this, [this, I] { SelectStyle(I - 1); });
         FStyleButtons[size_t(I)] = Button;
     }
-    FCustomizationDescription = new QLabel(
+    FCustomizationDescription = new TKestElidedLabel(
         QStringLiteral("Press color button to change the style of the main form to see the application's look and "
                        "feel for different themes. You can further customize the behavior of the component from the "
                        "design-time or programmatically."),
         FStyleCustomization);
     FCustomizationDescription->setObjectName(QStringLiteral("CustomizationDescription"));
-    // On a narrow form the text is cut; the tool tip shows all of it.
+    // On a narrow form the text is elided; the tool tip shows all of it.
     FCustomizationDescription->setToolTip(FCustomizationDescription->text());
-    FCustomizationDescription->setWordWrap(true);
     FCustomizationDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetAlign(FCustomizationDescription, TAlignLayout::Client);
+    Band->setEnabled(true);
+    Band->activate();
 }
 
 void TKestDemoForm::InitDemoForm()
@@ -111,7 +117,9 @@ QRect TKestDemoForm::InitialGeometry(const QSize &ScreenSize, const QRect &Deskt
 
 QImage TKestDemoForm::LoadPngResource(const QString &Name)
 {
-    return LoadResourceImage(Name);
+    // Decoded once per process; a missing or broken image is read again for the error.
+    const QImage Image = LoadBitmapResource(Name);
+    return Image.isNull() ? LoadResourceImage(Name) : Image;
 }
 
 TKestColorButton *TKestDemoForm::GetStyleButton(int Index) const

@@ -74,8 +74,9 @@ QWidget *TKestDataGridSettingsFrame::AddComboRow(const QString &RowName, const Q
     Combo->setObjectName(ComboName);
     Combo->addItems(Items);
     Combo->setCurrentIndex(ItemIndex);
-    // The row's width decides the box's, not its longest item.
-    Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The row's width decides the box's, not its longest item. (A size adjust policy
+    // would do the same but makes the popup list at once.)
+    Combo->setMinimumContentsLength(1);
     SetAlign(Combo, TAlignLayout::Client);
     AddTopRow(Row, Combo->sizeHint().height());
     connect(Combo, &QComboBox::currentIndexChanged, this,
@@ -102,6 +103,10 @@ void TKestDataGridSettingsFrame::CreateControls()
     FSettings->setObjectName(QStringLiteral("Settings"));
     SetPadding(FSettings, QMargins(10, 20, 10, 10));
     SetAlign(FSettings, TAlignLayout::Client);
+    // The rows are arranged once, when all are in: each added row would arrange all
+    // before it again.
+    QLayout *Rows = FSettings->layout();
+    Rows->setEnabled(false);
 
     FAutoWidthCheckBox = AddCheckBox(FSettings, QStringLiteral("AutoWidthCheckBox"), QStringLiteral("Column Auto Width"),
                                      &F::AutoWidthCheckBoxChange);
@@ -141,17 +146,22 @@ void TKestDataGridSettingsFrame::CreateControls()
     FitComboLabels();
     CreateZoomPanel();
     CreateSaveLoadRow();
+    Rows->setEnabled(true);
+    Rows->activate();
     Scroll->setWidget(Content);
 }
 
-// The labels of the combo rows share one width: the designed one, or less when their
-// texts need less, which leaves the combo boxes room to show their items.
+// The labels of the combo rows share one width: the designed one, or less when the
+// texts of the rows shown need less, which leaves the combo boxes room to show their
+// items (a hidden row's long label must not narrow the boxes, most of all when the
+// scroll bar takes its share of the width).
 void TKestDataGridSettingsFrame::FitComboLabels()
 {
     const QList<QLabel *> Labels = FSettings->findChildren<QLabel *>();
     int Needed = 0;
     for (const QLabel *Label : Labels)
-        Needed = std::max(Needed, Label->sizeHint().width() + LabelGap);
+        if (!Label->parentWidget()->isHidden())
+            Needed = std::max(Needed, Label->sizeHint().width() + LabelGap);
     for (QLabel *Label : Labels)
         Label->resize(std::min(LabelWidth, Needed), Label->height());
 }
@@ -231,11 +241,13 @@ void TKestDataGridSettingsFrame::Initialize(TKestCustomDataGrid *Grid)
 void TKestDataGridSettingsFrame::EnableSelectionPolicySetting(bool Enabled)
 {
     FSelectionPolicyLayout->setVisible(Enabled);
+    FitComboLabels();
 }
 
 void TKestDataGridSettingsFrame::EnableNewRowPositionSetting(bool Enabled)
 {
     FNewRowPlaceLayout->setVisible(Enabled);
+    FitComboLabels();
 }
 
 TKestGridViewOptions *TKestDataGridSettingsFrame::Options() const

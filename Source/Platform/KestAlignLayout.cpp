@@ -12,16 +12,6 @@ namespace {
 const char *const AlignProperty = "kestAlign";
 const char *const MarginsProperty = "kestMargins";
 
-TAlignLayout ItemAlign(const QLayoutItem *Item)
-{
-    return Item->widget() ? GetAlign(Item->widget()) : TAlignLayout::None;
-}
-
-QMargins ItemMargins(const QLayoutItem *Item)
-{
-    return Item->widget() ? GetMargins(Item->widget()) : QMargins();
-}
-
 int Phase(TAlignLayout Align)
 {
     switch (Align) {
@@ -52,6 +42,8 @@ void AttachToParentLayout(QWidget *Widget)
     }
     if (Layout->indexOf(Widget) < 0)
         Layout->addWidget(Widget);
+    else
+        Layout->ChildChanged(Widget);
     Layout->invalidate();
     Layout->activate();
 }
@@ -75,7 +67,10 @@ void SetMargins(QWidget *Widget, const QMargins &Margins)
 {
     KEST_ASSERT(Widget);
     Widget->setProperty(MarginsProperty, QVariant::fromValue(Margins));
-    if (TKestAlignLayout *Layout = Widget->parentWidget() ? TKestAlignLayout::Of(Widget->parentWidget()) : nullptr) {
+    // Only a child the layout holds moves; one aligned later is arranged then.
+    TKestAlignLayout *Layout = Widget->parentWidget() ? TKestAlignLayout::Of(Widget->parentWidget()) : nullptr;
+    if (Layout && Layout->indexOf(Widget) >= 0) {
+        Layout->ChildChanged(Widget);
         Layout->invalidate();
         Layout->activate();
     }
@@ -125,10 +120,22 @@ void TKestAlignLayout::addItem(QLayoutItem *Item)
 {
     QWidget *Widget = Item->widget();
     const QSize Size = Widget ? Widget->size() : Item->sizeHint();
-    FEntries.push_back({Item, Size, Size});
-    if (Widget)
+    FEntries.push_back({Item, Size, Size, TAlignLayout::None, QMargins()});
+    if (Widget) {
+        ChildChanged(Widget);
         Widget->installEventFilter(this);
+    }
     invalidate();
+}
+
+void TKestAlignLayout::ChildChanged(const QWidget *Widget)
+{
+    for (TEntry &Entry : FEntries) {
+        if (Entry.Item->widget() != Widget)
+            continue;
+        Entry.Align = GetAlign(Widget);
+        Entry.Margins = GetMargins(Widget);
+    }
 }
 
 QLayoutItem *TKestAlignLayout::itemAt(int Index) const
@@ -162,11 +169,10 @@ std::vector<TKestAlignLayout::TEntry *> TKestAlignLayout::EntriesInArrangeOrder(
 {
     std::vector<TEntry *> Entries;
     for (TEntry &Entry : FEntries)
-        if (!Entry.Item->isEmpty() && ItemAlign(Entry.Item) != TAlignLayout::None)
+        if (!Entry.Item->isEmpty() && Entry.Align != TAlignLayout::None)
             Entries.push_back(&Entry);
-    std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry *A, const TEntry *B) {
-        return Phase(ItemAlign(A->Item)) < Phase(ItemAlign(B->Item));
-    });
+    std::stable_sort(Entries.begin(), Entries.end(),
+                     [](const TEntry *A, const TEntry *B) { return Phase(A->Align) < Phase(B->Align); });
     return Entries;
 }
 
@@ -190,12 +196,12 @@ void TKestAlignLayout::setGeometry(const QRect &Rect)
     TakeSizesSetByCode();
     for (TEntry *Entry : EntriesInArrangeOrder()) {
         QLayoutItem *Item = Entry->Item;
-        const QMargins M = ItemMargins(Item);
+        const QMargins M = Entry->Margins;
         const QSize Kept = Entry->Requested;
         const int FreeWidth = std::max(0, Right - Left - M.left() - M.right());
         const int FreeHeight = std::max(0, Bottom - Top - M.top() - M.bottom());
         QRect Cell;
-        switch (ItemAlign(Item)) {
+        switch (Entry->Align) {
         case TAlignLayout::Top: {
             const int H = std::clamp(Kept.height(), 0, FreeHeight);
             Cell = QRect(Left + M.left(), Top + M.top(), FreeWidth, H);
@@ -261,10 +267,10 @@ QSize TKestAlignLayout::RequiredSize(TSizeKind Kind) const
     int H = 0;
     for (auto It = Entries.rbegin(); It != Entries.rend(); ++It) {
         const QLayoutItem *Item = (*It)->Item;
-        const QMargins M = ItemMargins(Item);
+        const QMargins M = (*It)->Margins;
         const QSize Kept = (*It)->Requested;
         const QSize Stretched = Item->minimumSize();
-        switch (ItemAlign(Item)) {
+        switch ((*It)->Align) {
         case TAlignLayout::Top:
         case TAlignLayout::Bottom:
             H += Kept.height() + M.top() + M.bottom();

@@ -50,6 +50,8 @@ public:
 
     // The align layout of Container, or nullptr.
     static TKestAlignLayout *Of(const QWidget *Container);
+    // Reads the alignment and margins of Widget, a child it holds, again.
+    void ChildChanged(const QWidget *Widget);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -57,11 +59,15 @@ protected:
 private:
     // Requested is the size the code gave the child (its kept extents); Arranged the
     // geometry size this layout gave it last, so its own resizes are told apart.
+    // Align and Margins are the child's, kept here so that arranging reads no widget
+    // properties (ChildChanged refreshes them).
     struct TEntry
     {
         QLayoutItem *Item; // owned (QLayout convention: deleted in the destructor)
         QSize Requested;
         QSize Arranged;
+        TAlignLayout Align;
+        QMargins Margins;
     };
     void TakeSizesSetByCode();
     enum class TSizeKind { Hint, Minimum };

@@ -3,8 +3,10 @@
 #include "DemoMainForm.h"
 
 #include "DemoColorButton.h"
+#include "DemoElidedLabel.h"
 #include "DemoProgram.h"
 #include "KestAlignLayout.h"
+#include "KestResourceLoader.h"
 #include "KestStyleBook.h"
 #include "TestSupport.h"
 
@@ -92,6 +94,35 @@ TEST_F(DemoFormTest, OpensAtHalfTheScreenWithItsAreas)
     EXPECT_EQ(Form.GetCustomizationDescription()->geometry().left(), 10 + 6 * 110);
 }
 
+// The description never cuts its text: what does not fit ends in an ellipsis, and the
+// tool tip holds the whole text.
+TEST_F(DemoFormTest, TheDescriptionElidesWhatDoesNotFit)
+{
+    auto *Description = static_cast<TKestElidedLabel *>(Form.GetCustomizationDescription());
+    const QString Full = Description->text();
+    EXPECT_EQ(Description->toolTip(), Full);
+    const QFontMetrics Metrics = Description->fontMetrics();
+    struct Case { int Width; bool Elided; };
+    for (const Case C : {Case{240, true}, Case{150, true}, Case{2000, false}}) {
+        SCOPED_TRACE(C.Width);
+        Form.resize(2 * 20 + 2 * 10 + 6 * 110 + C.Width, 540);
+        ASSERT_EQ(Description->width(), C.Width);
+        const QString Shown = Description->ShownText();
+        if (!C.Elided) {
+            EXPECT_EQ(Shown, Full);
+            continue;
+        }
+        const QStringList Lines = Shown.split(QLatin1Char('\n'));
+        EXPECT_LE(int(Lines.size()) * Metrics.height(), Description->height());
+        for (const QString &Line : Lines)
+            EXPECT_LE(Metrics.horizontalAdvance(Line), C.Width) << Line.toStdString();
+        ASSERT_TRUE(Shown.endsWith(QChar(0x2026)));
+        QString Kept = Lines.join(QLatin1Char(' '));
+        Kept.chop(1);
+        EXPECT_TRUE(Full.simplified().startsWith(Kept)) << Kept.toStdString();
+    }
+}
+
 TEST_F(DemoFormTest, ColourButtonsSwitchTheStyleBook)
 {
     EXPECT_EQ(WindowStyleBook(&Form), nullptr);
@@ -118,6 +149,7 @@ TEST_F(DemoFormTest, TheHeaderBandShowsTilesLogoAndTitle)
     const QImage Header = TKestDemoForm::LoadPngResource(QStringLiteral("topheader_png"));
     const QImage Logo = TKestDemoForm::LoadPngResource(QStringLiteral("vorlanlogo64x64_png"));
     ASSERT_EQ(Header.height(), 80);
+    EXPECT_THROW(TKestDemoForm::LoadPngResource(QStringLiteral("no_such_png")), EResourceError);
     const QImage Untitled = Render(Form);
     // The tiles repeat across the band from its left edge.
     for (const int X : {0, 5, Header.width() + 5, Form.width() - 3})

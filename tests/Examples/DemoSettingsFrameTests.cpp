@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -353,4 +356,32 @@ TEST(SettingsFrameScrollTest, EveryRowIsReachableAndNoneIsCutAtTheRight)
     Scroll->verticalScrollBar()->setValue(Scroll->verticalScrollBar()->maximum());
     for (const char *Name : {"ZoomTrackBar", "SaveLayoutButton", "LoadLayoutButton"})
         EXPECT_TRUE(InView(Name)) << Name;
+}
+
+TEST(SettingsFrameScrollTest, TheLineStyleBoxShowsItsItemBesideTheScrollBar)
+{
+    TMemoryTestModel Model{3, NumberRows(4, 3)};
+    TGridTestGrid Grid{&Model};
+    QWidget Host;
+    Host.resize(250, 360);
+    auto *Frame = new TKestDataGridSettingsFrame(&Host);
+    Frame->Initialize(&Grid.Grid());
+    Host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
+    ASSERT_TRUE(Frame->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+    // The hidden rows' longer labels leave the shown row's box its room; shown again,
+    // the labels line up once more.
+    auto *Box = Frame->findChild<QComboBox *>(QStringLiteral("GridLineStyleComboBox"));
+    ASSERT_EQ(Box->currentText(), QStringLiteral("GridLineBoth2D"));
+    QStyleOptionComboBox Option;
+    Option.initFrom(Box);
+    Option.editable = false;
+    const QRect Field = Box->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Box);
+    EXPECT_GE(Field.width(), Box->fontMetrics().horizontalAdvance(Box->currentText()));
+
+    Frame->EnableSelectionPolicySetting(true);
+    const auto *Shown = Frame->findChild<QLabel *>(QStringLiteral("GridLineStyleLabel"));
+    const auto *Policy = Frame->findChild<QLabel *>(QStringLiteral("SelectionPolicyLabel"));
+    EXPECT_EQ(Shown->width(), Policy->width());
+    EXPECT_GE(Policy->width(), Policy->sizeHint().width());
 }

@@ -146,6 +146,14 @@ TEST_F(ActionsTest, ContextMenuGroupsAndSeparators)
     for (QAction *Item : Menu->actions())
         Separators += Item->isSeparator() ? 1 : 0;
     EXPECT_EQ(Separators, 5);
+    // Action icons are made on first use: the menu makes them, so it shows them.
+    for (QAction *Item : Menu->actions()) {
+        if (Item->isSeparator())
+            continue;
+        const bool Shown = !Item->icon().isNull();
+        EXPECT_EQ(Shown, !static_cast<TKestAction *>(Item)->GetIcon().isNull()) << Item->text().toStdString();
+    }
+    EXPECT_FALSE(Action(FilterAction)->icon().isNull());
 
     // Without the Filter action its separator goes; an empty group adds none either.
     std::vector<std::unique_ptr<TKestAction>> Partial;

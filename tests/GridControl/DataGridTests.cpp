@@ -477,6 +477,36 @@ TEST(DataGridTest, ColumnSizeHint)
     EXPECT_EQ(Metrics.column_sizeHint(nullptr, Font, 1.0, QString()), TSize(10, LineHeight + 10));
 }
 
+// The metrics remember recent sizes: every answer, first or remembered, is what a fresh
+// measurement gives, also past the number of sizes kept.
+TEST(DataGridTest, RememberedTextSizesMatchFreshMeasurements)
+{
+    TGridTestGrid Test;
+    const TKEstGridMetrics &Metrics = *Test.Grid().GetMetrics();
+    const TKestCanvasInfo Canvas{Test.Grid().Font(), Test.Grid().GetControlScale()};
+    struct TQuery
+    {
+        QFont Font;
+        QString Text;
+        bool WordWrap;
+    };
+    std::vector<TQuery> Queries;
+    for (int Size = 6; Size <= 30; Size += 3)
+        for (const bool Bold : {false, true}) {
+            QFont Font(QStringLiteral("DejaVu Sans"), Size);
+            Font.setBold(Bold);
+            Queries.push_back({Font, QStringLiteral("Hg"), false});
+            Queries.push_back({Font, QStringLiteral("A longer caption that wraps"), true});
+        }
+    for (int Pass = 0; Pass < 3; ++Pass)
+        for (const TQuery &Q : Queries) {
+            SCOPED_TRACE(Q.Font.toString().toStdString() + " " + Q.Text.toStdString());
+            EXPECT_EQ(Metrics.BoundedText(Q.Font, Q.Text, Q.WordWrap),
+                      MeasureBoundedText(&Canvas, Q.Text, Q.WordWrap, &Q.Font));
+            EXPECT_EQ(Metrics.FontHeight(Q.Font), FontLineHeight(&Canvas, &Q.Font));
+        }
+}
+
 // ---------------------------------------------------------------------------------
 // Tooltip
 
@@ -570,6 +600,15 @@ TEST(DataGridTest, ThemeManagerBrushesComeFromOptionsTheUserSet)
 
     Test.Grid().SetViewType(TKestCustomDataGrid::UndefinedView);
     EXPECT_EQ(Theme.GetGridBackgroundBrush().Color, ThemeBackground);
+}
+
+TEST(DataGridTest, AStyleChangeLaysTheViewOutOnce)
+{
+    TGridTestGrid Test;
+    TGridTestView &View = Test.View();
+    const int Layouts = View.TestLayout().UpdateLayoutCalls;
+    Test.Grid().StyleChanged();
+    EXPECT_EQ(View.TestLayout().UpdateLayoutCalls, Layouts + 1);
 }
 
 TEST(DataGridTest, ShadeChangeRelaysOutAndRefreshesActionIcons)

@@ -131,6 +131,32 @@ TEST(AlignLayoutTest, FollowsContainerResizesAndChildResizesFromCode)
     EXPECT_EQ(Client->geometry(), QRect(0, 0, 300, 150));
 }
 
+TEST(AlignLayoutTest, FollowsNewAlignmentAndMarginsOfAnArrangedChild)
+{
+    QWidget Window;
+    QWidget Container(&Window);
+    Container.resize(200, 100);
+    auto *Edge = new QWidget(&Container);
+    Edge->resize(30, 20);
+    SetAlign(Edge, TAlignLayout::Top);
+    auto *Client = new QWidget(&Container);
+    SetAlign(Client, TAlignLayout::Client);
+    Window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Client->geometry(), QRect(0, 20, 200, 80));
+
+    SetMargins(Edge, {0, 5, 0, 5});
+    EXPECT_EQ(Edge->geometry(), QRect(0, 5, 200, 20));
+    EXPECT_EQ(Client->geometry(), QRect(0, 30, 200, 70));
+
+    // The extent it keeps is the height it was given by code.
+    SetMargins(Edge, QMargins());
+    Edge->resize(30, Edge->height());
+    SetAlign(Edge, TAlignLayout::Left);
+    EXPECT_EQ(Edge->geometry(), QRect(0, 0, 30, 100));
+    EXPECT_EQ(Client->geometry(), QRect(30, 0, 170, 100));
+}
+
 TEST(AlignLayoutTest, KeepsExtentsSetByCodeBeforeTheFirstShow)
 {
     // A widget never shown gets no resize events; its new size must still count.

@@ -31,9 +31,12 @@ void TMainForm::CreateGrid()
     KestGridTableViewInitialization();
     GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();
-    View.SetModel(KeepModel(std::make_unique<TKestDataGridTestModel>()));
-    View.GetModelController()->Refresh();
-    View.TableOptions()->SetColumnAutoWidth(true);
+    // One update: the 100,000 rows are sorted and laid out once, when all is set.
+    InViewUpdate(View, [&] {
+        View.SetModel(KeepModel(std::make_unique<TKestDataGridTestModel>()));
+        View.GetModelController()->Refresh();
+        View.TableOptions()->SetColumnAutoWidth(true);
+    });
 }
 
 } // namespace BulkRowsShowcase

@@ -222,12 +222,20 @@ std::unique_ptr<TKestDragDropObject> TKestCustomDataGrid::CreateNativeDragObject
 void TKestCustomDataGrid::StyleChanged()
 {
     TKestGraphicControl::StyleChanged();
-    FThemeManager->LoadPalette(this);
-    SetPalette(FThemeManager->GetPalette());
-    if (!FView)
-        return;
-    FView->GetOptions()->ClearGroupPalette();
-    ApplyStyleToOptions();
+    const auto Apply = [this] {
+        FThemeManager->LoadPalette(this);
+        SetPalette(FThemeManager->GetPalette());
+        if (!FView)
+            return;
+        FView->GetOptions()->ClearGroupPalette();
+        ApplyStyleToOptions();
+    };
+    // The palette, the shade colour and the options change one after another: the view
+    // lays out once, after all of them.
+    if (FView)
+        InViewUpdate(*FView, Apply);
+    else
+        Apply();
 }
 
 // The scene style's grid elements become option values; without a style nothing

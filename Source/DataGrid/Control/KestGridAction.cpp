@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include <exception>
+#include <utility>
 
 #include "KestMessageHook.h"
 
@@ -45,10 +46,23 @@ void TKestAction::SetText(const QString &Value)
     setText(Value);
 }
 
+const QImage &TKestAction::GetIcon()
+{
+    if (FIconSource)
+        SetIcon(FIconSource());
+    return FIcon;
+}
+
 void TKestAction::SetIcon(const QImage &Icon)
 {
+    FIconSource = nullptr;
     FIcon = Icon.isNull() ? QImage() : Icon.copy();
     setIcon(FIcon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(FIcon)));
+}
+
+void TKestAction::SetIconSource(TIconSource Source)
+{
+    FIconSource = std::move(Source);
 }
 
 void TKestAction::SetCheckable(bool Value)

@@ -66,9 +66,16 @@ public:
     const QString &GetText() const { return FText; }
     void SetText(const QString &Value);
 
-    const QImage &GetIcon() const { return FIcon; }
+    using TIconSource = std::function<QImage()>;
+
+    // The icon, made by the icon source first if it is out of date; QAction's icon
+    // follows then.
+    const QImage &GetIcon();
     // Copies Icon; a null image empties the icon to 0 x 0. QAction's icon follows.
     void SetIcon(const QImage &Icon);
+    // The icon is made by Source on its first use (GetIcon, or building the context
+    // menu), and again after each SetIconSource: most actions never show their icon.
+    void SetIconSource(TIconSource Source);
 
     bool GetCheckable() const { return FCheckable; }
     void SetCheckable(bool Value);
@@ -79,6 +86,7 @@ private:
     int FID = 0;
     QString FText;
     QImage FIcon;
+    TIconSource FIconSource; // empty once the icon is up to date
     bool FCheckable = false;
 };
 

@@ -61,8 +61,7 @@ TSize TKEstGridMetrics::column_sizeHint(const TKestGridColumnBase *Column, const
 
 TSize TKEstGridMetrics::BoundedText(const QFont &Font, const QString &Text, bool WordWrap) const
 {
-    const TKestCanvasInfo Canvas = CanvasInfo();
-    return MeasureBoundedText(&Canvas, Text, WordWrap, &Font);
+    return Measure(WordWrap ? TMeasure::Wrapped : TMeasure::Bounded, Font, Text);
 }
 
 TSize TKEstGridMetrics::BoundedText(const TRect &Rect, const QFont &Font, const QString &Text, bool WordWrap) const
@@ -73,6 +72,22 @@ TSize TKEstGridMetrics::BoundedText(const TRect &Rect, const QFont &Font, const 
 
 int TKEstGridMetrics::FontHeight(const QFont &Font) const
 {
+    return Measure(TMeasure::LineHeight, Font, QString()).cy;
+}
+
+// The canvas font is not part of the key: every measure here passes its own font.
+TSize TKEstGridMetrics::Measure(TMeasure Kind, const QFont &Font, const QString &Text) const
+{
     const TKestCanvasInfo Canvas = CanvasInfo();
-    return FontLineHeight(&Canvas, &Font);
+    const auto Found = std::find_if(FMeasured.begin(), FMeasured.end(), [&](const TMeasured &M) {
+        return M.Kind == Kind && M.Scale == Canvas.Scale && M.Text == Text && M.Font == Font;
+    });
+    if (Found != FMeasured.end())
+        return Found->Size;
+    const TSize Size = Kind == TMeasure::LineHeight ? TSize(0, FontLineHeight(&Canvas, &Font))
+                                                    : MeasureBoundedText(&Canvas, Text, Kind == TMeasure::Wrapped, &Font);
+    if (FMeasured.size() == MeasuredCapacity)
+        FMeasured.erase(FMeasured.begin());
+    FMeasured.push_back({Kind, Canvas.Scale, Font, Text, Size});
+    return Size;
 }

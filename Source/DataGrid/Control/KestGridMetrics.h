@@ -2,11 +2,16 @@
 
 // Measures header cells and texts for a grid on the grid's own measuring canvas (its
 // font and its current device scale).
+//
+// Layout passes ask for the same few sizes over and over (the row height is the
+// height of "Hg" in the cell font, asked for by every pass), so the last texts
+// measured are remembered with everything their size depends on.
 
 #include <QFont>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "KestTypes.h"
 
@@ -39,7 +44,26 @@ public:
     int FontHeight(const QFont &Font) const;
 
 private:
+    enum class TMeasure : uint8_t
+    {
+        Bounded,
+        Wrapped,
+        LineHeight
+    };
+    struct TMeasured
+    {
+        TMeasure Kind;
+        float Scale;
+        QFont Font;
+        QString Text;
+        TSize Size;
+    };
+    static constexpr size_t MeasuredCapacity = 16;
+
     TKestCanvasInfo CanvasInfo() const;
+    // Size of Text in Font on the canvas as Kind measures it, remembered.
+    TSize Measure(TMeasure Kind, const QFont &Font, const QString &Text) const;
 
     TKestCustomDataGrid *FGrid; // not owned
+    mutable std::vector<TMeasured> FMeasured; // the most recent last
 };

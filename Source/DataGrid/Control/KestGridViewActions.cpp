@@ -177,12 +177,13 @@ TKestAction *TKestGridViewBase::FindActionByID(const TKestGridActionList &Action
 
 void TKestGridViewBase::UpdateActionIcons()
 {
-    TKestGridThemeManager *ThemeManager = FGrid->GetThemeManager();
+    TKestCustomDataGrid *Grid = FGrid;
     for (const TActionEntry &Entry : ActionTable()) {
         if (!Entry.Icon)
             continue;
         if (TKestAction *Action = FindActionByID(FActionList, Entry.ID))
-            Action->SetIcon(ThemeManager->GetIcon(*Entry.Icon, ActionIconSize));
+            Action->SetIconSource(
+                [Grid, Kind = *Entry.Icon] { return Grid->GetThemeManager()->GetIcon(Kind, ActionIconSize); });
     }
     if (TKestAction *ClearSorting = FindActionByID(FActionList, SortNoneAction))
         ClearSorting->SetIcon(QImage());
@@ -218,6 +219,7 @@ std::unique_ptr<QMenu> BuildGridContextMenu(const TKestGridActionList &Actions, 
         bool Added = false;
         for (const TKestGridActionType ID : Groups[G]) {
             if (TKestAction *Action = TKestGridViewBase::FindActionByID(Actions, ID)) {
+                Action->GetIcon(); // made now, so the menu shows it
                 Menu->addAction(Action);
                 Added = true;
             }

@@ -284,6 +284,7 @@ public:
     // --- actions and commands (KestGridViewActions.cpp) ----------------------------
     void CreateActions();
     static TKestAction *FindActionByID(const TKestGridActionList &ActionList, int ID);
+    // Points the actions' icons at the theme manager's current ones, made on first use.
     void UpdateActionIcons();
     TKestGridColumnBase *ColumnFromPrimitive(TKestGraphicPrimitive *Primitive, bool AllowCell) const;
     void ShowContextMenu(const TPoint &ScreenPosition);
