@@ -37,9 +37,12 @@ protected:
     std::string Groups()
     {
         std::string Text;
-        for (const TKestGridModelGroup &G : Controller->GetGroups())
-            Text += (Text.empty() ? "" : " ") + G.GroupValue.ToString().toStdString() + std::to_string(G.Depth) + ":"
-                    + std::to_string(G.FirstRecord) + "-" + std::to_string(G.LastRecord) + (G.Last ? "L" : "");
+        for (const TKestGridModelGroup &G : Controller->GetGroups()) {
+            if (!Text.empty())
+                Text += ' ';
+            Text += G.GroupValue.ToString().toStdString() + std::to_string(G.Depth) + ":" + std::to_string(G.FirstRecord)
+                    + "-" + std::to_string(G.LastRecord) + (G.Last ? "L" : "");
+        }
         return Text;
     }
 };

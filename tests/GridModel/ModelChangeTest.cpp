@@ -59,8 +59,10 @@ std::string State(TKestGridModelController &C, TKestGridModelDataBinding *Summar
     std::string Text = "pure " + std::to_string(C.GetPureRowCount()) + " frozen "
                        + std::to_string(C.GetFrozenTopGridRowCount()) + "/"
                        + std::to_string(C.GetFrozenBottomGridRowCount()) + "\nrecords";
-    for (int Row : C.GetRecordsMap())
-        Text += " " + std::to_string(Row);
+    for (int Row : C.GetRecordsMap()) {
+        Text += ' ';
+        Text += std::to_string(Row);
+    }
     Text += "\nfooter " + C.GetSummary()->GetFooterSummaryValue(SummaryBinding)->Value.ToString().toStdString();
     for (const TKestGridModelGroup &G : C.GetGroups())
         Text += "\ngroup " + G.GroupValue.ToString().toStdString() + " " + std::to_string(G.FirstRecord) + "-"
