@@ -155,6 +155,13 @@ public:
         for (const Variant *Value : FValues)
             __builtin_prefetch(Value);
     }
+    // The same for the characters of the texts among the values, once these have come.
+    void PrefetchTexts() const
+    {
+        for (const Variant *Value : FValues)
+            if (const QString *Text = Value->StringIf())
+                __builtin_prefetch(Text->constData());
+    }
 
     // For sources. A stored value, read.
     void SetStored(size_t I, const Variant *Value)

@@ -66,6 +66,7 @@ void ReadColumnValues(std::span<const TKestGridColumnRead> Columns, std::span<co
         for (size_t C = 0; C < Columns.size(); ++C) {
             Columns[C].Binding->GetValueRefs(Chunk, Columns[C].Role, Refs);
             Refs.Prefetch();
+            Refs.PrefetchTexts();
             for (size_t I = 0; I < Chunk.size(); ++I)
                 Take(C, First + I, Refs.IsRead(I), Refs.Value(I));
         }
