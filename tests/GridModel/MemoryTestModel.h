@@ -66,6 +66,22 @@ public:
         Value = &FRows[size_t(Index.Row)][size_t(Index.Column)];
         return true;
     }
+    // The stored values of a column in place, counted as reads one by one.
+    void GetColumnDataRefs(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                           TKestModelValueRefs &Refs) override
+    {
+        if (typeid(*this) != typeid(TMemoryTestModel) || Column < 0 || Column >= FColumns || Parent.IsValid()
+            || (Role != DisplayRole && Role != EditRole)) {
+            TKestModelAbstract::GetColumnDataRefs(Column, Rows, Parent, Role, Refs);
+            return;
+        }
+        Refs.Reset(Rows.size());
+        for (size_t I = 0; I < Rows.size(); ++I)
+            if (Rows[I] >= 0 && Rows[I] < int(FRows.size())) {
+                ++Reads;
+                Refs.SetStored(I, &FRows[size_t(Rows[I])][size_t(Column)]);
+            }
+    }
     bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) override
     {
         if (Index.M != this || !HasIndex(Index.Row, Index.Column, TModelIndex::Null()))

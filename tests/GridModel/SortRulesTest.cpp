@@ -152,6 +152,14 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         for (int Copy = 0; Copy < 2; ++Copy)
             Texts.push_back(Variant(QStringLiteral("t%1").arg(I)));
     Pools.push_back(Texts);
+    // Texts of every length up to 12 units that differ only in their last unit, each
+    // entry its own copy: found by their contents, their tails included.
+    std::vector<Variant> Tails;
+    for (int Length = 0; Length <= 12; ++Length)
+        for (const char Last : {'a', 'b', 'B'})
+            for (int Copy = 0; Copy < 2; ++Copy)
+                Tails.push_back(Variant(QString(Length, QLatin1Char('x')) + (Length > 0 ? QString(QLatin1Char(Last)) : QString())));
+    Pools.push_back(Tails);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     std::mt19937 Random(7);
     const int N = 300;

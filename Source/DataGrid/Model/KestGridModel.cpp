@@ -9,6 +9,17 @@ TModelIndex TModelIndex::GetParent() const
     return M ? M->GetParent(*this) : TModelIndex::Null();
 }
 
+void TKestModelAbstract::GetColumnDataRefs(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                           TModelItemDataRole Role, TKestModelValueRefs &Refs)
+{
+    Refs.Reset(Rows.size());
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        const TModelIndex Index = CreateIndex(Rows[I], Column, Parent);
+        if (Index.IsValid())
+            Refs.ReadRef(I, [&](Variant &Buffer, const Variant *&Value) { return GetDataRef(Index, Role, Buffer, Value); });
+    }
+}
+
 QString TKestModelAbstract::GetLastError()
 {
     QString Result;

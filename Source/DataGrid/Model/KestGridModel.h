@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 class TKestModelAbstract;
 
@@ -120,6 +122,67 @@ bool ReadIntoBuffer(TRead &&Read, Variant &Buffer, const Variant *&Value)
     return false;
 }
 
+// One column's values for a list of rows, read in one call: entry I is the value of the
+// I-th row (a stored value in place or a copy in the entry's own buffer) and whether it
+// was read, exactly as the row's own in-place read answers. Valid until the next Reset
+// or until the source changes. Passes over many rows read in chunks of ChunkRows, so
+// that the entries stay in cache while they are consumed.
+class TKestModelValueRefs
+{
+public:
+    static constexpr size_t ChunkRows = 1024;
+
+    TKestModelValueRefs() = default;
+    // Entries point into the object itself.
+    TKestModelValueRefs(const TKestModelValueRefs &) = delete;
+    TKestModelValueRefs &operator=(const TKestModelValueRefs &) = delete;
+
+    // Count unread entries.
+    void Reset(size_t Count)
+    {
+        FValues.assign(Count, &FEmpty);
+        FRead.assign(Count, 0);
+        if (FBuffers.size() < Count)
+            FBuffers.resize(Count);
+    }
+    size_t Count() const { return FValues.size(); }
+    const Variant &Value(size_t I) const { return *FValues[I]; }
+    bool IsRead(size_t I) const { return FRead[I] != 0; }
+    // Asks for every entry's value before any is read: stored values of scattered rows
+    // then arrive together instead of one after the other.
+    void Prefetch() const
+    {
+        for (const Variant *Value : FValues)
+            __builtin_prefetch(Value);
+    }
+    // The same for the characters of the texts among the values, once these have come.
+    void PrefetchTexts() const
+    {
+        for (const Variant *Value : FValues)
+            if (const QString *Text = Value->StringIf())
+                __builtin_prefetch(Text->constData());
+    }
+
+    // For sources. A stored value, read.
+    void SetStored(size_t I, const Variant *Value)
+    {
+        FValues[I] = Value;
+        FRead[I] = 1;
+    }
+    // The in-place read of one value, Read(Buffer, Value) as GetDataRef takes them.
+    template <typename TRead>
+    void ReadRef(size_t I, TRead &&Read)
+    {
+        FRead[I] = Read(FBuffers[I], FValues[I]) ? 1 : 0;
+    }
+
+private:
+    std::vector<const Variant *> FValues;
+    std::vector<uint8_t> FRead;
+    std::vector<Variant> FBuffers; // by entry; kept across resets
+    Variant FEmpty;
+};
+
 using TKestModelNotifyEvent = std::function<void(TKestModelAbstract *Sender)>;
 using TKestModelDataChangeNotifyEvent = std::function<void(TKestModelAbstract *Sender, const TModelIndex &Index)>;
 // Row is the new row's number.
@@ -151,6 +214,11 @@ public:
     {
         return ReadIntoBuffer([&](Variant &V) { return GetData(Index, V, Role); }, Buffer, Value);
     }
+    // The in-place reads of one column's cells for many rows (see TKestModelValueRefs); a
+    // row without a cell is unread and empty. By default through CreateIndex and
+    // GetDataRef; a model that stores its values hands them out without either.
+    virtual void GetColumnDataRefs(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                   TModelItemDataRole Role, TKestModelValueRefs &Refs);
     virtual bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) = 0;
     // Reserved is 0 from every caller and read by no model.
     virtual Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) = 0;

@@ -146,6 +146,13 @@ bool TKestGridModelController::GetModelValueRef(int ModelColumn, int ModelRow, T
     return false;
 }
 
+void TKestGridModelController::GetModelValueRefs(int ModelColumn, std::span<const int> ModelRows,
+                                                 TModelItemDataRole Role, TKestModelValueRefs &Refs)
+{
+    KEST_ASSERT(FModel != nullptr);
+    FModel->GetColumnDataRefs(ModelColumn, ModelRows, FParentIndex, Role, Refs);
+}
+
 bool TKestGridModelController::SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role,
                                              const Variant &Value)
 {

@@ -84,6 +84,9 @@ public:
     bool GetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Value) override;
     bool GetModelValueRef(int ModelColumn, int ModelRow, TModelItemDataRole Role, Variant &Buffer,
                           const Variant *&Value) override;
+    // GetModelValueRef for many rows in one call.
+    void GetModelValueRefs(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                           TKestModelValueRefs &Refs);
     bool SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, const Variant &Value);
     Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) override;
     bool SubmitData();
@@ -222,6 +225,7 @@ private:
     // Grouping and layout
     void GroupRecords();
     void BuildGroups(int First, int Last);
+    void ReadGroupValues();
     void SaveGroupingState();
     void AttachPersistentRows();
     void LayoutGridRows();

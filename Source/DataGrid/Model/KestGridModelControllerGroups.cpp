@@ -15,13 +15,6 @@ TKestGridModelDataBinding *ModelBinding(const TKestGridSortColumnRule *Rule)
     return static_cast<TKestGridModelDataBinding *>(Rule->DataBinding);
 }
 
-Variant GroupValueOf(TKestGridModelDataBinding *Binding, int ModelRow)
-{
-    Variant Value;
-    Binding->GetValue(ModelRow, Binding->GetDisplayRole(), Value);
-    return Value;
-}
-
 } // namespace
 
 // --- Grouping --------------------------------------------------------------------------
@@ -94,7 +87,6 @@ void TKestGridModelController::GroupRecords()
 void TKestGridModelController::BuildGroups(int First, int Last)
 {
     const int Levels = FSortRules.GetGroupRulesCount();
-    const bool HadState = !FGroupingSavedState.empty();
     const int FocusRecord = FFocusedRowIndex->GetRecord();
     const int FocusGroupColumn = FFocusedRowIndex->GetGroupModelColumn();
     std::vector<TKestGridModelDataBinding *> Bindings;
@@ -102,9 +94,13 @@ void TKestGridModelController::BuildGroups(int First, int Last)
         Bindings.push_back(ModelBinding(FSortRules.GetGroupRule(J)));
     auto Break = std::lower_bound(FGroupBreaks.begin(), FGroupBreaks.end(), First,
                                   [](const TKestGridGroupBreak &B, int Record) { return B.Record < Record; });
+    // A break at level L opens a group at every level from L on.
+    size_t Count = size_t(Levels);
+    for (auto B = Break; B != FGroupBreaks.end() && B->Record < Last; ++B)
+        Count += size_t(Levels - B->Level);
+    FGroups.reserve(Count);
     std::vector<int> Stack;
     for (int K = First; K <= Last;) {
-        const int ModelRow = FRecordsMap[size_t(K)];
         for (int J = int(Stack.size()); J < Levels; ++J) {
             TKestGridModelGroup Group;
             Group.DataBinding = Bindings[size_t(J)];
@@ -112,8 +108,6 @@ void TKestGridModelController::BuildGroups(int First, int Last)
             Group.ParentIndex = Stack.empty() ? -1 : Stack.back();
             Group.FirstRecord = K;
             Group.Index = int(FGroups.size());
-            Group.GroupValue = GroupValueOf(Bindings[size_t(J)], ModelRow);
-            Group.Expanded = HadState && FGroupingSavedState.count({Group.GroupValue, Group.DataBinding->GetColumn()});
             Stack.push_back(Group.Index);
             FGroups.push_back(std::move(Group));
         }
@@ -134,6 +128,32 @@ void TKestGridModelController::BuildGroups(int First, int Last)
                 Group.Expanded = true;
         }
         K = End + 1;
+    }
+    ReadGroupValues();
+}
+
+// The groups' values, one read of many rows per level: the rows of neighbouring groups
+// lie far apart, and reads that do not wait for one another overlap. A group whose
+// value was expanded before the regrouping is expanded again.
+void TKestGridModelController::ReadGroupValues()
+{
+    const bool HadState = !FGroupingSavedState.empty();
+    std::vector<int> Groups, Rows;
+    for (int J = 0; J < FSortRules.GetGroupRulesCount(); ++J) {
+        Groups.clear();
+        Rows.clear();
+        for (const TKestGridModelGroup &Group : FGroups)
+            if (Group.Depth == J) {
+                Groups.push_back(Group.Index);
+                Rows.push_back(FRecordsMap[size_t(Group.FirstRecord)]);
+            }
+        TKestGridModelDataBinding *Binding = ModelBinding(FSortRules.GetGroupRule(J));
+        const int Column = Binding->GetColumn();
+        ReadBindingValues(*Binding, Rows, Binding->GetDisplayRole(), [&](size_t I, bool, const Variant &Value) {
+            TKestGridModelGroup &Group = FGroups[size_t(Groups[I])];
+            Group.GroupValue = Value;
+            Group.Expanded = Group.Expanded || (HadState && FGroupingSavedState.count({Group.GroupValue, Column}) != 0);
+        });
     }
 }
 

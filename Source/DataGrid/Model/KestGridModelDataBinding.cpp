@@ -202,6 +202,16 @@ bool TKestGridModelDataBinding::GetValueRef(int Row, TModelItemDataRole Role, Va
     return FModelController->GetModelValueRef(FColumn, Row, Role, Buffer, Value);
 }
 
+void TKestGridModelDataBinding::GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role,
+                                             TKestModelValueRefs &Refs)
+{
+    if (UsesRelation(Role) || FModelController->HasDefaultValues()) {
+        TKestGridValueBinding::GetValueRefs(Rows, Role, Refs);
+        return;
+    }
+    FModelController->GetModelValueRefs(FColumn, Rows, Role, Refs);
+}
+
 bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const Variant &Value)
 {
     if (Row == -1)

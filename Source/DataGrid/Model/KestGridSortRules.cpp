@@ -1,12 +1,11 @@
 #include "KestGridSortRules.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -181,6 +180,134 @@ int TKestGridRecordOrder::CompareRecords(int LeftModelRow, int RightModelRow) co
 
 namespace {
 
+// Ids by a 64-bit hash: open addressing, at most half full. Entries of equal hash are
+// told apart by the caller's Matches(Id).
+class THashedIds
+{
+public:
+    // The id that Matches accepts among those of this hash, -1 when none.
+    template <typename TMatches>
+    int Find(uint64_t Hash, TMatches &&Matches) const
+    {
+        if (FEntries.empty())
+            return -1;
+        for (size_t I = Home(Hash);; I = (I + 1) & (FEntries.size() - 1)) {
+            const TEntry &Entry = FEntries[I];
+            if (Entry.Id < 0)
+                return -1;
+            if (Entry.Hash == Hash && Matches(Entry.Id))
+                return Entry.Id;
+        }
+    }
+    void Insert(uint64_t Hash, int Id)
+    {
+        if (2 * (FUsed + 1) > FEntries.size()) {
+            std::vector<TEntry> Old(std::max<size_t>(64, FEntries.size() * 2));
+            std::swap(Old, FEntries);
+            for (const TEntry &Entry : Old)
+                if (Entry.Id >= 0)
+                    Place(Entry);
+        }
+        Place({Hash, Id});
+        ++FUsed;
+    }
+
+private:
+    struct TEntry
+    {
+        uint64_t Hash = 0;
+        int Id = -1;
+    };
+    // Fibonacci hashing: the high bits of the hash times 2^64 / phi.
+    size_t Home(uint64_t Hash) const
+    {
+        return size_t((Hash * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(FEntries.size())));
+    }
+    void Place(const TEntry &Entry)
+    {
+        size_t I = Home(Entry.Hash);
+        while (FEntries[I].Id >= 0)
+            I = (I + 1) & (FEntries.size() - 1);
+        FEntries[I] = Entry;
+    }
+
+    std::vector<TEntry> FEntries;
+    size_t FUsed = 0;
+};
+
+// The distinct texts of a column, numbered in the order they first come.
+//
+// Sources often hand out one shared copy of each distinct text, so a text whose data is
+// the copy kept for its id is found again by the address of its data, without reading
+// it; the kept copy holds that data, so the address stays the text's while the column
+// is read. Other texts are found by a hash of their UTF-16 units, eight bytes a step.
+class TTextIds
+{
+public:
+    int Id(const QString &Text)
+    {
+        const auto IsKeptCopy = [&](int Id) {
+            const QString &Kept = FTexts[size_t(Id)];
+            return Kept.constData() == Text.constData() && Kept.size() == Text.size();
+        };
+        const uint64_t Address = uint64_t(quintptr(Text.constData()));
+        if (const int Found = FByAddress.Find(Address, IsKeptCopy); Found >= 0)
+            return Found;
+        const uint64_t Hash = ContentHash(Text);
+        int Found = FByContent.Find(Hash, [&](int Id) {
+            const QString &Kept = FTexts[size_t(Id)];
+            return Kept.size() == Text.size()
+                   && std::memcmp(Kept.constData(), Text.constData(), size_t(Text.size()) * sizeof(QChar)) == 0;
+        });
+        if (Found < 0) {
+            Found = int(FTexts.size());
+            FTexts.push_back(Text);
+            FByContent.Insert(Hash, Found);
+        }
+        if (IsKeptCopy(Found))
+            FByAddress.Insert(Address, Found);
+        return Found;
+    }
+    std::vector<QString> &Texts() { return FTexts; }
+
+private:
+    static uint64_t ContentHash(const QString &Text)
+    {
+        const char *Bytes = reinterpret_cast<const char *>(Text.constData());
+        size_t Left = size_t(Text.size()) * sizeof(QChar);
+        uint64_t Hash = Left;
+        const auto Mix = [&](uint64_t Word) {
+            Hash = (Hash ^ Word) * 0xFF51AFD7ED558CCDull;
+            Hash ^= Hash >> 32;
+        };
+        for (; Left >= 8; Bytes += 8, Left -= 8) {
+            uint64_t Word;
+            std::memcpy(&Word, Bytes, 8);
+            Mix(Word);
+        }
+        // The last 2, 4 or 6 bytes, in loads of a fixed size.
+        uint64_t Tail = 0;
+        if (Left >= 4) {
+            uint32_t Half;
+            std::memcpy(&Half, Bytes, 4);
+            Tail = Half;
+            Bytes += 4;
+            Left -= 4;
+        }
+        if (Left >= 2) {
+            uint16_t Unit;
+            std::memcpy(&Unit, Bytes, 2);
+            Tail = Tail << 16 | Unit;
+        }
+        Mix(Tail);
+        return Hash;
+    }
+
+    std::vector<QString> FTexts; // by id
+    THashedIds FByAddress; // ids whose kept copy has this data address
+    THashedIds FByContent;
+};
+
 // One rule's keys for a list of records, each value read once: 64-bit integers or
 // doubles when every value that is not blank has that kind (integers a double holds
 // exactly may join doubles), the rank of each text among the column's distinct texts
@@ -189,7 +316,13 @@ namespace {
 class TSortKeyColumn
 {
 public:
-    TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::vector<int> &RecordsMap);
+    // Empty keys for Count records; Add takes their values in order, then Finish.
+    TSortKeyColumn(const TKestGridSortColumnRule &Rule, size_t Count);
+    void Add(const Variant &Value);
+    void Finish();
+    // The finished keys of every rule for the records, the rules' columns read together.
+    static std::vector<TSortKeyColumn> Read(const std::vector<const TKestGridSortColumnRule *> &Rules,
+                                            const std::vector<int> &RecordsMap);
     // With the rule's direction applied.
     int Compare(size_t Left, size_t Right) const
     {
@@ -214,11 +347,10 @@ private:
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
 
     int CompareKeys(size_t L, size_t R) const;
-    bool Take(const Variant &Value, QHash<QString, int> &Ids);
-    int TextId(const QString &Text, QHash<QString, int> &Ids);
+    bool Take(const Variant &Value);
     bool IntegersToDoubles();
-    void RankTexts(const TKestGridSortColumnRule &Rule);
-    void ToVariants(const TKestGridSortColumnRule &Rule);
+    void RankTexts();
+    void ToVariants();
     // The bits of a double, flipped so that their order as integers is the numbers'
     // order; adding +0.0 turns -0.0 into +0.0, which compares equal to it.
     static int64_t DoubleKey(double Value)
@@ -228,66 +360,74 @@ private:
         return int64_t(Bits ^ 0x8000000000000000ull);
     }
 
+    const TKestGridSortColumnRule *FRule; // not owned
     TKind FKind = kNone;
     bool FDescending;
     bool FRoomForBlanks = true;
     std::vector<uint8_t> FBlank;
     std::vector<int64_t> FKeys; // integers, double keys or text ids (ranks once done)
-    std::vector<QString> FTexts; // distinct texts by id
-    // Text ids by the address of their data (see TextId): open addressing, at most half full.
-    struct TTextSlot
-    {
-        const QChar *Data = nullptr;
-        qsizetype Size = -1;
-        int Id = 0;
-    };
-    std::vector<TTextSlot> FTextSlots;
-    size_t FTextSlotsUsed = 0;
-    TTextSlot &TextSlot(const QChar *Data, qsizetype Size);
+    TTextIds FTextIds; // text ids (kText)
     std::vector<Variant> FValues;
     bool FLocaleAware;
 };
 
-TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, const std::vector<int> &RecordsMap)
-    : FDescending(Rule.Order == SortDescending), FLocaleAware(Rule.LocaleAware)
+TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, size_t Count)
+    : FRule(&Rule), FDescending(Rule.Order == SortDescending), FLocaleAware(Rule.LocaleAware)
 {
-    const TModelItemDataRole Role = Rule.DataBinding->GetSortRole();
-    FBlank.reserve(RecordsMap.size());
-    FKeys.reserve(RecordsMap.size());
-    QHash<QString, int> Ids;
-    Variant Buffer;
-    const Variant *Read = nullptr;
-    for (size_t I = 0; I < RecordsMap.size(); ++I) {
-        Rule.DataBinding->GetValueRef(RecordsMap[I], Role, Buffer, Read);
-        const Variant &Value = *Read;
-        if (Value.IsEmptyOrNull()) {
-            FBlank.push_back(Value.IsEmpty() ? bEmpty : bNull);
-            if (FKind == kVariant)
-                FValues.push_back(Value);
-            else
-                FKeys.push_back(0);
-            continue;
-        }
-        FBlank.push_back(bValue);
-        if (FKind != kVariant && !Take(Value, Ids))
-            ToVariants(Rule);
-        if (FKind == kVariant) {
-            if (Value.IsString() && !Rule.CaseSensitivity)
-                FValues.push_back(Variant(FoldCase(Value.ToString(), false, Rule.LocaleAware)));
-            else
-                FValues.push_back(Value);
-        }
+    FBlank.reserve(Count);
+    FKeys.reserve(Count);
+}
+
+void TSortKeyColumn::Add(const Variant &Value)
+{
+    if (Value.IsEmptyOrNull()) {
+        FBlank.push_back(Value.IsEmpty() ? bEmpty : bNull);
+        if (FKind == kVariant)
+            FValues.push_back(Value);
+        else
+            FKeys.push_back(0);
+        return;
     }
+    FBlank.push_back(bValue);
+    if (FKind != kVariant && !Take(Value))
+        ToVariants();
+    if (FKind == kVariant) {
+        if (Value.IsString() && !FRule->CaseSensitivity)
+            FValues.push_back(Variant(FoldCase(Value.ToString(), false, FRule->LocaleAware)));
+        else
+            FValues.push_back(Value);
+    }
+}
+
+void TSortKeyColumn::Finish()
+{
     if (FKind == kText)
-        RankTexts(Rule);
+        RankTexts();
     if (FKind == kInteger)
         for (size_t I = 0; I < FKeys.size(); ++I)
             FRoomForBlanks = FRoomForBlanks
                              && (FBlank[I] != bValue || FKeys[I] > std::numeric_limits<int64_t>::min() + 1);
 }
 
+std::vector<TSortKeyColumn> TSortKeyColumn::Read(const std::vector<const TKestGridSortColumnRule *> &Rules,
+                                                 const std::vector<int> &RecordsMap)
+{
+    std::vector<TSortKeyColumn> Keys;
+    std::vector<TKestGridColumnRead> Columns;
+    Keys.reserve(Rules.size());
+    for (const TKestGridSortColumnRule *Rule : Rules) {
+        Keys.emplace_back(*Rule, RecordsMap.size());
+        Columns.push_back({Rule->DataBinding, Rule->DataBinding->GetSortRole()});
+    }
+    ReadColumnValues(Columns, RecordsMap,
+                     [&](size_t Column, size_t, bool, const Variant &Value) { Keys[Column].Add(Value); });
+    for (TSortKeyColumn &Key : Keys)
+        Key.Finish();
+    return Keys;
+}
+
 // Adds a value that is not blank to the typed keys; False when it does not fit them.
-bool TSortKeyColumn::Take(const Variant &Value, QHash<QString, int> &Ids)
+bool TSortKeyColumn::Take(const Variant &Value)
 {
     const bool Integer = Value.IsInteger();
     const bool Double = Value.IsFloat() && !std::isnan(Value.ToDouble());
@@ -318,52 +458,10 @@ bool TSortKeyColumn::Take(const Variant &Value, QHash<QString, int> &Ids)
         const QString *Text = Value.StringIf();
         if (!Text)
             return false;
-        FKeys.push_back(TextId(*Text, Ids));
+        FKeys.push_back(FTextIds.Id(*Text));
         return true;
     }
     default: return false;
-    }
-}
-
-// The id of a text among the column's distinct ones. Sources often hand out one shared
-// copy of each distinct text, so a text whose data is the copy kept for its id is found
-// again by the address of its data, without hashing it. The kept copy holds that data,
-// so the address stays the text's while the column is read.
-int TSortKeyColumn::TextId(const QString &Text, QHash<QString, int> &Ids)
-{
-    if (FTextSlots.empty())
-        FTextSlots.resize(64);
-    if (const TTextSlot &Slot = TextSlot(Text.constData(), Text.size()); Slot.Data)
-        return Slot.Id;
-    auto Found = Ids.constFind(Text);
-    if (Found == Ids.constEnd()) {
-        Found = Ids.insert(Text, int(FTexts.size()));
-        FTexts.push_back(Text);
-    }
-    if (FTexts[size_t(*Found)].constData() != Text.constData())
-        return *Found;
-    if (2 * (FTextSlotsUsed + 1) > FTextSlots.size()) {
-        std::vector<TTextSlot> Old(FTextSlots.size() * 2);
-        std::swap(Old, FTextSlots);
-        for (const TTextSlot &Slot : Old)
-            if (Slot.Data)
-                TextSlot(Slot.Data, Slot.Size) = Slot;
-    }
-    TextSlot(Text.constData(), Text.size()) = {Text.constData(), Text.size(), *Found};
-    ++FTextSlotsUsed;
-    return *Found;
-}
-
-// The slot of the text with this data and size, or the free slot where it would go.
-TSortKeyColumn::TTextSlot &TSortKeyColumn::TextSlot(const QChar *Data, qsizetype Size)
-{
-    // Fibonacci hashing: the high bits of the address times 2^64 / phi.
-    const size_t Mask = FTextSlots.size() - 1;
-    const int Shift = 64 - std::countr_zero(FTextSlots.size());
-    for (size_t I = size_t((uint64_t(quintptr(Data)) * 0x9E3779B97F4A7C15ull) >> Shift);; I = (I + 1) & Mask) {
-        TTextSlot &Slot = FTextSlots[I];
-        if (!Slot.Data || (Slot.Data == Data && Slot.Size == Size))
-            return Slot;
     }
 }
 
@@ -380,7 +478,7 @@ bool TSortKeyColumn::IntegersToDoubles()
 }
 
 // The keys read so far as values, for a column whose kinds are mixed.
-void TSortKeyColumn::ToVariants(const TKestGridSortColumnRule &Rule)
+void TSortKeyColumn::ToVariants()
 {
     FValues.reserve(FBlank.size());
     for (size_t I = 0; I < FKeys.size(); ++I) {
@@ -398,28 +496,30 @@ void TSortKeyColumn::ToVariants(const TKestGridSortColumnRule &Rule)
             FValues.push_back(Variant(std::bit_cast<double>(Bits)));
             break;
         }
-        default: FValues.push_back(Variant(FoldCase(FTexts[size_t(Key)], Rule.CaseSensitivity, Rule.LocaleAware))); break;
+        default:
+            FValues.push_back(
+                Variant(FoldCase(FTextIds.Texts()[size_t(Key)], FRule->CaseSensitivity, FRule->LocaleAware)));
+            break;
         }
     }
     FKeys = {};
-    FTexts = {};
-    FTextSlots = {};
-    FTextSlotsUsed = 0;
+    FTextIds = {};
     FKind = kVariant;
 }
 
 // Replaces text ids by the rank of their text in the rule's text order.
-void TSortKeyColumn::RankTexts(const TKestGridSortColumnRule &Rule)
+void TSortKeyColumn::RankTexts()
 {
-    for (QString &Text : FTexts)
-        Text = FoldCase(Text, Rule.CaseSensitivity, Rule.LocaleAware);
-    std::vector<int> Order(FTexts.size());
+    std::vector<QString> &Texts = FTextIds.Texts();
+    for (QString &Text : Texts)
+        Text = FoldCase(Text, FRule->CaseSensitivity, FRule->LocaleAware);
+    std::vector<int> Order(Texts.size());
     std::iota(Order.begin(), Order.end(), 0);
     const auto Compare = [&](int L, int R) {
-        return CompareStrings(FTexts[size_t(L)], FTexts[size_t(R)], true, Rule.LocaleAware);
+        return CompareStrings(Texts[size_t(L)], Texts[size_t(R)], true, FRule->LocaleAware);
     };
     std::sort(Order.begin(), Order.end(), [&](int L, int R) { return Compare(L, R) < 0; });
-    std::vector<int64_t> Rank(FTexts.size());
+    std::vector<int64_t> Rank(Texts.size());
     for (size_t I = 0; I < Order.size(); ++I)
         Rank[size_t(Order[I])] = I > 0 && Compare(Order[I - 1], Order[I]) == 0 ? Rank[size_t(Order[I - 1])] : int64_t(I);
     for (size_t I = 0; I < FKeys.size(); ++I)
@@ -592,10 +692,10 @@ void TKestGridRecordOrder::Sort(std::vector<int> &RecordsMap, std::vector<TKestG
     if (RecordsMap.empty() || (RuleCount == 0 && FFrozenRows.empty()))
         return;
     const size_t N = RecordsMap.size();
-    std::vector<TSortKeyColumn> Keys;
-    Keys.reserve(size_t(RuleCount));
+    std::vector<const TKestGridSortColumnRule *> Rules;
     for (int R = 0; R < RuleCount; ++R)
-        Keys.emplace_back(*FRules.GetRule(R), RecordsMap);
+        Rules.push_back(FRules.GetRule(R));
+    const std::vector<TSortKeyColumn> Keys = TSortKeyColumn::Read(Rules, RecordsMap);
     std::vector<int> Weights;
     if (!FFrozenRows.empty()) {
         Weights.reserve(N);
@@ -629,9 +729,10 @@ void TKestGridRecordOrder::Sort(std::vector<int> &RecordsMap, std::vector<TKestG
 void TKestGridRecordOrder::GetGroupBreaks(const std::vector<int> &RecordsMap,
                                           std::vector<TKestGridGroupBreak> &GroupBreaks) const
 {
-    std::vector<TSortKeyColumn> Keys;
+    std::vector<const TKestGridSortColumnRule *> Rules;
     for (int R = 0; R < FRules.GetGroupRulesCount(); ++R)
-        Keys.emplace_back(*FRules.GetGroupRule(R), RecordsMap);
+        Rules.push_back(FRules.GetGroupRule(R));
+    const std::vector<TSortKeyColumn> Keys = TSortKeyColumn::Read(Rules, RecordsMap);
     CollectBreaks(
         RecordsMap.size(), int(Keys.size()),
         [&](size_t I, int Level) { return !Keys[size_t(Level)].Equal(I, I + 1); }, GroupBreaks);

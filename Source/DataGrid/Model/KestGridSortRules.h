@@ -16,6 +16,7 @@
 #include "KestGridCompare.h"
 #include "KestGridModel.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +37,51 @@ public:
     {
         return ReadIntoBuffer([&](Variant &V) { return GetValue(Row, Role, V); }, Buffer, Value);
     }
+    // The same reads for many rows at once (see TKestModelValueRefs); by default one
+    // GetValueRef each.
+    virtual void GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role, TKestModelValueRefs &Refs)
+    {
+        Refs.Reset(Rows.size());
+        for (size_t I = 0; I < Rows.size(); ++I)
+            Refs.ReadRef(I, [&](Variant &Buffer, const Variant *&Value) { return GetValueRef(Rows[I], Role, Buffer, Value); });
+    }
 };
+
+// One column a pass reads: a binding and the role read.
+struct TKestGridColumnRead
+{
+    TKestGridValueBinding *Binding = nullptr; // not owned
+    TModelItemDataRole Role = DisplayRole;
+};
+
+// Reads the columns' values of Rows chunk by chunk, every column of a chunk in turn while
+// its rows are in cache, and hands them to Take(Column, Position, Read, Value): for each
+// column in row order, Position counting from the first row.
+template <typename TTake>
+void ReadColumnValues(std::span<const TKestGridColumnRead> Columns, std::span<const int> Rows, TTake &&Take)
+{
+    TKestModelValueRefs Refs;
+    for (size_t First = 0; First < Rows.size(); First += TKestModelValueRefs::ChunkRows) {
+        const std::span<const int> Chunk = Rows.subspan(First, std::min(TKestModelValueRefs::ChunkRows, Rows.size() - First));
+        for (size_t C = 0; C < Columns.size(); ++C) {
+            Columns[C].Binding->GetValueRefs(Chunk, Columns[C].Role, Refs);
+            Refs.Prefetch();
+            Refs.PrefetchTexts();
+            for (size_t I = 0; I < Chunk.size(); ++I)
+                Take(C, First + I, Refs.IsRead(I), Refs.Value(I));
+        }
+    }
+}
+
+// The same for one column: Take(Position, Read, Value).
+template <typename TTake>
+void ReadBindingValues(TKestGridValueBinding &Binding, std::span<const int> Rows, TModelItemDataRole Role,
+                       TTake &&Take)
+{
+    const TKestGridColumnRead Column{&Binding, Role};
+    ReadColumnValues(std::span(&Column, 1), Rows,
+                     [&](size_t, size_t Position, bool Read, const Variant &Value) { Take(Position, Read, Value); });
+}
 
 enum TKestGridSortOrder : uint8_t { SortNone = 0, SortAscending = 1, SortDescending = 2 };
 

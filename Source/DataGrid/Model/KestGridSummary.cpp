@@ -64,14 +64,24 @@ struct TSummaryRecords
                 Wanted[size_t(Row)] = 1;
         }
         // A model row listed twice, or a negative one, is read in record order.
-        if (!Distinct)
+        if (!Distinct) {
             Wanted.clear();
+            return;
+        }
+        AscendingRows.reserve(ModelRows.size());
+        for (size_t Row = 0; Row < Wanted.size(); ++Row)
+            if (Wanted[Row])
+                AscendingRows.push_back(int(Row));
     }
     bool ByModelRow() const { return !Wanted.empty(); }
+    // The rows in the order they are read; the slot of the I-th is SlotOf(I).
+    std::span<const int> ReadOrder() const { return ByModelRow() ? AscendingRows : ModelRows; }
+    size_t SlotOf(size_t I) const { return ByModelRow() ? size_t(AscendingRows[I]) : I; }
 
     int First;
-    std::vector<int> ModelRows;  // by record - First
-    std::vector<uint8_t> Wanted; // by model row: whether a record shows it; empty: read by record
+    std::vector<int> ModelRows;     // by record - First
+    std::vector<uint8_t> Wanted;    // by model row: whether a record shows it; empty: read by record
+    std::vector<int> AscendingRows; // the rows Wanted lists, when it does
 };
 
 // One binding's values in one role over a range of records, each read once: whether the
@@ -80,8 +90,12 @@ struct TSummaryRecords
 class TSummaryColumn
 {
 public:
+    // Reads nothing: Add takes the values in reading order (see TSummaryRecords), then Finish.
     TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role, const TSummaryRecords &Records,
                    bool Ordered, bool Summed);
+    // The I-th value read.
+    void Add(size_t I, bool Read, const Variant &X);
+    void Finish();
     // The summary of the records First .. Last (inclusive, inside the column's range).
     TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const;
 
@@ -95,7 +109,6 @@ private:
     enum TOrder : uint8_t { oIntegers, oDoubles, oValues };
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
 
-    void Read();
     // Record position of the minimum (first of equals) or maximum (last of equals); -1
     // when no value was taken.
     int Extreme(bool Maximum, int First, int Last) const;
@@ -107,87 +120,80 @@ private:
     int FFirst;
     bool FOrdered; // minimum or maximum is asked for
     bool FSummed;  // sum or average is asked for
+    // While reading: an ordered column that is not summed needs its numbers only once a
+    // value is no integer.
+    bool FKeepNumbers;
+    bool FAllIntegers = true, FDoubles = true;
     TOrder FOrder = oIntegers;
-    // By record - FFirst. Numbers are kept when summed or ordered as doubles.
+    // By slot while reading, then by record - FFirst. Numbers are kept when summed or
+    // ordered as doubles.
     std::unique_ptr<uint8_t[]> FState;
     std::unique_ptr<double[]> FNumbers;
     std::unique_ptr<int64_t[]> FIntegers; // oIntegers
     std::vector<Variant> FValues;   // oValues
 };
 
+// The values are kept by slot while reading: by model row, or by record when the records
+// are read in their own order. Only the slots of records are written, and only they are
+// gathered.
 TSummaryColumn::TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role,
                                const TSummaryRecords &Records, bool Ordered, bool Summed)
-    : FBinding(Binding), FRole(Role), FRecords(Records), FFirst(Records.First), FOrdered(Ordered), FSummed(Summed)
+    : FBinding(Binding), FRole(Role), FRecords(Records), FFirst(Records.First), FOrdered(Ordered), FSummed(Summed),
+      FKeepNumbers(Summed)
 {
-    Read();
+    const size_t Slots = Records.ByModelRow() ? Records.Wanted.size() : Records.ModelRows.size();
+    FState = std::make_unique_for_overwrite<uint8_t[]>(Slots);
+    FNumbers = std::make_unique_for_overwrite<double[]>(Slots);
+    FIntegers = std::make_unique_for_overwrite<int64_t[]>(FOrdered ? Slots : 0);
 }
 
-void TSummaryColumn::Read()
+void TSummaryColumn::Add(size_t I, bool Read, const Variant &X)
 {
-    // The values are kept by slot while reading: by model row, or by record when the
-    // records are read in their own order. Only the slots of records are written, and
-    // only they are gathered.
-    const bool ByModelRow = FRecords.ByModelRow();
-    const size_t Count = FRecords.ModelRows.size();
-    const size_t Slots = ByModelRow ? FRecords.Wanted.size() : Count;
-    auto State = std::make_unique_for_overwrite<uint8_t[]>(Slots);
-    auto Numbers = std::make_unique_for_overwrite<double[]>(Slots);
-    auto Integers = std::make_unique_for_overwrite<int64_t[]>(FOrdered ? Slots : 0);
-    // An ordered column that is not summed needs its numbers only once a value is no integer.
-    bool KeepNumbers = FSummed;
-    bool AllIntegers = true, Doubles = true;
-    Variant Buffer;
-    const Variant *Value = nullptr;
-    for (size_t S = 0; S < Slots; ++S) {
-        if (ByModelRow && !FRecords.Wanted[S])
-            continue;
-        const int Row = ByModelRow ? int(S) : FRecords.ModelRows[S];
-        const bool Read = FBinding->GetValueRef(Row, FRole, Buffer, Value);
-        const Variant &X = *Value;
-        const bool Summable = Read && IsSummable(X);
-        const bool Orderable = Read && IsOrderable(X);
-        State[S] = Summable ? sSummable : Orderable ? sOrderable : Read ? sCounted : sUnread;
-        const bool Integer = Orderable && FOrdered && X.IsInteger();
-        if (Orderable && FOrdered && !Integer && !KeepNumbers) {
-            // Every value before this one is an integer: its number is the integer's.
-            for (size_t Before = 0; Before < S; ++Before)
-                if (!ByModelRow || FRecords.Wanted[Before])
-                    Numbers[Before] = State[Before] >= sOrderable ? double(Integers[Before]) : 0.0;
-            KeepNumbers = true;
-        }
-        if (KeepNumbers)
-            Numbers[S] = Summable ? X.ToDouble() : 0.0;
-        if (!Orderable || !FOrdered)
-            continue;
-        Integers[S] = Integer ? X.ToInt64() : 0;
-        AllIntegers = AllIntegers && Integer;
-        Doubles = Doubles
-                  && (Integer ? X.ToInt64() <= MaxExactInDouble && X.ToInt64() >= -MaxExactInDouble
-                              : X.IsFloat() && !std::isnan(X.ToDouble()));
+    const size_t S = FRecords.SlotOf(I);
+    const bool Summable = Read && IsSummable(X);
+    const bool Orderable = Read && IsOrderable(X);
+    FState[S] = Summable ? sSummable : Orderable ? sOrderable : Read ? sCounted : sUnread;
+    int64_t Integer = 0;
+    const bool IsInteger = Orderable && FOrdered && X.ReadInteger(Integer);
+    if (Orderable && FOrdered && !IsInteger && !FKeepNumbers) {
+        // Every value before this one is an integer: its number is the integer's.
+        for (size_t Before = 0; Before < S; ++Before)
+            if (!FRecords.ByModelRow() || FRecords.Wanted[Before])
+                FNumbers[Before] = FState[Before] >= sOrderable ? double(FIntegers[Before]) : 0.0;
+        FKeepNumbers = true;
     }
+    if (FKeepNumbers)
+        FNumbers[S] = Summable ? X.ToDouble() : 0.0;
+    if (!Orderable || !FOrdered)
+        return;
+    FIntegers[S] = Integer;
+    FAllIntegers = FAllIntegers && IsInteger;
+    FDoubles = FDoubles
+               && (IsInteger ? Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble
+                             : X.IsFloat() && !std::isnan(X.ToDouble()));
+}
+
+void TSummaryColumn::Finish()
+{
     if (FOrdered)
-        FOrder = AllIntegers ? oIntegers : Doubles ? oDoubles : oValues;
-    const bool KeepIntegers = FOrdered && FOrder == oIntegers;
-    if (!ByModelRow) {
-        FState = std::move(State);
-        if (KeepNumbers)
-            FNumbers = std::move(Numbers);
-        if (KeepIntegers)
-            FIntegers = std::move(Integers);
-    } else {
-        FState = std::make_unique_for_overwrite<uint8_t[]>(Count);
-        for (size_t I = 0; I < Count; ++I)
-            FState[I] = State[size_t(FRecords.ModelRows[I])];
-        if (KeepNumbers) {
-            FNumbers = std::make_unique_for_overwrite<double[]>(Count);
+        FOrder = FAllIntegers ? oIntegers : FDoubles ? oDoubles : oValues;
+    if (!FKeepNumbers)
+        FNumbers.reset();
+    if (!FOrdered || FOrder != oIntegers)
+        FIntegers.reset();
+    const size_t Count = FRecords.ModelRows.size();
+    if (FRecords.ByModelRow()) {
+        const auto Gather = [&](auto &BySlot) {
+            if (!BySlot)
+                return;
+            auto ByRecord = std::make_unique_for_overwrite<std::remove_reference_t<decltype(BySlot[0])>[]>(Count);
             for (size_t I = 0; I < Count; ++I)
-                FNumbers[I] = Numbers[size_t(FRecords.ModelRows[I])];
-        }
-        if (KeepIntegers) {
-            FIntegers = std::make_unique_for_overwrite<int64_t[]>(Count);
-            for (size_t I = 0; I < Count; ++I)
-                FIntegers[I] = Integers[size_t(FRecords.ModelRows[I])];
-        }
+                ByRecord[I] = BySlot[size_t(FRecords.ModelRows[I])];
+            BySlot = std::move(ByRecord);
+        };
+        Gather(FState);
+        Gather(FNumbers);
+        Gather(FIntegers);
     }
     if (!FOrdered || FOrder != oValues)
         return;
@@ -278,35 +284,64 @@ public:
         : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
     {
     }
-    // Before the first Get: which columns will be asked for minimum or maximum, and for sum or average.
+    // Before the first Get: the columns asked for, and which of them for minimum or
+    // maximum, and for sum or average.
     void Need(TKestGridValueBinding *Binding, TModelItemDataRole Role, TKestGridSummaryType Type)
     {
+        if (std::find(FNeeded.begin(), FNeeded.end(), TColumnKey(Binding, Role)) == FNeeded.end())
+            FNeeded.push_back({Binding, Role});
         if (Type == SummaryMin || Type == SummaryMax)
             FOrdered.push_back({Binding, Role});
         if (Type == SummarySum || Type == SummaryAvg)
             FSummed.push_back({Binding, Role});
     }
+    // The first Get reads every column needed, all in one pass over the records: a
+    // calculation without settings reads nothing.
     const TSummaryColumn &Get(TKestGridValueBinding *Binding, TModelItemDataRole Role)
     {
-        for (const auto &Column : FColumns)
-            if (Column->Binding() == Binding && Column->Role() == Role)
-                return *Column;
-        const auto Listed = [&](const auto &List) {
-            return std::find(List.begin(), List.end(), std::pair(Binding, Role)) != List.end();
-        };
-        // The records are listed when the first column is read: a calculation without
-        // settings reads nothing.
-        if (!FRecords)
-            FRecords = std::make_unique<TSummaryRecords>(FHost, FFirst, FLast);
-        FColumns.push_back(std::make_unique<TSummaryColumn>(Binding, Role, *FRecords, Listed(FOrdered), Listed(FSummed)));
+        if (FColumns.empty())
+            Read(FNeeded);
+        if (const TSummaryColumn *Column = Find(Binding, Role))
+            return *Column;
+        Read({{Binding, Role}});
         return *FColumns.back();
     }
 
 private:
+    using TColumnKey = std::pair<TKestGridValueBinding *, TModelItemDataRole>;
+
+    const TSummaryColumn *Find(TKestGridValueBinding *Binding, TModelItemDataRole Role) const
+    {
+        for (const auto &Column : FColumns)
+            if (Column->Binding() == Binding && Column->Role() == Role)
+                return Column.get();
+        return nullptr;
+    }
+    void Read(const std::vector<TColumnKey> &Keys)
+    {
+        const auto Listed = [](const std::vector<TColumnKey> &List, const TColumnKey &Key) {
+            return std::find(List.begin(), List.end(), Key) != List.end();
+        };
+        if (!FRecords)
+            FRecords = std::make_unique<TSummaryRecords>(FHost, FFirst, FLast);
+        const size_t First = FColumns.size();
+        std::vector<TKestGridColumnRead> Columns;
+        for (const TColumnKey &Key : Keys) {
+            FColumns.push_back(std::make_unique<TSummaryColumn>(Key.first, Key.second, *FRecords,
+                                                                Listed(FOrdered, Key), Listed(FSummed, Key)));
+            Columns.push_back({Key.first, Key.second});
+        }
+        ReadColumnValues(Columns, FRecords->ReadOrder(), [&](size_t Column, size_t I, bool Read, const Variant &X) {
+            FColumns[First + Column]->Add(I, Read, X);
+        });
+        for (size_t C = First; C < FColumns.size(); ++C)
+            FColumns[C]->Finish();
+    }
+
     TKestGridSummaryHost &FHost;
     int FFirst, FLast;
     std::unique_ptr<TSummaryRecords> FRecords;
-    std::vector<std::pair<TKestGridValueBinding *, TModelItemDataRole>> FOrdered, FSummed;
+    std::vector<TColumnKey> FNeeded, FOrdered, FSummed;
     std::vector<std::unique_ptr<TSummaryColumn>> FColumns;
 };
 
