@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "KestDockingDocument.h"
+
 namespace {
 
 struct InsertionCase
@@ -160,6 +162,13 @@ void InsideSteps(TKestDockPanelManager *M)
     M->AddDockPanel("A3", Area::InsideDockPanelArea, Find(M, "A")->GetParentPanel());
     M->CloseDockPanel(Find(M, "B2"));
     M->InsertDockPanel(Find(M, "B2"), Area::InsideDockPanelArea, Find(M, "A2"));
+    // Documents: into the area, onto a document, onto its group in a horizontal area.
+    if (TKestDockDocumentLayoutPanel *Documents = M->GetCentralDocumentPanel()) {
+        M->InsertDockPanel(new TKestDockDocumentPanel(M, "D1"), Area::InsideDockPanelArea, Documents);
+        M->InsertDockPanel(new TKestDockDocumentPanel(M, "D2"), Area::InsideDockPanelArea, Find(M, "D1"));
+        Documents->SetHorizontal(true);
+        M->InsertDockPanel(new TKestDockDocumentPanel(M, "D3"), Area::InsideDockPanelArea, Find(M, "D1")->GetParentPanel());
+    }
 }
 
 // What a user or a layout file can see of a site: the tree, each panel's place, size
@@ -170,8 +179,10 @@ struct TObservedSite
     QWidget Form;
     TKestDockPanelManager *Manager = new TKestDockPanelManager(&Form); // owned by the form
 
-    TObservedSite()
+    explicit TObservedSite(bool Documents)
     {
+        if (Documents)
+            Manager->LayoutEngine()->Init(true);
         Form.resize(1005, 605);
         Form.show();
         Manager->OnActivation = [this](TKestDockPanelManager *, TKestDockPanelBase *P, bool &) {
@@ -206,30 +217,32 @@ struct TObservedSite
 
 TEST_F(DockingTest, InsideABatchAPanelJoinsItsGroupAsThroughAWrappingGroup)
 {
-    // Outside a batch each insertion goes through a wrapping group of its own, which
-    // a later pass frees.
-    TObservedSite Wrapped;
-    InsideSteps(Wrapped.Manager);
-    Wrapped.Manager->BeginUpdate();
-    Wrapped.Manager->LayoutEngine()->SetLayoutDirty();
-    Wrapped.Manager->EndUpdate();
+    for (const bool Documents : {false, true}) {
+        SCOPED_TRACE(Documents ? "documents at the centre" : "central panel");
+        // Outside a batch each insertion goes through a wrapping group of its own,
+        // which a later pass frees.
+        TObservedSite Wrapped(Documents);
+        InsideSteps(Wrapped.Manager);
+        Wrapped.Manager->AddDockPanel("A4", Area::InsideDockPanelArea, Find(Wrapped.Manager, "A"));
+        Wrapped.Manager->BeginUpdate();
+        Wrapped.Manager->LayoutEngine()->SetLayoutDirty();
+        Wrapped.Manager->EndUpdate();
 
-    TObservedSite Batched;
-    Batched.Manager->BeginUpdate();
-    const auto Layouts = [&Batched] { return Batched.Manager->LayoutEngine()->LayoutPanelList().size(); };
-    InsideSteps(Batched.Manager);
-    const size_t Before = Layouts();
-    Batched.Manager->AddDockPanel("A4", Area::InsideDockPanelArea, Find(Batched.Manager, "A"));
-    EXPECT_EQ(Layouts(), Before) << "a wrapping group was made";
-    Batched.Manager->EndUpdate();
-    Wrapped.Manager->AddDockPanel("A4", Area::InsideDockPanelArea, Find(Wrapped.Manager, "A"));
-    Wrapped.Manager->BeginUpdate();
-    Wrapped.Manager->LayoutEngine()->SetLayoutDirty();
-    Wrapped.Manager->EndUpdate();
+        TObservedSite Batched(Documents);
+        Batched.Manager->BeginUpdate();
+        const auto Layouts = [&Batched] { return Batched.Manager->LayoutEngine()->LayoutPanelList().size(); };
+        InsideSteps(Batched.Manager);
+        const size_t Before = Layouts();
+        Batched.Manager->AddDockPanel("A4", Area::InsideDockPanelArea, Find(Batched.Manager, "A"));
+        EXPECT_EQ(Layouts(), Before) << "a wrapping group was made";
+        Batched.Manager->EndUpdate();
 
-    EXPECT_EQ(Shape(Batched.Manager->GetLayoutPanel()), "S|(C,S-(T[A,A2,A3,B2,A4],T[B]))");
-    EXPECT_EQ(Shape(Batched.Manager->GetLayoutPanel()), Shape(Wrapped.Manager->GetLayoutPanel()));
-    EXPECT_EQ(Batched.Panels(), Wrapped.Panels());
-    EXPECT_EQ(Batched.Log, Wrapped.Log);
-    EXPECT_TRUE(Batched.Manager->LayoutEngine()->CheckSanity().isEmpty());
+        // The splits made for the wrapping groups stay where they have a sibling.
+        EXPECT_EQ(Shape(Batched.Manager->GetLayoutPanel()),
+                  Documents ? "S|(S-(S|(T[D1,D2,D3])),S-(T[A,A2,A3,B2,A4],T[B]))" : "S|(C,S-(T[A,A2,A3,B2,A4],T[B]))");
+        EXPECT_EQ(Shape(Batched.Manager->GetLayoutPanel()), Shape(Wrapped.Manager->GetLayoutPanel()));
+        EXPECT_EQ(Batched.Panels(), Wrapped.Panels());
+        EXPECT_EQ(Batched.Log, Wrapped.Log);
+        EXPECT_TRUE(Batched.Manager->LayoutEngine()->CheckSanity().isEmpty());
+    }
 }
