@@ -13,6 +13,12 @@
 // document group). Into a split of the
 // needed orientation the group goes right before or after the target; otherwise a
 // new split of that orientation takes the target's place and holds both.
+//
+// Inside a batch, a control panel inserted Inside a docked tab group joins it at once
+// (JoinTabGroupDirectly): the wrapping group would only be emptied and freed by the
+// batch's clean-up. The tree ends the same: the split the wrapping group needed
+// beside the target stays, and the panel is activated, deactivated and activated
+// again as on its way through a group of its own.
 
 #include "KestDockingPanelManager.h"
 
@@ -63,6 +69,24 @@ bool IsSplitOrDocument(const TKestDockPanelBase *Panel)
            || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Document);
 }
 
+// A target that is closed or lies in an auto-hide strip stands for the site.
+bool StandsForTheSite(const TKestDockPanelBase *Target)
+{
+    auto *Control = qobject_cast<const TKestDockControlPanel *>(Target);
+    return !Target || Target->IsAutoHide() || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::AutoHide)
+           || (Control && Control->IsClosed());
+}
+
+// A new split of the given orientation takes Target's place in Parent and holds it.
+TKestDockSplitLayoutPanel *SplitAroundTarget(TKestDockPanelManager *Manager, TKestDockSplitLayoutPanel *Parent,
+                                             TKestDockPanelBase *Target, bool Horizontal)
+{
+    auto *Split = new TKestDockSplitLayoutPanel(Manager);
+    Parent->ReplacePanel(Target, Split);
+    Split->Init(Target, Horizontal);
+    return Split;
+}
+
 } // namespace
 
 TKestDockPanelBase *TKestDockPanelManager::GetRecordedOwner(TKestDockPanelBase *Panel, bool Docked) const
@@ -73,8 +97,7 @@ TKestDockPanelBase *TKestDockPanelManager::GetRecordedOwner(TKestDockPanelBase *
     return Docked ? Control->GetInfo().FloatingOwner.data() : Control->GetInfo().DockingOwner.data();
 }
 
-void TKestDockPanelManager::InsertDockPanelWithSize(TKestDockPanelBase *Panel, TSizeF DefaultSize,
-                                                    TKestDockPanelArea Area, TKestDockPanelBase *Target)
+void TKestDockPanelManager::TakeInsertionSize(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area)
 {
     TSizeF Size = DefaultSize;
     if (Size.cx == 0 && Size.cy == 0)
@@ -82,7 +105,45 @@ void TKestDockPanelManager::InsertDockPanelWithSize(TKestDockPanelBase *Panel, T
                                                                                    : Panel->GetDockSize();
     Panel->SetGeometry(TRectF(0, 0, Size.cx, Size.cy));
     Panel->SetDockSize(TSizeF(Panel->GetGeometry().Width(), Panel->GetGeometry().Height()));
+}
+
+void TKestDockPanelManager::InsertDockPanelWithSize(TKestDockPanelBase *Panel, TSizeF DefaultSize,
+                                                    TKestDockPanelArea Area, TKestDockPanelBase *Target)
+{
+    TakeInsertionSize(Panel, DefaultSize, Area);
     InsertPanelIntoLayout(Panel, Area, Target);
+}
+
+TKestDockTabbedLayoutPanel *TKestDockPanelManager::GroupToJoinDirectly(TKestDockPanelBase *Panel,
+                                                                        TKestDockPanelBase *Target) const
+{
+    // Outside a batch the wrapping group is recorded as the panel's owner and stays.
+    if (FUpdateCount == 0 || !qobject_cast<TKestDockControlPanel *>(Panel) || Panel->GetParentPanel()
+        || StandsForTheSite(Target) || Target->DockWindow() || Target == GetLayoutPanel())
+        return nullptr;
+    TKestDockPanelBase *Group = qobject_cast<TKestDockControlPanel *>(Target) ? Target->GetParentPanel() : Target;
+    if (!IsLayoutPanelKind(Group, TKestDockLayoutPanel::Kind::Tabbed) || !IsSplitOrDocument(Group->GetParentPanel()))
+        return nullptr;
+    return static_cast<TKestDockTabbedLayoutPanel *>(Group);
+}
+
+bool TKestDockPanelManager::JoinTabGroupDirectly(TKestDockPanelBase *Panel, TSizeF DefaultSize,
+                                                 TKestDockPanelBase *Target)
+{
+    TKestDockTabbedLayoutPanel *Group = GroupToJoinDirectly(Panel, Target);
+    if (!Group)
+        return false;
+    auto *Control = static_cast<TKestDockControlPanel *>(Panel);
+    const TKestDockUpdateLock Lock(this);
+    TakeInsertionSize(Panel, DefaultSize, TKestDockPanelArea::InsideDockPanelArea);
+    SetActiveDockPanel(Control, true);
+    const TAreaShape Shape = ShapeOf(TKestDockPanelArea::InsideDockPanelArea);
+    auto *Parent = static_cast<TKestDockSplitLayoutPanel *>(Group->GetParentPanel());
+    if (Parent->IsHorizontal() != Shape.Horizontal)
+        SplitAroundTarget(this, Parent, Group, Shape.Horizontal);
+    SetActiveDockPanel(Control, false);
+    Control->SetParentPanel(Group);
+    return true;
 }
 
 void TKestDockPanelManager::InsertIntoSplit(TKestDockSplitLayoutPanel *Split, TKestDockPanelBase *Next, bool After,
@@ -96,10 +157,7 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
                                                   TKestDockPanelBase *Target)
 {
     KEST_ASSERT(Panel && !Panel->GetParentPanel());
-    // A target that is closed or lies in an auto-hide strip stands for the site.
-    auto *Control = qobject_cast<TKestDockControlPanel *>(Target);
-    if (!Target || Target->IsAutoHide() || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::AutoHide)
-        || (Control && Control->IsClosed()))
+    if (StandsForTheSite(Target))
         Target = GetLayoutPanel();
     KEST_ASSERT(Target);
     const TKestDockUpdateLock Lock(this);
@@ -138,10 +196,7 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
         InsertIntoSplit(Parent, Target, Shape.After, Panel);
         return;
     }
-    auto *Split = new TKestDockSplitLayoutPanel(this);
-    Parent->ReplacePanel(Target, Split);
-    Split->Init(Target, Shape.Horizontal);
-    InsertIntoSplit(Split, Target, Shape.After, Panel);
+    InsertIntoSplit(SplitAroundTarget(this, Parent, Target, Shape.Horizontal), Target, Shape.After, Panel);
 }
 
 void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel, TKestDockPanelBase *Target)

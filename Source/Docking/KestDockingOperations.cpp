@@ -58,8 +58,11 @@ void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TSizeF De
                                             TKestDockPanelBase *TargetPanel)
 {
     KEST_ASSERT(GetLayoutPanel());
+    const bool Inside = Area == TKestDockPanelArea::InsideDockPanelArea && TargetPanel;
+    if (Inside && JoinTabGroupDirectly(Panel, DefaultSize, TargetPanel))
+        return;
     InsertDockPanelWithSize(Panel, DefaultSize, Area, TargetPanel);
-    if (Area == TKestDockPanelArea::InsideDockPanelArea && TargetPanel)
+    if (Inside)
         AttachDockPanel(Panel, TargetPanel);
 }
 

@@ -70,7 +70,8 @@ std::vector<float> PlacePaneLengths(TKestDockPaneDistribution D, float Available
         const float Length = D.Lengths[I];
         float Len = -Length;
         if (Length > 0) {
-            Len = D.TotalLength == 0 ? 0 : Length * D.LengthAvail / D.TotalLength;
+            // Splitters longer than the split leave less than nothing to share: nothing.
+            Len = D.TotalLength == 0 ? 0 : std::max(0.0f, Length * D.LengthAvail / D.TotalLength);
             D.TotalLength -= Length;
             D.LengthAvail = std::max(0.0f, D.LengthAvail - Len);
         }

@@ -11,7 +11,8 @@
 //      its limits is frozen at the limit and the sharing starts over; a freeze that
 //      overshoots the length left is shortened by the overshoot and ends it;
 //   4. placing: fixed panes take their length, weighted panes their share of what is
-//      left, in order; the last pane always ends at the far edge (takes the rounding).
+//      left, in order (none when the splitters take more than the split has); the
+//      last pane always ends at the far edge (takes the rounding).
 //
 // Lengths: a positive value is a weight, a negative one a fixed length (its
 // magnitude), as the split keeps them in each pane's FLength. Single precision, the

@@ -28,6 +28,7 @@ class TKestDockDocumentLayoutPanel;
 class TKestDockDragDropObject;
 class TKestDockLayoutEngine;
 class TKestDockSplitLayoutPanel;
+class TKestDockTabbedLayoutPanel;
 class TKestThemeManager;
 
 class TKestDockPanelManagerBase : public QObject
@@ -134,6 +135,7 @@ public:
     TKestDockPanelBase *GetRecordedOwner(TKestDockPanelBase *Panel, bool Docked) const;
     void InsertDockPanelWithSize(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
                                  TKestDockPanelBase *Target);
+    bool JoinTabGroupDirectly(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelBase *Target);
     void InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKestDockPanelArea Area, TKestDockPanelBase *Target);
     void AttachPanelToTabbedLayout(TKestDockPanelBase *Panel, TKestDockPanelBase *Target);
     void AttachDockPanel(TKestDockPanelBase *Panel, TKestDockPanelBase *Target);
@@ -167,6 +169,8 @@ private:
     TRect FloatRectOnSite() const;
     void InsertIntoSplit(TKestDockSplitLayoutPanel *Split, TKestDockPanelBase *Next, bool After,
                          TKestDockPanelBase *Panel);
+    void TakeInsertionSize(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area);
+    TKestDockTabbedLayoutPanel *GroupToJoinDirectly(TKestDockPanelBase *Panel, TKestDockPanelBase *Target) const;
 
     int FFocusChangedId = 0;
     int FStyleChangedId = 0;

@@ -4,7 +4,7 @@
 //   2. no panel is listed twice, and the tree has no cycle;
 //   3. control panels sit only in tab groups, and tab groups hold only control panels;
 //   4. every node of the tree is registered with this engine (the central panel as such);
-//   5. a laid-out child fits inside its parent;
+//   5. a laid-out child fits inside its parent (an empty parent holds only empty ones);
 //   6. after a clean-up, a registered layout panel outside the tree is a tab group
 //      that some control panel names as its owner.
 
@@ -24,12 +24,13 @@ QString Describe(const TKestDockPanelBase *Panel)
     return QStringLiteral("%1 \"%2\"").arg(Panel->GetClassName(), Panel->objectName());
 }
 
+// Inside a panel laid out to nothing only an empty child fits.
 bool Fits(const TRectF &Child, const TRectF &Parent)
 {
     constexpr float Tolerance = 0.5f;
     return Child.IsEmpty()
-           || (Child.Left >= -Tolerance && Child.Top >= -Tolerance && Child.Right <= Parent.Width() + Tolerance
-               && Child.Bottom <= Parent.Height() + Tolerance);
+           || (!Parent.IsEmpty() && Child.Left >= -Tolerance && Child.Top >= -Tolerance
+               && Child.Right <= Parent.Width() + Tolerance && Child.Bottom <= Parent.Height() + Tolerance);
 }
 
 } // namespace
@@ -54,7 +55,7 @@ void TKestDockLayoutEngine::CheckSubtree(const TKestDockPanelBase *Panel, std::v
         const bool IsControl = Child->NodeRole() == TKestDockNodeRole::Control;
         if (IsControl != IsGroup)
             Problems << Describe(Child) + QStringLiteral(" may not be a child of ") + Describe(Panel);
-        if (!Panel->GetGeometry().IsEmpty() && !Fits(Child->GetGeometry(), Panel->GetGeometry()))
+        if (!Fits(Child->GetGeometry(), Panel->GetGeometry()))
             Problems << Describe(Child) + QStringLiteral(" does not fit into ") + Describe(Panel);
         CheckSubtree(Child, Seen, Problems);
     }

@@ -325,8 +325,13 @@ void TKestDockSplitLayoutPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) c
 void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
 {
     TKestDockPanelBase::SetGeometry(Rect);
-    if (Rect.IsEmpty())
+    if (Rect.IsEmpty()) {
+        // A split squeezed to nothing takes its panes along: none keeps the place an
+        // earlier pass gave it, which a later change of the tree would bring back.
+        for (TKestDockPanelBase *Child : FChildPanelList)
+            Child->SetGeometry(TRectF());
         return;
+    }
     TKestDockLayoutEngine *Engine = DockManager()->LayoutEngine();
     TKestDockPanelBase *Central = Engine ? Engine->GetCentralPanel() : nullptr;
     TKestDockPanelArray Visible;
@@ -354,6 +359,9 @@ void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
 
 void TKestDockSplitLayoutPanel::AdjustSize()
 {
+    // A split squeezed to nothing shows no lengths to take: its panes keep theirs.
+    if (GetGeometry().IsEmpty())
+        return;
     SetDockLength(FHorizontal, FHorizontal ? GetGeometry().Width() : GetGeometry().Height());
     for (TKestDockPanelBase *Child : FChildPanelList)
         if (!Child->IsEmpty())

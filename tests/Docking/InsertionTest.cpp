@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "KestDockingDocument.h"
+
 namespace {
 
 struct InsertionCase
@@ -145,4 +147,102 @@ TEST_F(DockingTest, FindDockPanelArea)
     EXPECT_EQ(Engine()->FindDockPanelArea(Central()), NoDockPanelArea);
     EXPECT_EQ(Engine()->FindDockPanelArea(Closed), NoDockPanelArea);
     EXPECT_EQ(Engine()->FindDockPanelArea(nullptr), NoDockPanelArea);
+}
+
+namespace {
+
+// Inside insertions onto a group in a horizontal split (which needs a split of its
+// own), onto a panel of a vertical split, onto a group and onto a document.
+void InsideSteps(TKestDockPanelManager *M)
+{
+    M->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    M->AddDockPanel("A2", Area::InsideDockPanelArea, Find(M, "A"));
+    M->AddDockPanel("B", Area::BottomDockPanelArea, Find(M, "A"));
+    M->AddDockPanel("B2", TSizeF(90, 70), Area::InsideDockPanelArea, Find(M, "B"));
+    M->AddDockPanel("A3", Area::InsideDockPanelArea, Find(M, "A")->GetParentPanel());
+    M->CloseDockPanel(Find(M, "B2"));
+    M->InsertDockPanel(Find(M, "B2"), Area::InsideDockPanelArea, Find(M, "A2"));
+    // Documents: into the area, onto a document, onto its group in a horizontal area.
+    if (TKestDockDocumentLayoutPanel *Documents = M->GetCentralDocumentPanel()) {
+        M->InsertDockPanel(new TKestDockDocumentPanel(M, "D1"), Area::InsideDockPanelArea, Documents);
+        M->InsertDockPanel(new TKestDockDocumentPanel(M, "D2"), Area::InsideDockPanelArea, Find(M, "D1"));
+        Documents->SetHorizontal(true);
+        M->InsertDockPanel(new TKestDockDocumentPanel(M, "D3"), Area::InsideDockPanelArea, Find(M, "D1")->GetParentPanel());
+    }
+}
+
+// What a user or a layout file can see of a site: the tree, each panel's place, size
+// and active tab, and the activation events on the way.
+struct TObservedSite
+{
+    QStringList Log; // outlives the form, whose teardown may still report
+    QWidget Form;
+    TKestDockPanelManager *Manager = new TKestDockPanelManager(&Form); // owned by the form
+
+    explicit TObservedSite(bool Documents)
+    {
+        if (Documents)
+            Manager->LayoutEngine()->Init(true);
+        Form.resize(1005, 605);
+        Form.show();
+        Manager->OnActivation = [this](TKestDockPanelManager *, TKestDockPanelBase *P, bool &) {
+            Log << "+" + static_cast<TKestDockControlPanel *>(P)->GetTitle();
+        };
+        Manager->OnDeactivation = [this](TKestDockPanelManager *, TKestDockPanelBase *P, bool &) {
+            Log << "-" + static_cast<TKestDockControlPanel *>(P)->GetTitle();
+        };
+    }
+
+    QStringList Panels() const
+    {
+        QStringList Result;
+        for (TKestDockControlPanel *P : Manager->LayoutEngine()->ControlPanelList()) {
+            const TRectF G = P->GetGeometry();
+            auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(P->GetParentPanel());
+            Result << QStringLiteral("%1 %2,%3,%4,%5 dock %6x%7 %8")
+                          .arg(P->GetTitle())
+                          .arg(G.Left)
+                          .arg(G.Top)
+                          .arg(G.Right)
+                          .arg(G.Bottom)
+                          .arg(P->GetDockSize().cx)
+                          .arg(P->GetDockSize().cy)
+                          .arg(Group && Group->ActivePanel() == P ? "active" : "");
+        }
+        return Result;
+    }
+};
+
+} // namespace
+
+TEST_F(DockingTest, InsideABatchAPanelJoinsItsGroupAsThroughAWrappingGroup)
+{
+    for (const bool Documents : {false, true}) {
+        SCOPED_TRACE(Documents ? "documents at the centre" : "central panel");
+        // Outside a batch each insertion goes through a wrapping group of its own,
+        // which a later pass frees.
+        TObservedSite Wrapped(Documents);
+        InsideSteps(Wrapped.Manager);
+        Wrapped.Manager->AddDockPanel("A4", Area::InsideDockPanelArea, Find(Wrapped.Manager, "A"));
+        Wrapped.Manager->BeginUpdate();
+        Wrapped.Manager->LayoutEngine()->SetLayoutDirty();
+        Wrapped.Manager->EndUpdate();
+
+        TObservedSite Batched(Documents);
+        Batched.Manager->BeginUpdate();
+        const auto Layouts = [&Batched] { return Batched.Manager->LayoutEngine()->LayoutPanelList().size(); };
+        InsideSteps(Batched.Manager);
+        const size_t Before = Layouts();
+        Batched.Manager->AddDockPanel("A4", Area::InsideDockPanelArea, Find(Batched.Manager, "A"));
+        EXPECT_EQ(Layouts(), Before) << "a wrapping group was made";
+        Batched.Manager->EndUpdate();
+
+        // The splits made for the wrapping groups stay where they have a sibling.
+        EXPECT_EQ(Shape(Batched.Manager->GetLayoutPanel()),
+                  Documents ? "S|(S-(S|(T[D1,D2,D3])),S-(T[A,A2,A3,B2,A4],T[B]))" : "S|(C,S-(T[A,A2,A3,B2,A4],T[B]))");
+        EXPECT_EQ(Shape(Batched.Manager->GetLayoutPanel()), Shape(Wrapped.Manager->GetLayoutPanel()));
+        EXPECT_EQ(Batched.Panels(), Wrapped.Panels());
+        EXPECT_EQ(Batched.Log, Wrapped.Log);
+        EXPECT_TRUE(Batched.Manager->LayoutEngine()->CheckSanity().isEmpty());
+    }
 }

@@ -207,6 +207,42 @@ TEST_F(DockingTest, SiteResizeLaysOutOncePerResize)
     EXPECT_EQ(Manager->LayoutPassCount(), Passes + 1);
 }
 
+TEST_F(DockingTest, ASiteTooSmallForTheMinimaLeavesNothingOfASqueezedSplitStanding)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", TSizeF(300, 100), Area::BottomDockPanelArea, nullptr);
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", TSizeF(300, 100), Area::RightDockPanelArea, A);
+    A->setMinimumHeight(21);
+    B->setMinimumHeight(21);
+    Manager->RecalcDockLayout();
+    ASSERT_EQ(SiteShape(), "S-(S|(C),S|(T[A],T[B]))");
+    const TRectF GroupA = GroupOf(A)->GetGeometry(), GroupB = GroupOf(B)->GetGeometry();
+    ASSERT_FALSE(GroupA.IsEmpty());
+
+    // Less than the gap between the panes: the minima yield and the split of A and B
+    // gets nothing, nor do the groups inside it.
+    for (int Height : {30, 4}) {
+        Form->resize(1005, Height);
+        SCOPED_TRACE(Height);
+        ExpectSane();
+    }
+    EXPECT_TRUE(GroupOf(A)->GetParentPanel()->GetGeometry().IsEmpty());
+    EXPECT_TRUE(GroupOf(A)->GetGeometry().IsEmpty());
+    EXPECT_TRUE(GroupOf(B)->GetGeometry().IsEmpty());
+
+    // Given the room again, the panes come back at their remembered lengths.
+    Form->resize(1005, 605);
+    EXPECT_EQ(GroupOf(A)->GetGeometry(), GroupA);
+    EXPECT_EQ(GroupOf(B)->GetGeometry(), GroupB);
+    ExpectSane();
+
+    // A best fit while they are gone takes no lengths from the squeezed split.
+    Form->resize(1005, 4);
+    Manager->BestFit();
+    Form->resize(1005, 605);
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), GroupA.Width());
+    EXPECT_EQ(GroupOf(B)->GetGeometry().Width(), GroupB.Width());
+}
+
 TEST_F(DockingTest, StyleChangeRestylesAndLaysOutOnce)
 {
     const int Passes = Manager->LayoutPassCount();

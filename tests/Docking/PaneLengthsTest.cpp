@@ -99,3 +99,10 @@ TEST(PaneLengthsPlacing, ALastPaneLeftWithLessThanNothingIsEmpty)
     EXPECT_GT(Lengths[0], 1000);
     EXPECT_EQ(Lengths[1], 0);
 }
+
+TEST(PaneLengthsPlacing, SplittersLongerThanTheSplitLeaveEveryPaneEmpty)
+{
+    // 3 pixels for two panes and a 5-pixel splitter; the minima yield.
+    const TKestDockPaneDistribution D = DistributePaneLengths({Pane(21, 21), Pane(30, 21)}, 3, true, 5);
+    EXPECT_EQ(PlacePaneLengths(D, 3, 5), (std::vector<float>{0, 0}));
+}
