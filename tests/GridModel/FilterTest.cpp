@@ -107,6 +107,11 @@ TEST_F(FilterTest, ValueOperators)
         {"like on number texts", FilterLike, {"^1"}, {0, 2}},
         {"like every pattern", FilterLike, {"a", "c"}, {5}},
         {"not like", FilterNotLike, {"ab"}, {0, 1, 2, 3, 4, 6, 7, 8}},
+        {"like plain text with a space", FilterLike, {"c x"}, {6}},
+        {"like plain text on number texts", FilterLike, {"0"}, {2}},
+        {"like: an empty pattern matches nothing", FilterLike, {""}, {}},
+        {"not like: an empty pattern keeps everything", FilterNotLike, {""}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"like plain text and an expression together", FilterLike, {"b", "^A"}, {6}},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -170,13 +170,24 @@ void TKestGridFilterValueCondition::SetValueOperator(TKestGridFilterValueOperato
     CompilePatterns(Op, Patterns);
     FOp = Op;
     FPatterns = std::move(Patterns);
-    ClearLikeResults();
+    PatternsChanged();
 }
 
-void TKestGridFilterValueCondition::ClearLikeResults()
+void TKestGridFilterValueCondition::PatternsChanged()
 {
     FLikeResults.clear();
     FLikeSlots.clear();
+    FLiterals.clear();
+    const auto IsLiteral = [](const QString &Pattern) {
+        return std::none_of(Pattern.begin(), Pattern.end(),
+                            [](QChar C) { return QStringView(u"\\^$.|?*+()[]{}").contains(C); });
+    };
+    FLiteralPatterns = !FPatterns.empty() && std::all_of(FPatterns.begin(), FPatterns.end(), [&](const auto &P) {
+        return IsLiteral(P.pattern());
+    });
+    if (FLiteralPatterns)
+        for (const QRegularExpression &Pattern : FPatterns)
+            FLiterals.emplace_back(Pattern.pattern());
 }
 
 void TKestGridFilterValueCondition::KeysChanged()
@@ -188,7 +199,7 @@ void TKestGridFilterValueCondition::KeysChanged()
         if (FIntegerKeysOnly)
             FIntegerKeys.push_back(Key.ToInt64());
     }
-    ClearLikeResults();
+    PatternsChanged();
 }
 
 void TKestGridFilterValueCondition::AddValue(const Variant &Value)
@@ -261,8 +272,21 @@ bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
     return true;
 }
 
+bool TKestGridFilterValueCondition::MatchesLiterals(const QString &Text) const
+{
+    for (const QStringMatcher &Literal : FLiterals) {
+        // An empty pattern only ever matches emptily, which does not count.
+        const bool Found = !Literal.pattern().isEmpty() && Literal.indexIn(Text) >= 0;
+        if (Found != (FOp == FilterLike))
+            return false;
+    }
+    return true;
+}
+
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
+    if (FLiteralPatterns)
+        return MatchesLiterals(Value.IsString() ? Value.ToString() : ValueText(Value));
     // The result depends only on the text. Strings are equal exactly when their texts
     // are, so a string value is its own key and is looked up without a copy; other
     // kinds go by their text as a string.

@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QSet>
 #include <QString>
 
@@ -139,6 +140,7 @@ private:
     bool MatchesAll(const Variant &Value) const;
     bool MatchesLike(const Variant &Value);
     bool MatchesPatterns(const QString &Text) const;
+    bool MatchesLiterals(const QString &Text) const;
     void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<QRegularExpression> &Patterns) const;
     void KeysChanged();
 
@@ -167,7 +169,11 @@ private:
         bool Filled = false; // an empty slot's text would match every empty text
     };
     std::vector<TLikeSlot> FLikeSlots;
-    void ClearLikeResults();
+    // Patterns without a regular-expression character are searched as plain text, which
+    // is cheaper than any lookup of a remembered result.
+    std::vector<QStringMatcher> FLiterals;
+    bool FLiteralPatterns = false;
+    void PatternsChanged();
     // Calls Sink(i, IsTrue(Rows[i])) for each row in order, with the read and the test
     // chosen once for the pass.
     template <typename TSink>
