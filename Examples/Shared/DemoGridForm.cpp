@@ -1,13 +1,20 @@
 #include "DemoGridForm.h"
 
+#include "DemoDatabase.h"
 #include "DemoProgram.h"
 #include "DemoSettingsFrame.h"
 #include "KestAlignLayout.h"
 #include "KestDataGrid.h"
 #include "KestGridModel.h"
-#include "KestGridViewBase.h"
+#include "KestField.h"
+#include "KestGridModelController.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableView.h"
+#include "KestMessageHook.h"
 
-TKestGridDemoForm::TKestGridDemoForm(QWidget *Owner) : TKestDemoForm(Owner)
+#include <QCloseEvent>
+
+TKestGridDemoForm::TKestGridDemoForm(QWidget *Owner, QSize ClientSize) : TKestDemoForm(Owner, ClientSize)
 {
     SetProductTitle(GridProductTitle());
     QWidget *Settings = GetSettingsLayout();
@@ -30,8 +37,48 @@ TKestModelAbstract *TKestGridDemoForm::KeepModel(std::unique_ptr<TKestModelAbstr
     return FModel.get();
 }
 
+TKestDemoDatabase &TKestGridDemoForm::KeepDatabase(std::unique_ptr<TKestDemoDatabase> Database)
+{
+    FDatabase = std::move(Database);
+    return *FDatabase;
+}
+
 void TKestGridDemoForm::CreateSettingsFrame()
 {
     FSettingsFrame = new TKestDataGridSettingsFrame(GetSettingsLayout());
     FSettingsFrame->Initialize(FGrid);
+}
+
+bool TKestGridDemoForm::PostEdits()
+{
+    TKestGridViewBase *View = FGrid->GetRootView();
+    if (!View || !View->GetModel())
+        return true;
+    if (View->IsEditing() && !View->CloseEditor())
+        return false;
+    if (View->IsNewRowEditing() && !View->CloseNewRowEditor())
+        return false;
+    TKestGridModelController &Controller = *View->GetModelController();
+    if (Controller.SubmitData())
+        return true;
+    View->ShowError(QStringLiteral("Data Error."),
+                    FormatMessage(QStringLiteral("Can't submit data to the data model. Error: %s"),
+                                  {View->GetModel()->GetLastError()}));
+    return false;
+}
+
+void TKestGridDemoForm::closeEvent(QCloseEvent *Event)
+{
+    if (!PostEdits()) {
+        Event->ignore();
+        return;
+    }
+    TKestDemoForm::closeEvent(Event);
+}
+
+TKestGridTableColumn &TKestGridDemoForm::DataColumn(TKestGridTableView &View, const QString &Name)
+{
+    if (auto *Column = dynamic_cast<TKestGridTableColumn *>(View.GetColumnByModelColumnName(Name)))
+        return *Column;
+    throw EDatabaseError(QStringLiteral("The sample table has no column \"%1\".").arg(Name));
 }

@@ -42,7 +42,9 @@ public:
     // The resource names of the style books Style0 .. Style4.
     static const std::array<const char *, StyleBookCount> StyleBookResources;
 
-    explicit TKestDemoForm(QWidget *Owner = nullptr);
+    // ClientSize is the designed size; the form opens at half the screen's size where
+    // there is a screen.
+    explicit TKestDemoForm(QWidget *Owner = nullptr, QSize ClientSize = QSize(1143, 618));
     ~TKestDemoForm() override;
 
     QWidget *GetMainLayout() const { return FMainLayout; }

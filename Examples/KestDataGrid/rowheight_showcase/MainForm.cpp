@@ -1,0 +1,54 @@
+#include "MainForm.h"
+
+#include "DemoDatabase.h"
+#include "KestDataGrid.h"
+#include "KestGridEditorRepository.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableView.h"
+#include "KestGridTableViewOptions.h"
+
+namespace RowHeightShowcase {
+
+TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(932, 554))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Row Auto-Height Demo"));
+    KestGridTableViewInitialization();
+    GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
+    TKestGridTableView &View = *GetView();
+    TKestGridTableViewOptions &Options = *View.TableOptions();
+    Options.SetGridLineColor(0xFFF0F0F0);
+    Options.SetGroupsHeaderTextColor(0xFF000000);
+    Options.SetGroupsHeaderHeight(51);
+    Options.SetNewRowOpacity(0.3f);
+    Options.SetRowAutoHeight(true);
+    View.SetDataSource(&KeepDatabase(std::make_unique<TKestDemoDatabase>()).GetDataSource());
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+TKestGridTableView *TMainForm::GetView() const
+{
+    return dynamic_cast<TKestGridTableView *>(GetGrid()->GetRootView());
+}
+
+void TMainForm::FormCreate()
+{
+    GetDatabase()->Open();
+    TKestGridTableView &View = *GetView();
+    View.TableOptions()->SetColumnAutoWidth(true);
+    InViewUpdate(View, [&] {
+        TKestGridTableColumn &Photo = DataColumn(View, QStringLiteral("Photo"));
+        Photo.SetEditorType(PictureEditorType);
+        Photo.SetWidth(PhotoWidth);
+        TKestGridTableColumn &History = DataColumn(View, QStringLiteral("History"));
+        History.SetEditorType(MemoEditorType);
+        History.SetVisible(false);
+        DataColumn(View, QStringLiteral("Info")).SetEditorType(MemoEditorType);
+        DataColumn(View, QStringLiteral("Registration")).SetEditorType(StringEditorType);
+    });
+    CreateSettingsFrame();
+}
+
+} // namespace RowHeightShowcase

@@ -1,0 +1,345 @@
+// The database programs made in-process over a private copy of the sample database:
+// their forms as the programs set them up, edits that reach the file, and what a user
+// meets when the database is missing or locked.
+
+#include "frozencols_showcase/MainForm.h"
+#include "rowheight_showcase/MainForm.h"
+
+#include "DatabaseFolder.h"
+#include "DemoDatabase.h"
+#include "DemoProgram.h"
+#include "DemoSettingsFrame.h"
+#include "KestDataGrid.h"
+#include "KestField.h"
+#include "KestGridEditorRepository.h"
+#include "KestGridEventArgs.h"
+#include "KestGridModelController.h"
+#include "KestGridEditor.h"
+#include "KestGridRows.h"
+#include "KestGridStringEditor.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableView.h"
+#include "KestGridTableViewGraphic.h"
+#include "KestMessageHook.h"
+#include "KestScrollable.h"
+#include "KestSqlite.h"
+#include "KestSqliteStatement.h"
+#include "KestStyleManager.h"
+#include "SampleRecords.h"
+#include "TestSupport.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+TKestGridTableColumn &ColumnNamed(TKestGridTableView &View, const char *Name)
+{
+    auto *Column = dynamic_cast<TKestGridTableColumn *>(View.GetColumnByModelColumnName(QString::fromLatin1(Name)));
+    EXPECT_NE(Column, nullptr) << Name;
+    return *Column;
+}
+
+template <typename TForm>
+void ExpectDatabaseProgramShell(const TForm &Form, const QString &Caption)
+{
+    EXPECT_EQ(Form.windowTitle(), Caption);
+    EXPECT_EQ(Form.GetProductTitle(), GridProductTitle());
+    ASSERT_NE(Form.GetSettingsFrame(), nullptr);
+    EXPECT_EQ(Form.GetSettingsFrame()->GetGrid(), Form.GetGrid());
+    EXPECT_EQ(Form.GetSettingsLayout()->width(), TKestGridDemoForm::SettingsWidth);
+    ASSERT_NE(Form.GetView(), nullptr);
+    EXPECT_EQ(Form.GetView()->GetDataSource(), &Form.GetDatabase()->GetDataSource());
+    // One column per field of the table, every record a row.
+    EXPECT_EQ(Form.GetView()->GetColumnCount(), 9);
+    EXPECT_EQ(Form.GetDatabase()->GetTable().RecordCount(), SampleRowCount);
+}
+
+void ShowAndPaint(QWidget &Form)
+{
+    Form.resize(960, 540);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.grab();
+    QApplication::processEvents();
+}
+
+// Closes Form as a click on the window's close button does; True when it closed.
+bool CloseForm(QWidget &Form)
+{
+    return Form.close();
+}
+
+// Records the messages shown while it lives.
+struct TShownMessages
+{
+    QStringList Texts;
+    TKestScopedMessageHook Hook{[this](TKestMessageKind, const QString &Text) { Texts << Text; }};
+};
+
+class DatabaseShowcase : public ::testing::Test
+{
+protected:
+    TSampleDatabaseFolder Database;
+};
+
+} // namespace
+
+TEST_F(DatabaseShowcase, RowHeightFormShowsTheTableWithItsColumnsSetUp)
+{
+    RowHeightShowcase::TMainForm Form;
+    ExpectDatabaseProgramShell(Form, QStringLiteral("Row Auto-Height Demo"));
+    TKestGridTableView &View = *Form.GetView();
+    const TKestGridTableViewOptions &Options = *View.TableOptions();
+    EXPECT_TRUE(Options.GetRowAutoHeight());
+    EXPECT_TRUE(Options.GetColumnAutoWidth());
+    EXPECT_EQ(Options.GetGridLineColor(), TAlphaColor(0xFFF0F0F0));
+    EXPECT_EQ(Options.GetGroupsHeaderHeight(), 51);
+    EXPECT_FLOAT_EQ(Options.GetNewRowOpacity(), 0.3f);
+
+    struct Case
+    {
+        const char *Column;
+        int EditorType;
+        bool Visible;
+    };
+    const Case Cases[] = {
+        {"Photo", PictureEditorType, true},
+        {"History", MemoEditorType, false},
+        {"Info", MemoEditorType, true},
+        {"Registration", StringEditorType, true},
+        {"Airline", AutoEditorType, true},
+    };
+    for (const Case &C : Cases) {
+        TKestGridTableColumn &Column = ColumnNamed(View, C.Column);
+        EXPECT_EQ(Column.GetEditorType(), C.EditorType) << C.Column;
+        EXPECT_EQ(Column.IsVisible(), C.Visible) << C.Column;
+    }
+}
+
+// Needs the picture and memo editors: their height hints make the rows grow.
+TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
+{
+    RowHeightShowcase::TMainForm Form;
+    TKestGridTableView &View = *Form.GetView();
+    // Until they are built, the picture and memo kinds get the string editor.
+    const auto StringEdited = [&](const char *Name) {
+        const TKestGridEditorRepositoryAbstract *Repository = ColumnNamed(View, Name).GetEditorRepository();
+        return Repository && typeid(*Repository) == typeid(TKestGridStringEditorRepository);
+    };
+    if (StringEdited("Photo"))
+        GTEST_SKIP() << "the picture editor is not there yet";
+    if (StringEdited("Info"))
+        GTEST_SKIP() << "the memo editor is not there yet";
+    ShowAndPaint(Form);
+    TKestGridVirtualRowsLayout &Layout = *View.GetRowsLayout();
+    TKestGridModelController &Controller = *View.GetModelController();
+    TSqliteTable &Table = Form.GetDatabase()->GetTable();
+    const int PhotoField = Table.FieldByName(QStringLiteral("Photo"))->FieldNo() - 1;
+    const int InfoField = Table.FieldByName(QStringLiteral("Info"))->FieldNo() - 1;
+    int Plain = -1, WithPhoto = -1, LongInfo = -1;
+    for (int Row = 0; Row < Controller.GetGridRowCount(); ++Row) {
+        const PKestGridRow GridRow = Controller.GetGridRow(Row);
+        const int RecNo = GridRow->GetModelRowIndex() + 1;
+        const bool Photo = !Table.GetFieldValue(RecNo, PhotoField).IsEmptyOrNull();
+        const QString Info = Table.GetFieldValue(RecNo, InfoField).ToString();
+        const int Height = Layout.GetGridRowHeight(GridRow, Layout.DefaultDataRowHeight(), Layout.DefaultGroupRowHeight(),
+                                                   Layout.DefaultSummaryHeight(), false);
+        if (!Photo && Info.size() < 30 && Plain < 0)
+            Plain = Height;
+        if (Photo && WithPhoto < 0)
+            WithPhoto = Height;
+        if (!Photo && Info.size() > 400 && LongInfo < 0)
+            LongInfo = Height;
+    }
+    ASSERT_GT(Plain, 0);
+    EXPECT_GT(WithPhoto, Plain);
+    EXPECT_GT(LongInfo, Plain);
+}
+
+TEST_F(DatabaseShowcase, FrozenColsFormFixesPinsGroupsAndStartsInStyleOne)
+{
+    FrozenColsShowcase::TMainForm Form;
+    ExpectDatabaseProgramShell(Form, QStringLiteral("Fixed Columns Demo"));
+    TKestGridTableView &View = *Form.GetView();
+    const TKestGridTableViewOptions &Options = *View.TableOptions();
+    EXPECT_TRUE(Options.GetFrozenPlaceQuickSelection());
+    EXPECT_TRUE(Options.IsRowFrozenButtonVisible());
+    EXPECT_FALSE(Options.GetColumnAutoWidth());
+    EXPECT_EQ(WindowStyleBook(&Form), Form.GetStyleBook(FrozenColsShowcase::TMainForm::StartStyle));
+
+    struct Case
+    {
+        const char *Column;
+        int EditorType;
+        TKestGridColumnFixedKind Fixed;
+        std::vector<std::pair<TKestGridCellButtonKind, TKestGridCellButtonPosition>> Buttons;
+    };
+    const Case Cases[] = {
+        {"Airline", StringEditorType, FixedNone, {{TextButton, RightPosition}, {ChoiceButton, RightPosition}}},
+        {"Registration", StringEditorType, FixedNone, {}},
+        {"Aircraft", StringEditorType, FixedNone, {}},
+        {"Location", StringEditorType, FixedNone, {}},
+        {"Photo", ComboBoxPictureEditorType, FixedLeft, {{ChoiceButton, LeftPosition}}},
+        {"History", ComboBoxMemoEditorType, FixedRight, {{ChoiceButton, LeftPosition}}},
+        {"Info", ComboBoxMemoEditorType, FixedRight, {{ClearButton, RightPosition}}},
+    };
+    for (const Case &C : Cases) {
+        TKestGridTableColumn &Column = ColumnNamed(View, C.Column);
+        EXPECT_EQ(Column.GetEditorType(), C.EditorType) << C.Column;
+        EXPECT_EQ(Column.GetFixedKind(), C.Fixed) << C.Column;
+        ASSERT_EQ(Column.GetButtonCount(), int(C.Buttons.size())) << C.Column;
+        for (int I = 0; I < Column.GetButtonCount(); ++I) {
+            EXPECT_EQ(Column.GetButton(I).Kind, C.Buttons[size_t(I)].first) << C.Column;
+            EXPECT_EQ(Column.GetButton(I).Position, C.Buttons[size_t(I)].second) << C.Column;
+        }
+    }
+
+    // Grouped by location, every group expanded, three rows pinned.
+    TKestGridModelController &Controller = *View.GetModelController();
+    EXPECT_EQ(ColumnNamed(View, "Location").GetGroupIndex(), 0);
+    ASSERT_GT(Controller.ModelGroupCount(), 3);
+    for (int Group = 0; Group < Controller.ModelGroupCount(); ++Group)
+        EXPECT_TRUE(Controller.ModelGroup(Group)->Expanded) << Group;
+    int Pinned = 0;
+    for (int Row = 0; Row < Controller.GetGridRowCount(); ++Row)
+        Pinned += Controller.GetGridRow(Row)->IsFrozen() ? 1 : 0;
+    EXPECT_EQ(Pinned, FrozenColsShowcase::TMainForm::PinnedRowCount);
+}
+
+TEST_F(DatabaseShowcase, FixedColumnsStayAtTheirEdgesWhileScrollingHorizontally)
+{
+    FrozenColsShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    // Narrow enough that the columns between the fixed ones scroll.
+    Form.resize(760, 540);
+    QApplication::processEvents();
+    Form.grab();
+    const auto HeaderLeft = [&](const char *Name) { return ColumnNamed(View, Name).HeaderCell()->MapToSite(TPoint(0, 0)).X; };
+    const int Photo = HeaderLeft("Photo"), History = HeaderLeft("History"), Info = HeaderLeft("Info");
+    const int Airline = HeaderLeft("Airline");
+    TKestGraphicScrollBar &Bar = *View.TableLayout()->ScrollHor();
+    ASSERT_GT(Bar.Max(), 0);
+    Bar.SetValue(Bar.Max());
+    QApplication::processEvents();
+    Form.grab();
+    EXPECT_LT(HeaderLeft("Airline"), Airline) << "the middle columns scroll";
+    EXPECT_EQ(HeaderLeft("Photo"), Photo);
+    EXPECT_EQ(HeaderLeft("History"), History);
+    EXPECT_EQ(HeaderLeft("Info"), Info);
+    EXPECT_LT(Photo, Airline);
+    EXPECT_GT(History, HeaderLeft("Aircraft"));
+}
+
+TEST_F(DatabaseShowcase, ACellButtonClickNamesRowColumnAndButtonInThatOrder)
+{
+    FrozenColsShowcase::TMainForm Form;
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
+    TShownMessages Shown;
+    const PKestGridRow Row = View.GetRow(4);
+    TKestGridCellButtonClickEventArgs Args(1, &Airline, Row);
+    ASSERT_TRUE(View.OnCellButtonClick);
+    View.OnCellButtonClick(&View, Args);
+    ASSERT_EQ(Shown.Texts.size(), 1);
+    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :4, Column is: %1, Button is: 1").arg(Airline.GetIndex()));
+}
+
+// A user types into a cell and leaves the row: the value is in the file for any other
+// program; one typed last and left in the cell is stored when the window closes.
+TEST_F(DatabaseShowcase, EditsAreStoredInTheDatabaseFile)
+{
+    {
+        RowHeightShowcase::TMainForm Form;
+        ShowAndPaint(Form);
+        TKestGridTableView &View = *Form.GetView();
+        const int Airline = ColumnNamed(View, "Airline").GetIndex();
+        const auto TypeInto = [&](int Row, const QString &Text) {
+            ASSERT_TRUE(View.SetCellFocus(Row, Airline, {}, {}));
+            ASSERT_TRUE(View.ShowEditor({}));
+            ASSERT_NE(View.ActiveEditor(), nullptr);
+            auto *Edit = qobject_cast<QLineEdit *>(View.ActiveEditor()->GetCellWidget());
+            ASSERT_NE(Edit, nullptr);
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Text);
+            ASSERT_TRUE(View.CloseEditor());
+        };
+        TypeInto(0, QStringLiteral("Edited Airways"));
+        ASSERT_TRUE(View.SetFocusedRowIndex(3, {}, {}));
+        EXPECT_EQ(Database.ReadCell(QStringLiteral("Airline"), 1).ToString(), QStringLiteral("Edited Airways"));
+        TypeInto(3, QStringLiteral("Last Typed"));
+        EXPECT_TRUE(CloseForm(Form));
+    }
+    EXPECT_EQ(Database.ReadCell(QStringLiteral("Airline"), 4).ToString(), QStringLiteral("Last Typed"));
+    // Started again, the program shows both.
+    RowHeightShowcase::TMainForm Again;
+    TKestGridModelController &Controller = *Again.GetView()->GetModelController();
+    Variant Value;
+    ASSERT_TRUE(Controller.GetModelValue(ColumnNamed(*Again.GetView(), "Airline").GetDataBinding()->GetColumn(), 0,
+                                         DisplayRole, Value));
+    EXPECT_EQ(Value.ToString(), QStringLiteral("Edited Airways"));
+}
+
+// Another program holds the write lock: the post fails with a message, the window stays
+// open with the typed value, and once the lock is gone the value is stored.
+TEST_F(DatabaseShowcase, ALockedDatabaseReportsTheFailedPostAndLosesNothing)
+{
+    RowHeightShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    sqlite3_busy_timeout(Form.GetDatabase()->GetConnection().Handle(), 20);
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridModelController &Controller = *View.GetModelController();
+    const int Registration = ColumnNamed(View, "Registration").GetDataBinding()->GetColumn();
+    ASSERT_TRUE(Controller.SetModelValue(Registration, 2, EditRole, Variant(QStringLiteral("QX-LCK"))));
+
+    TSqliteConnection Other;
+    Other.SetDatabase(Database.Path());
+    Other.Open();
+    ExecSql(Other.Handle(), QStringLiteral("BEGIN EXCLUSIVE"));
+    TShownMessages Shown;
+    EXPECT_FALSE(CloseForm(Form));
+    EXPECT_TRUE(Form.isVisible());
+    ASSERT_EQ(Shown.Texts.size(), 1);
+    EXPECT_TRUE(Shown.Texts[0].contains(QStringLiteral("locked"))) << Shown.Texts[0].toStdString();
+    Variant Shown2;
+    ASSERT_TRUE(Controller.GetModelValue(Registration, 2, DisplayRole, Shown2));
+    EXPECT_EQ(Shown2.ToString(), QStringLiteral("QX-LCK"));
+
+    ExecSql(Other.Handle(), QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(CloseForm(Form));
+    EXPECT_EQ(Database.ReadCell(QStringLiteral("Registration"), 3).ToString(), QStringLiteral("QX-LCK"));
+}
+
+// Without the database the form is not made: the error names the full path and how to
+// have the build make the file, and nothing is left half made.
+TEST(DatabaseShowcaseErrors, AMissingOrUnreadableDatabaseNamesThePathAndTheBuild)
+{
+    struct Case
+    {
+        const char *What;
+        QByteArray Content; // empty: no file at all
+    };
+    const Case Cases[] = {{"missing", {}}, {"not a database", "this is not a database file, just text"}};
+    for (const Case &C : Cases) {
+        TSampleDatabaseFolder Folder(TSampleDatabaseFolder::Empty);
+        if (!C.Content.isEmpty()) {
+            QFile File(Folder.Path());
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+            File.write(C.Content);
+        }
+        try {
+            RowHeightShowcase::TMainForm Form;
+            ADD_FAILURE() << C.What << ": the form was made";
+        } catch (const EDatabaseError &Error) {
+            const QString Message = QString::fromUtf8(Error.what());
+            EXPECT_TRUE(Message.contains(Folder.Path())) << C.What << ": " << Message.toStdString();
+            EXPECT_TRUE(Message.contains(QStringLiteral("KestSampleDatabase"))) << C.What << ": " << Message.toStdString();
+        }
+    }
+}
