@@ -121,6 +121,24 @@ TEST_F(CellEffects, AFixedButtonShowsAtOnceAtTheCellsRightEnd)
     EXPECT_TRUE(ShownCell(Grid, 2, 1)->Buttons().empty());
 }
 
+// A resized column's cells keep their right buttons at their right ends, beside the
+// hidden room of a mouse-over button.
+TEST_F(CellEffects, RightButtonsFollowTheCellsRightEndWhenTheColumnIsResized)
+{
+    TTableTestGrid Grid(3, 20);
+    Grid.Column(1).AddButton(TextButton, RightPosition, FixedPolicy, {}, {}, 16);
+    Grid.Column(1).AddButton(ChoiceButton, RightPosition, MouseOverPolicy, {}, {}, 16);
+    Grid.Layout();
+    TKestGridTableCellGraphic *Cell = ShownCell(Grid, 2, 1);
+    Cell->UpdateButtonLayout();
+    Grid.Column(1).SetWidth(Grid.Column(1).GetWidth() + 40);
+    Grid.Layout();
+    ASSERT_EQ(ShownCell(Grid, 2, 1), Cell);
+    const TRect Bounds = Cell->BoundedRect();
+    EXPECT_EQ(Cell->Buttons()[0]->GetRect(), TRect(Bounds.Width() - 16, 0, Bounds.Width(), Bounds.Height()));
+    EXPECT_EQ(Cell->GetMargins().Right, 16);
+}
+
 TEST_F(CellEffects, FluentButtonsOpenOneAfterTheOtherTwoPixelsAStep)
 {
     TTableTestGrid Grid(2, 10);
