@@ -13,6 +13,7 @@
 #include "KestMessageHook.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 
 TKestGridDemoForm::TKestGridDemoForm(QWidget *Owner, QSize ClientSize) : TKestDemoForm(Owner, ClientSize)
 {
@@ -65,6 +66,26 @@ bool TKestGridDemoForm::PostEdits()
                     FormatMessage(QStringLiteral("Can't submit data to the data model. Error: %s"),
                                   {View->GetModel()->GetLastError()}));
     return false;
+}
+
+namespace {
+
+// A hidden form lays its children out only when shown; this does it now, top down.
+void ActivateLayouts(QWidget &Widget)
+{
+    if (QLayout *Layout = Widget.layout())
+        Layout->activate();
+    for (QWidget *Child : Widget.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        ActivateLayouts(*Child);
+}
+
+} // namespace
+
+void TKestGridDemoForm::LayOutAt(QSize ClientSize)
+{
+    resize(ClientSize);
+    ActivateLayouts(*this);
+    FGrid->FitRootPrimitive();
 }
 
 void TKestGridDemoForm::closeEvent(QCloseEvent *Event)

@@ -55,11 +55,26 @@ protected:
 
     void closeEvent(QCloseEvent *Event) override;
 
+    // Runs FormCreate with the form laid out at its designed client size, as a form's
+    // description lays it out before its creation handler runs (so that columns fitted
+    // to the view there fit the designed grid); then the form takes the geometry it
+    // opens with again.
+    template <typename TFormCreate>
+    void RunFormCreate(TFormCreate FormCreate)
+    {
+        const QRect Opening = geometry();
+        LayOutAt(GetDesignedClientSize());
+        FormCreate();
+        setGeometry(Opening);
+    }
+
     // The column of View bound to the model column Name; throws EDatabaseError naming
     // the column when the table has none of that name.
     static TKestGridTableColumn &DataColumn(TKestGridTableView &View, const QString &Name);
 
 private:
+    void LayOutAt(QSize ClientSize);
+
     std::unique_ptr<TKestDemoDatabase> FDatabase;
     std::unique_ptr<TKestModelAbstract> FModel;
     // Child widgets, owned through the QObject tree.

@@ -42,7 +42,7 @@ QWidget *CreateLayout(QWidget *Parent, const QString &Name, TAlignLayout Align, 
 
 } // namespace
 
-TKestDemoForm::TKestDemoForm(QWidget *Owner, QSize ClientSize) : QWidget(Owner)
+TKestDemoForm::TKestDemoForm(QWidget *Owner, QSize ClientSize) : QWidget(Owner), FDesignedClientSize(ClientSize)
 {
     setObjectName(QStringLiteral("KestDemoForm"));
     setWindowTitle(QStringLiteral("KestDemoForm"));

@@ -54,6 +54,8 @@ public:
     TKestColorButton *GetStyleButton(int Index) const;
     QLabel *GetCustomizationDescription() const { return FCustomizationDescription; }
 
+    // The client size the form was designed at.
+    QSize GetDesignedClientSize() const { return FDesignedClientSize; }
     QString GetProductTitle() const { return FProductTitle; }
     void SetProductTitle(const QString &Title);
 
@@ -77,6 +79,7 @@ private:
     void CreateStyleButtons();
     void InitDemoForm();
 
+    QSize FDesignedClientSize;
     QString FProductTitle;
     QImage FHeaderBitmap;
     QImage FLogoBitmap;

@@ -27,7 +27,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1327, 745)
     Options.SetRowFrozenButtonVisible(true);
     View.OnCellButtonClick = &KestDataGrid1ViewCellButtonClick;
     View.SetDataSource(&KeepDatabase(std::make_unique<TKestDemoDatabase>()).GetDataSource());
-    FormCreate();
+    RunFormCreate([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;

@@ -23,7 +23,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(932, 554))
     Options.SetNewRowOpacity(0.3f);
     Options.SetRowAutoHeight(true);
     View.SetDataSource(&KeepDatabase(std::make_unique<TKestDemoDatabase>()).GetDataSource());
-    FormCreate();
+    RunFormCreate([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;
