@@ -13,6 +13,7 @@
 // The databases are made by the sample generator into <build>/bench-data/<rows>/ once
 // and kept between runs.
 
+#include "BenchWidgetInput.h"
 #include "BenchWidgetMain.h"
 
 #include "rowheight_showcase/MainForm.h"
@@ -142,23 +143,6 @@ void BM_QSqlTableModelStartup(benchmark::State &State)
     }
 }
 BENCHMARK(BM_QSqlTableModelStartup)->Arg(200)->Arg(LargeRowCount)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
-
-void ShowFocused(QWidget &Window, QWidget &Focus)
-{
-    Window.show();
-    Window.activateWindow();
-    QApplication::processEvents();
-    Focus.setFocus();
-    QApplication::processEvents();
-}
-
-void SendKey(QWidget &Widget, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-{
-    QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
-    QApplication::sendEvent(&Widget, &Press);
-    QKeyEvent Release(QEvent::KeyRelease, Key, Modifiers);
-    QApplication::sendEvent(&Widget, &Release);
-}
 
 void BM_RowHeightScrollToEnd(benchmark::State &State)
 {

@@ -10,6 +10,7 @@
 #include "KestGridModelController.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
+#include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,18 @@ TKestGridDemoForm::~TKestGridDemoForm()
 {
     // The view reads the model until it ends.
     FGrid->SetView(nullptr);
+}
+
+TKestGridTableView *TKestGridDemoForm::GetView() const
+{
+    return dynamic_cast<TKestGridTableView *>(FGrid->GetRootView());
+}
+
+void TKestGridDemoForm::SetDatabaseGridLook(TKestGridViewOptions &Options, int GroupsHeaderHeight)
+{
+    Options.SetGridLineColor(0xFFF0F0F0);
+    Options.SetGroupsHeaderTextColor(0xFF000000);
+    Options.SetGroupsHeaderHeight(GroupsHeaderHeight);
 }
 
 TKestModelAbstract *TKestGridDemoForm::KeepModel(std::unique_ptr<TKestModelAbstract> Model)

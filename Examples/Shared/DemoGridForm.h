@@ -23,6 +23,7 @@ class TKestDataGrid;
 class TKestDemoDatabase;
 class TKestGridTableColumn;
 class TKestGridTableView;
+class TKestGridViewOptions;
 class TKestModelAbstract;
 class TKestDataGridSettingsFrame;
 
@@ -37,6 +38,8 @@ public:
     ~TKestGridDemoForm() override;
 
     TKestDataGrid *GetGrid() const { return FGrid; }
+    // The grid's table view (a banded view is one too); nullptr for another view.
+    TKestGridTableView *GetView() const;
     // nullptr until CreateSettingsFrame.
     TKestDataGridSettingsFrame *GetSettingsFrame() const { return FSettingsFrame; }
     // nullptr unless the program keeps a database.
@@ -68,6 +71,8 @@ protected:
         setGeometry(Opening);
     }
 
+    // The grid lines and group panel of the database programs' grids.
+    static void SetDatabaseGridLook(TKestGridViewOptions &Options, int GroupsHeaderHeight);
     // The column of View bound to the model column Name; throws EDatabaseError naming
     // the column when the table has none of that name.
     static TKestGridTableColumn &DataColumn(TKestGridTableView &View, const QString &Name);

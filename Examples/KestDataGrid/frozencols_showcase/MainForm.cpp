@@ -20,9 +20,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1327, 745)
     GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();
     TKestGridTableViewOptions &Options = *View.TableOptions();
-    Options.SetGridLineColor(0xFFF0F0F0);
-    Options.SetGroupsHeaderTextColor(0xFF000000);
-    Options.SetGroupsHeaderHeight(51);
+    SetDatabaseGridLook(Options, 51);
     Options.SetFrozenPlaceQuickSelection(true);
     Options.SetRowFrozenButtonVisible(true);
     View.OnCellButtonClick = &KestDataGrid1ViewCellButtonClick;
@@ -31,11 +29,6 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1327, 745)
 }
 
 TMainForm::~TMainForm() = default;
-
-TKestGridTableView *TMainForm::GetView() const
-{
-    return dynamic_cast<TKestGridTableView *>(GetGrid()->GetRootView());
-}
 
 void TMainForm::FormCreate()
 {

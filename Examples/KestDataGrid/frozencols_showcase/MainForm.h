@@ -9,7 +9,6 @@
 
 class QString;
 class TKestGridCellButtonClickEventArgs;
-class TKestGridTableView;
 class TKestGridViewBase;
 
 namespace FrozenColsShowcase {
@@ -25,7 +24,6 @@ public:
     explicit TMainForm(QWidget *Owner = nullptr);
     ~TMainForm() override;
 
-    TKestGridTableView *GetView() const;
 
     // "Row is :<row>, Column is: <column>, Button is: <button>".
     static QString CellButtonMessage(int RowIndex, int ColumnIndex, int ButtonIndex);

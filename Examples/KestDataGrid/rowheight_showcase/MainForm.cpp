@@ -17,9 +17,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(932, 554))
     GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();
     TKestGridTableViewOptions &Options = *View.TableOptions();
-    Options.SetGridLineColor(0xFFF0F0F0);
-    Options.SetGroupsHeaderTextColor(0xFF000000);
-    Options.SetGroupsHeaderHeight(51);
+    SetDatabaseGridLook(Options, 51);
     Options.SetNewRowOpacity(0.3f);
     Options.SetRowAutoHeight(true);
     View.SetDataSource(&KeepDatabase(std::make_unique<TKestDemoDatabase>()).GetDataSource());
@@ -27,11 +25,6 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(932, 554))
 }
 
 TMainForm::~TMainForm() = default;
-
-TKestGridTableView *TMainForm::GetView() const
-{
-    return dynamic_cast<TKestGridTableView *>(GetGrid()->GetRootView());
-}
 
 void TMainForm::FormCreate()
 {

@@ -6,7 +6,6 @@
 
 #include "DemoGridForm.h"
 
-class TKestGridTableView;
 
 namespace RowHeightShowcase {
 
@@ -20,7 +19,6 @@ public:
     explicit TMainForm(QWidget *Owner = nullptr);
     ~TMainForm() override;
 
-    TKestGridTableView *GetView() const;
 
 private:
     void FormCreate();
