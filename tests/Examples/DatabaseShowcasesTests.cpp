@@ -17,6 +17,8 @@
 #include "KestGridEditor.h"
 #include "KestGridRows.h"
 #include "KestGridStringEditor.h"
+#include "KestGridTableCellButtons.h"
+#include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
@@ -240,15 +242,27 @@ TEST_F(DatabaseShowcase, FixedColumnsStayAtTheirEdgesWhileScrollingHorizontally)
 TEST_F(DatabaseShowcase, ACellButtonClickNamesRowColumnAndButtonInThatOrder)
 {
     FrozenColsShowcase::TMainForm Form;
+    ShowAndPaint(Form);
     TKestGridTableView &View = *Form.GetView();
     TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
+    // The text button of the first data row below the first group row.
+    const int Row = FrozenColsShowcase::TMainForm::PinnedRowCount + 1;
+    auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(
+        View.GetRowsLayout()->GetCellGraphic(View.GetRow(Row), Airline.GetIndex()));
+    ASSERT_NE(Cell, nullptr);
+    ASSERT_EQ(Cell->Buttons().size(), 2u);
+    // Over the cell the mouse-over button opens beside the text button, which moves left.
+    TKestDataGrid &Grid = *Form.GetGrid();
+    const TPoint InCell = Cell->MapToSite(TPoint(4, 4));
+    Grid.MouseMove({}, float(InCell.X), float(InCell.Y));
+    const TKestGridTableCellButtonGraphic &Button = *Cell->Buttons()[0];
+    const TPoint At = Button.MapToSite(TPoint(Button.GetWidth() / 2, Button.GetHeight() / 2));
     TShownMessages Shown;
-    const PKestGridRow Row = View.GetRow(4);
-    TKestGridCellButtonClickEventArgs Args(1, &Airline, Row);
-    ASSERT_TRUE(View.OnCellButtonClick);
-    View.OnCellButtonClick(&View, Args);
+    Grid.MouseMove({}, float(At.X), float(At.Y));
+    Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
     ASSERT_EQ(Shown.Texts.size(), 1);
-    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :4, Column is: %1, Button is: 1").arg(Airline.GetIndex()));
+    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 0").arg(Row).arg(Airline.GetIndex()));
 }
 
 // A user types into a cell and leaves the row: the value is in the file for any other
