@@ -8,7 +8,9 @@
 //   showcase's grid, every row measured as it comes on screen) against the Qt program
 //   with ResizeToContents rows (every row fetched and measured, then the last row
 //   shown); goal: at least 10 times faster.
-// Both sides are shown at the same size with events processed before timing.
+// Both sides are shown at the same size with events processed before timing. The Qt
+// program hides "Photo" (a plain table view would write the PNG bytes out as text) and
+// "History" (hidden in the showcase too); it shows the other seven columns' texts.
 //
 // The databases are made by the sample generator into <build>/bench-data/<rows>/ once
 // and kept between runs.
@@ -97,6 +99,9 @@ public:
         FModel->select();
         FTable = std::make_unique<QTableView>();
         FTable->setModel(FModel.get());
+        // A plain table view cannot show the photos, and the showcase hides "History".
+        for (const char *Hidden : {"Photo", "History"})
+            FTable->setColumnHidden(FModel->fieldIndex(QString::fromLatin1(Hidden)), true);
     }
     ~TQtSqlProgram()
     {
