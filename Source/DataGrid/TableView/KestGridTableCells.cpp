@@ -155,10 +155,19 @@ void TKestGridTableCellGraphic::ResetEditor()
 {
     HostCellWidget(nullptr);
     FEditorRepository = nullptr;
+    FDirtyData = true;
     if (!FEditor)
         return;
     FView->DoEditorDestroy(FEditor.get());
     FEditor.reset();
+}
+
+void TKestGridTableCellGraphic::RepositoryUpdated()
+{
+    if (FEditor)
+        FEditor->RepositoryUpdated();
+    UpdateFont();
+    Update();
 }
 
 void TKestGridTableCellGraphic::SetDataDirty()
@@ -581,6 +590,19 @@ void TKestGridTableDataRowGraphic::UpdateGraphicFixedState(TKestGridColumnBase *
         GetMaskObject()->RemoveGP(Cell);
     else
         GetMaskObject()->AddGP(Cell);
+}
+
+void TKestGridTableDataRowGraphic::EditorChanging(const TKestGridColumnBase *Column, bool Recreate)
+{
+    TKestGridTableCellGraphic *Cell = CellOf(Column);
+    if (!Cell)
+        return;
+    if (!Recreate) {
+        Cell->RepositoryUpdated();
+        return;
+    }
+    Cell->ResetEditor();
+    Cell->Update();
 }
 
 TKestGridTableCellGraphic *TKestGridTableDataRowGraphic::CellOf(const TKestGridColumnBase *Column) const

@@ -93,8 +93,11 @@ public:
     TKestGridModelDataBinding *GetDataBinding() const;
     bool IsDataDirty() const { return FDirtyData; }
     void LoadData();
-    // Drops the editor (and the reference to the column's repository).
+    // Drops the editor (and the reference to the column's repository); the value loads
+    // again into the next one.
     void ResetEditor();
+    // The editor takes its repository's settings again.
+    void RepositoryUpdated();
     void InitEditorOption(TKestGridEditorStyleOption &Option);
     // The hosted widget follows the view: a check box scales by the zoom, any other
     // widget takes the style option's font (the cell font at the zoom).
@@ -163,6 +166,10 @@ public:
     void RegisterColumnGraphic(TKestGridColumnBase *Column);
     void UnregisterColumnGraphic(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
+    // The column's editor settings changed: with Recreate its cell drops its editor (made
+    // anew from the column's current repository on the next paint), otherwise the cell's
+    // editor takes the settings again.
+    void EditorChanging(const TKestGridColumnBase *Column, bool Recreate);
     void UpdateCellsData();
     void UpdateCellsFont();
     void UpdateBorder();
