@@ -193,3 +193,48 @@ TEST(ColumnEditors, TypedNumbersAreStoredWithTheRangeAndPrecisionTheColumnShows)
         Grid.View().SetModel(nullptr);
     }
 }
+
+// A click on a Boolean cell's box, as the window system delivers it: the press reaches the
+// view, which focuses the cell and opens the editor (the check box kind activates by any
+// event), and the opening press goes on to the box (it eats mouse events), so that one
+// click toggles the value. Without the eating flag the opening click only opens the editor.
+TEST(ColumnEditors, AClickOnACheckBoxFocusesTheCellOpensTheEditorAndToggles)
+{
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (int Row = 0; Row < 8; ++Row)
+        Rows.push_back({Variant(Row), Variant(false)});
+    for (const bool Eating : {true, false}) {
+        TTableTestGrid Grid(2, Rows);
+        Grid.Column(1).SetEditorType(CheckBoxEditorType);
+        if (!Eating)
+            Grid.Column(1).GetEditorRepository()->SetEditorActivationPolicy({eaActivateByAnyEvents});
+        Grid.Grid().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid.Grid()));
+        // A click at the middle of the box shown for Row, once the boxes are placed.
+        const auto ClickBox = [&](int Row) {
+            QTest::qWait(20);
+            TKestGridTableCellGraphic *Cell = ShownCellOf(Grid, Row, 1);
+            auto *Box = Cell ? dynamic_cast<TKestGridCheckEdit *>(Cell->GetWidget()) : nullptr;
+            ASSERT_TRUE(Box && Box->isVisible()) << Row;
+            const QPoint At = Box->mapTo(&Grid.Grid(), Box->IndicatorRect().center());
+            QTest::mouseClick(Grid.Grid().windowHandle(), Qt::LeftButton, {}, At);
+        };
+
+        ClickBox(3);
+        EXPECT_EQ(Grid.View().GetFocusedRowIndex(), 3) << Eating;
+        EXPECT_EQ(Grid.View().GetFocusedColumnIndex(), 1) << Eating;
+        ASSERT_TRUE(Grid.View().IsEditing()) << Eating;
+        EXPECT_EQ(Grid.View().IsModified(), Eating);
+        if (!Eating) { // the next click, on the open box, toggles it
+            ClickBox(3);
+            EXPECT_TRUE(Grid.View().IsModified());
+        }
+        // A box of another row: the open editor stores and the new one toggles at once.
+        ClickBox(5);
+        EXPECT_EQ(Grid.Model().RowValues(3)[1], Variant(true)) << Eating;
+        EXPECT_EQ(Grid.View().GetFocusedRowIndex(), 5) << Eating;
+        EXPECT_EQ(Grid.View().IsModified(), Eating);
+        EXPECT_TRUE(Grid.View().CloseEditor());
+        EXPECT_EQ(Grid.Model().RowValues(5)[1], Variant(Eating)) << Eating;
+    }
+}
