@@ -4,6 +4,11 @@
 // that layout (with two floating windows and auto-hidden panels) against
 // QMainWindow::saveState/restoreState.
 //
+// Both sides do what a user's program does: their window is shown, and the events
+// that lay it out and show its panels are processed (before timing, and inside every
+// timed step that changes the layout), so each side pays for placing and showing the
+// panels it shows. The counters "shown" and "placed" tell how many panels each side
+// has on screen and how many of them a resize moved or resized.
 // After the run the ratios the docking framework is held to are printed:
 //   building 200 panels:  manager / QMainWindow   (goal: <= 1)
 //   relayout on resize:   manager / QMainWindow   (goal: <= 1)
@@ -56,6 +61,44 @@ struct TDockSite
     TKestDockPanelManager *Manager = nullptr; // owned by the form
 };
 
+// Lets the window system and Qt deliver what is pending: show, layout and resize
+// events, as the event loop of a program does before it paints.
+void ProcessEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The panels (or dock widgets) of a window that are on screen.
+template <typename TWidget>
+int ShownCount(const QWidget &Window)
+{
+    int Shown = 0;
+    for (const TWidget *W : Window.findChildren<TWidget *>())
+        Shown += W->isVisible() && !W->visibleRegion().isEmpty() ? 1 : 0;
+    return Shown;
+}
+
+// Counts the moves and resizes its widgets get.
+class TGeometryCounter : public QObject
+{
+public:
+    explicit TGeometryCounter(const QList<QWidget *> &Widgets)
+    {
+        for (QWidget *W : Widgets)
+            W->installEventFilter(this);
+    }
+    int Placed = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Move || Event->type() == QEvent::Resize)
+            ++Placed;
+        return false;
+    }
+};
+
 TDockSite MakeDockSite()
 {
     TDockSite Site;
@@ -63,6 +106,7 @@ TDockSite MakeDockSite()
     Site.Form->resize(SizeA);
     Site.Manager = new TKestDockPanelManager(Site.Form.get());
     Site.Form->show();
+    ProcessEvents();
     return Site;
 }
 
@@ -78,6 +122,7 @@ void FillDockSite(TDockSite &Site)
                 ->SetContent(new QLabel(Title(G, P)));
     }
     Manager->EndUpdate();
+    ProcessEvents();
 }
 
 std::unique_ptr<QMainWindow> MakeMainWindow()
@@ -86,6 +131,7 @@ std::unique_ptr<QMainWindow> MakeMainWindow()
     Window->resize(SizeA);
     Window->setCentralWidget(new QLabel(QStringLiteral("Central")));
     Window->show();
+    ProcessEvents();
     return Window;
 }
 
@@ -102,51 +148,74 @@ void FillMainWindow(QMainWindow &Window)
             Window.tabifyDockWidget(First, Dock);
         }
     }
-    Window.layout()->activate();
+    ProcessEvents();
 }
 
 void BM_Build_DockManager(benchmark::State &State)
 {
+    int Shown = 0;
     for (auto _ : State) {
         TDockSite Site = MakeDockSite();
         FillDockSite(Site);
         State.PauseTiming();
+        Shown = ShownCount<TKestDockControlPanel>(*Site.Form);
         Site.Form.reset();
+        ProcessEvents();
         State.ResumeTiming();
     }
+    State.counters["shown"] = Shown;
 }
 
 void BM_Build_QMainWindow(benchmark::State &State)
 {
+    int Shown = 0;
     for (auto _ : State) {
         std::unique_ptr<QMainWindow> Window = MakeMainWindow();
         FillMainWindow(*Window);
         State.PauseTiming();
+        Shown = ShownCount<QDockWidget>(*Window);
         Window.reset();
+        ProcessEvents();
         State.ResumeTiming();
     }
+    State.counters["shown"] = Shown;
 }
 
 void BM_Resize_DockManager(benchmark::State &State)
 {
     TDockSite Site = MakeDockSite();
     FillDockSite(Site);
+    QList<QWidget *> Panels;
+    for (TKestDockControlPanel *Panel : Site.Manager->LayoutEngine()->ControlPanelList())
+        Panels << Panel;
+    const TGeometryCounter Counter(Panels);
+    const int PassesBefore = Site.Manager->LayoutPassCount();
     bool Toggle = false;
     for (auto _ : State) {
         Site.Form->resize((Toggle = !Toggle) ? SizeB : SizeA);
-        benchmark::DoNotOptimize(Site.Manager->LayoutPassCount());
+        ProcessEvents();
     }
+    if (Site.Manager->LayoutPassCount() - PassesBefore < int(State.iterations()))
+        State.SkipWithError("a resize was not laid out");
+    State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
+    State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
 }
 
 void BM_Resize_QMainWindow(benchmark::State &State)
 {
     std::unique_ptr<QMainWindow> Window = MakeMainWindow();
     FillMainWindow(*Window);
+    QList<QWidget *> Docks;
+    for (QDockWidget *Dock : Window->findChildren<QDockWidget *>())
+        Docks << Dock;
+    const TGeometryCounter Counter(Docks);
     bool Toggle = false;
     for (auto _ : State) {
         Window->resize((Toggle = !Toggle) ? SizeB : SizeA);
-        Window->layout()->activate();
+        ProcessEvents();
     }
+    State.counters["shown"] = ShownCount<QDockWidget>(*Window);
+    State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
 }
 
 // The site above with IDs for its panels, two of them in floating windows and the
@@ -165,6 +234,7 @@ TDockSite MakeLayoutSite()
     for (size_t G = 2; G < 6; ++G)
         Manager->SetDockPanelAutoHide(Panels[G * PanelsPerGroup], true);
     Manager->EndUpdate();
+    ProcessEvents();
     return Site;
 }
 
@@ -179,7 +249,9 @@ void BM_SaveLoad_DockManager(benchmark::State &State)
         Buffer.seek(0);
         if (!Site.Manager->LoadFromStream(Buffer))
             State.SkipWithError("load failed");
+        ProcessEvents();
     }
+    State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
 }
 
 void BM_SaveLoad_QMainWindow(benchmark::State &State)
@@ -191,12 +263,14 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
         Docks[I]->setObjectName(QStringLiteral("Dock%1").arg(I));
     Docks[5]->setFloating(true);
     Docks[55]->setFloating(true);
-    Window->layout()->activate();
+    ProcessEvents();
     for (auto _ : State) {
         const QByteArray Saved = Window->saveState();
         if (!Window->restoreState(Saved))
             State.SkipWithError("restore failed");
+        ProcessEvents();
     }
+    State.counters["shown"] = ShownCount<QDockWidget>(*Window);
 }
 
 // One search per move, the cursor sweeping the site on a grid of points.
@@ -207,6 +281,7 @@ void BM_DropTargetSearch_DockManager(benchmark::State &State)
     TKestDockControlPanel *Dragged =
         Site.Manager->AddDockPanel(QStringLiteral("Dragged"), TKestDockPanelArea::LeftDockPanelArea, nullptr);
     Site.Manager->SetDockPanelFloat(Dragged, true);
+    ProcessEvents();
     const TKestDockDropTargetSearch Search(Site.Manager, Dragged->TopDockWindow()->GetLayoutPanel());
     const QRect Area = Site.Form->geometry();
     int Step = 0;
