@@ -4,14 +4,18 @@
 // that layout (with two floating windows and auto-hidden panels) against
 // QMainWindow::saveState/restoreState.
 //
-// Both sides do what a user's program does: their window is shown, and the events
-// that lay it out and show its panels are processed (before timing, and inside every
-// timed step that changes the layout), so each side pays for placing and showing the
-// panels it shows. The counters "shown" and "placed" tell how many panels each side
-// has on screen and how many of them a resize moved or resized.
+// Both sides do what a user's program does: the window is filled, then shown, and the
+// events that lay it out, show and paint its panels are processed (before timing, and
+// inside every timed step that changes the layout), so each side pays for placing and
+// showing what it shows. The counters "shown" and "placed" tell how many panels each
+// side has on screen and how many of them a resize moved or resized.
+//
+// A resize is timed twice: with the layout events that follow it (the docking work),
+// and with the repaint as well (what the user waits for).
+//
 // After the run the ratios the docking framework is held to are printed:
 //   building 200 panels:  manager / QMainWindow   (goal: <= 1)
-//   relayout on resize:   manager / QMainWindow   (goal: <= 1)
+//   relayout on resize:   manager / QMainWindow   (goal: <= 1), also with the repaint
 //   layout save + load:   manager / QMainWindow   (goal: <= 2)
 // and the drop-target search a drag runs at each mouse move over that site (goal:
 // well under a millisecond per move).
@@ -61,8 +65,8 @@ struct TDockSite
     TKestDockPanelManager *Manager = nullptr; // owned by the form
 };
 
-// Lets the window system and Qt deliver what is pending: show, layout and resize
-// events, as the event loop of a program does before it paints.
+// Lets Qt deliver what is pending: show, layout and resize events and the paint that
+// follows, as the event loop of a program does.
 void ProcessEvents()
 {
     QCoreApplication::sendPostedEvents();
@@ -99,14 +103,19 @@ protected:
     }
 };
 
+// As a program starts: its window is filled, then shown and laid out.
+void ShowAndLayOut(QWidget &Window)
+{
+    Window.show();
+    ProcessEvents();
+}
+
 TDockSite MakeDockSite()
 {
     TDockSite Site;
     Site.Form = std::make_unique<QWidget>();
     Site.Form->resize(SizeA);
     Site.Manager = new TKestDockPanelManager(Site.Form.get());
-    Site.Form->show();
-    ProcessEvents();
     return Site;
 }
 
@@ -122,7 +131,7 @@ void FillDockSite(TDockSite &Site)
                 ->SetContent(new QLabel(Title(G, P)));
     }
     Manager->EndUpdate();
-    ProcessEvents();
+    ShowAndLayOut(*Site.Form);
 }
 
 std::unique_ptr<QMainWindow> MakeMainWindow()
@@ -130,8 +139,6 @@ std::unique_ptr<QMainWindow> MakeMainWindow()
     auto Window = std::make_unique<QMainWindow>();
     Window->resize(SizeA);
     Window->setCentralWidget(new QLabel(QStringLiteral("Central")));
-    Window->show();
-    ProcessEvents();
     return Window;
 }
 
@@ -148,7 +155,7 @@ void FillMainWindow(QMainWindow &Window)
             Window.tabifyDockWidget(First, Dock);
         }
     }
-    ProcessEvents();
+    ShowAndLayOut(Window);
 }
 
 void BM_Build_DockManager(benchmark::State &State)
@@ -181,41 +188,62 @@ void BM_Build_QMainWindow(benchmark::State &State)
     State.counters["shown"] = Shown;
 }
 
-void BM_Resize_DockManager(benchmark::State &State)
+// Resizes Window between two sizes, each time with the layout events that follow
+// (and with Repaint the paint as well); counts how many of Panels each resize placed.
+template <typename TPanel>
+void RunResizes(benchmark::State &State, QWidget &Window, bool Repaint)
+{
+    QList<QWidget *> Panels;
+    for (TPanel *Panel : Window.findChildren<TPanel *>())
+        Panels << Panel;
+    const TGeometryCounter Counter(Panels);
+    bool Toggle = false;
+    for (auto _ : State) {
+        Window.resize((Toggle = !Toggle) ? SizeB : SizeA);
+        if (Repaint)
+            ProcessEvents();
+        else
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    State.counters["shown"] = ShownCount<TPanel>(Window);
+    State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
+}
+
+void ResizeDockManager(benchmark::State &State, bool Repaint)
 {
     TDockSite Site = MakeDockSite();
     FillDockSite(Site);
-    QList<QWidget *> Panels;
-    for (TKestDockControlPanel *Panel : Site.Manager->LayoutEngine()->ControlPanelList())
-        Panels << Panel;
-    const TGeometryCounter Counter(Panels);
     const int PassesBefore = Site.Manager->LayoutPassCount();
-    bool Toggle = false;
-    for (auto _ : State) {
-        Site.Form->resize((Toggle = !Toggle) ? SizeB : SizeA);
-        ProcessEvents();
-    }
+    RunResizes<TKestDockControlPanel>(State, *Site.Form, Repaint);
     if (Site.Manager->LayoutPassCount() - PassesBefore < int(State.iterations()))
         State.SkipWithError("a resize was not laid out");
-    State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
-    State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
+}
+
+void ResizeQMainWindow(benchmark::State &State, bool Repaint)
+{
+    std::unique_ptr<QMainWindow> Window = MakeMainWindow();
+    FillMainWindow(*Window);
+    RunResizes<QDockWidget>(State, *Window, Repaint);
+}
+
+void BM_Resize_DockManager(benchmark::State &State)
+{
+    ResizeDockManager(State, false);
 }
 
 void BM_Resize_QMainWindow(benchmark::State &State)
 {
-    std::unique_ptr<QMainWindow> Window = MakeMainWindow();
-    FillMainWindow(*Window);
-    QList<QWidget *> Docks;
-    for (QDockWidget *Dock : Window->findChildren<QDockWidget *>())
-        Docks << Dock;
-    const TGeometryCounter Counter(Docks);
-    bool Toggle = false;
-    for (auto _ : State) {
-        Window->resize((Toggle = !Toggle) ? SizeB : SizeA);
-        ProcessEvents();
-    }
-    State.counters["shown"] = ShownCount<QDockWidget>(*Window);
-    State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
+    ResizeQMainWindow(State, false);
+}
+
+void BM_ResizeRepaint_DockManager(benchmark::State &State)
+{
+    ResizeDockManager(State, true);
+}
+
+void BM_ResizeRepaint_QMainWindow(benchmark::State &State)
+{
+    ResizeQMainWindow(State, true);
 }
 
 // The site above with IDs for its panels, two of them in floating windows and the
@@ -297,6 +325,8 @@ BENCHMARK(BM_Build_DockManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_DockManager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resize_QMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeRepaint_DockManager)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeRepaint_QMainWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveLoad_DockManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLoad_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropTargetSearch_DockManager)->Unit(benchmark::kMicrosecond);
@@ -317,6 +347,8 @@ int main(int argc, char **argv)
                         "BM_Build_QMainWindow", "goal <= 1");
     Reporter.PrintRatio("relayout after a resize, manager / QMainWindow", "BM_Resize_DockManager",
                         "BM_Resize_QMainWindow", "goal <= 1");
+    Reporter.PrintRatio("resize with its repaint, manager / QMainWindow", "BM_ResizeRepaint_DockManager",
+                        "BM_ResizeRepaint_QMainWindow", "goal <= 1");
     Reporter.PrintRatio("layout save + load, manager / QMainWindow", "BM_SaveLoad_DockManager",
                         "BM_SaveLoad_QMainWindow", "goal <= 2");
     benchmark::Shutdown();

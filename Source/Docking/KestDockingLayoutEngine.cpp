@@ -103,13 +103,24 @@ void TKestDockLayoutEngine::InvalidateLimits()
         FLimitsPassID = NewLimitsPassID();
 }
 
-std::vector<QSize> TKestDockLayoutEngine::ControlPanelMinimumSizes() const
+bool TKestDockLayoutEngine::ControlPanelLimitsKept() const
 {
-    std::vector<QSize> Sizes;
-    Sizes.reserve(FControlPanelList.size());
-    for (const auto &Panel : FControlPanelList)
-        Sizes.push_back(Panel->minimumSize());
-    return Sizes;
+    if (FKeptMinimumSizes.size() != FControlPanelList.size())
+        return false;
+    for (size_t I = 0; I < FControlPanelList.size(); ++I)
+        if (FControlPanelList[I]->minimumSize() != FKeptMinimumSizes[I])
+            return false;
+    return true;
+}
+
+void TKestDockLayoutEngine::KeepPassLimits()
+{
+    if (FKeptPassID == FLimitsPassID)
+        return;
+    FKeptPassID = FLimitsPassID;
+    FKeptMinimumSizes.resize(FControlPanelList.size());
+    for (size_t I = 0; I < FControlPanelList.size(); ++I)
+        FKeptMinimumSizes[I] = FControlPanelList[I]->minimumSize();
 }
 
 TKestDockLimitsPass::TKestDockLimitsPass(TKestDockLayoutEngine *Engine, bool Resize)
@@ -120,8 +131,7 @@ TKestDockLimitsPass::TKestDockLimitsPass(TKestDockLayoutEngine *Engine, bool Res
             Engine->FLimitsPassID = NewLimitsPassID();
         return;
     }
-    const bool Keep = Resize && Engine->FKeptPassID != 0
-                      && Engine->ControlPanelMinimumSizes() == Engine->FKeptMinimumSizes;
+    const bool Keep = Resize && Engine->FKeptPassID != 0 && Engine->ControlPanelLimitsKept();
     Engine->FLimitsPassID = Keep ? Engine->FKeptPassID : NewLimitsPassID();
 }
 
@@ -136,8 +146,7 @@ TKestDockLimitsPass::~TKestDockLimitsPass()
     }
     // What this pass computed holds for the tree as it is now (a change in between
     // began a new pass number).
-    FEngine->FKeptPassID = FEngine->FLimitsPassID;
-    FEngine->FKeptMinimumSizes = FEngine->ControlPanelMinimumSizes();
+    FEngine->KeepPassLimits();
     FEngine->FLimitsPassID = 0;
 }
 

@@ -126,7 +126,10 @@ private:
     bool FreeEmptyPanelsPass();
     void CheckSubtree(const TKestDockPanelBase *Panel, std::vector<const TKestDockPanelBase *> &Seen,
                       QStringList &Problems) const;
-    std::vector<QSize> ControlPanelMinimumSizes() const;
+    // Whether every control panel's minimum size is the one of the kept pass.
+    bool ControlPanelLimitsKept() const;
+    // Keeps the limits of the running pass for the next resize.
+    void KeepPassLimits();
 
     TKestDockSplitLayoutPanel *FRootSplitPanel = nullptr; // registered layout panel
     std::unique_ptr<TKestDockPanelBase> FCentralPanel;
