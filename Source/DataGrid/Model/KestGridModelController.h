@@ -87,6 +87,7 @@ public:
     // GetModelValueRef for many rows in one call.
     void GetModelValueRefs(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
                            TKestModelValueRefs &Refs);
+    bool GetModelIntegers(int ModelColumn, TModelItemDataRole Role, std::span<const int64_t> &Values) override;
     bool SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, const Variant &Value);
     Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) override;
     bool SubmitData();
