@@ -2,7 +2,9 @@
 //   - header relayout after a column resize at 10, 50 and 200 columns (linear in columns)
 //   - stretching the columns to the view width at 10, 100 and 1,000 columns
 //   - a repaint of a 1920-pixel-wide header of 50 columns against the QHeaderView of a
-//     QTableView showing the same 50 columns (goal: at most 1.5 times its time)
+//     QTableView showing the same 50 columns, both windows shown at the same size and laid
+//     out with their events processed, each side repeated and held to its median (goal:
+//     at most 1.5 times its time)
 //   - loading a layout with grouping and sorting into a 100,000-row view (one pipeline
 //     run: the view's apply passes are counted)
 
@@ -98,6 +100,7 @@ void BM_PaintHeader_TableView(benchmark::State &State)
     for (int Index = 0; Index < PaintColumns; ++Index)
         Grid.View().GetTableColumn(Index)->SetWidth(float(PaintWidth) / PaintColumns);
     Grid.Grid->UpdateLayout();
+    ShowLaidOut(*Grid.Grid);
     TKestGridTableHeaderGraphic *Header = Grid.View().TableHeader();
     const int Top = Header->GetHeight() - Header->QuickColumnButton()->GetHeight();
     const int Height = Header->QuickColumnButton()->GetHeight();
@@ -111,16 +114,21 @@ void BM_PaintHeader_TableView(benchmark::State &State)
 
 void BM_PaintHeader_QHeaderView(benchmark::State &State)
 {
+    // The captions and cells of the table view's test model.
     QStandardItemModel Model(10, PaintColumns);
-    for (int Column = 0; Column < PaintColumns; ++Column)
-        Model.setHeaderData(Column, Qt::Horizontal, QStringLiteral("C%1").arg(Column));
+    const std::vector<TMemoryTestModel::TRow> Values = Rows(10, PaintColumns);
+    for (int Column = 0; Column < PaintColumns; ++Column) {
+        Model.setHeaderData(Column, Qt::Horizontal, QStringLiteral("c%1").arg(Column));
+        for (int Row = 0; Row < 10; ++Row)
+            Model.setItem(Row, Column, new QStandardItem(Values[size_t(Row)][size_t(Column)].ToString()));
+    }
     QTableView Table;
     Table.setModel(&Model);
     Table.resize(PaintWidth, 300);
     for (int Column = 0; Column < PaintColumns; ++Column)
         Table.setColumnWidth(Column, PaintWidth / PaintColumns);
+    ShowLaidOut(Table);
     QHeaderView *Header = Table.horizontalHeader();
-    Header->resize(PaintWidth, Header->sizeHint().height());
     QImage Image(PaintWidth, Header->height(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : State)
         Header->render(&Image);
@@ -159,8 +167,12 @@ void BM_LoadLayoutInto100kRows(benchmark::State &State)
 
 BENCHMARK(BM_HeaderRelayoutAfterResize)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchColumnsToViewWidth)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintHeader_TableView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintHeader_QHeaderView)->Unit(benchmark::kMicrosecond);
+// Seven short repetitions of each side, held to their medians: on a shared machine one long
+// run of each side meets different loads.
+BENCHMARK(BM_PaintHeader_TableView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintHeader_QHeaderView)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadLayoutInto100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,8 +1,8 @@
 // The large data showcase side by side with a plain QTableView program over the same
 // 100,000-row model:
 // - start-up: from nothing to the first painted frame of the main window (the model
-//   generated, the window made, laid out and rendered once); goal: at most 1.5 times the
-//   QTableView's time;
+//   generated, the window made, shown at the same size, laid out with its events processed
+//   and painted); goal: at most 1.5 times the QTableView's time;
 // - scrolling: Page Down from the first row until the last row is current, each page
 //   painted, in the showcase's grid and in a QTableView of the grid's size.
 
@@ -57,13 +57,11 @@ private:
     mutable TKestDataGridTestModel FModel;
 };
 
-// Renders the window's first frame.
+// Shows the window at the benchmark's size until its first frame is painted.
 void PaintFirstFrame(QWidget &Window)
 {
     Window.resize(WindowWidth, WindowHeight);
-    QImage Frame(Window.size(), QImage::Format_ARGB32_Premultiplied);
-    Window.render(&Frame);
-    benchmark::DoNotOptimize(Frame.constBits());
+    ShowLaidOut(Window);
 }
 
 // What a process pays once (fonts, generated images, registrations) is paid before the
