@@ -21,6 +21,8 @@
 
 #include <set>
 
+using namespace KestKeys;
+
 namespace {
 
 class RowsLayout : public ::testing::Test
@@ -247,6 +249,54 @@ TEST_F(RowsLayout, EventArgumentsFindTheirRowAfterItsBlockWasFreed)
         EXPECT_EQ(Row->GetRowIndex(), Index);
         EXPECT_EQ(Row->GetModelRowIndex(), Index);
     }
+}
+
+// Page by page through a grouped view with footers, a frozen row and an open editor, the
+// deferred deletes running after every key: the focused row, its editor, group rows and
+// footers are found again from row indexes each time (run under ASan).
+TEST_F(RowsLayout, PagingThroughAGroupedViewWhileRowsAreFreed)
+{
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 3000; ++Row)
+        Data.push_back({Variant(Row % 7), Variant(Row), Variant(QStringLiteral("t%1").arg(Row))});
+    TTableTestGrid Grid(3, Data);
+    Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.View().ExpandAll();
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    Controller->SetFrozenPlace(FrozenTop);
+    Controller->GetGridRow(3)->SetFrozen(true);
+    Grid.View().SetCellFocus(2, 1, {}, {eaOtherMouseEvents});
+    Grid.Render();
+    ASSERT_TRUE(Grid.View().ShowEditor({eaActivateByKeyboardFocus}));
+    const auto BackInTheEventLoop = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    int Focused = Grid.View().GetFocusedRowIndex();
+    for (int Page = 0; Page < 40; ++Page) {
+        SCOPED_TRACE(Page);
+        uint16_t Key = Page < 30 ? vkNext : vkPrior;
+        char16_t Char = 0;
+        Grid.View().ViewKeyDown(Key, Char, {});
+        Grid.Layout();
+        Grid.Render();
+        BackInTheEventLoop();
+        const int Now = Grid.View().GetFocusedRowIndex();
+        EXPECT_TRUE(Page < 30 ? Now > Focused : Now < Focused) << Focused << " -> " << Now;
+        Focused = Now;
+        const PKestGridRow Row = Controller->GetFocusedRow();
+        ASSERT_NE(Row, nullptr);
+        EXPECT_EQ(Row->GetRowIndex(), Now);
+        EXPECT_LE(Controller->GetAllocatedGridRowCount(), 4 * TKestGridRowArray::BlockSize);
+        EXPECT_FALSE(ShownRows(Grid).empty());
+        if (Row->GetType() == DataRow)
+            EXPECT_TRUE(Grid.View().ShowEditor({eaActivateByKeyboardFocus}));
+    }
+    EXPECT_TRUE(Grid.View().PostEditor());
+    // A group row freed and made again still collapses its group.
+    const int GroupRowIndex = Controller->ModelGroup(1)->RowIndex;
+    BackInTheEventLoop();
+    Controller->GetGridRow(GroupRowIndex)->SetExpanded(false);
+    EXPECT_FALSE(Controller->ModelGroup(1)->Expanded);
+    EXPECT_FALSE(Grid.Render().isNull());
 }
 
 TEST_F(RowsLayout, GroupFootersFollowEveryClosingLevelInnermostFirst)
