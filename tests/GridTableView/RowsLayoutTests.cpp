@@ -287,8 +287,9 @@ TEST_F(RowsLayout, PagingThroughAGroupedViewWhileRowsAreFreed)
         EXPECT_EQ(Row->GetRowIndex(), Now);
         EXPECT_LE(Controller->GetAllocatedGridRowCount(), 4 * TKestGridRowArray::BlockSize);
         EXPECT_FALSE(ShownRows(Grid).empty());
-        if (Row->GetType() == DataRow)
+        if (Row->GetType() == DataRow) {
             EXPECT_TRUE(Grid.View().ShowEditor({eaActivateByKeyboardFocus}));
+        }
     }
     EXPECT_TRUE(Grid.View().PostEditor());
     // A group row freed and made again still collapses its group.
