@@ -7,6 +7,7 @@
 //   painted, in the showcase's grid and in a QTableView of the grid's size.
 
 #include "BenchWidgetMain.h"
+#include "QtModelAdapter.h"
 
 #include "bulkrows_showcase/MainForm.h"
 #include "KestDemoModels.h"
@@ -15,7 +16,6 @@
 #include "KestGridModelController.h"
 #include "KestGridTableView.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -29,33 +29,7 @@ namespace {
 constexpr int WindowWidth = 960;
 constexpr int WindowHeight = 540;
 
-// The demo model's display values as Qt item data.
-class TQtDemoModel : public QAbstractTableModel
-{
-public:
-    int rowCount(const QModelIndex &Parent) const override { return Parent.isValid() ? 0 : FModel.GetRowCount({}); }
-    int columnCount(const QModelIndex &Parent) const override
-    {
-        return Parent.isValid() ? 0 : TKestDataGridTestModel::ColumnCount;
-    }
-    QVariant data(const QModelIndex &Index, int Role) const override
-    {
-        if (Role != Qt::DisplayRole)
-            return {};
-        Variant Value;
-        FModel.GetData(FModel.CreateIndex(Index.row(), Index.column(), {}), Value, DisplayRole);
-        return Value.ToString();
-    }
-    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
-    {
-        if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(Section, Orientation, Role);
-        return FModel.GetHeaderData(Section, 0, DisplayRole).ToString();
-    }
-
-private:
-    mutable TKestDataGridTestModel FModel;
-};
+using TQtDemoModel = TQtModelAdapter<TKestDataGridTestModel>;
 
 // Shows the window at the benchmark's size until its first frame is painted.
 void PaintFirstFrame(QWidget &Window)

@@ -8,6 +8,7 @@
 // heap in use) after the jumps against after the first paint; goal: within 5 %.
 
 #include "BenchWidgetMain.h"
+#include "QtModelAdapter.h"
 #include "../tests/GridTableView/TextRepository.h"
 
 #include "KestDataGrid.h"
@@ -17,7 +18,6 @@
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -135,26 +135,6 @@ constexpr int MemoryJumps = 20000;
 constexpr int WindowWidth = 1000;
 constexpr int WindowHeight = 700;
 
-// The computed model's display values as Qt item data.
-class TQtComputedModel : public QAbstractTableModel
-{
-public:
-    explicit TQtComputedModel(int Rows) : FModel(Rows) {}
-    int rowCount(const QModelIndex &Parent) const override { return Parent.isValid() ? 0 : MemoryRows; }
-    int columnCount(const QModelIndex &Parent) const override { return Parent.isValid() ? 0 : TComputedModel::Columns; }
-    QVariant data(const QModelIndex &Index, int Role) const override
-    {
-        if (Role != Qt::DisplayRole)
-            return {};
-        Variant Value;
-        FModel.GetData(FModel.CreateIndex(Index.row(), Index.column(), {}), Value, DisplayRole);
-        return Value.ToString();
-    }
-
-private:
-    mutable TComputedModel FModel;
-};
-
 double ResidentMegabytes()
 {
     long Pages = 0, Resident = 0;
@@ -212,7 +192,7 @@ void BM_ScrollMemory_TableView(benchmark::State &State)
 
 void BM_ScrollMemory_QTableView(benchmark::State &State)
 {
-    TQtComputedModel Model(MemoryRows);
+    TQtModelAdapter<TComputedModel> Model(MemoryRows);
     QTableView Table;
     Table.setModel(&Model);
     MeasureJumps(State, Table, [&](int Row) { Table.verticalScrollBar()->setValue(Row); });
