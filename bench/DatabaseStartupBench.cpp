@@ -1,7 +1,8 @@
 // The row auto-height showcase side by side with a plain QTableView + QSqlTableModel
 // program (Qt's SQLite driver) on the same database file:
 // - start-up: from nothing to the first painted frame of the main window (the database
-//   opened, the table read, the window made, laid out and rendered once), on the
+//   opened, the table read, the window made, shown at the same size, laid out with its
+//   events processed and painted), on the
 //   200-row sample and on a 100,000-row variant; goals: at most 1.5 times the Qt
 //   program on the sample, at most 2 times on the variant;
 // - scrolling to the end of the 100,000 rows with automatic row heights (End in the
@@ -75,12 +76,11 @@ private:
     QString FPath;
 };
 
+// Shows the window at the benchmark's size until its first frame is painted.
 void PaintFirstFrame(QWidget &Window)
 {
     Window.resize(WindowWidth, WindowHeight);
-    QImage Frame(Window.size(), QImage::Format_ARGB32_Premultiplied);
-    Window.render(&Frame);
-    benchmark::DoNotOptimize(Frame.constBits());
+    ShowLaidOut(Window);
 }
 
 // The Qt program: a table view over a table model of the file's table "data".
