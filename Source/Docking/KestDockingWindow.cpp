@@ -6,7 +6,6 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
-#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
@@ -32,12 +31,11 @@ void TKestDockWindowForm::changeEvent(QEvent *Event)
         Engine->DockWindowActivated(FDockWindow);
 }
 
-void TKestDockWindowForm::moveEvent(QMoveEvent *Event)
+void TKestDockWindowForm::resizeEvent(QResizeEvent *Event)
 {
-    TKestCustomForm::moveEvent(Event);
-    TKestDockDragDropObject *Drag = FDockWindow->DockManager()->GetDragDropObject();
-    if (Drag && Drag->IsDragStart())
-        Drag->WindowMoved(FDockWindow);
+    TKestCustomForm::resizeEvent(Event);
+    // The window layout's own resize lays the contents out.
+    FDockWindow->FitLayoutToForm();
 }
 
 // ---------------------------------------------------------------------------------
@@ -70,7 +68,7 @@ void TKestDockWindowLayout::UpdateGeometry()
     const int Top = std::min(H, height());
     const TRectF R(0, float(Top), float(width()), float(height()));
     if (auto *Panel = qobject_cast<TKestDockPanelBase *>(FCentralControl.data())) {
-        const TKestDockLimitsPass Pass(Panel->DockManager()->CurrentLayoutEngine());
+        const TKestDockLimitsPass Pass(Panel->DockManager()->CurrentLayoutEngine(), FResizing);
         Panel->SetGeometry(R);
     }
     else
@@ -80,7 +78,10 @@ void TKestDockWindowLayout::UpdateGeometry()
 void TKestDockWindowLayout::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
+    // A resize changes no panel's limits: those of the last pass are kept.
+    FResizing = true;
     UpdateGeometry();
+    FResizing = false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -212,8 +213,13 @@ void TKestDockWindow::UpdatePanel(bool)
 
 void TKestDockWindow::UpdateGeometry()
 {
-    FLayout->setGeometry(FForm->rect());
+    FitLayoutToForm();
     FLayout->UpdateGeometry();
+}
+
+void TKestDockWindow::FitLayoutToForm()
+{
+    FLayout->setGeometry(FForm->rect());
 }
 
 TKestDockControlPanel *TKestDockWindow::SelectedPanel() const
