@@ -1,6 +1,7 @@
 #include "KestGridEditor.h"
 
 #include "KestAssert.h"
+#include "KestDeleteManager.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridViewBase.h"
@@ -209,4 +210,12 @@ Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAli
     case taVerticalCenter: Result |= Qt::AlignVCenter; break;
     }
     return Result;
+}
+
+void FreeControlLater(QWidget *Control)
+{
+    if (!Control)
+        return;
+    Control->hide();
+    TDeleteManager::DeleteManagerInstance().Queue(Control);
 }

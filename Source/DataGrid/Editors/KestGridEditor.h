@@ -43,6 +43,13 @@ public:
         FControl = Control;
         delete Old;
     }
+    // Hands the control over without freeing it.
+    T *release()
+    {
+        T *Control = FControl.data();
+        FControl = nullptr;
+        return Control;
+    }
     T *get() const { return FControl.data(); }
     T *operator->() const { return FControl.data(); }
     explicit operator bool() const { return !FControl.isNull(); }
@@ -168,8 +175,13 @@ protected:
     void DestroyEditModeContext() override
     {
         TKestGridEditor::DestroyEditModeContext();
-        FControl.reset();
+        if (TControl *Ended = FControl.release())
+            FreeControl(Ended);
     }
+    // Frees the control of an edit mode that ends. A kind whose control runs dialogs,
+    // menus or popups of its own defers it (FreeControlLater), so that the control is never
+    // freed inside one of its own handlers.
+    virtual void FreeControl(TControl *Ended) { delete Ended; }
 
 private:
     TKestOwnedControl<TControl> FControl;
@@ -177,3 +189,6 @@ private:
 
 // Qt's text alignment of the repository's two alignment settings.
 Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAlignment);
+
+// Hides Control and frees it on the application's next idle turn.
+void FreeControlLater(QWidget *Control);

@@ -25,6 +25,9 @@ TKestPopupBase::TKestPopupBase(QWidget *Owner, bool ShowOk, bool ShowCancel, boo
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(1, 1, 1, 1);
     FLayout->setSpacing(0);
+    // The popup takes the size its owner gives it, even below what the buttons would like.
+    FLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(GripSize, GripSize);
 
     auto *Row = new QWidget(this);
     auto *RowLayout = new QHBoxLayout(Row);

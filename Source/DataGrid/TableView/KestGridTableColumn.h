@@ -195,6 +195,11 @@ public:
     // editors name the kinds. A change drops the repository.
     int GetEditorType() const { return FEditorType; }
     void SetEditorType(int Type);
+    // The repository class of the custom editor type: the column's own, before the kind
+    // registered for every custom column (RegisterEditorKind). Stored only: the current
+    // repository stays until the editor type changes.
+    const TKestGridEditorRepositoryClass &GetCustomEditorRepositoryClass() const { return FCustomRepositoryClass; }
+    void SetCustomEditorRepositoryClass(TKestGridEditorRepositoryClass Class);
     // Drops the editor settings of the old repository and installs Repository.
     void ReplaceEditorRepository(std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository);
 
@@ -239,6 +244,7 @@ private:
     int FLayouterRow = 0;
     mutable std::unique_ptr<TKestGridEditorRepositoryAbstract> FEditorRepository;
     int FEditorType = 0;
+    TKestGridEditorRepositoryClass FCustomRepositoryClass;
     bool FFilterEnabled = true;
     std::unique_ptr<TKestGridFilterValueCondition> FFilterCondition;
     std::unique_ptr<TKestGridColumnFilterPopupAbstract> FFilterPopup;
