@@ -174,4 +174,34 @@ TEST(EditorKindTest, EachKindEditsInItsControl)
     }
 }
 
+// Odd values reach every kind: database NULLs, texts in number or date columns, bytes in
+// text columns. Painting, texts and height hints take them all without throwing.
+TEST(EditorKindTest, NoKindThrowsOnNullOrUnconvertibleValues)
+{
+    const Variant Values[] = {Variant(),
+                              Variant::Null(),
+                              Variant("not a number, date or picture"),
+                              Variant(QByteArray("\x00\x01bytes")),
+                              Variant(1e300),
+                              Variant(-9.2e18),
+                              Variant(true),
+                              Variant(AnimatedGif())};
+    using K = TKestGridEditorKind;
+    for (K Kind : {K::String, K::Memo, K::ComboBoxMemo, K::Numeric, K::CheckBox, K::LookupComboBox, K::Date, K::Time,
+                   K::Picture, K::PictureComboBox}) {
+        auto Repository = StandardRepositoryClass(Kind)();
+        TEditorTestSite Site;
+        std::unique_ptr<TKestGridEditorAbstract> Editor = Repository->CreateEditor();
+        Editor->InitEditor(Repository.get(), &Site);
+        for (const Variant &Value : Values) {
+            EXPECT_NO_THROW({
+                (void)Repository->ValueToText(Value);
+                (void)Repository->HeightHint(120, Value);
+                Editor->UpdateContext(Value);
+                (void)PaintCell(*Editor, CellOption(TRect(0, 0, 120, 20)), 120, 20);
+            }) << "kind " << int(Kind) << ", " << Variant::TypeName(Value.Type());
+        }
+    }
+}
+
 } // namespace
