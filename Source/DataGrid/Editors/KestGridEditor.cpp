@@ -47,7 +47,7 @@ void TKestGridEditor::SetEditMode(bool Mode)
 {
     if (FEditMode == Mode)
         return;
-    FEditMode = Mode;
+    SetEditModeFlag(Mode);
     if (Mode)
         CreateEditModeContext();
     else
@@ -77,6 +77,14 @@ void TKestGridEditor::EndUpdateContext()
 {
     KEST_ASSERT(FUpdateContextCount > 0);
     --FUpdateContextCount;
+}
+
+void TKestGridEditor::SetEditModeFlag(bool Mode)
+{
+    FEditMode = Mode;
+    // Each edit starts unmodified: a cancelled change whose cell was not reloaded yet must
+    // not pass for the next edit's.
+    FContextModified = false;
 }
 
 QWidget *TKestGridEditor::ControlParent() const

@@ -128,8 +128,8 @@ protected:
     // The owner of new controls: the site's parent widget.
     QWidget *ControlParent() const;
     void ClearNeedToolTip() { FNeedToolTip = false; }
-    // The mode flag alone, for a kind whose control outlives edit mode.
-    void SetEditModeFlag(bool Mode) { FEditMode = Mode; }
+    // The mode flag alone (and no modification), for a kind whose control outlives edit mode.
+    void SetEditModeFlag(bool Mode);
 
 private:
     void SetContextModified(bool Modified);

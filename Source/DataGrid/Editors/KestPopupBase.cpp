@@ -127,6 +127,7 @@ void TKestPopupBase::Popup(const QPoint &ScreenTopLeft)
         return;
     FOpen = true;
     FClosingPress = false;
+    FActivated = false;
     if (FOwner && FOwner->window()->windowHandle()) {
         winId(); // the popup's window, so that it can stay over its owner's
         windowHandle()->setTransientParent(FOwner->window()->windowHandle());
@@ -143,9 +144,11 @@ void TKestPopupBase::ClosePopup()
     if (!FOpen)
         return;
     FOpen = false;
-    const bool WasActive = isActiveWindow();
+    // The owner's window gets the activation back unless it went to another program
+    // meanwhile; an activation of the popup still on its way counts as the popup's.
+    const bool GiveBack = isActiveWindow() || !FActivated;
     hide();
-    if (WasActive && FOwner)
+    if (GiveBack && FOwner)
         FOwner->window()->activateWindow();
     if (!FClosingPress)
         WatchApplication(false);
@@ -236,6 +239,8 @@ bool TKestPopupBase::event(QEvent *Event)
 {
     // Activation that moves to another window of this program comes with a press there,
     // which the filter sees; only a move to another program closes from here.
+    if (Event->type() == QEvent::WindowActivate)
+        FActivated = true;
     if (Event->type() == QEvent::WindowDeactivate && FOpen && !QApplication::activeWindow())
         Deactivated();
     return QFrame::event(Event);

@@ -105,4 +105,5 @@ private:
     bool FOpen = false;
     bool FWatching = false;
     bool FClosingPress = false;
+    bool FActivated = false; // the popup has had the activation since it opened
 };
