@@ -4,11 +4,13 @@
 
 #include "GridEditors/PictureTestSupport.h"
 #include "TableTestGrid.h"
+#include "TestSupport.h"
 
 #include "KestComboEdit.h"
 #include "KestDeleteManager.h"
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
+#include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableRowsLayout.h"
@@ -253,6 +255,39 @@ TEST_F(EditorsInView, EachTypeOpensByItsGesturesPostsOnEnterAndRestoresOnEscape)
         }
         TDeleteManager::DeleteManagerInstance().Flush();
     }
+}
+
+// The picture and memo kinds' height hints set the automatic row heights; a value that is
+// no picture, or an empty text, leaves the row at the default height.
+TEST(EditorsAutoHeight, PicturesAndMemosSetTheRowHeights)
+{
+    const QString Memo = QStringLiteral("A memo text long enough to wrap over several lines of a narrow column.");
+    TTableTestGrid Grid(2, {{Variant(EncodedPicture(100, 50)), Variant(QStringLiteral("short"))},
+                            {Variant(EncodedPicture(100, 5)), Variant(Memo)}, // a 10 px picture
+                            {Variant(QByteArray("not a picture")), Variant(QString())}});
+    Grid.Column(0).SetEditorType(PictureEditorType);
+    Grid.Column(1).SetEditorType(MemoEditorType);
+    Grid.Column(0).SetWidth(210);
+    Grid.Column(1).SetWidth(120);
+    Grid.Options().SetRowAutoHeight(true);
+    Grid.Render();
+
+    TKestGridVirtualRowsLayout &Layout = *Grid.View().GetRowsLayout();
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    const auto Height = [&](int Row) {
+        return Layout.GetGridRowHeight(Controller->GetGridRow(Row), Layout.DefaultDataRowHeight(),
+                                       Layout.DefaultGroupRowHeight(), Layout.DefaultSummaryHeight(), false);
+    };
+    TKestGridEditorRepositoryAbstract *Pictures = Grid.Column(0).GetEditorRepository();
+    TKestGridEditorRepositoryAbstract *Memos = Grid.Column(1).GetEditorRepository();
+    const int PictureHint = Pictures->HeightHint(200, Variant(EncodedPicture(100, 50)));
+    const int MemoHint = Memos->HeightHint(110, Variant(Memo));
+    EXPECT_EQ(PictureHint, 100);
+    EXPECT_GT(MemoHint, Layout.DefaultDataRowHeight());
+    EXPECT_EQ(Height(2), Layout.DefaultDataRowHeight());
+    EXPECT_EQ(Height(0) - Height(2), PictureHint - Grid.View().GetCellHeight(&Grid.Column(0)));
+    EXPECT_EQ(Height(1) - Height(2), MemoHint - Grid.View().GetCellHeight(&Grid.Column(1)));
+    KEST_SAVE_IMAGE_ON_FAILURE(Grid.Render(), "auto-height-pictures-memos");
 }
 
 } // namespace
