@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -254,6 +255,13 @@ void TKestPopupBase::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QFrame::keyPressEvent(Event);
+}
+
+void TKestPopupBase::closeEvent(QCloseEvent *Event)
+{
+    Event->ignore(); // hidden by ClosePopup, so that Closed runs
+    if (FOpen)
+        CancelClick();
 }
 
 void TKestPopupBase::paintEvent(QPaintEvent *)
