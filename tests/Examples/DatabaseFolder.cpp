@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,7 +51,9 @@ Variant TSampleDatabaseFolder::ReadCell(const QString &Column, int Id) const
     Read.BindInt64(1, Id);
     if (!Read.Step())
         return Variant();
-    return Read.ColumnIsNull(0) ? Variant::Null() : Variant(Read.ColumnText(0));
+    if (Read.ColumnIsNull(0))
+        return Variant::Null();
+    return Read.ColumnType(0) == SQLITE_BLOB ? Variant(Read.ColumnBlob(0)) : Variant(Read.ColumnText(0));
 }
 
 const QString &TSampleDatabaseFolder::SampleFile()

@@ -14,9 +14,12 @@
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridModelController.h"
+#include "../GridEditors/PictureTestSupport.h"
 #include "KestGridEditor.h"
+#include "KestGridMemoEditor.h"
+#include "KestGridPictureEditor.h"
+#include "KestPictureEdit.h"
 #include "KestGridRows.h"
-#include "KestGridStringEditor.h"
 #include "KestGridTableCellButtons.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
@@ -33,10 +36,16 @@
 #include "TestSupport.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -122,46 +131,76 @@ TEST_F(DatabaseShowcase, RowHeightFormShowsTheTableWithItsColumnsSetUp)
         EXPECT_EQ(Column.GetEditorType(), C.EditorType) << C.Column;
         EXPECT_EQ(Column.IsVisible(), C.Visible) << C.Column;
     }
+    auto *Pictures = dynamic_cast<TKestGridPictureEditorRepository *>(ColumnNamed(View, "Photo").GetEditorRepository());
+    ASSERT_NE(Pictures, nullptr);
+    EXPECT_EQ(Pictures->GetTransformMode(), TKestTransformationMode::SmoothTransformation);
+    EXPECT_NE(dynamic_cast<TKestGridMemoEditorRepository *>(ColumnNamed(View, "Info").GetEditorRepository()), nullptr);
 }
 
-// Needs the picture and memo editors: their height hints make the rows grow.
+// The picture and memo height hints make the rows grow: a photo row is as tall as its
+// photo scaled to the column's width, so photos of other shapes give other heights; the
+// photo is drawn at that scaled width from the cell's left side.
 TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
 {
     RowHeightShowcase::TMainForm Form;
-    TKestGridTableView &View = *Form.GetView();
-    // Until they are built, the picture and memo kinds get the string editor.
-    const auto StringEdited = [&](const char *Name) {
-        const TKestGridEditorRepositoryAbstract *Repository = ColumnNamed(View, Name).GetEditorRepository();
-        return Repository && typeid(*Repository) == typeid(TKestGridStringEditorRepository);
-    };
-    if (StringEdited("Photo"))
-        GTEST_SKIP() << "the picture editor is not there yet";
-    if (StringEdited("Info"))
-        GTEST_SKIP() << "the memo editor is not there yet";
     ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
     TKestGridVirtualRowsLayout &Layout = *View.GetRowsLayout();
     TKestGridModelController &Controller = *View.GetModelController();
     TSqliteTable &Table = Form.GetDatabase()->GetTable();
-    const int PhotoField = Table.FieldByName(QStringLiteral("Photo"))->FieldNo() - 1;
-    const int InfoField = Table.FieldByName(QStringLiteral("Info"))->FieldNo() - 1;
-    int Plain = -1, WithPhoto = -1, LongInfo = -1;
+    const int PhotoField = Table.FieldByName(QStringLiteral("Photo"))->Index();
+    const int InfoField = Table.FieldByName(QStringLiteral("Info"))->Index();
+    // The photo is scaled to the column's width less the cell's padding.
+    const int PhotoWidth = int(ColumnNamed(View, "Photo").GetWidth()) - 10;
+    const auto PhotoOf = [&](const PKestGridRow GridRow) {
+        const Variant Value = Table.GetFieldValue(GridRow->GetModelRowIndex() + 1, PhotoField);
+        return Value.IsEmptyOrNull() ? QImage() : QImage::fromData(Value.ToBytes());
+    };
+    int Plain = -1, LongInfo = -1;
+    std::set<int> PhotoHeights;
     for (int Row = 0; Row < Controller.GetGridRowCount(); ++Row) {
         const PKestGridRow GridRow = Controller.GetGridRow(Row);
-        const int RecNo = GridRow->GetModelRowIndex() + 1;
-        const bool Photo = !Table.GetFieldValue(RecNo, PhotoField).IsEmptyOrNull();
-        const QString Info = Table.GetFieldValue(RecNo, InfoField).ToString();
+        const QImage Photo = PhotoOf(GridRow);
+        const QString Info = Table.GetFieldValue(GridRow->GetModelRowIndex() + 1, InfoField).ToString();
         const int Height = Layout.GetGridRowHeight(GridRow, Layout.DefaultDataRowHeight(), Layout.DefaultGroupRowHeight(),
                                                    Layout.DefaultSummaryHeight(), false);
-        if (!Photo && Info.size() < 30 && Plain < 0)
+        if (!Photo.isNull()) {
+            EXPECT_GE(Height, PhotoWidth * Photo.height() / Photo.width() - 1) << "row " << Row;
+            PhotoHeights.insert(Height);
+        } else if (Info.size() < 30 && Plain < 0) {
             Plain = Height;
-        if (Photo && WithPhoto < 0)
-            WithPhoto = Height;
-        if (!Photo && Info.size() > 400 && LongInfo < 0)
+        } else if (Info.size() > 400 && LongInfo < 0) {
             LongInfo = Height;
+        }
     }
     ASSERT_GT(Plain, 0);
-    EXPECT_GT(WithPhoto, Plain);
     EXPECT_GT(LongInfo, Plain);
+    EXPECT_GT(*PhotoHeights.begin(), Plain);
+    EXPECT_GE(PhotoHeights.size(), size_t(5));
+
+    // The first row on screen with a photo: the picture spans its scaled width.
+    const QImage Image = Form.grab().toImage();
+    for (int Row = 0; Row < 10; ++Row) {
+        const PKestGridRow GridRow = Controller.GetGridRow(Row);
+        const QImage Photo = PhotoOf(GridRow);
+        const TKestGraphicPrimitive *Cell = Layout.GetCellGraphic(GridRow, ColumnNamed(View, "Photo").GetIndex());
+        if (Photo.isNull() || !Cell)
+            continue;
+        const TPoint TopLeft = Cell->MapToSite(TPoint(0, 0));
+        const QPoint At = Form.GetGrid()->mapTo(&Form, QPoint(TopLeft.X, TopLeft.Y));
+        const auto Near = [](QRgb A, QRgb B) {
+            return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B)) < 60;
+        };
+        // The picture is centred in the row; its middle line runs through the background.
+        const int Middle = Cell->GetHeight() / 2;
+        EXPECT_TRUE(Near(Image.pixel(At + QPoint(3, Middle)), Photo.pixel(2, Photo.height() / 2))) << "row " << Row;
+        EXPECT_TRUE(Near(Image.pixel(At + QPoint(PhotoWidth - 4, Middle)),
+                         Photo.pixel(Photo.width() - 3, Photo.height() / 2)))
+            << "row " << Row;
+        SaveTestImage(Image, QStringLiteral("rowheight_showcase_photos"));
+        return;
+    }
+    ADD_FAILURE() << "no photo among the first rows";
 }
 
 TEST_F(DatabaseShowcase, FrozenColsFormFixesPinsGroupsAndStartsInStyleOne)
@@ -298,6 +337,44 @@ TEST_F(DatabaseShowcase, EditsAreStoredInTheDatabaseFile)
     ASSERT_TRUE(Controller.GetModelValue(ColumnNamed(*Again.GetView(), "Airline").GetDataBinding()->GetColumn(), 0,
                                          DisplayRole, Value));
     EXPECT_EQ(Value.ToString(), QStringLiteral("Edited Airways"));
+}
+
+// A picture loaded from a file or pasted in the photo's editor is stored in the file as
+// those bytes (a paste of a plain image as PNG).
+TEST_F(DatabaseShowcase, APictureLoadedOrPastedIsStoredInTheDatabaseFile)
+{
+    TScriptedDialogsInstall Dialogs;
+    const QByteArray Loaded = EncodedPicture(40, 30, "JPEG");
+    QTemporaryDir Files;
+    const QString File = Files.filePath(QStringLiteral("aircraft.jpg"));
+    {
+        QFile Out(File);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write(Loaded);
+    }
+    RowHeightShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    const int Photo = ColumnNamed(View, "Photo").GetIndex();
+    const auto EditPicture = [&](int Row, const std::function<void(TKestPictureEdit &)> &Change) {
+        ASSERT_TRUE(View.SetCellFocus(Row, Photo, {}, {}));
+        ASSERT_TRUE(View.ShowEditor({}));
+        ASSERT_NE(View.ActiveEditor(), nullptr);
+        auto *Edit = dynamic_cast<TKestPictureEdit *>(View.ActiveEditor()->GetCellWidget());
+        ASSERT_NE(Edit, nullptr);
+        Change(*Edit);
+        ASSERT_TRUE(View.CloseEditor());
+    };
+    Dialogs.Dialogs()->OpenAnswers = {File};
+    EditPicture(1, [](TKestPictureEdit &Edit) { Edit.LoadEvent(); });
+    Dialogs.Dialogs()->Clipboard = std::make_unique<QMimeData>();
+    Dialogs.Dialogs()->Clipboard->setImageData(QImage(24, 12, QImage::Format_RGB32));
+    EditPicture(2, [](TKestPictureEdit &Edit) { Edit.PasteEvent(); });
+    EXPECT_TRUE(CloseForm(Form));
+
+    EXPECT_EQ(Database.ReadCell(QStringLiteral("Photo"), 2).ToBytes(), Loaded);
+    const QImage Pasted = QImage::fromData(Database.ReadCell(QStringLiteral("Photo"), 3).ToBytes(), "PNG");
+    EXPECT_EQ(Pasted.size(), QSize(24, 12));
 }
 
 // Another program holds the write lock: the post fails with a message, the window stays

@@ -1,8 +1,10 @@
 #include "MainForm.h"
 
 #include "DemoDatabase.h"
+#include "KestAssert.h"
 #include "KestDataGrid.h"
 #include "KestGridEditorRepository.h"
+#include "KestGridPictureEditor.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewOptions.h"
@@ -35,6 +37,9 @@ void TMainForm::FormCreate()
         TKestGridTableColumn &Photo = DataColumn(View, QStringLiteral("Photo"));
         Photo.SetEditorType(PictureEditorType);
         Photo.SetWidth(PhotoWidth);
+        auto *Pictures = dynamic_cast<TKestGridPictureEditorRepository *>(Photo.GetEditorRepository());
+        KEST_ASSERT(Pictures != nullptr);
+        Pictures->SetTransformMode(TKestTransformationMode::SmoothTransformation);
         TKestGridTableColumn &History = DataColumn(View, QStringLiteral("History"));
         History.SetEditorType(MemoEditorType);
         History.SetVisible(false);
