@@ -12,7 +12,12 @@
 //                expanded: only the five predefined entities and character references
 //   limits       a document larger than TXmlLimits::MaxBytes or nested deeper than
 //                TXmlLimits::MaxDepth is refused before any of it is kept, so refusing
-//                costs at most what the limits allow, whatever the input's size
+//                costs at most what the limits allow, whatever the input's size; one
+//                linear pass over the markup counts the elements and each element's
+//                attributes before QXmlStreamReader parses anything (its duplicate
+//                attribute check is quadratic in an element's attributes)
+//   names        an attribute name that is no XML name (a control character in it,
+//                which QXmlStreamReader lets through) makes the document malformed
 //
 // TXmlNode is a handle to an element that its TXmlDocument owns; it stays valid while the
 // document lives. A null handle stands for a missing element: it has no attributes and
@@ -28,7 +33,9 @@ struct TXmlElement;
 struct TXmlLimits
 {
     qint64 MaxBytes = 0;
-    int MaxDepth = 0; // the document element is depth 1
+    int MaxDepth = 0;              // the document element is depth 1
+    int MaxAttributes = 64;        // on one element
+    qint64 MaxElements = 1 << 20;  // in the whole document
 };
 
 class TXmlNode

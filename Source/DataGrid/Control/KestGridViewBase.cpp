@@ -149,6 +149,19 @@ void TKestGridViewBase::DestroyViewGraphics()
     FOptions.reset();
 }
 
+void TKestGridViewBase::SetLayoutLoading(bool Loading)
+{
+    if (Loading)
+        FLayoutRefusal.clear();
+    FLayoutLoading = Loading;
+}
+
+bool TKestGridViewBase::RefuseLayout(const QString &Reason)
+{
+    FLayoutRefusal = Reason;
+    return false;
+}
+
 void TKestGridViewBase::SetOptions(const TKestGridViewOptions &Options)
 {
     FOptions->Assign(Options);

@@ -183,7 +183,12 @@ public:
     void SetClickHandler(std::unique_ptr<TKestGridCellMouseClickHandler> Handler);
     const EditContext &GetEditContext() const { return FEditContext; }
     bool IsLayoutLoading() const { return FLayoutLoading; }
-    void SetLayoutLoading(bool Loading) { FLayoutLoading = Loading; }
+    // Starting a load forgets the reason of the last refusal.
+    void SetLayoutLoading(bool Loading);
+    // Why the last LoadLayout refused its node (see RefuseLayout); empty when it gave none.
+    const QString &GetLayoutRefusal() const { return FLayoutRefusal; }
+    // For LoadLayout: records Reason as the refusal of the layout being loaded; false.
+    bool RefuseLayout(const QString &Reason);
     const std::vector<std::unique_ptr<TKestGridFieldChooserProviderAbstract>> &GetFieldProviders() const
     {
         return FFieldProviders;
@@ -364,6 +369,7 @@ protected:
     std::unique_ptr<TKestGridViewOptions> FOptions;
     std::unique_ptr<TKestGridFilterDialogAbstract> FFilterDlg;
     bool FLayoutLoading = false;
+    QString FLayoutRefusal;
     TKestGraphicPrimitive *FMenuContext = nullptr; // not owned
     std::unique_ptr<TKestGridViewSelectionHandler> FSelectionHandler;
     std::unique_ptr<TKestGridCellMouseClickHandler> FClickHandler;
