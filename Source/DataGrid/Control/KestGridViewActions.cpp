@@ -165,6 +165,7 @@ void TKestGridViewBase::CreateActions()
         FActionList.push_back(std::move(Action));
     }
     UpdateActionIcons();
+    UpdateModelActionStates();
 }
 
 TKestAction *TKestGridViewBase::FindActionByID(const TKestGridActionList &ActionList, int ID)
@@ -254,6 +255,7 @@ void UpdateGridContextMenuStates(TKestGridViewBase &View, const TKestGridColumnB
     Set(SortDescendingAction, Sortable);
     Set(HideColumnAction, Column && View.CanHideColumn(Column));
     Set(GroupByColumnAction, Column && View.CanGroupColumn(Column));
+    View.UpdateModelActionStates();
 }
 
 void TKestGridViewBase::ShowContextMenu(const TPoint &ScreenPosition)
@@ -405,9 +407,21 @@ bool TKestGridViewBase::RemoveRow(int Row)
     return RemoveRows(Row, 1);
 }
 
+bool TKestGridViewBase::CanRemoveRows() const
+{
+    TKestModelAbstract *Model = GetModel();
+    return Model && Model->CanRemoveRows(FModelController->GetParentIndex());
+}
+
+void TKestGridViewBase::UpdateModelActionStates()
+{
+    if (TKestAction *Remove = FindActionByID(FActionList, DeleteRowAction))
+        Remove->setEnabled(CanRemoveRows());
+}
+
 bool TKestGridViewBase::RemoveRows(int Row, int Count)
 {
-    if (IsNewRowEditing() || Count < 1 || !GetRow(Row))
+    if (IsNewRowEditing() || Count < 1 || !GetRow(Row) || !CanRemoveRows())
         return false;
     // Data rows only: a group row stands for no single record. Removing from the
     // highest model row down keeps the numbers of the rows still to remove valid

@@ -236,6 +236,7 @@ void TKestGridViewBase::SetModel(TKestModelAbstract *Model, const TModelIndex &P
     // A model the view made over a data source is of no use once it is replaced.
     if (FDataSourceModel && GetModel() != FDataSourceModel.get())
         FDataSourceModel.reset();
+    UpdateModelActionStates();
 }
 
 void TKestGridViewBase::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
@@ -275,6 +276,7 @@ void TKestGridViewBase::SetDataSource(TDataSource *DataSource)
         throw;
     }
     FDataSourceModel = std::move(NewModel);
+    UpdateModelActionStates();
 }
 
 TKestGridFilter *TKestGridViewBase::GetFilter() const

@@ -306,8 +306,13 @@ public:
     bool IsFieldChooserVisible() const;
     void ShowFieldChooser();
     void HideFieldChooser();
+    // Whether the model can remove rows at all: without, the "Remove" command is disabled
+    // and RemoveRows does nothing.
+    bool CanRemoveRows() const;
     bool RemoveRow(int Row);
     bool RemoveRows(int Row, int Count);
+    // The enabled states of the commands that depend on the model.
+    void UpdateModelActionStates();
     TKestGraphicPrimitive *GetMenuContext() const { return FMenuContext; }
 
     // --- events (sender = the view) --------------------------------------------------
