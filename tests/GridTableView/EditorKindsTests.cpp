@@ -124,3 +124,44 @@ TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
     EXPECT_EQ(Numbers, 1);
     Grid.View().SetModel(nullptr);
 }
+
+namespace {
+
+// A model whose column 1 reports a right alignment in its header data.
+class TAlignedModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override
+    {
+        if (Section == 1 && Role == AlignmentRole)
+            return Variant(int(taRightJustify));
+        return TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
+    }
+};
+
+} // namespace
+
+TEST(EditorKinds, TheModelsHeaderAlignmentReachesTheColumn)
+{
+    TAlignedModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    TTableTestGrid Grid(2, 1);
+    Grid.View().SetModel(&Model);
+    Grid.Render();
+    TKestGridTableColumn &Aligned = *Grid.View().GetTableColumn(1);
+    EXPECT_EQ(Aligned.GetTextAlignment(), taRightJustify);
+    ASSERT_NE(Aligned.GetEditorRepository(), nullptr);
+    EXPECT_EQ(Aligned.GetEditorRepository()->GetAlignment(), taRightJustify);
+    EXPECT_EQ(Grid.View().GetTableColumn(0)->GetTextAlignment(), taLeftJustify);
+
+    // An alignment a program or a layout sets before the repository is made wins.
+    TTableTestGrid Other(2, 1);
+    Other.View().SetModel(&Model);
+    TKestGridTableColumn &Set = *Other.View().GetTableColumn(1);
+    Set.SetTextAlignment(taCenter);
+    Other.Render();
+    EXPECT_EQ(Set.GetTextAlignment(), taCenter);
+    EXPECT_EQ(Set.GetEditorRepository()->GetAlignment(), taCenter);
+    Grid.View().SetModel(nullptr);
+    Other.View().SetModel(nullptr);
+}

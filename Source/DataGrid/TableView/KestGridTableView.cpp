@@ -171,9 +171,15 @@ void TKestGridTableView::UpdateRows(bool ForceUpdateLayout)
 
 void TKestGridTableView::TextAlignmentChanged(TKestGridColumnBase *ColumnBase)
 {
-    if (auto *Column = dynamic_cast<TKestGridTableColumn *>(ColumnBase))
-        if (TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository())
-            Repository->SetAlignment(Column->GetTextAlignment());
+    if (auto *Column = dynamic_cast<TKestGridTableColumn *>(ColumnBase)) {
+        // A repository made just now brings the model's header alignment to the column;
+        // the alignment being set wins over it.
+        const TAlignment Alignment = Column->GetTextAlignment();
+        if (TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository()) {
+            Column->SetTextAlignment(Alignment);
+            Repository->SetAlignment(Alignment);
+        }
+    }
     if (GetLayout())
         GetLayout()->Update();
 }
