@@ -5,6 +5,7 @@
 #include "TextRepository.h"
 
 #include "KestGridModelController.h"
+#include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableGroupRows.h"
@@ -85,6 +86,30 @@ TEST_F(RowsPaint, GroupRowsShowCaptionsAndTheirDepthPalette)
     auto *Footer = Grid.View().TableLayout()->TableFooter();
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(2))->GetDisplayText(), QStringLiteral("SUM=660"));
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(1))->GetDisplayText(), QString());
+}
+
+TEST_F(RowsPaint, AGroupByAModelColumnTheViewDoesNotShowPaints)
+{
+    // A program groups through the controller by model column 2, which the view has no
+    // column for: the group rows paint with the model's caption.
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 6; ++Row)
+        Data.push_back({Variant(Row), Variant(Row * 10), Variant(Row / 3)});
+    TTableTestGrid Grid(3, Data);
+    ASSERT_TRUE(Grid.View().RemoveColumn(2));
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    TKestGridModelDataBinding Binding(Controller, 2);
+    Controller->SetGroupOrder(&Binding, 0, SortAscending);
+    Controller->Refresh();
+    ASSERT_TRUE(Controller->IsGrouping());
+    QImage Image;
+    EXPECT_NO_THROW(Image = Grid.Render());
+    const TKestGridTableVirtualRow *Row = Grid.View().GetRowsLayout()->FindVirtualRow(Controller->GetGridRow(0), Group);
+    ASSERT_NE(Row, nullptr);
+    EXPECT_EQ(Grid.View().GetGroupRowText(*Row), Grid.View().ModelColumnCaption(2) + QStringLiteral(": 0"));
+    // The rules must not outlive the binding they name.
+    Controller->ClearGrouping();
+    Controller->Refresh();
 }
 
 TEST_F(RowsPaint, FixedColumnsStayAndTheirSeparatorIsDrawn)

@@ -339,6 +339,16 @@ void TKestGridViewBase::AddColumns()
         SortColumns();
 }
 
+QString TKestGridViewBase::ModelColumnCaption(int ModelColumn) const
+{
+    QString Text = FModelController->GetHeaderData(ModelColumn, TitleRole).ToString();
+    if (Text.isEmpty())
+        Text = FModelController->GetHeaderData(ModelColumn, DisplayRole).ToString();
+    if (Text.isEmpty())
+        Text = QStringLiteral("Column ") + QString::number(ModelColumn);
+    return Text;
+}
+
 TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString &Caption)
 {
     TKestModelAbstract *Model = GetModel();
@@ -346,14 +356,7 @@ TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString
         return nullptr;
     TKestGridColumnBase *Result = nullptr;
     InViewUpdate(*this, [&] {
-        QString Text = Caption;
-        if (Text.isEmpty())
-            Text = FModelController->GetHeaderData(ModelColumn, TitleRole).ToString();
-        if (Text.isEmpty())
-            Text = FModelController->GetHeaderData(ModelColumn, DisplayRole).ToString();
-        if (Text.isEmpty())
-            Text = QStringLiteral("Column ") + QString::number(ModelColumn);
-        FColumnsList.push_back(CreateColumn(ModelColumn, Text));
+        FColumnsList.push_back(CreateColumn(ModelColumn, Caption.isEmpty() ? ModelColumnCaption(ModelColumn) : Caption));
         Result = FColumnsList.back().get();
         Result->AfterCreate();
         MarkColumnsChanged();

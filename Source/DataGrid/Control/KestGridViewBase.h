@@ -203,6 +203,9 @@ public:
     TKestGridColumnBase *GetColumnByModelColumn(int ModelColumn) const;
     TKestGridColumnBase *GetColumnByModelColumnName(const QString &Name) const;
     TKestGridColumnBase *GetColumnByDataBinding(const TKestGridModelDataBinding *DataBinding) const;
+    // The model's caption of a model column: its title, else its display text, else
+    // "Column " and its number (a new column's caption when none is given).
+    QString ModelColumnCaption(int ModelColumn) const;
     bool RemoveColumn(int Index);
     void RemoveColumns();
     // The column's model binding; nullptr for none and for columns without one.
