@@ -4,6 +4,7 @@
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestGridEventArgs.h"
 #include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
@@ -11,6 +12,8 @@
 #include "KestGridTableGroupRows.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
+#include "KestResources.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,56 @@ TEST_F(RowsPaint, AGroupByAModelColumnTheViewDoesNotShowPaints)
     // The rules must not outlive the binding they name.
     Controller->ClearGrouping();
     Controller->Refresh();
+}
+
+// The most any pixel of Area in Image contrasts with Background: what its text reads at.
+double TextContrast(const QImage &Image, const QRect &Area, TAlphaColor Background)
+{
+    double Best = 1;
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            Best = std::max(Best, ContrastRatio(TAlphaColor(Image.pixel(X, Y)), Background));
+    return Best;
+}
+
+QRect SiteRect(const TKestGraphicPrimitive &Primitive, int Inset)
+{
+    const TPoint TopLeft = Primitive.MapToSite(TPoint(Inset, Inset));
+    return QRect(TopLeft.X, TopLeft.Y, Primitive.GetWidth() - 2 * Inset, Primitive.GetHeight() - 2 * Inset);
+}
+
+TEST_F(RowsPaint, TextsThatWouldNotReadOnTheirFillGiveWay)
+{
+    // A dark look: near-black cells whose inactive selection pairs black text with purple,
+    // and a program that colours its footer summaries blue.
+    TTableTestGrid Grid(3, 10);
+    TKestPalette Palette = Grid.View().GetOptions()->GetCellPalette();
+    Palette.SetColor(TKestPalette::Base, 0xFF242424);
+    Palette.SetColor(TKestPalette::AlternateBase, 0xFF242424);
+    Palette.SetColor(TKestPalette::Text, 0xFFE4E4E4);
+    Palette.SetColor(TKestPalette::Highlight, 0xFF800080);
+    Palette.SetColor(TKestPalette::HighlightedText, 0xFF000000);
+    Grid.View().GetOptions()->SetCellPalette(Palette);
+    Grid.Column(1).SetFooterSummary(SummaryCount);
+    Grid.Options().SetFooterSummaryVisible(true);
+    Grid.View().OnSummaryFooterText = [](TKestGridViewBase *, TKestGridSummaryTextEventArgs &Args) {
+        Args.SetTextColor(0xFF0000FF);
+    };
+    Grid.View().SetFocusedRowIndex(2, {}, {eaOtherMouseEvents});
+    const QImage Image = Grid.Render();
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("rows_readable"));
+
+    auto *Footer = Grid.View().TableLayout()->TableFooter();
+    const TKestGraphicPrimitive *Summary = Footer->SummaryGraphic()->CellOf(&Grid.Column(1));
+    ASSERT_NE(Summary, nullptr);
+    EXPECT_GE(TextContrast(Image, SiteRect(*Summary, TKestGridTableSummaryCellGraphic::TextInset + 1), 0xFF242424), 4.5);
+
+    const PKestGridRow Selected = Grid.View().GetModelController()->GetGridRow(2);
+    TKestGraphicPrimitive *Cell = Grid.View().GetRowsLayout()->GetCellGraphic(Selected, 2);
+    if (!Cell)
+        Cell = Grid.View().GetRowsLayout()->GetFocusedRow()->GetCellGraphic(2);
+    ASSERT_NE(Cell, nullptr);
+    EXPECT_GE(TextContrast(Image, SiteRect(*Cell, 2), 0xFF800080), 4.5);
 }
 
 TEST_F(RowsPaint, FixedColumnsStayAndTheirSeparatorIsDrawn)

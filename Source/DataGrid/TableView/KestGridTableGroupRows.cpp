@@ -7,6 +7,7 @@
 #include "KestGridTableView.h"
 #include "KestGridThemeManager.h"
 #include "KestPainter.h"
+#include "KestResources.h"
 #include "KestTextRoutines.h"
 
 #include <QColor>
@@ -116,7 +117,8 @@ void TKestGridTableGroupRowGraphic::PaintEvent(TKestPainter &Painter)
     const bool Selected = FTableRow->IsRowSelected();
     const bool Outlook = IsOutlookStyle(View);
     const TAlphaColor Background = Selected ? Palette.GetHighlight() : Outlook ? OutlookBackground : Palette.GetDark();
-    const TAlphaColor Text = Selected ? Palette.GetHighlightedText() : Outlook ? OutlookText : Palette.GetBrightText();
+    const TAlphaColor Text = ReadableTextOn(
+        Background, Selected ? Palette.GetHighlightedText() : Outlook ? OutlookText : Palette.GetBrightText());
     FBranchButon->SetBgColor(Background);
     const TRect R = BoundedRect();
     Painter.FillRect(TRect(0, 0, GetWidth(), GetHeight()), Background);
