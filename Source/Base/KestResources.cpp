@@ -64,15 +64,14 @@ bool IsGrey(TAlphaColor Color)
     return std::max({R, G, B}) - std::min({R, G, B}) < 32;
 }
 
-// Color moved the fraction T of the way to End, channel by channel; Color's alpha.
-TAlphaColor MixToward(TAlphaColor Color, TAlphaColor End, double T)
-{
-    const auto Channel = [T](int From, int To) { return RoundHalfEven(From + (To - From) * T); };
-    return qRgba(Channel(qRed(Color), qRed(End)), Channel(qGreen(Color), qGreen(End)),
-                 Channel(qBlue(Color), qBlue(End)), qAlpha(Color));
-}
-
 } // namespace
+
+TAlphaColor MixColors(TAlphaColor Color, TAlphaColor Toward, double Fraction)
+{
+    const auto Channel = [Fraction](int From, int To) { return RoundHalfEven(From + (To - From) * Fraction); };
+    return qRgba(Channel(qRed(Color), qRed(Toward)), Channel(qGreen(Color), qGreen(Toward)),
+                 Channel(qBlue(Color), qBlue(Toward)), qAlpha(Color));
+}
 
 double ContrastRatio(TAlphaColor A, TAlphaColor B)
 {
@@ -101,9 +100,9 @@ TAlphaColor ReadableTextOn(TAlphaColor Background, TAlphaColor Preferred)
     double Low = 0, High = 1;
     for (int Step = 0; Step < 12; ++Step) {
         const double Middle = (Low + High) / 2;
-        (Reads(MixToward(Preferred, End, Middle)) ? High : Low) = Middle;
+        (Reads(MixColors(Preferred, End, Middle)) ? High : Low) = Middle;
     }
-    return MixToward(Preferred, End, High);
+    return MixColors(Preferred, End, High);
 }
 
 TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred)

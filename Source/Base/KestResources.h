@@ -39,3 +39,7 @@ TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred);
 
 // Red, green and blue each multiplied by Factor and rounded half to even; alpha kept.
 TAlphaColor BlendColor(TAlphaColor Color, double Factor);
+
+// Color moved the Fraction of the way to Toward, channel by channel (rounded half to
+// even); Color's alpha.
+TAlphaColor MixColors(TAlphaColor Color, TAlphaColor Toward, double Fraction);

@@ -24,6 +24,7 @@
 #include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
 #include "KestRounding.h"
+#include "KestStyledPrimitive.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ std::unique_ptr<QMenu> BuildGridContextMenu(const TKestGridActionList &Actions, 
         {FooterAction, GroupFootersAction, DeleteRowAction},
     };
     auto Menu = std::make_unique<QMenu>(Parent);
+    ApplyMenuItemStyle(*Menu, Parent);
     for (size_t G = 0; G < Groups.size(); ++G) {
         bool Added = false;
         for (const TKestGridActionType ID : Groups[G]) {
