@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using K = TKestGridEditorKind;
@@ -33,17 +35,17 @@ private:
     TKestGridEditorKindFactory FPrevious;
 };
 
-// A model whose column 0 reports an integer-key field type.
-class TKeyModel : public TMemoryTestModel
+// A model with header data of its own for some (section, role) pairs.
+class THeaderModel : public TMemoryTestModel
 {
 public:
     using TMemoryTestModel::TMemoryTestModel;
     Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override
     {
-        if (Section == 0 && Role == DataTypeRole)
-            return Variant(int(ftLargeint));
-        return TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
+        const auto It = Header.find({Section, Role});
+        return It != Header.end() ? It->second : TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
     }
+    std::map<std::pair<int, TModelItemDataRole>, Variant> Header;
 };
 
 } // namespace
@@ -115,7 +117,9 @@ TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
     EXPECT_EQ(Memos, 1); // however often the column paints
 
     TKindInstall NumericKind(K::Numeric, Numbers);
-    TKeyModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    // Column 0 reports an integer-key field type.
+    THeaderModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    Model.Header[{0, DataTypeRole}] = Variant(int(ftLargeint));
     TTableTestGrid Grid(2, 1);
     Grid.View().SetModel(&Model);
     Grid.Render();
@@ -125,26 +129,10 @@ TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
     Grid.View().SetModel(nullptr);
 }
 
-namespace {
-
-// A model whose column 1 reports a right alignment in its header data.
-class TAlignedModel : public TMemoryTestModel
-{
-public:
-    using TMemoryTestModel::TMemoryTestModel;
-    Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override
-    {
-        if (Section == 1 && Role == AlignmentRole)
-            return Variant(int(taRightJustify));
-        return TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
-    }
-};
-
-} // namespace
-
 TEST(EditorKinds, TheModelsHeaderAlignmentReachesTheColumn)
 {
-    TAlignedModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    THeaderModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    Model.Header[{1, AlignmentRole}] = Variant(int(taRightJustify));
     TTableTestGrid Grid(2, 1);
     Grid.View().SetModel(&Model);
     Grid.Render();
