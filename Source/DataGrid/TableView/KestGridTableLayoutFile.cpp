@@ -12,9 +12,13 @@
 // it restores several sorted columns in ID order.
 //
 // Loading reads and checks the whole file into a plan first (any bad value refuses the
-// file with the view untouched), then applies the plan in one update of the view, so the
-// controller regroups and re-sorts once. Visual and group positions are applied in
-// ascending target position, which restores any saved order whatever the current one.
+// file with the view untouched, GetLayoutRefusal naming the element, the column and the
+// attribute), then applies the plan in one update of the view, so the controller regroups
+// and re-sorts once. Visual and group positions are applied in ascending target position,
+// which restores any saved order whatever the current one; a visual position is taken
+// within the column's own fixed block. Widths are applied in visual order and, with
+// automatic widths, stretched once at the end, so each is checked against the widths the
+// file gives the columns before it.
 
 #include "KestGridTableView.h"
 
@@ -25,8 +29,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -231,9 +237,13 @@ std::vector<const TColumnPlan *> PlansBy(const std::vector<TColumnPlan> &Plans, 
 void ApplyVisualIndexes(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
 {
     View.GatherFixedBlocks();
+    // A load changes no fixed kind: each block's range stays as it is now.
+    std::map<TKestGridColumnFixedKind, std::pair<int, int>> Blocks;
+    for (const TColumnPlan &Plan : Plans)
+        if (const auto [It, Added] = Blocks.try_emplace(Plan.Column->GetFixedKind()); Added)
+            View.GetFixedBlockRange(Plan.Column, It->second.first, It->second.second);
     for (const TColumnPlan *Plan : PlansBy(Plans, [](const TColumnPlan &P) { return P.Data.VisualIndex; })) {
-        int First = 0, Last = 0;
-        View.GetFixedBlockRange(Plan->Column, First, Last);
+        const auto [First, Last] = Blocks.at(Plan->Column->GetFixedKind());
         const int Target = std::clamp(*Plan->Data.VisualIndex, First, Last);
         if (Target != View.GetColumnVisualIndex(Plan->Column))
             View.SetColumnVisualIndex(Plan->Column, Target);
@@ -245,14 +255,15 @@ void ApplyVisualIndexes(TKestGridTableView &View, const std::vector<TColumnPlan>
 // column's limits).
 void ApplyWidths(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
 {
-    std::vector<const TColumnPlan *> Order;
+    std::unordered_map<const TKestGridColumnBase *, int> Visual;
+    for (const TKestGridColumnBase *Column : View.GetColumnVisualIndexies())
+        Visual.emplace(Column, int(Visual.size()));
+    std::vector<std::pair<int, const TColumnPlan *>> Order;
     for (const TColumnPlan &Plan : Plans)
         if (Plan.Data.Width)
-            Order.push_back(&Plan);
-    std::stable_sort(Order.begin(), Order.end(), [&View](const TColumnPlan *A, const TColumnPlan *B) {
-        return View.GetColumnVisualIndex(A->Column) < View.GetColumnVisualIndex(B->Column);
-    });
-    for (const TColumnPlan *Plan : Order)
+            Order.emplace_back(Visual[Plan.Column], &Plan);
+    std::sort(Order.begin(), Order.end());
+    for (const auto &[Index, Plan] : Order)
         if (*Plan->Data.Width != Plan->Column->GetWidth())
             Plan->Column->SetWidth(*Plan->Data.Width);
 }
