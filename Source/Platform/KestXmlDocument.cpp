@@ -77,15 +77,14 @@ QString DocumentTypeRefused()
     return QStringLiteral("A document type declaration is not accepted.");
 }
 
-// Counts the start tags and each one's attributes (the '=' outside quoted values) in one
-// pass, skipping comments, processing instructions and character data; a document type
+// Counts each start tag's attributes (the '=' outside quoted values) in one pass,
+// skipping comments, processing instructions and character data; a document type
 // declaration is refused here, before the reader parses it. Markup this pass does not
-// know (a malformed tag) ends it: the reader refuses that at once. An empty text when the
-// document stays within the limits.
+// know (a malformed tag) ends it: the reader refuses that at once. An empty text when no
+// element has more attributes than the limit.
 template <typename TChar>
 QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits &Limits)
 {
-    qint64 Elements = 0;
     for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; At = std::find(At, End, TChar('<'))) {
         if (StartsWith(At, End, "<!--"))
             At = Find(At + 4, End, "-->");
@@ -100,8 +99,6 @@ QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits
         else if (StartsWith(At, End, "</"))
             At = std::find(At, End, TChar('>'));
         else {
-            if (++Elements > Limits.MaxElements)
-                return QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements);
             int Attributes = 0;
             TChar Quote = 0;
             for (++At; At != End && (Quote || *At != TChar('>')); ++At) {
@@ -262,18 +259,36 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
         return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
     if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
         return Refuse(Exceeded);
-    QXmlStreamReader Reader(Data);
+    // The reader takes the data a chunk at a time: given all of it at once, it takes
+    // time in proportion to the whole before the first element, so a refusal at a
+    // limit would cost what the rest of the document does.
+    QXmlStreamReader Reader;
     Reader.setNamespaceProcessing(false);
+    qsizetype Fed = 0;
+    auto FeedChunk = [&] {
+        const qsizetype Size = std::min<qsizetype>(ReadChunk, Data.size() - Fed);
+        Reader.addData(Data.sliced(Fed, Size));
+        Fed += Size;
+    };
+    FeedChunk();
     std::unique_ptr<TXmlElement> Root;
     TXmlElement *Current = nullptr;
     int Depth = 0;
-    while (!Reader.atEnd()) {
+    qint64 Elements = 0;
+    for (;;) {
+        if (Reader.atEnd()) {
+            if (Reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || Fed == Data.size())
+                break;
+            FeedChunk();
+        }
         switch (Reader.readNext()) {
         case QXmlStreamReader::DTD: return Refuse(DocumentTypeRefused());
         case QXmlStreamReader::EntityReference: return Refuse(QStringLiteral("An entity reference is not accepted."));
         case QXmlStreamReader::StartElement: {
             if (++Depth > Limits.MaxDepth)
                 return Refuse(QStringLiteral("The document is nested deeper than %1 elements.").arg(Limits.MaxDepth));
+            if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
+                return Refuse(QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements));
             auto Element = std::make_unique<TXmlElement>();
             Element->Name = Reader.qualifiedName().toString();
             for (const QXmlStreamAttribute &Attribute : Reader.attributes()) {

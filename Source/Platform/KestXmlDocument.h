@@ -10,12 +10,14 @@
 //   content      text, comments and processing instructions are skipped on reading
 //   entities     a document type declaration is refused, so nothing of a file is ever
 //                expanded: only the five predefined entities and character references
-//   limits       a document larger than TXmlLimits::MaxBytes or nested deeper than
-//                TXmlLimits::MaxDepth is refused before any of it is kept, so refusing
-//                costs at most what the limits allow, whatever the input's size; one
-//                linear pass over the markup counts the elements and each element's
-//                attributes before QXmlStreamReader parses anything (its duplicate
-//                attribute check is quadratic in an element's attributes)
+//   limits       a document larger than TXmlLimits::MaxBytes, nested deeper than
+//                TXmlLimits::MaxDepth or holding more than TXmlLimits::MaxElements
+//                elements is refused before any of it is kept, and reading stops at the
+//                first element past a limit, so refusing costs at most what the limits
+//                allow, whatever the input; an element with more attributes than
+//                TXmlLimits::MaxAttributes is refused by one linear pass over the markup
+//                before the reader meets it (the reader's duplicate attribute check is
+//                quadratic in an element's attributes)
 //   names        an attribute name that is no XML name (a control character in it,
 //                which QXmlStreamReader lets through) makes the document malformed
 //
@@ -33,9 +35,9 @@ struct TXmlElement;
 struct TXmlLimits
 {
     qint64 MaxBytes = 0;
-    int MaxDepth = 0;              // the document element is depth 1
-    int MaxAttributes = 64;        // on one element
-    qint64 MaxElements = 1 << 20;  // in the whole document
+    int MaxDepth = 0;        // the document element is depth 1
+    qint64 MaxElements = 0;  // all elements of the document; 0 for no bound
+    int MaxAttributes = 64;  // on one element
 };
 
 class TXmlNode

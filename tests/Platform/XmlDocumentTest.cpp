@@ -10,7 +10,7 @@
 
 namespace {
 
-const TXmlLimits Limits{4096, 4, 3, 6};
+const TXmlLimits Limits{4096, 4, 8, 3};
 
 QByteArray Save(const TXmlDocument &Document)
 {
@@ -98,8 +98,8 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
         {"undeclared entity", "<a>&x;</a>", "no well-formed XML"},
         {"one level too deep", Deep, "nested deeper than 4 elements"},
         {"one byte too large", "<a>" + QByteArray(4096 - 6, ' ') + "</a>", "larger than 4096 bytes"},
+        {"one element too many", "<a>" + QByteArray("<b/>").repeated(8) + "</a>", "more than 8 elements"},
         {"one attribute too many", R"(<a><b w="1" x='=' y="2" z="3"/></a>)", "more than 3 attributes"},
-        {"one element too many", "<a><b/><b/><b/><b/><b/><b/></a>", "more than 6 elements"},
         {"a control character in an attribute name", "<a b\x01" "c=\"1\"/>", "no well-formed XML"},
         {"a delete character in an attribute name", "<a b\x7f=\"1\"/>", "no well-formed XML"},
         {"too many attributes in UTF-16", Utf16(R"(<a w="1" x="2" y="3" z="4"/>)"), "more than 3 attributes"},
@@ -130,6 +130,8 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
         << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.LoadFromData("<a><a><a><a/></a></a></a>", Limits)) << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray(4096 - 7, ' ') + "</a>", Limits))
+        << Document.GetErrorText().toStdString();
+    EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray("<b/>").repeated(7) + "</a>", Limits))
         << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.GetErrorText().isEmpty());
 }
