@@ -243,7 +243,7 @@ bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXm
 {
     bool Failed = false;
     const TAttributeReader Reader(Node.FirstChild(TabularName), Failed);
-    const auto Visual = Reader.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex());
+    const auto Visual = Reader.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex(Column));
     const auto Width = Reader.Number(QStringLiteral("Width"));
     const auto Sort = Reader.Integer(QStringLiteral("SortOrder"), 0, 2);
     const auto Group = Reader.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);
@@ -283,7 +283,9 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
         Plan.ElideMode = Base.Integer(QStringLiteral("TextElideMode"), 0, 3);
         Plan.Visible = Base.Boolean(QStringLiteral("Visible"));
         const TAttributeReader Data(Item.FirstChild(TabularName), Failed);
-        Plan.VisualIndex = Data.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex());
+        // An unknown column is skipped: its position is only checked to be a number.
+        const int MaxVisual = Plan.Column ? GetMaxVisualIndex(Plan.Column) : std::numeric_limits<int>::max();
+        Plan.VisualIndex = Data.Integer(QStringLiteral("VisualIndex"), 0, MaxVisual);
         Plan.Width = Data.Number(QStringLiteral("Width"));
         Plan.SortOrder = Data.Integer(QStringLiteral("SortOrder"), 0, 2);
         Plan.GroupIndex = Data.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);

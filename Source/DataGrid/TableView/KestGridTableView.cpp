@@ -336,16 +336,21 @@ int TKestGridTableView::GetGroupIndent() const
 // ---------------------------------------------------------------------------------
 // Visual order and fixed blocks
 
+void TKestGridTableView::CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const
+{
+    for (TKestGridColumnBase *Column : FColumnVisualIndexies)
+        if (IsColumnVisible(Column))
+            List.push_back(Column);
+}
+
 const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() const
 {
     if (!FShownColumnsValid) {
         FShownColumns.clear();
         FShownIndex.clear();
-        for (TKestGridColumnBase *Column : FColumnVisualIndexies)
-            if (IsColumnVisible(Column)) {
-                FShownIndex[Column] = int(FShownColumns.size());
-                FShownColumns.push_back(Column);
-            }
+        CollectShownColumns(FShownColumns);
+        for (size_t Index = 0; Index < FShownColumns.size(); ++Index)
+            FShownIndex[FShownColumns[Index]] = int(Index);
         FShownColumnsValid = true;
     }
     return FShownColumns;
@@ -423,6 +428,11 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
     });
 }
 
+int TKestGridTableView::GetMaxVisualIndex(const TKestGridColumnBase *) const
+{
+    return int(FColumnVisualIndexies.size()) - 1;
+}
+
 void TKestGridTableView::GetLayoutSiblings(const TKestGridColumnBase *, std::vector<TKestGridColumnBase *> &List) const
 {
     const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
@@ -495,7 +505,7 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         if (Kind == FixedLeft)
             Target = LastLeft ? PlaceAfter(LastLeft) : 0;
         else if (Kind == FixedRight)
-            Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex();
+            Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex(Column);
         else if (Current == FixedRight) {
             KEST_ASSERT(FirstRight != nullptr);
             Target = PlaceBefore(FirstRight);
@@ -585,20 +595,17 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
 {
     TKestGridStretchWidthLayout Solver;
     const float Zoom = GetOptions()->GetZoomFactor();
-    // The columns up to the kept visual index, found in one pass over the visual order.
-    std::unordered_map<const TKestGridColumnBase *, bool> Kept;
-    for (int Index = 0; Index <= KeepUpToVisualIndex && Index < int(FColumnVisualIndexies.size()); ++Index)
-        Kept[FColumnVisualIndexies[size_t(Index)]] = true;
+    const std::vector<bool> Kept = ColumnsUpToVisualIndex(Columns, KeepUpToVisualIndex);
     std::vector<TKestGridTableColumnBase *> TableColumns;
-    for (TKestGridColumnBase *Column : Columns) {
-        TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+    for (size_t Index = 0; Index < Columns.size(); ++Index) {
+        TKestGridTableColumnBase *TableColumn = AsTableColumn(Columns[Index]);
         if (!TableColumn)
             continue;
         if (TableColumns.empty() && HasGroupIndent(TableColumn))
             Width -= GetGroupIndent();
         Solver.AddColumnInfo(RoundHalfEven(TableColumn->GetLayoutMinWidth() * Zoom),
                              RoundHalfEven(TableColumn->GetLayoutMaxWidth() * Zoom),
-                             RoundHalfEven(TableColumn->GetWidth()), Kept.count(TableColumn) != 0);
+                             RoundHalfEven(TableColumn->GetWidth()), Kept[Index]);
         TableColumns.push_back(TableColumn);
     }
     if (Width <= 0 || TableColumns.empty())
@@ -612,6 +619,20 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
         TableColumns[Index]->ApplyWidth(NewWidth);
     }
     return Changed;
+}
+
+std::vector<bool> TKestGridTableView::ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Columns,
+                                                             int KeepUpToVisualIndex) const
+{
+    // The columns up to the kept visual index, found in one pass over the visual order.
+    std::unordered_map<const TKestGridColumnBase *, bool> Kept;
+    for (int Index = 0; Index <= KeepUpToVisualIndex && Index < int(FColumnVisualIndexies.size()); ++Index)
+        Kept[FColumnVisualIndexies[size_t(Index)]] = true;
+    std::vector<bool> Result;
+    Result.reserve(Columns.size());
+    for (const TKestGridColumnBase *Column : Columns)
+        Result.push_back(Kept.count(Column) != 0);
+    return Result;
 }
 
 bool TKestGridTableView::HasGroupIndent(const TKestGridColumnBase *Column) const
@@ -756,6 +777,18 @@ void TKestGridTableView::DeselectAll()
 // ---------------------------------------------------------------------------------
 // Registration
 
+void InstallViewFactory(TKestCustomDataGrid::TKestGridViewType Type, TKestGridViewInstanceFactory Create)
+{
+    TKestCustomDataGrid::TViewFactory Previous = TKestCustomDataGrid::SetViewFactory(nullptr);
+    TKestCustomDataGrid::SetViewFactory(
+        [Type, Create, Previous](TKestCustomDataGrid &Grid,
+                                 TKestCustomDataGrid::TKestGridViewType Asked) -> std::unique_ptr<TKestGridViewBase> {
+            if (Asked == Type)
+                return Create(Grid);
+            return Previous ? Previous(Grid, Asked) : nullptr;
+        });
+}
+
 void KestGridTableViewInitialization()
 {
     static const bool Registered = [] {
@@ -764,13 +797,7 @@ void KestGridTableViewInitialization()
         RegisterClass<TKestGridTableView>(QStringLiteral("TKestGridTableView"), []() -> std::unique_ptr<TKestGridTableView> {
             throw EPropertyError(QStringLiteral("TKestGridTableView belongs to a grid: set the grid's ViewType"));
         }).Base<TKestGridViewBase>(QStringLiteral("TKestGridViewBase"));
-        TKestCustomDataGrid::TViewFactory Previous = TKestCustomDataGrid::SetViewFactory(nullptr);
-        TKestCustomDataGrid::SetViewFactory(
-            [Previous](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType Type) -> std::unique_ptr<TKestGridViewBase> {
-                if (Type == TKestCustomDataGrid::TableView)
-                    return TKestGridTableView::CreateInstance(Grid);
-                return Previous ? Previous(Grid, Type) : nullptr;
-            });
+        InstallViewFactory(TKestCustomDataGrid::TableView, &TKestGridTableView::CreateInstance);
         return true;
     }();
     (void)Registered;

@@ -16,6 +16,7 @@
 // (ShownColumns) and rebuilt only after the order or a visibility changed, so a header
 // layout stays linear in the number of columns.
 
+#include "KestDataGrid.h"
 #include "KestGridTableViewOptions.h"
 #include "KestGridViewBase.h"
 
@@ -148,7 +149,9 @@ public:
     // view answers from its cached walk, so neighbour queries cost no list building.
     virtual const std::vector<TKestGridColumnBase *> &LayoutSiblings(const TKestGridColumnBase *Column) const;
     virtual int LayoutSiblingIndex(const TKestGridColumnBase *Column) const;
-    virtual int GetMaxVisualIndex() const { return int(FColumnVisualIndexies.size()) - 1; }
+    // The largest visual index Column can take (the table view's is the same for every
+    // column; the banded view counts the column's own siblings).
+    virtual int GetMaxVisualIndex(const TKestGridColumnBase *Column = nullptr) const;
     virtual int GetColumnsAreaWidth(const TKestGridColumnBase *Column) const;
     virtual float GetColumnMinWidth(const TKestGridTableColumnBase *Column) const;
     virtual float GetColumnMaxWidth(const TKestGridTableColumnBase *Column) const;
@@ -159,6 +162,9 @@ public:
     // The controller is grouping and the column shows first.
     virtual bool HasGroupIndent(const TKestGridColumnBase *Column) const;
     virtual int GetTopLayouterRowCount() const { return 1; }
+    // How many cell lines the column's data cells take: its row span (the banded view may
+    // give every cell one line).
+    virtual int GetColumnCellSpan(const TKestGridColumnBase *Column) const { return GetColumnRowSpan(Column); }
     virtual bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node);
     virtual bool LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
 
@@ -182,6 +188,10 @@ public:
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
     // their widths. True when a width changed.
     bool StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex, int Width);
+    // Which of Columns lie at or before KeepUpToVisualIndex in visual order (the table view
+    // finds them in one pass over its visual order).
+    virtual std::vector<bool> ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Columns,
+                                                     int KeepUpToVisualIndex) const;
     std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateColumnEditorRepository(TKestGridTableColumn &Column);
     // Width of the layout's visible client rectangle less the quick button indent.
     int GetDataAreaWidth() const;
@@ -271,6 +281,11 @@ public:
     void AddToVisualOrder(TKestGridColumnBase *Column);
     void RemoveFromVisualOrder(TKestGridColumnBase *Column);
 
+protected:
+    // Appends the shown columns in the order of the left-to-right walk (the cache of
+    // ShownColumns is built from it).
+    virtual void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const;
+
 private:
     void FreeColumnFilterPopups();
 
@@ -282,6 +297,12 @@ private:
     mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
     mutable bool FShownColumnsValid = false;
 };
+
+using TKestGridViewInstanceFactory = std::unique_ptr<TKestGridViewBase> (*)(TKestCustomDataGrid &Grid);
+
+// Makes the grid's view factory answer view type Type with Create, keeping the previous
+// factory for the other types.
+void InstallViewFactory(TKestCustomDataGrid::TKestGridViewType Type, TKestGridViewInstanceFactory Create);
 
 // Registers the table view and its options with the class registry and installs the
 // grid's factory for view type TableView (keeping the previous factory for other

@@ -1,0 +1,261 @@
+#include "KestGridBandedTableView.h"
+
+#include "KestAssert.h"
+#include "KestClassRegistry.h"
+#include "KestDataGrid.h"
+#include "KestGridBandedTableColumn.h"
+#include "KestGridBandedTableHeader.h"
+#include "KestGridTableBand.h"
+#include "KestGridViewGraphic.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------
+// Band provider
+
+QString TKestGridFieldChooserBandProvider::GetTitle() const
+{
+    return QStringLiteral("Bands");
+}
+
+QString TKestGridFieldChooserBandProvider::GetDescription() const
+{
+    return QStringLiteral("Drag and drop bands here to customize layout");
+}
+
+const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserBandProvider::GetFields()
+{
+    FBandList.clear();
+    for (int Index = 0; Index < FView->GetBandCount(); ++Index)
+        FBandList.push_back(FView->GetBand(Index));
+    return FBandList;
+}
+
+TKestGridViewBase *TKestGridFieldChooserBandProvider::GetView() const
+{
+    return FView;
+}
+
+// ---------------------------------------------------------------------------------
+// Life cycle
+
+TKestGridBandedTableView::TKestGridBandedTableView(TKestCustomDataGrid *Grid) : TKestGridTableView(Grid)
+{
+}
+
+// A view freed without DestroyView still has its bands: the columns must not reach them
+// once they are gone.
+TKestGridBandedTableView::~TKestGridBandedTableView()
+{
+    for (const auto &Band : FBandList)
+        for (TKestGridBandedTableColumn *Column : Band->FNestedCols)
+            Column->FParentBand = nullptr;
+}
+
+std::unique_ptr<TKestGridViewBase> TKestGridBandedTableView::CreateInstance(TKestCustomDataGrid &Grid)
+{
+    return std::make_unique<TKestGridBandedTableView>(&Grid);
+}
+
+std::unique_ptr<TKestGridColumnBase> TKestGridBandedTableView::CreateColumn(int ModelColumn, const QString &Caption)
+{
+    return std::make_unique<TKestGridBandedTableColumn>(this, ModelColumn, Caption);
+}
+
+std::unique_ptr<TKestGridViewOptions> TKestGridBandedTableView::CreateOptions()
+{
+    return std::make_unique<TKestGridBandedTableViewOptions>(this);
+}
+
+std::unique_ptr<TKestGridViewGraphic> TKestGridBandedTableView::CreateLayout()
+{
+    return std::make_unique<TKestGridBandedTableViewGraphic>(GetGrid());
+}
+
+void TKestGridBandedTableView::CreateViewGraphics()
+{
+    // The table view puts its column provider before this one: the banded header's quick
+    // band button takes the second.
+    FFieldProviders.insert(FFieldProviders.begin(), std::make_unique<TKestGridFieldChooserBandProvider>(this));
+    TKestGridTableView::CreateViewGraphics();
+}
+
+void TKestGridBandedTableView::DestroyViewGraphics()
+{
+    if (FModelController)
+        RemoveBands();
+    KEST_ASSERT(FRootBands.empty());
+    TKestGridTableView::DestroyViewGraphics();
+}
+
+void TKestGridBandedTableView::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
+{
+    InViewUpdate(*this, [&] {
+        if (!Model)
+            RemoveBands();
+        TKestGridViewBase::DoSetModel(Model, Parent);
+    });
+}
+
+TKestGridBandedTableViewOptions *TKestGridBandedTableView::BandedOptions() const
+{
+    return static_cast<TKestGridBandedTableViewOptions *>(GetOptions());
+}
+
+TKestGridBandedTableHeaderGraphic *TKestGridBandedTableView::BandedHeader() const
+{
+    return static_cast<TKestGridBandedTableHeaderGraphic *>(TableHeader());
+}
+
+int TKestGridBandedTableView::GetColumnListIndex(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+        return IndexOfBand(Band);
+    return TKestGridTableView::GetColumnListIndex(Item);
+}
+
+// ---------------------------------------------------------------------------------
+// Visibility and permissions
+
+bool TKestGridBandedTableView::IsColumnShown(const TKestGridColumnBase *Item) const
+{
+    for (const TKestGridTableBand *Band = ParentBandOf(Item); Band; Band = Band->GetParentBand())
+        if (!Band->IsVisible())
+            return false;
+    return true;
+}
+
+void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool Visible)
+{
+    auto *Band = dynamic_cast<TKestGridTableBand *>(Item);
+    if (!Band) {
+        TKestGridTableView::SetColumnVisible(Item, Visible);
+        return;
+    }
+    InViewUpdate(*this, [&] {
+        InvalidateColumnWalk();
+        MarkColumnsChanged();
+        GetLayout()->ColumnVisibleChanged(Band, Visible);
+        std::vector<TKestGridColumnBase *> Children;
+        CollectNestedColumns(Band, Children, false);
+        // What stays hidden by its own flag is told so.
+        for (TKestGridColumnBase *Child : Children)
+            SetColumnVisible(Child, Visible && IsColumnVisible(Child));
+    });
+}
+
+bool TKestGridBandedTableView::CanHideColumn(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+        return BandedOptions()->IsBandHidingEnabled() && Band->IsHidingEnabled();
+    return TKestGridTableView::CanHideColumn(Item);
+}
+
+// The last-column rule counts root bands: a column inside the only band may still move.
+bool TKestGridBandedTableView::CanMoveColumn(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item)) {
+        if (!TableOptions()->GetMoveLastColumn() && Band->IsRootBand() && IsColumnVisible(Band)) {
+            const auto Shown = std::count_if(FRootBands.begin(), FRootBands.end(),
+                                             [this](const TKestGridTableBand *Root) { return IsColumnVisible(Root); });
+            if (Shown <= 1)
+                return false;
+        }
+        return BandedOptions()->IsBandMovingEnabled() && Band->IsMovingEnabled();
+    }
+    const auto *Column = dynamic_cast<const TKestGridTableColumnBase *>(Item);
+    return Column && TableOptions()->IsColumnMovingEnabled() && Column->IsMovingEnabled();
+}
+
+bool TKestGridBandedTableView::CanSizeColumn(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+        return BandedOptions()->IsBandHorSizingEnabled() && Band->IsHorSizingEnabled();
+    return TKestGridTableView::CanSizeColumn(Item);
+}
+
+// Under ColumnAutoWidth an item the table view would not let size may be sized through a
+// band above it.
+bool TKestGridBandedTableView::CanUserSizeColumn(const TKestGridColumnBase *Item) const
+{
+    if (!CanSizeColumn(Item))
+        return false;
+    if (!TableOptions()->GetColumnAutoWidth() || TKestGridTableView::CanUserSizeColumn(Item))
+        return true;
+    const TKestGridTableBand *Parent = ParentBandOf(Item);
+    return Parent && CanUserSizeColumn(Parent);
+}
+
+bool TKestGridBandedTableView::IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const
+{
+    const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item);
+    return Column && BandedOptions()->IsColumnVerSizingEnabled() && Column->IsVerSizingEnabled();
+}
+
+bool TKestGridBandedTableView::CanSizeColumnVertically(const TKestGridColumnBase *Item) const
+{
+    return !dynamic_cast<const TKestGridTableBand *>(Item) && IsColumnVerSizingEnabled(Item);
+}
+
+// ---------------------------------------------------------------------------------
+// Fonts, brushes, indents
+
+QFont TKestGridBandedTableView::GetColumnFont(const TKestGridColumnBase *Item) const
+{
+    if (dynamic_cast<const TKestGridTableBand *>(Item))
+        return BandedOptions()->GetBandFont();
+    return TKestGridTableView::GetColumnFont(Item);
+}
+
+TBrush TKestGridBandedTableView::GetColumnBrush(const TKestGridColumnBase *Item) const
+{
+    if (dynamic_cast<const TKestGridTableBand *>(Item))
+        return BandedOptions()->GetBandBrush();
+    return TKestGridTableView::GetColumnBrush(Item);
+}
+
+bool TKestGridBandedTableView::ShowsFirstWhileGrouping(const TKestGridColumnBase *Item) const
+{
+    return FModelController && FModelController->IsGrouping() && Item && IsColumnVisible(Item) &&
+           !GetPrevVisibleColumn(Item);
+}
+
+// The indent runs down the left edge: an item carries it when it and every band above it
+// show first among their siblings.
+bool TKestGridBandedTableView::HasGroupIndent(const TKestGridColumnBase *Item) const
+{
+    const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item);
+    const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item);
+    if (!Band && !(Column && Column->GetParentBand()))
+        return false;
+    if (!ShowsFirstWhileGrouping(Item))
+        return false;
+    for (const TKestGridTableBand *Above = ParentBandOf(Item); Above; Above = Above->GetParentBand())
+        if (!ShowsFirstWhileGrouping(Above))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Registration
+
+void KestGridBandedTableViewInitialization()
+{
+    static const bool Registered = [] {
+        KestGridTableViewInitialization();
+        RegisterGridBandedTableViewOptionsClass();
+        RegisterClass<TKestGridBandedTableView>(QStringLiteral("TKestGridBandedTableView"),
+                                                []() -> std::unique_ptr<TKestGridBandedTableView> {
+                                                    throw EPropertyError(QStringLiteral(
+                                                        "TKestGridBandedTableView belongs to a grid: set the grid's ViewType"));
+                                                })
+            .Base<TKestGridTableView>(QStringLiteral("TKestGridTableView"));
+        InstallViewFactory(TKestCustomDataGrid::BandedTableView, &TKestGridBandedTableView::CreateInstance);
+        return true;
+    }();
+    (void)Registered;
+}
+
+namespace {
+const bool BandedTableViewRegistered = (KestGridBandedTableViewInitialization(), true);
+} // namespace

@@ -1,0 +1,141 @@
+#include "KestGridBandedTableViewOptions.h"
+
+#include "KestClassRegistry.h"
+#include "KestGridBandedTableHeader.h"
+#include "KestGridBandedTableView.h"
+#include "KestGridTableQuickButton.h"
+
+namespace {
+
+template <typename T>
+bool ChangeBandSetting(T &Field, const T &Value)
+{
+    if (Field == Value)
+        return false;
+    Field = Value;
+    return true;
+}
+
+} // namespace
+
+TKestGridBandedTableViewOptions::TKestGridBandedTableViewOptions(TKestGridViewBase *View)
+    : TKestGridTableViewOptions(View), FBandFont(GetColumnFont())
+{
+    FBandFont.setBold(true);
+}
+
+TKestGridBandedTableViewOptions::~TKestGridBandedTableViewOptions() = default;
+
+void TKestGridBandedTableViewOptions::BandLayoutChanged()
+{
+    RequestLayout();
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandsHeader(bool Value)
+{
+    if (ChangeBandSetting(FBandsHeader, Value))
+        BandLayoutChanged();
+}
+
+void TKestGridBandedTableViewOptions::SetBandsQuickMenuVisible(bool Value)
+{
+    FBandsQuickMenuVisible = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandsQuickCustomization(bool Value)
+{
+    if (ChangeBandSetting(FBandsQuickCustomization, Value))
+        BandLayoutChanged();
+}
+
+void TKestGridBandedTableViewOptions::SetBandHeaderHints(bool Value)
+{
+    FBandHeaderHints = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandsQuickCustomizationMaxDropDownCount(int Value)
+{
+    FBandsDropDownCount = Value;
+    if (auto *View = dynamic_cast<TKestGridBandedTableView *>(GetView()))
+        if (TKestGridBandedTableHeaderGraphic *Header = View->BandedHeader())
+            Header->GetQuickBandButton()->SetDropDownCount(Value);
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandHidingEnabled(bool Value)
+{
+    FBandHidingEnabled = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandMovingEnabled(bool Value)
+{
+    FBandMovingEnabled = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetChangeNestedBandOnMoving(bool Value)
+{
+    FChangeNestedBandOnMoving = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetChangeColumnRowOnMoving(bool Value)
+{
+    FChangeColumnRowOnMoving = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetColumnVerSizingEnabled(bool Value)
+{
+    FColumnVerSizingEnabled = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandHorSizingEnabled(bool Value)
+{
+    FBandHorSizingEnabled = Value;
+    DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandTextColor(TAlphaColor Value)
+{
+    if (ChangeBandSetting(FBandBrush.Color, Value))
+        DoChange();
+}
+
+void TKestGridBandedTableViewOptions::SetBandFont(const QFont &Value)
+{
+    FBandFont = Value;
+    BandLayoutChanged();
+}
+
+void TKestGridBandedTableViewOptions::SetBandHeight(int Value)
+{
+    FBandHeight = Value;
+    BandLayoutChanged();
+}
+
+void TKestGridBandedTableViewOptions::SetIgnoreRowSpanForCells(bool Value)
+{
+    FIgnoreRowSpanForCells = Value;
+    BandLayoutChanged();
+}
+
+void RegisterGridBandedTableViewOptionsClass()
+{
+    static const bool Registered = [] {
+        RegisterGridTableViewOptionsClass();
+        using T = TKestGridBandedTableViewOptions;
+        RegisterClass<T>(QStringLiteral("TKestGridBandedTableViewOptions"), []() -> std::unique_ptr<T> {
+            throw EPropertyError(QStringLiteral("TKestGridBandedTableViewOptions belongs to a view: set View.Options values"));
+        })
+            .Base<TKestGridTableViewOptions>(QStringLiteral("TKestGridTableViewOptions"))
+            .Color(QStringLiteral("BandTextColor"), &T::SetBandTextColor);
+        return true;
+    }();
+    (void)Registered;
+}
