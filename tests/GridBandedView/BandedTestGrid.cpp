@@ -44,7 +44,12 @@ QStringList Captions(const std::vector<TKestGridColumnBase *> &Items)
 }
 
 TBandedTestGrid::TBandedTestGrid(int Columns, int Rows, int Width, int Height)
-    : FModel(std::make_unique<TMemoryTestModel>(Columns, NumberRows(Rows, Columns)))
+    : TBandedTestGrid(Columns, NumberRows(Rows, Columns), Width, Height)
+{
+}
+
+TBandedTestGrid::TBandedTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width, int Height)
+    : FModel(std::make_unique<TMemoryTestModel>(Columns, std::move(Rows)))
 {
     KestGridBandedTableViewInitialization();
     FGrid = std::make_unique<TKestCustomDataGrid>();

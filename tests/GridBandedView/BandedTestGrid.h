@@ -26,6 +26,7 @@ class TBandedTestGrid
 {
 public:
     explicit TBandedTestGrid(int Columns = 4, int Rows = 10, int Width = 600, int Height = 300);
+    TBandedTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width = 600, int Height = 300);
     ~TBandedTestGrid();
     TBandedTestGrid(const TBandedTestGrid &) = delete;
     TBandedTestGrid &operator=(const TBandedTestGrid &) = delete;
