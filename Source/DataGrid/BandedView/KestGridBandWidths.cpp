@@ -10,6 +10,7 @@
 //                               band above: takes the sum of Item's row (SetColumnWidth,
 //                               which calls ColumnLayoutChanged for it in turn)
 //                               a root band under ColumnAutoWidth: refit the root bands
+//                               (nothing while a layout file loads)
 //
 // Fixing works on root bands only: every band and column takes the fixed kind of its root
 // band, and a root band fixed left or right moves behind the last left-fixed or before the
@@ -123,6 +124,10 @@ std::vector<bool> TKestGridBandedTableView::ColumnsUpToVisualIndex(const std::ve
 
 void TKestGridBandedTableView::ColumnLayoutChanged(TKestGridColumnBase *Item)
 {
+    MarkColumnsChanged();
+    // A layout file gives every width as it was saved: nothing is handed on.
+    if (IsLayoutLoading())
+        return;
     auto *Band = dynamic_cast<TKestGridTableBand *>(Item);
     if (Band)
         RefitBandContent(Band);
@@ -141,7 +146,6 @@ void TKestGridBandedTableView::ColumnLayoutChanged(TKestGridColumnBase *Item)
     } else if (AutoWidth && Band) {
         StretchRootBands(Band);
     }
-    MarkColumnsChanged();
     // Wrapped cell texts take other heights at another width.
     ResetAutoHeightInfo();
 }
