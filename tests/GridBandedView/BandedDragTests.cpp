@@ -158,21 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
         TBandDropCase{"WithoutVerticalZonesNothingOntoABandsColumn", ThreeBands, "X", "C3", ZoneUp, false, nullptr}),
     [](const ::testing::TestParamInfo<TBandDropCase> &Info) { return std::string(Info.param.Name); });
 
-namespace {
-
-// A press, a move past the drag threshold and a release, through the control.
-void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To)
-{
-    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
-    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
-    const TPoint Middle((From.X + To.X) / 2, (From.Y + To.Y) / 2 + 1);
-    Control.MouseMove(TShiftState(), float(Middle.X), float(Middle.Y));
-    Control.MouseMove(TShiftState(), float(To.X), float(To.Y));
-    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(To.X), float(To.Y));
-}
-
-} // namespace
-
 TEST(BandedDrag, WithTheMouse)
 {
     TBandedTestGrid Grid(4);
@@ -202,13 +187,7 @@ TEST(BandedDrag, TheFieldChoosersItemsGiveAPlaceOnlyAmongSiblings)
 {
     TBandedTestGrid Grid(4, 5, 600, 500);
     ThreeBands(Grid);
-    Grid.View().ShowFieldChooser();
-    TKestGridFieldChooserPrimitive *Chooser = Grid.View().GetLayout()->GetFieldChooser();
-    ASSERT_NE(Chooser, nullptr);
-    Chooser->SetVisualOrderControlEnabled(true);
-    Chooser->ColumnsUpdated();
-    Grid.Layout();
-    TKestGridFieldChooserPanel *Panel = Chooser->GetPanel1();
+    TKestGridFieldChooserPanel *Panel = Grid.OpenFieldChooser().GetPanel1();
     ASSERT_EQ(Panel->VisibleTabs().size(), 5u); // A X Y P Q
     TKestGridTableColumnBase &P = *Item(Grid, QStringLiteral("P"));
     TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &P, &Grid.Cell(P));

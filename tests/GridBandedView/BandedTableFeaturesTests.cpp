@@ -20,13 +20,6 @@
 
 namespace {
 
-void Click(TKestCustomDataGrid &Control, TPoint At)
-{
-    Control.MouseMove(TShiftState(), float(At.X), float(At.Y));
-    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(At.X), float(At.Y));
-    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(At.X), float(At.Y));
-}
-
 TKestGridTableVirtualRow *VirtualRowOf(const TKestGridBandedTableView &View, int Row, TKestGridTableVirtualRowType Type)
 {
     return View.GetRowsLayout()->FindVirtualRow(View.GetModelController()->GetGridRow(Row), Type);

@@ -5,18 +5,6 @@
 
 namespace {
 
-std::vector<TMemoryTestModel::TRow> NumberRows(int Rows, int Columns)
-{
-    std::vector<TMemoryTestModel::TRow> Result;
-    for (int Row = 0; Row < Rows; ++Row) {
-        TMemoryTestModel::TRow Values;
-        for (int Column = 0; Column < Columns; ++Column)
-            Values.push_back(Variant(Row * 10 + Column));
-        Result.push_back(Values);
-    }
-    return Result;
-}
-
 QString ItemText(const TKestGridBandedTableView &View, const TKestGridColumnBase *Item)
 {
     QString Text = Item->GetCaption();
@@ -33,6 +21,9 @@ QString ItemText(const TKestGridBandedTableView &View, const TKestGridColumnBase
     return Item->IsVisible() ? Text : QStringLiteral("[") + Text + QStringLiteral("]");
 }
 
+// The grid makes banded views from here on.
+const bool BandedViewRegistered = (KestGridBandedTableViewInitialization(), true);
+
 } // namespace
 
 QStringList Captions(const std::vector<TKestGridColumnBase *> &Items)
@@ -41,56 +32,6 @@ QStringList Captions(const std::vector<TKestGridColumnBase *> &Items)
     for (const TKestGridColumnBase *Item : Items)
         Result << Item->GetCaption();
     return Result;
-}
-
-TBandedTestGrid::TBandedTestGrid(int Columns, int Rows, int Width, int Height)
-    : TBandedTestGrid(Columns, NumberRows(Rows, Columns), Width, Height)
-{
-}
-
-TBandedTestGrid::TBandedTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width, int Height)
-    : FModel(std::make_unique<TMemoryTestModel>(Columns, std::move(Rows)))
-{
-    KestGridBandedTableViewInitialization();
-    FGrid = std::make_unique<TKestCustomDataGrid>();
-    FGrid->resize(Width, Height);
-    FGrid->SetViewType(TKestCustomDataGrid::BandedTableView);
-    View().SetModel(FModel.get());
-    for (int Index = 0; Index < View().GetColumnCount(); ++Index)
-        View().GetColumn(Index)->SetCaption(QStringLiteral("C%1").arg(Index));
-    Layout();
-}
-
-TBandedTestGrid::~TBandedTestGrid()
-{
-    FGrid.reset();
-}
-
-TKestGridBandedTableView &TBandedTestGrid::View() const
-{
-    return static_cast<TKestGridBandedTableView &>(*FGrid->GetRootView());
-}
-
-TKestGridBandedTableColumn &TBandedTestGrid::Column(int Index) const
-{
-    return *static_cast<TKestGridBandedTableColumn *>(View().GetColumn(Index));
-}
-
-void TBandedTestGrid::Layout() const
-{
-    FGrid->FitRootPrimitive();
-    FGrid->UpdateLayout();
-}
-
-QImage TBandedTestGrid::Render() const
-{
-    Layout();
-    return FGrid->RenderToImage(1.0f);
-}
-
-TPoint TBandedTestGrid::CellPoint(const TKestGridTableColumnBase &Item, int X, int Y) const
-{
-    return Item.HeaderCell()->MapToSite(TPoint(X, Y));
 }
 
 QString TBandedTestGrid::Tree() const

@@ -3,6 +3,8 @@
 
 #include "TableTestGrid.h"
 
+#include "RowSpanTableView.h"
+
 #include "KestGridFieldChooser.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridTableDragObjects.h"
@@ -13,17 +15,6 @@
 #include <map>
 
 namespace {
-
-// A press, a move of more than the drag threshold and a release, through the control.
-void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To)
-{
-    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
-    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
-    const TPoint Middle((From.X + To.X) / 2, (From.Y + To.Y) / 2 + 1);
-    Control.MouseMove(TShiftState(), float(Middle.X), float(Middle.Y));
-    Control.MouseMove(TShiftState(), float(To.X), float(To.Y));
-    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(To.X), float(To.Y));
-}
 
 TPoint TabPoint(const TTableTestGrid &Grid, int GroupIndex, int X)
 {
@@ -285,13 +276,7 @@ TEST(TableGroupPanel, ConnectorsAndTabPalette)
 TEST(ColumnDrag, FieldChooserItemsGiveTheDropPlace)
 {
     TTableTestGrid Grid(4, 5, 600, 400);
-    Grid.View().ShowFieldChooser();
-    TKestGridFieldChooserPrimitive *Chooser = Grid.View().GetLayout()->GetFieldChooser();
-    ASSERT_NE(Chooser, nullptr);
-    Chooser->SetVisualOrderControlEnabled(true);
-    Chooser->ColumnsUpdated();
-    Grid.Layout();
-    TKestGridFieldChooserPanel *Panel = Chooser->GetPanel0();
+    TKestGridFieldChooserPanel *Panel = Grid.OpenFieldChooser().GetPanel0();
     ASSERT_EQ(Panel->VisibleTabs().size(), 4u);
     TKestGridTabColumnPrimitiveBase *Item = Panel->VisibleTabs()[2];
     const TKestGridColumnBase *ItemColumn = Item->GetColumn();
@@ -304,24 +289,6 @@ TEST(ColumnDrag, FieldChooserItemsGiveTheDropPlace)
     EXPECT_EQ(Drag.GetSourceVisualIndex(), Grid.View().GetColumnVisualIndex(ItemColumn));
     EXPECT_FALSE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, 100000), Panel, &Grid.Column(0)));
 }
-
-namespace {
-
-// A view whose columns keep a row span, as a banded view's do.
-class TRowSpanTableView : public TKestGridTableView
-{
-public:
-    using TKestGridTableView::TKestGridTableView;
-    int GetColumnRowSpan(const TKestGridColumnBase *Column) const override
-    {
-        const auto It = Spans.find(Column);
-        return It == Spans.end() ? 1 : It->second;
-    }
-    void SetColumnRowSpan(TKestGridColumnBase *Column, int Span) override { Spans[Column] = Span; }
-    std::map<const TKestGridColumnBase *, int> Spans;
-};
-
-} // namespace
 
 TEST(ColumnSizing, AVerticalDragChangesTheRowSpanByWholeLines)
 {

@@ -16,13 +16,17 @@
 #include "KestGridTableViewGraphic.h"
 
 #include <memory>
+
+class TKestGridFieldChooserPrimitive;
 #include <vector>
 
 class TTableTestGrid
 {
 public:
-    explicit TTableTestGrid(int Columns = 4, int Rows = 10, int Width = 600, int Height = 300);
-    TTableTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width = 600, int Height = 300);
+    explicit TTableTestGrid(int Columns = 4, int Rows = 10, int Width = 600, int Height = 300,
+                            TKestCustomDataGrid::TKestGridViewType Type = TKestCustomDataGrid::TableView);
+    TTableTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width = 600, int Height = 300,
+                   TKestCustomDataGrid::TKestGridViewType Type = TKestCustomDataGrid::TableView);
     ~TTableTestGrid();
     TTableTestGrid(const TTableTestGrid &) = delete;
     TTableTestGrid &operator=(const TTableTestGrid &) = delete;
@@ -47,6 +51,8 @@ public:
     QImage Render() const;
     // A point of the cell of column Index in primitive space of the host.
     TPoint CellPoint(int Index, int X, int Y) const;
+    // Opens the field chooser listing every column (shown ones too), laid out.
+    TKestGridFieldChooserPrimitive &OpenFieldChooser() const;
 
 private:
     std::unique_ptr<TMemoryTestModel> FModel;
@@ -55,3 +61,8 @@ private:
 
 // Rows of Columns texts: row r, column c holds "r<r>c<c>".
 std::vector<TMemoryTestModel::TRow> TextRows(int Rows, int Columns);
+
+// A press, a move of more than the drag threshold and a release, through the control.
+void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To);
+// A press and a release at At.
+void Click(TKestCustomDataGrid &Control, TPoint At);

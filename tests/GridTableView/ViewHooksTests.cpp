@@ -2,6 +2,7 @@
 // columns a stretch keeps, the cell span of data cells, header items that are no data
 // columns, the quick button's customization options, and the view factory chain.
 
+#include "RowSpanTableView.h"
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
@@ -20,20 +21,14 @@ namespace {
 
 // A view that refines the hooks: its walk leaves hidden-by-the-view columns out, its cells
 // take one line whatever their span.
-class THookedTableView : public TKestGridTableView
+class THookedTableView : public TRowSpanTableView
 {
 public:
-    using TKestGridTableView::TKestGridTableView;
-    int GetColumnRowSpan(const TKestGridColumnBase *Column) const override
-    {
-        const auto It = Spans.find(Column);
-        return It == Spans.end() ? 1 : It->second;
-    }
+    using TRowSpanTableView::TRowSpanTableView;
     int GetColumnCellSpan(const TKestGridColumnBase *Column) const override
     {
         return OneLineCells ? 1 : GetColumnRowSpan(Column);
     }
-    std::map<const TKestGridColumnBase *, int> Spans;
     bool OneLineCells = false;
     const TKestGridColumnBase *LeftOut = nullptr;
 

@@ -92,28 +92,10 @@ void TKestGridBandedTableColumn::SetBandIndex(int Index)
     });
 }
 
-int TKestGridBandedTableColumn::GetRowIndex() const
+TKestGridBandedTableView &TKestGridBandedTableColumn::CheckedView() const
 {
     KEST_ASSERT(GetView() != nullptr);
-    return GetBandedView()->GetColumnRowIndex(this);
-}
-
-void TKestGridBandedTableColumn::SetRowIndex(int Row)
-{
-    KEST_ASSERT(GetView() != nullptr);
-    GetBandedView()->SetColumnRowIndex(this, Row);
-}
-
-int TKestGridBandedTableColumn::GetRowSpan() const
-{
-    KEST_ASSERT(GetView() != nullptr);
-    return GetBandedView()->GetColumnRowSpan(this);
-}
-
-void TKestGridBandedTableColumn::SetRowSpan(int Span)
-{
-    KEST_ASSERT(GetView() != nullptr);
-    GetBandedView()->SetColumnRowSpan(this, Span);
+    return *GetBandedView();
 }
 
 bool TKestGridBandedTableColumn::IsDescendant(const TKestGridTableBand *Band) const

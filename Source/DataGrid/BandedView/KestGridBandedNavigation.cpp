@@ -39,6 +39,43 @@ void MoveInList(std::vector<T *> &List, T *Item, int Index)
     List.insert(List.begin() + Index, Item);
 }
 
+// The shown item after Current in [Begin, End) (the first shown one for none); none when
+// Current is missing there or hidden.
+template <typename TIterator>
+TKestGridBandedTableColumn *ShownAfter(const TKestGridViewBase &View, TIterator Begin, TIterator End,
+                                       const TKestGridBandedTableColumn *Current)
+{
+    auto It = Begin;
+    if (Current) {
+        It = std::find(Begin, End, Current);
+        if (It == End || !View.IsColumnVisible(Current))
+            return nullptr;
+        ++It;
+    }
+    It = std::find_if(It, End, [&View](const auto *Item) { return View.IsColumnVisible(Item); });
+    return It == End ? nullptr : *It;
+}
+
+// The view's walk over the bottom bands in [Begin, End), each answering with Step.
+template <typename TIterator, typename TStep>
+TKestGridColumnBase *WalkBottomBands(const TKestGridViewBase &View, TIterator Begin, TIterator End,
+                                     const TKestGridColumnBase *Column, TStep Step)
+{
+    const auto *Current = dynamic_cast<const TKestGridBandedTableColumn *>(Column);
+    if (Column && !Current)
+        return nullptr;
+    for (TIterator It = Begin; It != End; ++It) {
+        if (!View.IsColumnVisible(*It))
+            continue;
+        if (TKestGridBandedTableColumn *Found = Step(**It, Current))
+            return Found;
+        // The next shown band answers with its first shown column.
+        if (Current && Current->GetParentBand() == *It)
+            Current = nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -46,30 +83,12 @@ void MoveInList(std::vector<T *> &List, T *Item, int Index)
 
 TKestGridBandedTableColumn *TKestGridTableBand::GetNextColumn(const TKestGridBandedTableColumn *Column) const
 {
-    const TKestGridViewBase *View = GetView();
-    auto It = FNestedCols.begin();
-    if (Column) {
-        It = std::find(FNestedCols.begin(), FNestedCols.end(), Column);
-        if (It == FNestedCols.end() || !View->IsColumnVisible(Column))
-            return nullptr;
-        ++It;
-    }
-    It = std::find_if(It, FNestedCols.end(), [View](const auto *Item) { return View->IsColumnVisible(Item); });
-    return It == FNestedCols.end() ? nullptr : *It;
+    return ShownAfter(*GetView(), FNestedCols.begin(), FNestedCols.end(), Column);
 }
 
 TKestGridBandedTableColumn *TKestGridTableBand::GetPrevColumn(const TKestGridBandedTableColumn *Column) const
 {
-    const TKestGridViewBase *View = GetView();
-    auto It = FNestedCols.rbegin();
-    if (Column) {
-        It = std::find(FNestedCols.rbegin(), FNestedCols.rend(), Column);
-        if (It == FNestedCols.rend() || !View->IsColumnVisible(Column))
-            return nullptr;
-        ++It;
-    }
-    It = std::find_if(It, FNestedCols.rend(), [View](const auto *Item) { return View->IsColumnVisible(Item); });
-    return It == FNestedCols.rend() ? nullptr : *It;
+    return ShownAfter(*GetView(), FNestedCols.rbegin(), FNestedCols.rend(), Column);
 }
 
 // ---------------------------------------------------------------------------------
@@ -79,37 +98,16 @@ TKestGridColumnBase *TKestGridBandedTableView::GetNextColumn(const TKestGridColu
 {
     std::vector<TKestGridTableBand *> Bottom;
     GetBottomLevelBands(nullptr, Bottom);
-    const auto *Current = dynamic_cast<const TKestGridBandedTableColumn *>(Column);
-    if (Column && !Current)
-        return nullptr;
-    for (const TKestGridTableBand *Band : Bottom) {
-        if (!IsColumnVisible(Band))
-            continue;
-        if (TKestGridBandedTableColumn *Next = Band->GetNextColumn(Current))
-            return Next;
-        // The next shown band answers with its first shown column.
-        if (Current && Current->GetParentBand() == Band)
-            Current = nullptr;
-    }
-    return nullptr;
+    return WalkBottomBands(*this, Bottom.begin(), Bottom.end(), Column,
+                           [](const TKestGridTableBand &Band, const auto *Current) { return Band.GetNextColumn(Current); });
 }
 
 TKestGridColumnBase *TKestGridBandedTableView::GetPrevColumn(const TKestGridColumnBase *Column) const
 {
     std::vector<TKestGridTableBand *> Bottom;
     GetBottomLevelBands(nullptr, Bottom);
-    const auto *Current = dynamic_cast<const TKestGridBandedTableColumn *>(Column);
-    if (Column && !Current)
-        return nullptr;
-    for (auto It = Bottom.rbegin(); It != Bottom.rend(); ++It) {
-        if (!IsColumnVisible(*It))
-            continue;
-        if (TKestGridBandedTableColumn *Previous = (*It)->GetPrevColumn(Current))
-            return Previous;
-        if (Current && Current->GetParentBand() == *It)
-            Current = nullptr;
-    }
-    return nullptr;
+    return WalkBottomBands(*this, Bottom.rbegin(), Bottom.rend(), Column,
+                           [](const TKestGridTableBand &Band, const auto *Current) { return Band.GetPrevColumn(Current); });
 }
 
 void TKestGridBandedTableView::CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const

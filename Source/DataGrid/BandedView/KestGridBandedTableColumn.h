@@ -8,9 +8,9 @@
 // without gaps: the view's row operations close a row as soon as no column of the band
 // uses it. A column without band is hidden.
 
+#include "KestGridBandedTableView.h"
 #include "KestGridTableColumn.h"
 
-class TKestGridBandedTableView;
 class TKestGridTableBand;
 
 class TKestGridBandedTableColumn : public TKestGridTableColumn
@@ -34,10 +34,10 @@ public:
     // -1 or an index of no band takes the column out of its band and hides it. The column
     // keeps its row; the row it left is closed when it is empty.
     void SetBandIndex(int Index);
-    int GetRowIndex() const;
-    void SetRowIndex(int Row);
-    int GetRowSpan() const;
-    void SetRowSpan(int Span);
+    int GetRowIndex() const { return CheckedView().GetColumnRowIndex(this); }
+    void SetRowIndex(int Row) { CheckedView().SetColumnRowIndex(this, Row); }
+    int GetRowSpan() const { return CheckedView().GetColumnRowSpan(this); }
+    void SetRowSpan(int Span) { CheckedView().SetColumnRowSpan(this, Span); }
     TKestGridTableBand *GetParentBand() const { return FParentBand; }
     // Band is the column's band or one of its ancestors.
     bool IsDescendant(const TKestGridTableBand *Band) const;
@@ -45,6 +45,9 @@ public:
     void SetVerSizingEnabled(bool Value) { FIsVerSizingEnabled = Value; }
 
 private:
+    // The view, asserted to be there.
+    TKestGridBandedTableView &CheckedView() const;
+
     int FRowIndex = 0;
     int FRowSpan = 1;
     TKestGridTableBand *FParentBand = nullptr; // not owned

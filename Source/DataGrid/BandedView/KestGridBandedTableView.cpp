@@ -13,27 +13,17 @@
 // ---------------------------------------------------------------------------------
 // Band provider
 
-QString TKestGridFieldChooserBandProvider::GetTitle() const
+TKestGridFieldChooserBandProvider::TKestGridFieldChooserBandProvider(TKestGridBandedTableView *View)
+    : TKestGridFieldChooserListProvider(View, QStringLiteral("Bands"),
+                                        QStringLiteral("Drag and drop bands here to customize layout")),
+      FBandedView(View)
 {
-    return QStringLiteral("Bands");
 }
 
-QString TKestGridFieldChooserBandProvider::GetDescription() const
+void TKestGridFieldChooserBandProvider::CollectFields(std::vector<TKestGridColumnBase *> &Fields) const
 {
-    return QStringLiteral("Drag and drop bands here to customize layout");
-}
-
-const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserBandProvider::GetFields()
-{
-    FBandList.clear();
-    for (int Index = 0; Index < FView->GetBandCount(); ++Index)
-        FBandList.push_back(FView->GetBand(Index));
-    return FBandList;
-}
-
-TKestGridViewBase *TKestGridFieldChooserBandProvider::GetView() const
-{
-    return FView;
+    for (int Index = 0; Index < FBandedView->GetBandCount(); ++Index)
+        Fields.push_back(FBandedView->GetBand(Index));
 }
 
 // ---------------------------------------------------------------------------------

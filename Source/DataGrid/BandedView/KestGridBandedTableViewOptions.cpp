@@ -32,16 +32,16 @@ void TKestGridBandedTableViewOptions::BandLayoutChanged()
     DoChange();
 }
 
+void TKestGridBandedTableViewOptions::StoreBandSetting(bool &Field, bool Value)
+{
+    Field = Value;
+    DoChange();
+}
+
 void TKestGridBandedTableViewOptions::SetBandsHeader(bool Value)
 {
     if (ChangeBandSetting(FBandsHeader, Value))
         BandLayoutChanged();
-}
-
-void TKestGridBandedTableViewOptions::SetBandsQuickMenuVisible(bool Value)
-{
-    FBandsQuickMenuVisible = Value;
-    DoChange();
 }
 
 void TKestGridBandedTableViewOptions::SetBandsQuickCustomization(bool Value)
@@ -50,54 +50,12 @@ void TKestGridBandedTableViewOptions::SetBandsQuickCustomization(bool Value)
         BandLayoutChanged();
 }
 
-void TKestGridBandedTableViewOptions::SetBandHeaderHints(bool Value)
-{
-    FBandHeaderHints = Value;
-    DoChange();
-}
-
 void TKestGridBandedTableViewOptions::SetBandsQuickCustomizationMaxDropDownCount(int Value)
 {
     FBandsDropDownCount = Value;
     if (auto *View = dynamic_cast<TKestGridBandedTableView *>(GetView()))
         if (TKestGridBandedTableHeaderGraphic *Header = View->BandedHeader())
             Header->GetQuickBandButton()->SetDropDownCount(Value);
-    DoChange();
-}
-
-void TKestGridBandedTableViewOptions::SetBandHidingEnabled(bool Value)
-{
-    FBandHidingEnabled = Value;
-    DoChange();
-}
-
-void TKestGridBandedTableViewOptions::SetBandMovingEnabled(bool Value)
-{
-    FBandMovingEnabled = Value;
-    DoChange();
-}
-
-void TKestGridBandedTableViewOptions::SetChangeNestedBandOnMoving(bool Value)
-{
-    FChangeNestedBandOnMoving = Value;
-    DoChange();
-}
-
-void TKestGridBandedTableViewOptions::SetChangeColumnRowOnMoving(bool Value)
-{
-    FChangeColumnRowOnMoving = Value;
-    DoChange();
-}
-
-void TKestGridBandedTableViewOptions::SetColumnVerSizingEnabled(bool Value)
-{
-    FColumnVerSizingEnabled = Value;
-    DoChange();
-}
-
-void TKestGridBandedTableViewOptions::SetBandHorSizingEnabled(bool Value)
-{
-    FBandHorSizingEnabled = Value;
     DoChange();
 }
 

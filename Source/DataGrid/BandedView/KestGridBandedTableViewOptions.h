@@ -29,28 +29,28 @@ public:
     bool GetBandsHeader() const { return FBandsHeader; }
     void SetBandsHeader(bool Value);
     bool GetBandsQuickMenuVisible() const { return FBandsQuickMenuVisible; }
-    void SetBandsQuickMenuVisible(bool Value);
+    void SetBandsQuickMenuVisible(bool Value) { StoreBandSetting(FBandsQuickMenuVisible, Value); }
     bool GetBandsQuickCustomization() const { return FBandsQuickCustomization; }
     void SetBandsQuickCustomization(bool Value);
     bool GetBandHeaderHints() const { return FBandHeaderHints; }
-    void SetBandHeaderHints(bool Value);
+    void SetBandHeaderHints(bool Value) { StoreBandSetting(FBandHeaderHints, Value); }
     // Rows of the quick band button's drop-down; 0 = all.
     int GetBandsQuickCustomizationMaxDropDownCount() const { return FBandsDropDownCount; }
     void SetBandsQuickCustomizationMaxDropDownCount(int Value);
     bool IsBandHidingEnabled() const { return FBandHidingEnabled; }
-    void SetBandHidingEnabled(bool Value);
+    void SetBandHidingEnabled(bool Value) { StoreBandSetting(FBandHidingEnabled, Value); }
     bool IsBandMovingEnabled() const { return FBandMovingEnabled; }
-    void SetBandMovingEnabled(bool Value);
+    void SetBandMovingEnabled(bool Value) { StoreBandSetting(FBandMovingEnabled, Value); }
     // A dragged band may use the upper and lower fifths of a cell to change nesting.
     bool GetChangeNestedBandOnMoving() const { return FChangeNestedBandOnMoving; }
-    void SetChangeNestedBandOnMoving(bool Value);
+    void SetChangeNestedBandOnMoving(bool Value) { StoreBandSetting(FChangeNestedBandOnMoving, Value); }
     // A dragged column may use the upper and lower fifths to change rows or enter a band.
     bool GetChangeColumnRowOnMoving() const { return FChangeColumnRowOnMoving; }
-    void SetChangeColumnRowOnMoving(bool Value);
+    void SetChangeColumnRowOnMoving(bool Value) { StoreBandSetting(FChangeColumnRowOnMoving, Value); }
     bool IsColumnVerSizingEnabled() const { return FColumnVerSizingEnabled; }
-    void SetColumnVerSizingEnabled(bool Value);
+    void SetColumnVerSizingEnabled(bool Value) { StoreBandSetting(FColumnVerSizingEnabled, Value); }
     bool IsBandHorSizingEnabled() const { return FBandHorSizingEnabled; }
-    void SetBandHorSizingEnabled(bool Value);
+    void SetBandHorSizingEnabled(bool Value) { StoreBandSetting(FBandHorSizingEnabled, Value); }
     // The colour of the band brush.
     TAlphaColor GetBandTextColor() const { return FBandBrush.Color; }
     void SetBandTextColor(TAlphaColor Value);
@@ -66,6 +66,8 @@ public:
 
 private:
     void BandLayoutChanged();
+    // Stores a setting nothing else reads at once, and notifies.
+    void StoreBandSetting(bool &Field, bool Value);
 
     bool FBandsHeader = true;
     bool FBandsQuickMenuVisible = true;

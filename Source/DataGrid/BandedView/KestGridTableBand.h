@@ -97,17 +97,15 @@ private:
     TKestGridTableBand *FParentBand = nullptr;             // not owned
 };
 
-class TKestGridFieldChooserBandProvider : public TKestGridFieldChooserProviderAbstract
+// Every band in band-list order, hidden ones included.
+class TKestGridFieldChooserBandProvider : public TKestGridFieldChooserListProvider
 {
 public:
-    explicit TKestGridFieldChooserBandProvider(TKestGridBandedTableView *View) : FView(View) {}
-    QString GetTitle() const override;
-    QString GetDescription() const override;
-    // Every band in band-list order, hidden ones included; valid until the next call.
-    const std::vector<TKestGridColumnBase *> &GetFields() override;
-    TKestGridViewBase *GetView() const override;
+    explicit TKestGridFieldChooserBandProvider(TKestGridBandedTableView *View);
+
+protected:
+    void CollectFields(std::vector<TKestGridColumnBase *> &Fields) const override;
 
 private:
-    TKestGridBandedTableView *FView; // not owned
-    std::vector<TKestGridColumnBase *> FBandList;
+    TKestGridBandedTableView *FBandedView; // not owned
 };

@@ -39,27 +39,23 @@ TKestGridTableColumnBase *AsTableColumn(const TKestGridColumnBase *Column)
 // ---------------------------------------------------------------------------------
 // Column provider
 
-QString TKestGridFieldChooserColumnProvider::GetTitle() const
-{
-    return QStringLiteral("Columns");
-}
-
-QString TKestGridFieldChooserColumnProvider::GetDescription() const
-{
-    return QStringLiteral("Drag and drop columns here to customize layout");
-}
-
-const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserColumnProvider::GetFields()
+const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserListProvider::GetFields()
 {
     FFields.clear();
-    for (int Index = 0; Index < FView->GetColumnCount(); ++Index)
-        FFields.push_back(FView->GetColumn(Index));
+    CollectFields(FFields);
     return FFields;
 }
 
-TKestGridViewBase *TKestGridFieldChooserColumnProvider::GetView() const
+TKestGridFieldChooserColumnProvider::TKestGridFieldChooserColumnProvider(TKestGridTableView *View)
+    : TKestGridFieldChooserListProvider(View, QStringLiteral("Columns"),
+                                        QStringLiteral("Drag and drop columns here to customize layout"))
 {
-    return FView;
+}
+
+void TKestGridFieldChooserColumnProvider::CollectFields(std::vector<TKestGridColumnBase *> &Fields) const
+{
+    for (int Index = 0; Index < GetView()->GetColumnCount(); ++Index)
+        Fields.push_back(GetView()->GetColumn(Index));
 }
 
 // ---------------------------------------------------------------------------------

@@ -57,19 +57,38 @@ private:
     int FIndex;
 };
 
-// The field chooser's source of the table view's columns: the column list itself.
-class TKestGridFieldChooserColumnProvider : public TKestGridFieldChooserProviderAbstract
+// A field chooser source of a view's items: a title, a description, and a list that
+// CollectFields fills again on every call (valid until the next one).
+class TKestGridFieldChooserListProvider : public TKestGridFieldChooserProviderAbstract
 {
 public:
-    explicit TKestGridFieldChooserColumnProvider(TKestGridTableView *View) : FView(View) {}
-    QString GetTitle() const override;
-    QString GetDescription() const override;
+    TKestGridFieldChooserListProvider(TKestGridViewBase *View, QString Title, QString Description)
+        : FView(View), FTitle(std::move(Title)), FDescription(std::move(Description))
+    {
+    }
+    QString GetTitle() const override { return FTitle; }
+    QString GetDescription() const override { return FDescription; }
     const std::vector<TKestGridColumnBase *> &GetFields() override;
-    TKestGridViewBase *GetView() const override;
+    TKestGridViewBase *GetView() const override { return FView; }
+
+protected:
+    virtual void CollectFields(std::vector<TKestGridColumnBase *> &Fields) const = 0;
 
 private:
-    TKestGridTableView *FView; // not owned
+    TKestGridViewBase *FView; // not owned
+    QString FTitle;
+    QString FDescription;
     std::vector<TKestGridColumnBase *> FFields;
+};
+
+// The field chooser's source of the table view's columns: the column list itself.
+class TKestGridFieldChooserColumnProvider : public TKestGridFieldChooserListProvider
+{
+public:
+    explicit TKestGridFieldChooserColumnProvider(TKestGridTableView *View);
+
+protected:
+    void CollectFields(std::vector<TKestGridColumnBase *> &Fields) const override;
 };
 
 // Makes the editor repository of a column (the editor-kind factory of the editors);
