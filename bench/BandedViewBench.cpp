@@ -1,4 +1,4 @@
-// Banded view benchmarks, side by side in one run:
+// Banded view benchmarks, each pair measured side by side in turns (thread CPU time):
 //   - header relayout after a column resize: 50 columns in 10 bottom bands under 5 root
 //     bands, each band's columns in two header rows, against the table view's header with
 //     the same 50 columns (goal: at most 1.5 times its time)
@@ -9,7 +9,7 @@
 //     QTableView showing the same cells: 10 columns of the same width and twice the rows
 //     of the same height (goal: at most QTableView's time)
 
-#include "BenchWidgetMain.h"
+#include "BenchRatioReporter.h"
 
 #include "GridModel/MemoryTestModel.h"
 #include "GridTableView/TextRepository.h"
@@ -21,11 +21,16 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestScrollable.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <ctime>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -104,82 +109,131 @@ void ArrangeBands(TKestGridBandedTableView &View, int Roots, int Pairs)
     }
 }
 
-void HeaderRelayout(benchmark::State &State, TKestCustomDataGrid::TKestGridViewType Type)
+// Thread CPU time: what the rest of a shared machine runs meanwhile does not count.
+double CpuSeconds()
 {
-    TBenchGrid Grid(Type, 10, 50, 1920, 400);
-    if (Type == TKestCustomDataGrid::BandedTableView)
-        ArrangeBands(Grid.Banded(), 5, 2);
-    Grid.Layout();
-    auto *Column = static_cast<TKestGridTableColumnBase *>(Grid.View().GetColumn(0));
-    TKestGridTableHeaderGraphic *Header = Grid.View().TableHeader();
-    int Step = 0;
-    for (auto _ : State) {
-        Column->SetWidth(60 + float(Step++ % 20));
-        Header->UpdateLayout();
-    }
+    timespec Time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Time);
+    return double(Time.tv_sec) + double(Time.tv_nsec) * 1e-9;
 }
 
-void BM_HeaderRelayout_BandedView(benchmark::State &State) { HeaderRelayout(State, TKestCustomDataGrid::BandedTableView); }
-void BM_HeaderRelayout_TableView(benchmark::State &State) { HeaderRelayout(State, TKestCustomDataGrid::TableView); }
+// Runs A and B in turns, Batch calls each a turn, so both halves meet the same load. The
+// iteration time is A's; the counters give A's and B's time per call and A / B ("ratio").
+template <typename TA, typename TB>
+void SideBySide(benchmark::State &State, int Batch, TA A, TB B)
+{
+    double TimeA = 0;
+    double TimeB = 0;
+    long long Calls = 0;
+    for (auto _ : State) {
+        const double Start = CpuSeconds();
+        for (int Call = 0; Call < Batch; ++Call)
+            A();
+        const double Middle = CpuSeconds();
+        for (int Call = 0; Call < Batch; ++Call)
+            B();
+        const double End = CpuSeconds();
+        TimeA += Middle - Start;
+        TimeB += End - Middle;
+        Calls += Batch;
+        State.SetIterationTime(Middle - Start);
+    }
+    State.counters["a_us"] = TimeA / double(Calls) * 1e6;
+    State.counters["b_us"] = TimeB / double(Calls) * 1e6;
+    State.counters["ratio"] = TimeB > 0 ? TimeA / TimeB : 0;
+}
+
+// A column resized and the header laid out again.
+struct THeaderRelayout
+{
+    explicit THeaderRelayout(TKestCustomDataGrid::TKestGridViewType Type) : Grid(Type, 10, 50, 1920, 400)
+    {
+        if (Type == TKestCustomDataGrid::BandedTableView)
+            ArrangeBands(Grid.Banded(), 5, 2);
+        Grid.Layout();
+    }
+    void operator()()
+    {
+        static_cast<TKestGridTableColumnBase *>(Grid.View().GetColumn(0))->SetWidth(60 + float(Step++ % 20));
+        Grid.View().TableHeader()->UpdateLayout();
+    }
+    TBenchGrid Grid;
+    int Step = 0;
+};
+
+void BM_HeaderRelayout_BandedOverTable(benchmark::State &State)
+{
+    THeaderRelayout Banded(TKestCustomDataGrid::BandedTableView);
+    THeaderRelayout Table(TKestCustomDataGrid::TableView);
+    SideBySide(State, 20, std::ref(Banded), std::ref(Table));
+}
 
 enum TScroll { ByRow, ByPage, ByJump };
 
-// Each step moves the bar, lays the rows out at once (no throttle) and paints.
-void ScrollRecords(benchmark::State &State, TScroll Kind)
+// A banded view of 8 columns in two bands of two lines over Records; each step moves the
+// bar, lays the rows out at once (no throttle) and paints.
+struct TScrollSteps
 {
-    TTextRepositoryInstall Install;
-    TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, int(State.range(0)), 8, 1000, 700);
-    ArrangeBands(Grid.Banded(), 2, 1);
-    Grid.Layout();
-    Grid.Grid->RenderToImage(1.0f);
-    TKestGraphicScrollBar *Bar = Grid.View().TableLayout()->ScrollVer();
-    const int Unit = TKestGridVirtualRowsLayout::ScrollUnitsPerRow;
-    const int Last = Bar->Max() / Unit;
-    std::mt19937 Random(11);
-    int Row = 0;
-    for (auto _ : State) {
+    TScrollSteps(int Records, TScroll Kind) : Grid(TKestCustomDataGrid::BandedTableView, Records, 8, 1000, 700), Kind(Kind)
+    {
+        ArrangeBands(Grid.Banded(), 2, 1);
+        Grid.Layout();
+        Grid.Grid->RenderToImage(1.0f);
+        Bar = Grid.View().TableLayout()->ScrollVer();
+        Last = Bar->Max() / TKestGridVirtualRowsLayout::ScrollUnitsPerRow;
+    }
+    void operator()()
+    {
         Row = Kind == ByJump ? int(Random() % unsigned(Last + 1)) : Row + (Kind == ByRow ? 1 : 20);
         if (Row > Last)
             Row = 0;
-        Bar->SetValue(Row * Unit);
+        Bar->SetValue(Row * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
         Grid.View().TableLayout()->DeferredRowsUpdate();
         benchmark::DoNotOptimize(Grid.Grid->RenderToImage(1.0f));
     }
+    TBenchGrid Grid;
+    TScroll Kind;
+    TKestGraphicScrollBar *Bar = nullptr;
+    int Last = 0;
+    int Row = 0;
+    std::mt19937 Random{11};
+};
+
+void ScrollMillionOverThousand(benchmark::State &State, TScroll Kind)
+{
+    TTextRepositoryInstall Install;
+    TScrollSteps Million(1000000, Kind);
+    TScrollSteps Thousand(1000, Kind);
+    SideBySide(State, 5, std::ref(Million), std::ref(Thousand));
 }
 
-void BM_BandedScrollOneRow(benchmark::State &State) { ScrollRecords(State, ByRow); }
-void BM_BandedScrollOnePage(benchmark::State &State) { ScrollRecords(State, ByPage); }
-void BM_BandedScrollJump(benchmark::State &State) { ScrollRecords(State, ByJump); }
+void BM_ScrollOneRow_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByRow); }
+void BM_ScrollOnePage_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByPage); }
+void BM_ScrollJump_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByJump); }
 
 constexpr int RepaintWidth = 1920;
 constexpr int RepaintHeight = 1080;
 constexpr int LineColumns = 10;
 
-void BM_FullRepaint_BandedView(benchmark::State &State)
+// 20 columns in two lines of 10 across the width.
+void ArrangeTwoLines(TKestGridBandedTableView &View)
 {
-    TTextRepositoryInstall Install;
-    TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, 1000, 2 * LineColumns, RepaintWidth, RepaintHeight);
-    TKestGridBandedTableView &View = Grid.Banded();
     // Rows first: a column leaving a row leaves the band's width to the others.
     for (int Index = LineColumns; Index < View.GetColumnCount(); ++Index)
         static_cast<TKestGridBandedTableColumn *>(View.GetColumn(Index))->SetRowIndex(1);
     for (int Index = 0; Index < View.GetColumnCount(); ++Index)
         static_cast<TKestGridBandedTableColumn *>(View.GetColumn(Index))->SetWidth(float(RepaintWidth / LineColumns));
-    Grid.Layout();
-    QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
-    Grid.Grid->render(&Image);
-    for (auto _ : State)
-        Grid.Grid->render(&Image);
-    State.counters["line"] = View.GetRowsLayout()->DefaultCellHeight();
 }
 
-void BM_FullRepaint_QTableView(benchmark::State &State)
+void BM_FullRepaint_BandedOverQTableView(benchmark::State &State)
 {
-    // The banded view's cell line height: the same cells in the same room.
     TTextRepositoryInstall Install;
-    TBenchGrid Banded(TKestCustomDataGrid::BandedTableView, 1, 1, 400, 300);
-    Banded.Layout();
-    const int Line = Banded.View().GetRowsLayout()->DefaultCellHeight();
+    TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, 1000, 2 * LineColumns, RepaintWidth, RepaintHeight);
+    ArrangeTwoLines(Grid.Banded());
+    Grid.Layout();
+    // The same cells in the same room: 10 columns of the same width, twice the rows, each
+    // a cell line high.
+    const int Line = Grid.View().GetRowsLayout()->DefaultCellHeight();
     QStandardItemModel Model(2000, LineColumns);
     for (int Row = 0; Row < 2000; ++Row)
         for (int Column = 0; Column < LineColumns; ++Column)
@@ -193,34 +247,57 @@ void BM_FullRepaint_QTableView(benchmark::State &State)
     for (int Column = 0; Column < LineColumns; ++Column)
         Table.setColumnWidth(Column, RepaintWidth / LineColumns);
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
+    Grid.Grid->render(&Image);
     Table.render(&Image);
-    for (auto _ : State)
-        Table.render(&Image);
+    SideBySide(State, 3, [&] { Grid.Grid->render(&Image); }, [&] { Table.render(&Image); });
 }
 
-// The median of several repetitions of each half, side by side.
-#define SIDE_BY_SIDE(Name) BENCHMARK(Name)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
-SIDE_BY_SIDE(BM_HeaderRelayout_BandedView);
-SIDE_BY_SIDE(BM_HeaderRelayout_TableView);
-#define RECORDS_BENCH(Name)                                                                                     \
-    BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(1000000)->MinTime(0.2)->Repetitions(5)         \
-        ->ReportAggregatesOnly(true)
-RECORDS_BENCH(BM_BandedScrollOneRow);
-RECORDS_BENCH(BM_BandedScrollOnePage);
-RECORDS_BENCH(BM_BandedScrollJump);
-BENCHMARK(BM_FullRepaint_BandedView)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FullRepaint_QTableView)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+#define SIDE_BY_SIDE(Name) \
+    BENCHMARK(Name)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+SIDE_BY_SIDE(BM_HeaderRelayout_BandedOverTable)->MinTime(0.5);
+SIDE_BY_SIDE(BM_ScrollOneRow_MillionOverThousand)->MinTime(0.5);
+SIDE_BY_SIDE(BM_ScrollOnePage_MillionOverThousand)->MinTime(0.5);
+SIDE_BY_SIDE(BM_ScrollJump_MillionOverThousand)->MinTime(0.5);
+SIDE_BY_SIDE(BM_FullRepaint_BandedOverQTableView)->MinTime(0.5);
+
+// Keeps the median "ratio" counter of every benchmark for the summary at the end.
+class TSideBySideReporter : public TBenchRatioReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &Runs) override
+    {
+        TBenchRatioReporter::ReportRuns(Runs);
+        for (const Run &R : Runs)
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median" && R.counters.count("ratio"))
+                Ratios[R.run_name.function_name] = R.counters.at("ratio").value;
+    }
+    void Print(const char *Name, const char *Title, const char *Goal) const
+    {
+        if (const auto It = Ratios.find(Name); It != Ratios.end())
+            std::printf("%-52s %7.3f   (%s)\n", Title, It->second, Goal);
+    }
+
+private:
+    std::map<std::string, double> Ratios;
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
-        Reporter.PrintRatio("Header relayout, banded / table", "BM_HeaderRelayout_BandedView", "BM_HeaderRelayout_TableView",
-                            "<= 1.5");
-        for (const char *Name : {"BM_BandedScrollOneRow", "BM_BandedScrollOnePage", "BM_BandedScrollJump"})
-            Reporter.PrintArgRatio(std::string(Name) + " 1,000,000 / 1,000 records", Name, "1000000", "1000", "<= 1.1");
-        Reporter.PrintRatio("Full repaint 1920 x 1080, banded / QTableView", "BM_FullRepaint_BandedView",
-                            "BM_FullRepaint_QTableView", "<= 1.0");
-    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    benchmark::Initialize(&argc, argv);
+    TSideBySideReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    std::printf("\nRatios measured side by side in this run (thread CPU time, medians of 5):\n");
+    Reporter.Print("BM_HeaderRelayout_BandedOverTable", "Header relayout, banded / table", "<= 1.5");
+    Reporter.Print("BM_ScrollOneRow_MillionOverThousand", "Scroll one row, 1,000,000 / 1,000 records", "<= 1.1");
+    Reporter.Print("BM_ScrollOnePage_MillionOverThousand", "Scroll one page, 1,000,000 / 1,000 records", "<= 1.1");
+    Reporter.Print("BM_ScrollJump_MillionOverThousand", "Scroll jump, 1,000,000 / 1,000 records", "<= 1.1");
+    Reporter.Print("BM_FullRepaint_BandedOverQTableView", "Full repaint 1920 x 1080, banded / QTableView", "<= 1.0");
+    benchmark::Shutdown();
+    return 0;
 }

@@ -125,7 +125,7 @@ int TKestGridTableBand::RemoveNestedBand(TKestGridTableBand *Band)
     const int Position = int(It - FNestedBands.begin());
     FNestedBands.erase(It);
     Band->FParentBand = nullptr;
-    GetBandedView()->InvalidateColumnWalk();
+    GetBandedView()->TreeChanged();
     return Position;
 }
 
@@ -140,7 +140,7 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
     int Position = Band->FParentBand ? Band->FParentBand->RemoveNestedBand(Band) : View->RemoveRootBand(Band);
     Band->FParentBand = this;
     FNestedBands.push_back(Band);
-    View->InvalidateColumnWalk();
+    View->TreeChanged();
     View->MarkColumnsChanged();
     if (Cycle) {
         const std::vector<TKestGridTableBand *> Nested = Band->FNestedBands;
@@ -221,7 +221,7 @@ void TKestGridBandedTableView::AddRootBand(TKestGridTableBand *Band)
     if (std::find(FRootBands.begin(), FRootBands.end(), Band) == FRootBands.end()) {
         DetachBand(Band);
         FRootBands.push_back(Band);
-        InvalidateColumnWalk();
+        TreeChanged();
         UpdateTopBandFixedState(Band);
     }
     MarkColumnsChanged();
@@ -234,7 +234,7 @@ int TKestGridBandedTableView::RemoveRootBand(TKestGridTableBand *Band)
     KEST_ASSERT(It != FRootBands.end());
     const int Position = int(It - FRootBands.begin());
     FRootBands.erase(It);
-    InvalidateColumnWalk();
+    TreeChanged();
     MarkColumnsChanged();
     return Position;
 }
@@ -279,18 +279,32 @@ void TKestGridBandedTableView::GetBottomLevelBands(const TKestGridTableBand *Ban
     }
 }
 
+TKestGridTableBand *TKestGridBandedTableView::AsBand(const TKestGridColumnBase *Item) const
+{
+    if (!Item || Item->GetView() != this || Item->GetDataBinding())
+        return nullptr;
+    return static_cast<TKestGridTableBand *>(const_cast<TKestGridColumnBase *>(Item));
+}
+
+TKestGridBandedTableColumn *TKestGridBandedTableView::AsBandedColumn(const TKestGridColumnBase *Item) const
+{
+    if (!Item || Item->GetView() != this || !Item->GetDataBinding())
+        return nullptr;
+    return static_cast<TKestGridBandedTableColumn *>(const_cast<TKestGridColumnBase *>(Item));
+}
+
 TKestGridTableBand *TKestGridBandedTableView::ParentBandOf(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
-        return Band->GetParentBand();
-    if (const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item))
+    if (const auto *Column = AsBandedColumn(Item))
         return Column->GetParentBand();
+    if (const auto *Band = AsBand(Item))
+        return Band->GetParentBand();
     return nullptr;
 }
 
 TKestGridTableBand *TKestGridBandedTableView::GetTopLevelBand(const TKestGridColumnBase *Item) const
 {
-    const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item);
+    const auto *Band = AsBand(Item);
     TKestGridTableBand *Top = Band ? const_cast<TKestGridTableBand *>(Band) : ParentBandOf(Item);
     // A chain that runs round a cycle (only ever for a moment while a band moves) has no
     // root: the walk stops after as many steps as there are bands.

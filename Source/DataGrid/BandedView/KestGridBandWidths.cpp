@@ -37,15 +37,20 @@ float SumOfWidths(const std::vector<TKestGridColumnBase *> &Items)
     return Sum;
 }
 
+// Whether Items (in order) fill Width: their widths and the group indent of the first.
+bool FillsWidth(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Width)
+{
+    const int Indent = !Items.empty() && View.HasGroupIndent(Items.front()) ? View.GetGroupIndent() : 0;
+    return std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f;
+}
+
 // Fits Items to Width keeping those up to visual index Keep. Items that fill the width
 // already keep their widths exactly, fractional ones too: every header layout fits the
 // rows again, which would otherwise round shown widths to whole pixels.
 void FitItems(TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
 {
-    const int Indent = !Items.empty() && View.HasGroupIndent(Items.front()) ? View.GetGroupIndent() : 0;
-    if (std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f)
-        return;
-    View.StretchColumnsWidth(Items, Keep, Width);
+    if (!FillsWidth(View, Items, Width))
+        View.StretchColumnsWidth(Items, Keep, Width);
 }
 
 // Band's content fitted to its width: its header rows, or its nested bands.
@@ -68,25 +73,26 @@ void TKestGridTableBand::LayoutColumnRows(const TKestGridBandedTableColumn *Keep
     if (!Cell)
         return;
     TKestGridBandedTableView *View = GetBandedView();
-    // Rows in ascending order, each in list order.
-    std::vector<TKestGridBandedTableColumn *> Sorted = FNestedCols;
-    std::stable_sort(Sorted.begin(), Sorted.end(),
-                     [](const auto *Left, const auto *Right) { return Left->FRowIndex < Right->FRowIndex; });
-    for (size_t First = 0; First < Sorted.size();) {
-        size_t Last = First;
-        std::vector<TKestGridColumnBase *> Row;
-        int Keep = -1;
-        for (; Last < Sorted.size() && Sorted[Last]->FRowIndex == Sorted[First]->FRowIndex; ++Last) {
-            TKestGridBandedTableColumn *Column = Sorted[Last];
-            if (!Column->HeaderCell() || !Column->HeaderCell()->GetVisibility())
-                continue;
-            if (Column == KeepColumn)
-                Keep = View->GetColumnVisualIndex(Column);
-            Row.push_back(Column);
-        }
+    std::vector<TKestGridColumnBase *> Row;
+    int RowIndex = -1;
+    int Keep = -1;
+    const auto FitRow = [&] {
         FitItems(*View, Row, Keep, Cell->GetWidth());
-        First = Last;
-    }
+        Row.clear();
+        Keep = -1;
+    };
+    ForEachRowColumn([&](int Index, TKestGridBandedTableColumn *Column) {
+        if (Index != RowIndex && !Row.empty())
+            FitRow();
+        RowIndex = Index;
+        if (!Column->HeaderCell() || !Column->HeaderCell()->GetVisibility())
+            return;
+        if (Column == KeepColumn)
+            Keep = View->GetColumnVisualIndex(Column);
+        Row.push_back(Column);
+    });
+    if (!Row.empty())
+        FitRow();
 }
 
 void TKestGridTableBand::StretchNestedBands(int KeepIndex)
@@ -128,7 +134,7 @@ void TKestGridBandedTableView::ColumnLayoutChanged(TKestGridColumnBase *Item)
     // A layout file gives every width as it was saved: nothing is handed on.
     if (IsLayoutLoading())
         return;
-    auto *Band = dynamic_cast<TKestGridTableBand *>(Item);
+    auto *Band = AsBand(Item);
     if (Band)
         RefitBandContent(Band);
     TKestGridTableBand *Parent = ParentBandOf(Item);
@@ -137,7 +143,7 @@ void TKestGridBandedTableView::ColumnLayoutChanged(TKestGridColumnBase *Item)
         if (Band)
             Parent->StretchNestedBands(GetColumnVisualIndex(Band));
         else
-            Parent->LayoutColumnRows(dynamic_cast<TKestGridBandedTableColumn *>(Item));
+            Parent->LayoutColumnRows(AsBandedColumn(Item));
     }
     if (Parent) {
         std::vector<TKestGridColumnBase *> Siblings;
@@ -155,7 +161,7 @@ void TKestGridBandedTableView::ColumnLayoutChanged(TKestGridColumnBase *Item)
 
 float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase *Item) const
 {
-    const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item);
+    const auto *Band = AsBand(Item);
     if (!Band)
         return TKestGridTableView::GetColumnMinWidth(Item);
     // Both parts count: a band that receives its first nested band holds its columns
@@ -164,18 +170,17 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
     for (const TKestGridTableBand *Nested : Band->GetNestedBands())
         Sum += GetColumnMinWidth(Nested);
     // The widest row's minimum.
-    std::vector<std::pair<int, float>> Rows; // row -> summed minimum
-    for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns()) {
-        if (!IsColumnVisible(Column))
-            continue;
-        auto It = std::find_if(Rows.begin(), Rows.end(), [&](const auto &Row) { return Row.first == Column->GetRowIndex(); });
-        if (It == Rows.end())
-            It = Rows.insert(Rows.end(), {Column->GetRowIndex(), 0.f});
-        It->second += GetColumnMinWidth(Column);
-    }
     float Widest = 0;
-    for (const auto &Row : Rows)
-        Widest = std::max(Widest, Row.second);
+    float RowSum = 0;
+    int RowIndex = -1;
+    Band->ForEachRowColumn([&](int Index, const TKestGridBandedTableColumn *Column) {
+        if (Index != RowIndex)
+            RowSum = 0;
+        RowIndex = Index;
+        if (IsColumnVisible(Column))
+            RowSum += GetColumnMinWidth(Column);
+        Widest = std::max(Widest, RowSum);
+    });
     return std::max(Sum + Widest, Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor());
 }
 

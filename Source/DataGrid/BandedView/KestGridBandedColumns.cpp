@@ -116,7 +116,7 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
         Column->FParentBand->RemoveNestedColumn(Column);
     Column->FParentBand = this;
     FNestedCols.push_back(Column);
-    View->InvalidateColumnWalk();
+    View->TreeChanged();
     View->UpdateTopBandFixedState(this);
     if (!View->IsLayoutLoading())
         HandOverWidth(this, FNestedCols.size() > 1 ? GetWidth() + Column->GetWidth() : Column->GetWidth());
@@ -134,7 +134,7 @@ void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
     KEST_ASSERT(Column->FParentBand == this);
     Column->FParentBand = nullptr;
     TKestGridBandedTableView *View = GetBandedView();
-    View->InvalidateColumnWalk();
+    View->TreeChanged();
     if (!View->IsLayoutLoading())
         HandOverWidth(this, FNestedCols.empty() ? GetWidth() : GetWidth() - Column->GetWidth());
     View->ColumnsChanged();
@@ -146,13 +146,13 @@ void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
 
 int TKestGridBandedTableView::GetColumnRowIndex(const TKestGridColumnBase *Column) const
 {
-    const auto *Banded = dynamic_cast<const TKestGridBandedTableColumn *>(Column);
+    const auto *Banded = AsBandedColumn(Column);
     return Banded ? Banded->FRowIndex : 0;
 }
 
 int TKestGridBandedTableView::GetColumnRowSpan(const TKestGridColumnBase *Column) const
 {
-    const auto *Banded = dynamic_cast<const TKestGridBandedTableColumn *>(Column);
+    const auto *Banded = AsBandedColumn(Column);
     return Banded ? Banded->FRowSpan : 1;
 }
 
@@ -163,7 +163,7 @@ int TKestGridBandedTableView::GetColumnCellSpan(const TKestGridColumnBase *Colum
 
 void TKestGridBandedTableView::SetColumnRowSpan(TKestGridColumnBase *Column, int Span)
 {
-    auto *Banded = dynamic_cast<TKestGridBandedTableColumn *>(Column);
+    auto *Banded = AsBandedColumn(Column);
     if (!Banded)
         return;
     InViewUpdate(*this, [&] {
@@ -186,7 +186,7 @@ int TKestGridBandedTableView::GetColumnRowCount(const TKestGridTableBand *Band) 
 
 void TKestGridBandedTableView::SetColumnRowIndex(TKestGridColumnBase *Column, int Row)
 {
-    auto *Banded = dynamic_cast<TKestGridBandedTableColumn *>(Column);
+    auto *Banded = AsBandedColumn(Column);
     TKestGridTableBand *Band = Banded ? Banded->FParentBand : nullptr;
     if (!Band)
         return;
@@ -210,7 +210,7 @@ void TKestGridBandedTableView::SetColumnRowIndex(TKestGridColumnBase *Column, in
         Banded->FRowIndex = std::min(Row, RowCount);
         RemoveEmptyRow(Band, OldRow);
         Band->LayoutColumnRows(nullptr);
-        InvalidateColumnWalk();
+        TreeChanged();
         MarkColumnsChanged();
     });
 }
@@ -245,7 +245,7 @@ void TKestGridBandedTableView::AddColumns()
     InViewUpdate(*this, [&] {
         TKestGridTableView::AddColumns();
         for (int Index = 0; Index < GetColumnCount(); ++Index) {
-            auto *Column = dynamic_cast<TKestGridBandedTableColumn *>(GetColumn(Index));
+            auto *Column = AsBandedColumn(GetColumn(Index));
             if (!Column || Column->GetParentBand())
                 continue;
             if (FBandList.empty())

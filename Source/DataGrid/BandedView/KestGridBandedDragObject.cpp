@@ -43,8 +43,8 @@ int TKestGridBandedTableDragColumnObject::FieldChooserTargetIndex(const TKestGri
                                                                   const TKestGridColumnBase *Item, bool Upper) const
 {
     const TKestGridBandedTableView *View = BandedView();
-    const bool Bands = dynamic_cast<const TKestGridTableBand *>(Column) && dynamic_cast<const TKestGridTableBand *>(Item);
-    const bool Columns = !dynamic_cast<const TKestGridTableBand *>(Column) && !dynamic_cast<const TKestGridTableBand *>(Item);
+    const bool Bands = BandedView()->AsBand(Column) && BandedView()->AsBand(Item);
+    const bool Columns = !BandedView()->AsBand(Column) && !BandedView()->AsBand(Item);
     if (!(Bands || Columns) || View->ParentBandOf(Column) != View->ParentBandOf(Item))
         return -1;
     return TKestGridTableDragColumnObject::FieldChooserTargetIndex(Column, Item, Upper);
@@ -62,17 +62,17 @@ bool TKestGridBandedTableDragColumnObject::CheckDropColumnTarget(const TPoint &P
     TKestGridTableColumnBase *Dragged = GetColumn();
     if (Dragged->GetFixedKind() != Target->GetFixedKind())
         return false;
-    auto *DraggedBand = dynamic_cast<TKestGridTableBand *>(Dragged);
-    auto *TargetBand = dynamic_cast<TKestGridTableBand *>(Target);
-    const bool TargetColumn = dynamic_cast<TKestGridBandedTableColumn *>(Target) != nullptr;
+    auto *DraggedBand = BandedView()->AsBand(Dragged);
+    auto *TargetBand = BandedView()->AsBand(Target);
+    const bool TargetColumn = BandedView()->AsBandedColumn(Target) != nullptr;
     bool Accepted = false;
     if (DraggedBand && TargetColumn)
         Accepted = CheckBandOnColumn(Point, DraggedBand, Target, TargetCell);
     else if (DraggedBand && TargetBand)
         Accepted = CheckBandOnBand(Point, DraggedBand, TargetBand, TargetCell);
-    else if (dynamic_cast<TKestGridBandedTableColumn *>(Dragged) && TargetBand)
+    else if (BandedView()->AsBandedColumn(Dragged) && TargetBand)
         Accepted = CheckColumnOnBand(Point, Dragged, TargetBand, TargetCell);
-    else if (dynamic_cast<TKestGridBandedTableColumn *>(Dragged) && TargetColumn)
+    else if (BandedView()->AsBandedColumn(Dragged) && TargetColumn)
         Accepted = CheckColumnOnColumn(Point, Dragged, Target, TargetCell);
     FHeaderDrop = Accepted;
     return Accepted;
@@ -194,7 +194,7 @@ void TKestGridBandedTableDragColumnObject::ShowRowDropArrows(TKestGridTableColum
     const int ScreenVisLeft = Layout->MapToGlobal(TPoint(VisLeft, 0)).X;
     int LineLeft = ScreenVisLeft;
     int LineWidth = View->GetDataAreaWidth();
-    const TKestGridTableBand *Band = dynamic_cast<TKestGridTableBand *>(Target);
+    const TKestGridTableBand *Band = BandedView()->AsBand(Target);
     if (!Band)
         Band = View->ParentBandOf(Target);
     if (Band && Band->HeaderCell()) {
@@ -207,12 +207,12 @@ void TKestGridBandedTableDragColumnObject::ShowRowDropArrows(TKestGridTableColum
 void TKestGridBandedTableDragColumnObject::AcceptEvent()
 {
     TKestGridBandedTableView *View = BandedView();
-    if (auto *Band = dynamic_cast<TKestGridTableBand *>(GetColumn())) {
+    if (auto *Band = BandedView()->AsBand(GetColumn())) {
         TKestDragDropObject::AcceptEvent();
         InViewUpdate(*View, [&] { AcceptBand(Band); });
         return;
     }
-    auto *Column = dynamic_cast<TKestGridBandedTableColumn *>(GetColumn());
+    auto *Column = BandedView()->AsBandedColumn(GetColumn());
     KEST_ASSERT(Column != nullptr);
     InViewUpdate(*View, [&] {
         Column->SetVisible(true);

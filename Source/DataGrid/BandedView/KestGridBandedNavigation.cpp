@@ -58,10 +58,10 @@ TKestGridBandedTableColumn *ShownAfter(const TKestGridViewBase &View, TIterator 
 
 // The view's walk over the bottom bands in [Begin, End), each answering with Step.
 template <typename TIterator, typename TStep>
-TKestGridColumnBase *WalkBottomBands(const TKestGridViewBase &View, TIterator Begin, TIterator End,
+TKestGridColumnBase *WalkBottomBands(const TKestGridBandedTableView &View, TIterator Begin, TIterator End,
                                      const TKestGridColumnBase *Column, TStep Step)
 {
-    const auto *Current = dynamic_cast<const TKestGridBandedTableColumn *>(Column);
+    const TKestGridBandedTableColumn *Current = View.AsBandedColumn(Column);
     if (Column && !Current)
         return nullptr;
     for (TIterator It = Begin; It != End; ++It) {
@@ -128,17 +128,17 @@ void TKestGridBandedTableView::CollectShownColumns(std::vector<TKestGridColumnBa
 
 int TKestGridBandedTableView::GetColumnVisualIndex(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+    if (const auto *Band = AsBand(Item))
         return PlaceIn(BandSiblings(Band), Band);
-    if (const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item))
+    if (const auto *Column = AsBandedColumn(Item))
         return Column->GetParentBand() ? PlaceIn(Column->GetParentBand()->GetNestedColumns(), Column) : -1;
     return -1;
 }
 
 void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, int Index)
 {
-    auto *Band = dynamic_cast<TKestGridTableBand *>(Item);
-    auto *Column = dynamic_cast<TKestGridBandedTableColumn *>(Item);
+    auto *Band = AsBand(Item);
+    auto *Column = AsBandedColumn(Item);
     if (!Band && !(Column && Column->GetParentBand()))
         return;
     InViewUpdate(*this, [&] {
@@ -146,16 +146,16 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
             MoveInList(Band->GetParentBand() ? Band->GetParentBand()->FNestedBands : FRootBands, Band, Index);
         else
             MoveInList(Column->GetParentBand()->FNestedCols, Column, Index);
-        InvalidateColumnWalk();
+        TreeChanged();
         MarkColumnsChanged();
     });
 }
 
 int TKestGridBandedTableView::GetMaxVisualIndex(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+    if (const auto *Band = AsBand(Item))
         return int(BandSiblings(Band).size()) - 1;
-    if (const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item))
+    if (const auto *Column = AsBandedColumn(Item))
         if (Column->GetParentBand())
             return int(Column->GetParentBand()->GetNestedColumns().size()) - 1;
     KEST_ASSERT(false);
@@ -170,13 +170,13 @@ void TKestGridBandedTableView::GetLayoutSiblings(const TKestGridColumnBase *Item
 {
     KEST_ASSERT(Item != nullptr);
     List.clear();
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item)) {
+    if (const auto *Band = AsBand(Item)) {
         for (TKestGridTableBand *Sibling : BandSiblings(Band))
             if (IsColumnVisible(Sibling))
                 List.push_back(Sibling);
         return;
     }
-    const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item);
+    const auto *Column = AsBandedColumn(Item);
     if (!Column || !Column->GetParentBand())
         return;
     for (TKestGridBandedTableColumn *Sibling : Column->GetParentBand()->GetNestedColumns())

@@ -8,7 +8,6 @@
 #include "KestGridTableBand.h"
 
 #include <algorithm>
-#include <map>
 
 // ---------------------------------------------------------------------------------
 // TKestGridBandedQuickButtonGraphic
@@ -61,7 +60,7 @@ void TKestGridBandedTableHeaderGraphic::FreeBandGP(TKestGridTableColumnGraphic *
 
 void TKestGridBandedTableHeaderGraphic::ColumnCreated(TKestGridColumnBase *Item)
 {
-    if (auto *Band = dynamic_cast<TKestGridTableBand *>(Item))
+    if (auto *Band = FBandedView->AsBand(Item))
         CreateBandGP(Band);
     else
         TKestGridTableHeaderGraphic::ColumnCreated(Item);
@@ -69,7 +68,7 @@ void TKestGridBandedTableHeaderGraphic::ColumnCreated(TKestGridColumnBase *Item)
 
 void TKestGridBandedTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *Item)
 {
-    auto *Band = dynamic_cast<TKestGridTableBand *>(Item);
+    auto *Band = FBandedView->AsBand(Item);
     if (!Band) {
         TKestGridTableHeaderGraphic::ColumnDestroying(Item);
         return;
@@ -111,13 +110,19 @@ int TKestGridBandedTableHeaderGraphic::CalculateMinHeaderWidth() const
     return Width + FBandedView->GetGroupIndent();
 }
 
-int TKestGridBandedTableHeaderGraphic::BandRowHeight(const TKestGridTableBand *Band) const
+int TKestGridBandedTableHeaderGraphic::BandRowHeight(const TKestGridTableBand *Band)
 {
-    return FBandedView->BandedOptions()->GetBandsHeader() ? FBandedView->GetCellHeight(Band) : 0;
+    if (!FBandedView->BandedOptions()->GetBandsHeader())
+        return 0;
+    // Bands share one font: a pass measures it once.
+    if (FBandRowHeight < 0)
+        FBandRowHeight = FBandedView->GetCellHeight(Band);
+    return FBandRowHeight;
 }
 
 TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
 {
+    FBandRowHeight = -1;
     UpdateQuickButtonSize();
     const TSize Bands = LayoutBands(Top);
     const int ColumnsTop = Top + Bands.cy;
@@ -149,34 +154,54 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
 {
     const TKestGridTableColumnGraphic *BandCell = Band->HeaderCell();
     const bool Ignore = FBandedView->BandedOptions()->GetIgnoreRowSpanForCells();
-    std::map<int, std::vector<TKestGridBandedTableColumn *>> Rows; // row -> shown columns in list order
-    for (TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
-        if (FBandedView->IsColumnVisible(Column) && Column->HeaderCell())
-            Rows[Column->GetRowIndex()].push_back(Column);
+    const auto Shown = [this](const TKestGridBandedTableColumn *Column) {
+        return FBandedView->IsColumnVisible(Column) && Column->HeaderCell();
+    };
+    int LastRow = -1;
+    for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        if (Shown(Column))
+            LastRow = std::max(LastRow, Column->GetRowIndex());
     int Y = ColumnsTop;
     int Line = 0;
-    for (auto RowIt = Rows.begin(); RowIt != Rows.end(); ++RowIt) {
-        const bool LastRow = std::next(RowIt) == Rows.end();
-        int X = BandCell->GetLeft();
-        int RowHeight = 0;
-        int MaxSpan = 0;
-        for (TKestGridBandedTableColumn *Column : RowIt->second) {
-            TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
-            Cell->FFirst = Column == RowIt->second.front() && BandCell->FFirst;
-            Cell->FLast = Column == RowIt->second.back() && BandCell->FLast;
-            Cell->FTop = RowIt->first == 0;
-            Cell->FBottom = LastRow;
-            const int Span = Column->GetRowSpan();
-            MaxSpan = std::max(MaxSpan, Span);
-            Cell->SetRect(TRect(X, Y, X + Cell->GetWidth(), Y + Span * CellHeight));
-            RowHeight = std::max(RowHeight, Cell->GetHeight());
-            X += Cell->GetWidth();
-            Column->SetLayouterRow(Line);
-        }
+    int RowIndex = -1;
+    int X = 0;
+    int RowHeight = 0;
+    int MaxSpan = 0;
+    TKestGridTableColumnGraphic *Previous = nullptr;
+    const auto EndRow = [&] {
+        if (Previous)
+            Previous->FLast = BandCell->FLast;
         MaxWidth = std::max(MaxWidth, X);
         Y += RowHeight;
         Line += Ignore ? 1 : MaxSpan;
-    }
+    };
+    Band->ForEachRowColumn([&](int Index, TKestGridBandedTableColumn *Column) {
+        if (!Shown(Column))
+            return;
+        if (Index != RowIndex) {
+            if (RowIndex != -1)
+                EndRow();
+            RowIndex = Index;
+            X = BandCell->GetLeft();
+            RowHeight = 0;
+            MaxSpan = 0;
+            Previous = nullptr;
+        }
+        TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
+        Cell->FFirst = !Previous && BandCell->FFirst;
+        Cell->FLast = false;
+        Cell->FTop = Index == 0;
+        Cell->FBottom = Index == LastRow;
+        const int Span = Column->GetRowSpan();
+        MaxSpan = std::max(MaxSpan, Span);
+        Cell->SetRect(TRect(X, Y, X + Cell->GetWidth(), Y + Span * CellHeight));
+        RowHeight = std::max(RowHeight, Cell->GetHeight());
+        X += Cell->GetWidth();
+        Column->SetLayouterRow(Line);
+        Previous = Cell;
+    });
+    if (RowIndex != -1)
+        EndRow();
     FBandedView->SetTopLayouterRowCount(std::max(FBandedView->GetTopLayouterRowCount(), Line));
     return Y - ColumnsTop;
 }
@@ -234,7 +259,8 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutBands(int Top)
 
 void TKestGridBandedTableHeaderGraphic::LayoutBand(TKestGridTableBand *Band, const TPoint &Origin, int Levels)
 {
-    Band->EnsureWidth();
+    // The bands above were re-clamped on the way down: the band's own width is enough.
+    Band->TKestGridTableColumnBase::EnsureWidth();
     TKestGridTableColumnGraphic *Cell = Band->HeaderCell();
     Cell->FTop = Band->IsRootBand();
     Cell->FBottom = false;

@@ -69,13 +69,14 @@ private:
     TKestGridTableColumnGraphic *CreateBandGP(TKestGridTableBand *Band);
     void FreeBandGP(TKestGridTableColumnGraphic *Cell);
     // The height of one band row: 0 with BandsHeader off.
-    int BandRowHeight(const TKestGridTableBand *Band) const;
+    int BandRowHeight(const TKestGridTableBand *Band);
     // Places the column rows of Band from the top ColumnsTop; answers the rows' height.
     int LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth);
 
     TKestGridTableColumnQuickButtonGraphic *FQuickBandButton; // owned through the children list
     TKestGridBandedTableView *FBandedView;                      // not owned
     std::vector<TKestGridTableColumnGraphic *> FBandGPs;        // not owned: held by their bands
+    int FBandRowHeight = -1;                                    // of the pass; -1 not measured yet
 };
 
 class TKestGridBandedTableViewGraphic : public TKestGridTableViewGraphic

@@ -99,7 +99,7 @@ TKestGridBandedTableHeaderGraphic *TKestGridBandedTableView::BandedHeader() cons
 
 int TKestGridBandedTableView::GetColumnListIndex(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+    if (const auto *Band = AsBand(Item))
         return IndexOfBand(Band);
     return TKestGridTableView::GetColumnListIndex(Item);
 }
@@ -109,21 +109,49 @@ int TKestGridBandedTableView::GetColumnListIndex(const TKestGridColumnBase *Item
 
 bool TKestGridBandedTableView::IsColumnShown(const TKestGridColumnBase *Item) const
 {
-    for (const TKestGridTableBand *Band = ParentBandOf(Item); Band; Band = Band->GetParentBand())
-        if (!Band->IsVisible())
-            return false;
-    return true;
+    const TKestGridTableBand *Parent = ParentBandOf(Item);
+    return !Parent || IsBandShownWithAncestors(Parent);
+}
+
+// Asked for every cell of every row a layout places: the answer is kept per band.
+bool TKestGridBandedTableView::IsBandShownWithAncestors(const TKestGridTableBand *Band) const
+{
+    if (Band->FShownGeneration == FTreeGeneration)
+        return Band->FShown;
+    bool Shown = true;
+    // A parent chain that runs round a cycle (only for a moment while a band moves) ends
+    // after as many steps as there are bands.
+    int Steps = GetBandCount();
+    for (const TKestGridTableBand *Above = Band; Above && Steps-- >= 0; Above = Above->GetParentBand()) {
+        if (Above->FShownGeneration == FTreeGeneration) {
+            Shown = Above->FShown;
+            break;
+        }
+        if (!Above->IsVisible()) {
+            Shown = false;
+            break;
+        }
+    }
+    Band->FShown = Shown;
+    Band->FShownGeneration = FTreeGeneration;
+    return Shown;
+}
+
+void TKestGridBandedTableView::TreeChanged()
+{
+    InvalidateColumnWalk();
+    ++FTreeGeneration;
 }
 
 void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool Visible)
 {
-    auto *Band = dynamic_cast<TKestGridTableBand *>(Item);
+    auto *Band = AsBand(Item);
     if (!Band) {
         TKestGridTableView::SetColumnVisible(Item, Visible);
         return;
     }
     InViewUpdate(*this, [&] {
-        InvalidateColumnWalk();
+        TreeChanged();
         MarkColumnsChanged();
         GetLayout()->ColumnVisibleChanged(Band, Visible);
         std::vector<TKestGridColumnBase *> Children;
@@ -136,7 +164,7 @@ void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool 
 
 bool TKestGridBandedTableView::CanHideColumn(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+    if (const auto *Band = AsBand(Item))
         return BandedOptions()->IsBandHidingEnabled() && Band->IsHidingEnabled();
     return TKestGridTableView::CanHideColumn(Item);
 }
@@ -144,7 +172,7 @@ bool TKestGridBandedTableView::CanHideColumn(const TKestGridColumnBase *Item) co
 // The last-column rule counts root bands: a column inside the only band may still move.
 bool TKestGridBandedTableView::CanMoveColumn(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item)) {
+    if (const auto *Band = AsBand(Item)) {
         if (!TableOptions()->GetMoveLastColumn() && Band->IsRootBand() && IsColumnVisible(Band)) {
             const auto Shown = std::count_if(FRootBands.begin(), FRootBands.end(),
                                              [this](const TKestGridTableBand *Root) { return IsColumnVisible(Root); });
@@ -153,13 +181,13 @@ bool TKestGridBandedTableView::CanMoveColumn(const TKestGridColumnBase *Item) co
         }
         return BandedOptions()->IsBandMovingEnabled() && Band->IsMovingEnabled();
     }
-    const auto *Column = dynamic_cast<const TKestGridTableColumnBase *>(Item);
+    const TKestGridBandedTableColumn *Column = AsBandedColumn(Item);
     return Column && TableOptions()->IsColumnMovingEnabled() && Column->IsMovingEnabled();
 }
 
 bool TKestGridBandedTableView::CanSizeColumn(const TKestGridColumnBase *Item) const
 {
-    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item))
+    if (const auto *Band = AsBand(Item))
         return BandedOptions()->IsBandHorSizingEnabled() && Band->IsHorSizingEnabled();
     return TKestGridTableView::CanSizeColumn(Item);
 }
@@ -178,13 +206,13 @@ bool TKestGridBandedTableView::CanUserSizeColumn(const TKestGridColumnBase *Item
 
 bool TKestGridBandedTableView::IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const
 {
-    const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item);
+    const auto *Column = AsBandedColumn(Item);
     return Column && BandedOptions()->IsColumnVerSizingEnabled() && Column->IsVerSizingEnabled();
 }
 
 bool TKestGridBandedTableView::CanSizeColumnVertically(const TKestGridColumnBase *Item) const
 {
-    return !dynamic_cast<const TKestGridTableBand *>(Item) && IsColumnVerSizingEnabled(Item);
+    return !AsBand(Item) && IsColumnVerSizingEnabled(Item);
 }
 
 // ---------------------------------------------------------------------------------
@@ -192,14 +220,14 @@ bool TKestGridBandedTableView::CanSizeColumnVertically(const TKestGridColumnBase
 
 QFont TKestGridBandedTableView::GetColumnFont(const TKestGridColumnBase *Item) const
 {
-    if (dynamic_cast<const TKestGridTableBand *>(Item))
+    if (AsBand(Item))
         return BandedOptions()->GetBandFont();
     return TKestGridTableView::GetColumnFont(Item);
 }
 
 TBrush TKestGridBandedTableView::GetColumnBrush(const TKestGridColumnBase *Item) const
 {
-    if (dynamic_cast<const TKestGridTableBand *>(Item))
+    if (AsBand(Item))
         return BandedOptions()->GetBandBrush();
     return TKestGridTableView::GetColumnBrush(Item);
 }
@@ -214,8 +242,10 @@ bool TKestGridBandedTableView::ShowsFirstWhileGrouping(const TKestGridColumnBase
 // show first among their siblings.
 bool TKestGridBandedTableView::HasGroupIndent(const TKestGridColumnBase *Item) const
 {
-    const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item);
-    const auto *Column = dynamic_cast<const TKestGridBandedTableColumn *>(Item);
+    if (!FModelController || !FModelController->IsGrouping())
+        return false;
+    const auto *Band = AsBand(Item);
+    const auto *Column = AsBandedColumn(Item);
     if (!Band && !(Column && Column->GetParentBand()))
         return false;
     if (!ShowsFirstWhileGrouping(Item))

@@ -106,6 +106,12 @@ public:
     virtual void SetColumnRowIndex(TKestGridColumnBase *Column, int Row);
     virtual bool IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const;
 
+    // Item as a band or as a banded column; none for anything else. The view's items are
+    // its bands and its banded columns, and only the columns bind data (a check that costs
+    // no run-time type walk, which header layouts would make thousands of times).
+    TKestGridTableBand *AsBand(const TKestGridColumnBase *Item) const;
+    TKestGridBandedTableColumn *AsBandedColumn(const TKestGridColumnBase *Item) const;
+
     // --- band tree (KestGridBandTree.cpp) ------------------------------------------------
     // A new band, always the last root band.
     TKestGridTableBand *AddBand(const QString &Caption);
@@ -153,6 +159,12 @@ public:
     void StretchRootBands(const TKestGridTableBand *Band);
     void UpdateTopBandFixedState(const TKestGridColumnBase *Item);
 
+    // The tree, a visibility or a band's columns changed: the walks and the cached shown
+    // state of the bands are made again on their next use.
+    void TreeChanged();
+    // Band and every band above it are visible (cached until the next TreeChanged).
+    bool IsBandShownWithAncestors(const TKestGridTableBand *Band) const;
+
     // --- parts ---------------------------------------------------------------------------
     TKestGridBandedTableViewOptions *BandedOptions() const;
     TKestGridBandedTableHeaderGraphic *BandedHeader() const;
@@ -175,6 +187,7 @@ private:
     std::vector<TKestGridTableBand *> FRootBands; // not owned: entries of FBandList
     int FTopLayouterRowCount = 0;
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
+    unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
 };
 
 // Registers the banded view and its options with the class registry and installs the

@@ -15,6 +15,7 @@
 // band lies in exactly one of the view's root list or its parent's nested list, parent
 // chains end at a root band, and a band with nested bands holds no columns.
 
+#include "KestGridBandedTableColumn.h"
 #include "KestGridContracts.h"
 #include "KestGridTableColumn.h"
 
@@ -91,10 +92,17 @@ public:
     // The band and everything below it follow the fixed kind of its root band.
     void UpdateSubtreeFixedState();
 
+    // Visit(Row, Column) for the band's columns row by row, rows ascending, each row in list
+    // order (a few columns a band: no sorting, nothing allocated).
+    template <typename TVisit>
+    void ForEachRowColumn(TVisit Visit) const;
+
 private:
     std::vector<TKestGridBandedTableColumn *> FNestedCols; // not owned; all header rows mixed
     std::vector<TKestGridTableBand *> FNestedBands;        // not owned: bands of the view
     TKestGridTableBand *FParentBand = nullptr;             // not owned
+    mutable unsigned FShownGeneration = 0;                 // the view's tree generation of FShown
+    mutable bool FShown = false;                           // this band and those above it visible
 };
 
 // Every band in band-list order, hidden ones included.
@@ -109,3 +117,20 @@ protected:
 private:
     TKestGridBandedTableView *FBandedView; // not owned
 };
+
+template <typename TVisit>
+void TKestGridTableBand::ForEachRowColumn(TVisit Visit) const
+{
+    for (int Row = -1;;) {
+        int Next = -1;
+        for (const TKestGridBandedTableColumn *Column : FNestedCols)
+            if (Column->FRowIndex > Row && (Next == -1 || Column->FRowIndex < Next))
+                Next = Column->FRowIndex;
+        if (Next == -1)
+            return;
+        Row = Next;
+        for (TKestGridBandedTableColumn *Column : FNestedCols)
+            if (Column->FRowIndex == Row)
+                Visit(Row, Column);
+    }
+}
