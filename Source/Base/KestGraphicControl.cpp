@@ -149,11 +149,10 @@ TKestGraphicControl::~TKestGraphicControl()
     TDeleteManager::FreeQueuedPrimitivesOf(this);
     TMessageManager::DefaultManager().Unsubscribe(TMessageKind::StyleChanged, FStyleChangedId);
     FPressedTimer.stop();
-    if (FDragDropState == TKestDragDropState::dragActive)
-        RestoreArrowCursor();
+    // The drag object goes before the tree: its destructor may free primitives of it.
+    FreeDragDropObject();
     std::unique_ptr<TKestGraphicPrimitive> Root = std::move(FRootGP);
     Root.reset();
-    FDragDropObject.reset();
     FEffects.reset();
 }
 
@@ -278,6 +277,11 @@ void TKestGraphicControl::ForgetPrimitive(TKestGraphicPrimitive *Primitive)
         if (FDragDropObject->FTarget == Primitive)
             FDragDropObject->FTarget = nullptr;
     }
+    ClearWeakRefs(Primitive);
+}
+
+void TKestGraphicControl::ClearWeakRefs(const TKestGraphicPrimitive *Primitive)
+{
     for (TKestGraphicPrimitive **Slot : FWeakRefs)
         if (*Slot == Primitive)
             *Slot = nullptr;
@@ -652,6 +656,15 @@ void TKestGraphicControl::CancelDragDrop()
     }
     FDragDropObject->SetTarget(nullptr);
     EndDragDrop();
+}
+
+void TKestGraphicControl::FreeDragDropObject()
+{
+    if (!FDragDropObject)
+        return;
+    if (FDragDropState == TKestDragDropState::dragActive)
+        RestoreArrowCursor();
+    FinishDragDrop();
 }
 
 std::unique_ptr<TKestDragDropObject> TKestGraphicControl::CreateNativeDragObject(const TPoint &Point)

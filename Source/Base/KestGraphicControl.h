@@ -108,6 +108,9 @@ public:
     // Cancels a prepared or active internal drag without dropping (lost mouse grab,
     // window deactivation, Escape).
     void CancelDragDrop();
+    // Frees the drag object at once, without its end events, for a host or a part of its
+    // tree that is going away: the object's destructor still finds what it points at.
+    void FreeDragDropObject();
 
     // To call when IsPaintLocked turns False: a paint that was skipped while locked is
     // made up by repainting the whole control.
@@ -168,6 +171,8 @@ protected:
 private:
     friend class TKestGraphicPrimitive;
 
+    // Weak references to Primitive read null from now on.
+    void ClearWeakRefs(const TKestGraphicPrimitive *Primitive);
     void PressedTimerTick();
     bool HasFocusWithin() const;
     void DispatchKeyEvent(QKeyEvent *Event, bool Down);

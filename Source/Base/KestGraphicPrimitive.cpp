@@ -87,6 +87,10 @@ TKestGraphicPrimitive::TKestGraphicPrimitive(TKestGraphicPrimitive *ParentPrimit
 
 TKestGraphicPrimitive::~TKestGraphicPrimitive()
 {
+    // A primitive being freed is gone for its weak references before its children go:
+    // a child may ask for it (a scrollable moved under its own bar asks for the bar).
+    if (FGraphicControl)
+        FGraphicControl->ClearWeakRefs(this);
     DetachFromParent();
     while (!FChildrenGP.empty()) {
         std::unique_ptr<TKestGraphicPrimitive> Child = std::move(FChildrenGP.front());

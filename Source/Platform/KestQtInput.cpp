@@ -32,6 +32,29 @@ bool MouseButtonOf(Qt::MouseButton Button, TMouseButton &Result)
     }
 }
 
+Qt::MouseButton QtMouseButtonOf(TMouseButton Button)
+{
+    switch (Button) {
+    case TMouseButton::mbRight: return Qt::RightButton;
+    case TMouseButton::mbMiddle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+    }
+}
+
+Qt::KeyboardModifiers QtModifiersOf(TShiftState Shift)
+{
+    Qt::KeyboardModifiers Result;
+    if (Shift.Contains(TShiftStateItem::ssShift))
+        Result |= Qt::ShiftModifier;
+    if (Shift.Contains(TShiftStateItem::ssCtrl))
+        Result |= Qt::ControlModifier;
+    if (Shift.Contains(TShiftStateItem::ssAlt))
+        Result |= Qt::AltModifier;
+    if (Shift.Contains(TShiftStateItem::ssCommand))
+        Result |= Qt::MetaModifier;
+    return Result;
+}
+
 uint16_t VirtualKeyOf(const QKeyEvent &Event)
 {
     const int K = Event.key();

@@ -17,3 +17,6 @@ char16_t KeyCharOf(const QKeyEvent &Event);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
 // False for a button the components do not handle (back, forward, ...).
 bool MouseButtonOf(Qt::MouseButton Button, TMouseButton &Result);
+// The other way: Qt's button and keyboard modifiers for the components' terms.
+Qt::MouseButton QtMouseButtonOf(TMouseButton Button);
+Qt::KeyboardModifiers QtModifiersOf(TShiftState Shift);

@@ -191,6 +191,17 @@ TEST(ScrollableTest, ABarFreedOrMovedElsewhereIsNoLongerTheScrollablesBar)
     EXPECT_EQ(F.Host.Root->ChildrenCount(), 1);
 }
 
+TEST(ScrollableTest, AScrollableMovedUnderItsOwnBarIsFreedWithTheBar)
+{
+    TScrollFixture F;
+    F.Configure(gsoVisible, gsoVisible, {1000, 1000});
+    TKestScrollBarPrimitive *Bar = F.S->ScrollVerGP();
+    Bar->SetParentGP(F.Host.Root);
+    F.S->SetParentGP(Bar);
+    delete Bar; // frees the scrollable with it, which asks for the bar being freed
+    EXPECT_EQ(F.Host.Root->ChildrenCount(), 0);
+}
+
 TEST(ScrollableTest, WheelMovesOnePageAndIsUnhandledWithoutTheBar)
 {
     TScrollFixture F;

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,48 @@ TEST_F(DateTimeEditorTest, TheTimeEditorEditsTheTimeAndClearingLeavesNoValue)
     EXPECT_TRUE(Editor->GetEditingValue().IsNull());
     EXPECT_EQ(Edit(Cell)->text(), QStringLiteral(" "));
     EXPECT_TRUE(Editor->IsContextModified());
+}
+
+// A step in an empty cell starts from a neutral value (today, midnight), and the time kind
+// stores a time of day only, never the control's placeholder date.
+TEST_F(DateTimeEditorTest, AStepInAnEmptyCellStartsFromANeutralValue)
+{
+    struct Case
+    {
+        bool TimeKind;
+        QDateTimeEdit::Section Section;
+        int Key;
+    };
+    const Case Cases[] = {
+        {true, QDateTimeEdit::HourSection, Qt::Key_Up},
+        {true, QDateTimeEdit::MinuteSection, Qt::Key_Down},
+        {false, QDateTimeEdit::DaySection, Qt::Key_Up},
+        {false, QDateTimeEdit::YearSection, Qt::Key_Down},
+    };
+    for (const Case &C : Cases) {
+        TEditorGrid CaseGrid;
+        std::unique_ptr<TKestGridDateTimeEditorRepository> Owned;
+        if (C.TimeKind)
+            Owned = std::make_unique<TKestGridTimeEditorRepository>();
+        else
+            Owned = std::make_unique<TKestGridDateEditorRepository>();
+        Owned->SetFormat(C.TimeKind ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM.yyyy"));
+        TEditorCell &Cell = CaseGrid.Bind(0, std::move(Owned));
+        CaseGrid.Model().SetCell(0, 0, Variant::Null());
+        ASSERT_NE(CaseGrid.Open(), nullptr);
+        ASSERT_NE(Edit(Cell), nullptr);
+        Edit(Cell)->setCurrentSection(C.Section);
+        QTest::keyClick(Edit(Cell), Qt::Key(C.Key));
+        ASSERT_TRUE(CaseGrid.View().CloseEditor());
+        const Variant Value = CaseGrid.ModelValue(0, 0);
+        const std::string Name = "case " + std::to_string(&C - Cases);
+        ASSERT_TRUE(Value.IsDateTime()) << Name;
+        if (C.TimeKind) {
+            EXPECT_GE(Value.ToDateTime(), 0.0) << Name;
+            EXPECT_LT(Value.ToDateTime(), 1.0) << Name;
+        } else
+            EXPECT_EQ(Value.ToDateTime(), DateOf(Now())) << Name; // may differ across midnight only
+    }
 }
 
 // Popups opened while editing (the calendar, a drop-down of the application) do not

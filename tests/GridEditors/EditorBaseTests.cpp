@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +91,34 @@ TEST_F(EditorBaseTest, TypingFollowsValidationSettings)
         EXPECT_FALSE(Editor->IsContextModified()) << Name; // never outside edit mode
         EXPECT_EQ(Cell.Hosted, nullptr) << Name;
     }
+}
+
+// A handler that throws refuses the value with its message, as a store that throws does,
+// and nothing escapes into the control's signal or the caller of the post.
+TEST_F(EditorBaseTest, AThrowingValidateHandlerRefusesTheValueWithItsMessage)
+{
+    Repository.SetValidateOnEnter(false);
+    Grid.View().OnEditorValidate = [](TKestGridViewBase *, TKestGridEditorValidationEventArgs &) {
+        throw std::runtime_error("Refused by the application");
+    };
+    TKestGridEditor *Editor = Grid.Open();
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_NO_THROW(QTest::keyClicks(Box(), QStringLiteral("x")));
+    EXPECT_FALSE(Editor->IsContextModified());
+    ASSERT_EQ(Cell.Site().Hints.size(), 1u);
+    EXPECT_EQ(Cell.Site().Hints.back(), QStringLiteral("Refused by the application"));
+
+    Repository.SetValidateOnEnter(true); // modified at once, validated when posting
+    QTest::keyClicks(Box(), QStringLiteral("y"));
+    ASSERT_TRUE(Editor->IsContextModified());
+    bool Closed = true;
+    EXPECT_NO_THROW(Closed = Grid.View().CloseEditor());
+    EXPECT_FALSE(Closed);
+    EXPECT_TRUE(Grid.View().IsEditing());
+    EXPECT_EQ(Cell.Site().Hints.size(), 2u);
+    EXPECT_EQ(Grid.ModelValue(0, 0), Variant("old"));
+    Grid.View().OnEditorValidate = nullptr;
+    Grid.View().HideEditor();
 }
 
 TEST_F(EditorBaseTest, AnAcceptedValueIsValidatedOnce)

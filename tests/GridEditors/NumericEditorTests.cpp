@@ -48,6 +48,11 @@ TEST(NumericTextTest, ValueToTextFollowsDecimalsFormatAndCurrency)
         {Variant(1.5), 2, "", true, "<", ">", QStringLiteral("<$1.50>")},
         {Variant(7), 0, "", false, "No. ", " pcs", QStringLiteral("No. 7 pcs")},
         {Variant(1e20), 0, "", false, "", "", QStringLiteral("100000000000000000000")},
+        {Variant(9007199254740993LL), 0, "", false, "", "", QStringLiteral("9007199254740993")},
+        {Variant(-9007199254740993LL), 2, "", false, "", "", QStringLiteral("-9007199254740993")},
+        {Variant(-0.4), 0, "", true, "", "", QStringLiteral("$0")},
+        {Variant(-0.004), 2, "", true, "", "", QStringLiteral("$0.00")},
+        {Variant(-0.4), 2, "", true, "", "", QStringLiteral("($0.40)")},
         {Variant("12"), 0, "", false, "", "", QStringLiteral("12")},
         {Variant("twelve"), 0, "", false, "", "", QString()},
         {Variant::Null(), 2, "", false, "x", "", QString()},
@@ -141,7 +146,7 @@ TEST_F(NumericEditorTest, TheBoxTakesTheSettingsAndTypedNumbersReachTheModel)
     EXPECT_EQ(Editor->GetEditingValue().Type(), TVarType::varInteger); // whole numbers stay integers
     EXPECT_TRUE(Grid.View().CloseEditor());
     EXPECT_EQ(Grid.ModelValue(0, 0), Variant(17));
-    EXPECT_EQ(Grid.ModelValue(0, 0).Type(), TVarType::varInteger);
+    EXPECT_EQ(Grid.ModelValue(0, 0).Type(), TVarType::varInt64); // the column's whole numbers
 }
 
 TEST_F(NumericEditorTest, TypingIntoTheBoxEditsTheValue)

@@ -179,7 +179,10 @@ TEST_F(BindingTest, ANewBindingHasTheDefaultRoles)
     EXPECT_EQ(Binding.GetValue(-1, DisplayRole, *std::make_unique<Variant>()), false);
 }
 
-TEST_F(BindingTest, ValuesTakeTheTypeOfTheColumnsDefault)
+// A value takes the type of the column's default only where the conversion keeps all of
+// it: one that does not convert, or would lose range or digits, stays as it is, read and
+// written (defaults fill new rows only).
+TEST_F(BindingTest, ValuesTakeTheTypeOfTheColumnsDefaultOnlyWhereNothingIsLost)
 {
     Controller->SetDefaultValue(0, Variant(0), DisplayRole);
     struct Case
@@ -187,11 +190,28 @@ TEST_F(BindingTest, ValuesTakeTheTypeOfTheColumnsDefault)
         int Row;
         Variant Expected;
     };
-    for (const Case &C : {Case{0, Variant(12)}, Case{1, Variant(0)}, Case{3, Variant(7)}}) {
+    for (const Case &C : {Case{0, Variant(12)}, Case{1, Variant("abc")}, Case{3, Variant(7)}}) {
         Variant Value;
         EXPECT_TRUE(B(0)->GetValue(C.Row, DisplayRole, Value));
-        EXPECT_EQ(Value.Type(), TVarType::varInteger);
+        EXPECT_EQ(Value.Type(), C.Expected.Type()) << C.Row;
         EXPECT_EQ(Value, C.Expected) << C.Row;
+    }
+    struct Write
+    {
+        Variant Given;
+        Variant Stored;
+    };
+    const Write Writes[] = {
+        {Variant("15"), Variant(15)},
+        {Variant(5000000000LL), Variant(5000000000LL)}, // beyond the 32-bit default
+        {Variant(2.5), Variant(2.5)},                    // no rounding to a whole number
+        {Variant("abc"), Variant("abc")},                // the model decides what it takes
+    };
+    for (const Write &W : Writes) {
+        EXPECT_TRUE(B(0)->SetValue(3, DisplayRole, W.Given));
+        const Variant &Stored = Model->RowValues(3)[0];
+        EXPECT_EQ(Stored.Type(), W.Stored.Type()) << Variant::TypeName(W.Given.Type());
+        EXPECT_EQ(Stored, W.Stored) << Variant::TypeName(W.Given.Type());
     }
     // A null stays null both ways: an empty cell is not shown or stored as the default.
     Variant Cleared;

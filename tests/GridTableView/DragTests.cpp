@@ -7,8 +7,11 @@
 
 #include "KestGridFieldChooser.h"
 #include "KestGridGroupPanel.h"
+#include "KestGridModelController.h"
 #include "KestGridTableDragObjects.h"
 #include "KestGridTableGroupPanel.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableRubberBand.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,37 @@ TPoint GroupPanelPoint(const TTableTestGrid &Grid, int X)
     return Panel->MapToSite(TPoint(X, Panel->GetHeight() / 2));
 }
 
+// The host point at the middle of the cell of a shown row.
+TPoint DataCellPoint(const TTableTestGrid &Grid, int Row, int Column)
+{
+    TKestGraphicPrimitive *Cell =
+        Grid.View().GetRowsLayout()->GetCellGraphic(Grid.View().GetModelController()->GetGridRow(Row), Column);
+    return Cell->MapToSite(TPoint(Cell->GetWidth() / 2, Cell->GetHeight() / 2));
+}
+
 } // namespace
+
+// The grid ends a drag before it frees its view and tree, so that a drag object never
+// outlives what it points at: a rubber band from a cell, and a column by its header cell.
+TEST(DragObjects, DestroyingTheGridDuringADragFreesTheDragFirst)
+{
+    for (const bool ColumnDrag : {false, true}) {
+        auto Grid = std::make_unique<TTableTestGrid>(3, 20);
+        Grid->Options().SetSelectionPolicy(MultiRowSelection);
+        Grid->Layout();
+        const TPoint From = ColumnDrag ? Grid->CellPoint(1, 30, 8) : DataCellPoint(*Grid, 2, 1);
+        TKestCustomDataGrid &Control = Grid->Grid();
+        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+        Control.MouseMove(TShiftState(), float(From.X + 30), float(From.Y + 40));
+        ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive) << ColumnDrag;
+        if (ColumnDrag)
+            ASSERT_NE(dynamic_cast<TKestGridTableDragColumnObject *>(Control.GetDragDropObject()), nullptr);
+        else
+            ASSERT_NE(dynamic_cast<TKestGridTableSelectionObject *>(Control.GetDragDropObject()), nullptr);
+        Grid.reset(); // no release
+    }
+}
 
 struct TDropCase
 {

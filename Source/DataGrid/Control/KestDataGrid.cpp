@@ -118,6 +118,8 @@ std::unique_ptr<TKestGridViewBase> TKestCustomDataGrid::CreateView(TKestGridView
 
 void TKestCustomDataGrid::SetView(std::unique_ptr<TKestGridViewBase> View)
 {
+    // A drag of the old view points at its columns and graphics: it ends first.
+    FreeDragDropObject();
     if (FView) {
         if (FUpdatingView == FView.get())
             FUpdatingView = nullptr;

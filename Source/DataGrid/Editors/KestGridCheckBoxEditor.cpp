@@ -152,6 +152,15 @@ void TKestGridCheckBoxEditor::SetEditMode(bool Mode)
         return;
     // The base would create or free the box; here only the mode changes.
     TKestGridEditor::SetEditModeFlag(Mode);
+    UpdateMouseTransparency();
+}
+
+// Outside edit mode the box only shows the value: presses on it go through to the grid
+// under it, which focuses the cell and opens the editor by its policy.
+void TKestGridCheckBoxEditor::UpdateMouseTransparency()
+{
+    if (FCheckEdit)
+        FCheckEdit->setAttribute(Qt::WA_TransparentForMouseEvents, !IsEditMode());
 }
 
 QWidget *TKestGridCheckBoxEditor::GetCellWidget()
@@ -166,6 +175,7 @@ void TKestGridCheckBoxEditor::CreateEditModeContext()
     auto *Box = new TKestGridCheckEdit(ControlParent());
     FCheckEdit.reset(Box);
     QObject::connect(Box, &QCheckBox::toggled, Box, [this] { CheckChanged(); });
+    UpdateMouseTransparency();
     RepositoryUpdated();
     SetValueToControl(GetContextValue());
 }

@@ -2,8 +2,9 @@
 
 // The check box kind: a Boolean shown by a QCheckBox that stays in the cell for the
 // editor's whole life, not only in edit mode. A click changes the value only while the
-// view has the editor in edit mode; outside it the box is put back to the cell's value at
-// once.
+// view has the editor in edit mode; outside it the box lets the mouse through to the grid
+// (which opens the editor and, by the kind's eating policy, hands the press on to the box),
+// and a change made otherwise is put back to the cell's value at once.
 
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
@@ -81,6 +82,7 @@ protected:
 
 private:
     void CheckChanged();
+    void UpdateMouseTransparency();
 
     TKestOwnedControl<TKestGridCheckEdit> FCheckEdit;
 };

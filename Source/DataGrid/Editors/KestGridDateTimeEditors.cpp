@@ -78,6 +78,11 @@ TKestGridDateEditorRepository::TKestGridDateEditorRepository()
     UpdateFormatter();
 }
 
+TDateTime TKestGridDateEditorRepository::NeutralValue() const
+{
+    return DateOf(Now());
+}
+
 std::unique_ptr<TKestGridEditorAbstract> TKestGridDateEditorRepository::CreateEditor()
 {
     return std::make_unique<TKestGridDateEditor>();
@@ -167,7 +172,24 @@ Variant TKestGridDateTimeEdit::Value() const
     const QDateTime Current = dateTime();
     if (Current == NoValue)
         return Variant::Null();
-    return Variant::FromDateTime(QDateTimeToDateTime(Current));
+    const TDateTime Number = QDateTimeToDateTime(Current);
+    return Variant::FromDateTime(FTimeOfDay ? TimeOf(Number) : Number);
+}
+
+void TKestGridDateTimeEdit::stepBy(int Steps)
+{
+    if (dateTime() == NoValue) {
+        setDateTime(ToControlDateTime(FNeutralValue));
+        return;
+    }
+    QDateTimeEdit::stepBy(Steps);
+}
+
+QAbstractSpinBox::StepEnabled TKestGridDateTimeEdit::stepEnabled() const
+{
+    if (dateTime() == NoValue)
+        return StepUpEnabled | StepDownEnabled;
+    return QDateTimeEdit::stepEnabled();
 }
 
 // --- editors ---------------------------------------------------------------------------
@@ -180,8 +202,11 @@ const TKestGridDateTimeEditorRepository *TKestGridDateTimeEditor::DateTimeReposi
 TKestGridDateTimeEdit *TKestGridDateTimeEditor::MakeControl(QWidget *Parent)
 {
     auto *Edit = new TKestGridDateTimeEdit(Parent);
-    if (DateTimeRepository() && DateTimeRepository()->HasCalendar())
-        Edit->setCalendarPopup(true);
+    if (const TKestGridDateTimeEditorRepository *Settings = DateTimeRepository()) {
+        Edit->setCalendarPopup(Settings->HasCalendar());
+        Edit->SetTimeOfDay(Settings->IsTimeOfDay());
+        Edit->SetNeutralValue(Settings->NeutralValue());
+    }
     QObject::connect(Edit, &QDateTimeEdit::dateTimeChanged, Edit,
                      [this, Edit] { ControlValueChanged(Edit->Value(), false); });
     return Edit;

@@ -26,6 +26,10 @@ public:
     virtual bool GetWeekNumbersVisible() const { return false; }
     // The date kind edits with a calendar popup.
     virtual bool HasCalendar() const { return false; }
+    // The time kind edits and stores a time of day only; the date kind the whole value.
+    virtual bool IsTimeOfDay() const { return false; }
+    // Where a step in an empty cell starts: today for the date kind, midnight for the time kind.
+    virtual TDateTime NeutralValue() const { return 0; }
 
     void SetFormat(const QString &Format);
     TDTFormatKind GetFormatKind() const { return FFormatKind; }
@@ -58,6 +62,7 @@ public:
     QString GetFormat() const override;
     bool GetWeekNumbersVisible() const override { return FWeekNumbers; }
     bool HasCalendar() const override { return true; }
+    TDateTime NeutralValue() const override;
 
     // Kept for the application; the calendar always drops down.
     bool GetCalendarPicker() const { return FCalendarPicker; }
@@ -77,10 +82,12 @@ public:
 
     std::unique_ptr<TKestGridEditorAbstract> CreateEditor() override;
     QString GetFormat() const override;
+    bool IsTimeOfDay() const override { return true; }
 };
 
 // The date-time control with an optional clear button. The earliest date it holds stands
-// for "no value" and shows blank.
+// for "no value" and shows blank; a step from there goes to the neutral value first, never
+// to a day of that placeholder's year.
 class TKestGridDateTimeEdit : public QDateTimeEdit
 {
 public:
@@ -89,9 +96,20 @@ public:
     void SetClearButtonVisible(bool Visible);
     bool IsClearButtonVisible() const;
     void SetValue(const Variant &Value);
+    // Null without a value; the time of day alone in time-of-day mode.
     Variant Value() const;
     // What the clear button does.
     void Clear();
+    void SetNeutralValue(TDateTime Value) { FNeutralValue = Value; }
+    void SetTimeOfDay(bool TimeOfDay) { FTimeOfDay = TimeOfDay; }
+
+protected:
+    void stepBy(int Steps) override;
+    StepEnabled stepEnabled() const override;
+
+private:
+    TDateTime FNeutralValue = 0;
+    bool FTimeOfDay = false;
 };
 
 class TKestGridDateTimeEditor : public TKestGridControlEditor<TKestGridDateTimeEdit>

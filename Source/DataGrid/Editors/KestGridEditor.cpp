@@ -115,8 +115,8 @@ bool TKestGridEditor::Validate()
         return true;
 
     TKestGridEditorValidationEventArgs Args(this, FContextEditingValue, FContextValue);
-    if (TKestGridViewBase *View = FEditorRepository->GetView())
-        View->DoEditorValidate(Args);
+    if (!RaiseValidate(Args))
+        return false;
     if (!Args.IsHandled()) {
         FContextValue = FContextEditingValue;
         return true;
@@ -132,6 +132,29 @@ bool TKestGridEditor::Validate()
     }
     if (FSite && !Args.GetErrorHint().isEmpty())
         FSite->ShowHint(Args.GetErrorHint());
+    return false;
+}
+
+// The application's handler runs inside a control's change signal or a post: what it
+// throws refuses the value with the exception's message, as a store that throws does,
+// instead of passing into the signal.
+bool TKestGridEditor::RaiseValidate(TKestGridEditorValidationEventArgs &Args)
+{
+    TKestGridViewBase *View = FEditorRepository->GetView();
+    if (!View)
+        return true;
+    QString Refusal;
+    try {
+        View->DoEditorValidate(Args);
+        return true;
+    } catch (const std::exception &E) {
+        Refusal = QString::fromUtf8(E.what());
+    } catch (...) {
+        Refusal = Args.GetErrorHint();
+    }
+    FContextValidated = false;
+    if (FSite)
+        FSite->ShowHint(Refusal);
     return false;
 }
 

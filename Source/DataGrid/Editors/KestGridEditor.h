@@ -25,6 +25,7 @@
 #include <QWidget>
 
 class TKestGridEditorRepository;
+class TKestGridEditorValidationEventArgs;
 
 // A control an editor owns. It is also a child of the site's parent widget, so it shows
 // in the grid; should that parent go first, the pointer clears instead of dangling.
@@ -126,6 +127,8 @@ protected:
 
 private:
     void SetContextModified(bool Modified);
+    // OnEditorValidate through the view; False (with the reason shown) when it threw.
+    bool RaiseValidate(TKestGridEditorValidationEventArgs &Args);
 
     TKestGridEditorRepository *FEditorRepository = nullptr; // not owned
     bool FEditMode = false;

@@ -20,7 +20,9 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridNumericEditorRepository::Creat
 
 void TKestGridNumericEditorRepository::UpdateKindDefaultValues()
 {
-    const Variant Zero = FDecimals < 1 ? Variant(0) : Variant(TCurrency{});
+    // Whole numbers are 64-bit and fractions doubles: the defaults' types are what the
+    // binding brings stored values to, so they must hold every value the column shows.
+    const Variant Zero = FDecimals < 1 ? Variant(int64_t(0)) : Variant(0.0);
     SetKindDefaultValues(Zero, Zero);
 }
 
@@ -109,8 +111,17 @@ QString TKestGridNumericEditorRepository::NumberText(const Variant &Value) const
     if (Value.IsEmpty() || !TryVariantToDouble(Value, X))
         return QString();
     QLocale Locale;
-    if (FCurrency)
-        return Locale.toCurrencyString(X, QString(), std::max(0, FDecimals));
+    if (FCurrency) {
+        const int Decimals = std::max(0, FDecimals);
+        // An amount that rounds to zero is no debt: "$0", not "($0)".
+        if (QString::number(std::fabs(X), 'f', Decimals).toDouble() == 0)
+            X = 0;
+        return Locale.toCurrencyString(X, QString(), Decimals);
+    }
+    // A whole number prints exactly, also beyond the 53 bits of a double.
+    int64_t Whole = 0;
+    if (Value.ReadInteger(Whole))
+        return QString::number(Whole);
     if (!std::isfinite(X))
         return QString::number(X);
     if (X - std::trunc(X) != 0 && FDecimals != 0) {

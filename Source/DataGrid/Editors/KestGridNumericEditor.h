@@ -5,7 +5,9 @@
 // currency range, which an int spin box does not).
 //
 // ValueToText, what every numeric cell shows outside edit mode:
-//   Currency set               the locale's currency text with Decimals digits
+//   Currency set               the locale's currency text with Decimals digits (an amount
+//                              that rounds to zero shows without a sign)
+//   integer value              its digits, exactly (also beyond 2^53)
 //   fractional, Decimals != 0  Format when set, else fixed: Precision significant digits,
 //                              Decimals after the point
 //   otherwise                  the whole number, halves to even (2.5 -> 2, 3.5 -> 4)
@@ -37,7 +39,7 @@ public:
     void SetPrefix(const QString &Prefix);
     QString GetSuffix() const { return FSuffix; }
     void SetSuffix(const QString &Suffix);
-    // Below 1: whole numbers; the column's default values follow (Integer or Currency 0).
+    // Below 1: whole numbers; the column's default values follow (Int64 or Double 0).
     int GetDecimals() const { return FDecimals; }
     void SetDecimals(int Decimals);
     int GetPrecision() const { return FPrecision; }

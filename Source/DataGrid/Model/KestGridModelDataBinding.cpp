@@ -158,22 +158,44 @@ TModelIndex TKestGridModelDataBinding::RelationIndexFor(int Row, TModelItemDataR
 
 // --- Values ----------------------------------------------------------------------------
 
+namespace {
+
+// Whether Converted holds all of Value: a number or date taken to a number keeps its exact
+// value (no digits, fraction or range are lost on the way).
+bool KeepsValue(const Variant &Value, const Variant &Converted)
+{
+    if (!Converted.IsNumeric())
+        return true;
+    if (Value.IsNumeric())
+        return Converted == Value;
+    if (Value.IsDateTime())
+        return Converted == Variant(Value.ToDateTime());
+    return true;
+}
+
+} // namespace
+
 void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Variant &Value) const
 {
     if (!FModelController->HasDefaultValues())
         return;
-    Variant Default;
     // A missing value stays missing: a cleared date is no date, not the default's date.
-    // Defaults fill new rows only (InsertModelRow).
+    // Defaults fill new rows only (InsertModelRow): a value that does not convert, or
+    // would lose something on the way, stays as it is, so it is shown as its own text and
+    // never written back unless the user edits it.
     if (Value.IsEmptyOrNull())
         return;
+    Variant Default;
     if (!FModelController->GetDefaultValue(FColumn, Role, Default) || Default.Type() == Value.Type())
         return;
+    Variant Converted;
     try {
-        Value = Value.ConvertTo(Default.Type());
+        Converted = Value.ConvertTo(Default.Type());
     } catch (const EVariantError &) {
-        Value = Default;
+        return;
     }
+    if (KeepsValue(Value, Converted))
+        Value = std::move(Converted);
 }
 
 bool TKestGridModelDataBinding::GetValue(int Row, TModelItemDataRole Role, Variant &Value)

@@ -3,6 +3,7 @@
 #include "KestAssert.h"
 #include "KestDataGrid.h"
 #include "KestEffects.h"
+#include "KestGeometry.h"
 #include "KestGridCheckBoxEditor.h"
 #include "KestGridEventArgs.h"
 #include "KestGraphicControl.h"
@@ -19,11 +20,15 @@
 #include "KestGridTableRubberBand.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
+#include "KestGridViewBase.h"
 #include "KestGridThemeManager.h"
 #include "KestPainter.h"
+#include "KestQtInput.h"
 #include "KestResources.h"
 #include "KestTextRoutines.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -155,10 +160,19 @@ void TKestGridTableCellGraphic::ResetEditor()
 {
     HostCellWidget(nullptr);
     FEditorRepository = nullptr;
+    FDirtyData = true;
     if (!FEditor)
         return;
     FView->DoEditorDestroy(FEditor.get());
     FEditor.reset();
+}
+
+void TKestGridTableCellGraphic::RepositoryUpdated()
+{
+    if (FEditor)
+        FEditor->RepositoryUpdated();
+    UpdateFont();
+    Update();
 }
 
 void TKestGridTableCellGraphic::SetDataDirty()
@@ -324,16 +338,80 @@ void TKestGridTableCellGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton B
     const PKestGridRow Row = GetGridRow();
     if (!Row)
         return;
+    FPressedWidget = nullptr;
+    // Taken before the focus move, which may move this pooled cell to another row.
+    const TPoint Site = GraphicControl() ? Pos + GraphicControl()->PrimitiveSiteRect(this).TopLeft() : Pos;
     FView->SetClickHandler(std::make_unique<TKestGridCellMouseClickHandler>(FView, Row, GetCellColumnIndex()));
     if (!FView->GetClickHandler()->MousePress(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)))
         return;
+    HandOnOpeningPress(Pos, Site, Button, Shift);
     if (FEditor && !GetWidget())
         FEditor->MousePressEvent(Pos, Button, Shift);
     TKestEmbedGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
 }
 
+namespace {
+
+// A mouse button event for Widget at At (its own logical coordinates).
+void SendWidgetMouseEvent(QWidget *Widget, const QPointF &At, QEvent::Type Type, TMouseButton Button,
+                          TShiftState Shift)
+{
+    const Qt::MouseButton QtButton = QtMouseButtonOf(Button);
+    const Qt::MouseButtons Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(QtButton);
+    QMouseEvent Event(Type, At, Widget->mapToGlobal(At), QtButton, Buttons, QtModifiersOf(Shift));
+    // What the widget leaves must not come back to the host as a second press.
+    const bool NoPropagation = Widget->testAttribute(Qt::WA_NoMousePropagation);
+    Widget->setAttribute(Qt::WA_NoMousePropagation, true);
+    QCoreApplication::sendEvent(Widget, &Event);
+    Widget->setAttribute(Qt::WA_NoMousePropagation, NoPropagation);
+}
+
+} // namespace
+
+// The edit cell shows the pressed cell's value at the pressed cell's size, but the rows
+// pass of the focus move may not have placed it yet: the press point is taken in cell
+// terms, and the release follows by how far the pointer moved on the host.
+void TKestGridTableCellGraphic::HandOnOpeningPress(const TPoint &Pos, const TPoint &Site, TMouseButton Button,
+                                                   TShiftState Shift)
+{
+    // The focus move clears the context's changed flag and a start sets it again.
+    TKestGridEditorAbstract *Editor = FView->ActiveEditor();
+    if (!Editor || !FView->GetEditContext().Changed || !Editor->GetEditorRepository() || !GraphicControl())
+        return;
+    const TKestGridEditorActivationPolicy Policy =
+        TKestGridViewBase::ExpandActivationPolicy(Editor->GetEditorRepository()->GetEditorActivationPolicy());
+    auto *EditCell = dynamic_cast<TKestGridTableCellGraphic *>(FView->GetEditContext().CellGP);
+    if (!Policy.Contains(eaEatingMouseEvents) || !EditCell || !EditCell->GetWidget())
+        return;
+    // The widget must hold this row's value before the press acts on it, not the one it
+    // showed for the focused row before the move.
+    if (EditCell->IsDataDirty())
+        EditCell->LoadData();
+    const TRect R = EditCell->WidgetRect();
+    const TPointF At = UnscalePoint(TPoint(Pos.X - R.Left, Pos.Y - R.Top), GraphicControl()->GetControlScale());
+    FPressedWidget = EditCell->GetWidget();
+    FPressedWidgetPoint = QPointF(At.X, At.Y);
+    FPressedSitePoint = Site;
+    SendWidgetMouseEvent(FPressedWidget, FPressedWidgetPoint, QEvent::MouseButtonPress, Button, Shift);
+}
+
+void TKestGridTableCellGraphic::HandOnRelease(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
+{
+    const QPointer<QWidget> Widget = std::exchange(FPressedWidget, nullptr);
+    auto *EditCell = dynamic_cast<TKestGridTableCellGraphic *>(FView->GetEditContext().CellGP);
+    if (!Widget || !EditCell || EditCell->GetWidget() != Widget || !GraphicControl())
+        return;
+    // Pos as the host made it; the pressed cell may have moved since the press.
+    const TPoint Site = Pos + GraphicControl()->PrimitiveSiteRect(this).TopLeft();
+    const TPointF Moved =
+        UnscalePoint(TPoint(Site.X - FPressedSitePoint.X, Site.Y - FPressedSitePoint.Y), GraphicControl()->GetControlScale());
+    SendWidgetMouseEvent(Widget, FPressedWidgetPoint + QPointF(Moved.X, Moved.Y), QEvent::MouseButtonRelease, Button,
+                         Shift);
+}
+
 void TKestGridTableCellGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
+    HandOnRelease(Pos, Button, Shift);
     TKestGridCellMouseClickHandler *Handler = FView->GetClickHandler();
     if (!Handler || !Handler->MouseRelease(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)))
         return;
@@ -581,6 +659,19 @@ void TKestGridTableDataRowGraphic::UpdateGraphicFixedState(TKestGridColumnBase *
         GetMaskObject()->RemoveGP(Cell);
     else
         GetMaskObject()->AddGP(Cell);
+}
+
+void TKestGridTableDataRowGraphic::EditorChanging(const TKestGridColumnBase *Column, bool Recreate)
+{
+    TKestGridTableCellGraphic *Cell = CellOf(Column);
+    if (!Cell)
+        return;
+    if (!Recreate) {
+        Cell->RepositoryUpdated();
+        return;
+    }
+    Cell->ResetEditor();
+    Cell->Update();
 }
 
 TKestGridTableCellGraphic *TKestGridTableDataRowGraphic::CellOf(const TKestGridColumnBase *Column) const

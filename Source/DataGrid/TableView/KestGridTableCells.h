@@ -19,6 +19,9 @@
 #include "KestGridPrimitiveAccess.h"
 #include "KestStyledPrimitive.h"
 
+#include <QPointF>
+#include <QPointer>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -93,8 +96,11 @@ public:
     TKestGridModelDataBinding *GetDataBinding() const;
     bool IsDataDirty() const { return FDirtyData; }
     void LoadData();
-    // Drops the editor (and the reference to the column's repository).
+    // Drops the editor (and the reference to the column's repository); the value loads
+    // again into the next one.
     void ResetEditor();
+    // The editor takes its repository's settings again.
+    void RepositoryUpdated();
     void InitEditorOption(TKestGridEditorStyleOption &Option);
     // The hosted widget follows the view: a check box scales by the zoom, any other
     // widget takes the style option's font (the cell font at the zoom).
@@ -126,6 +132,11 @@ private:
     void PaintContent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option);
     // Starts, restarts or drops the fade; True when this paint ends after the background.
     bool UpdateFade(bool FadeWanted);
+    // A press that opened an editor whose policy eats mouse events goes on to the widget of
+    // the edit cell (a press on a check box toggles it); its release follows it there.
+    // Pos in this cell, Site on the host, both as at the press.
+    void HandOnOpeningPress(const TPoint &Pos, const TPoint &Site, TMouseButton Button, TShiftState Shift);
+    void HandOnRelease(const TPoint &Pos, TMouseButton Button, TShiftState Shift);
     void UpdateButtonStates();
 
     TKestGridTableView *FView;                 // not owned
@@ -140,6 +151,11 @@ private:
     std::unique_ptr<TKestGridEditorSite> FEditorSite;
     std::vector<TKestGridTableCellButtonGraphic *> FButtonGPs; // owned: freed by RemoveButtons
     std::unique_ptr<QTimer> FActivateButtonsTimer;
+    // The edit cell's widget that the opening press went on to, where in it, and where on
+    // the host (primitive space).
+    QPointer<QWidget> FPressedWidget;
+    QPointF FPressedWidgetPoint;
+    TPoint FPressedSitePoint;
 };
 
 // The graphic of a data row: its cells (fixed cells stay put while the rest scroll by the
@@ -163,6 +179,10 @@ public:
     void RegisterColumnGraphic(TKestGridColumnBase *Column);
     void UnregisterColumnGraphic(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
+    // The column's editor settings changed: with Recreate its cell drops its editor (made
+    // anew from the column's current repository on the next paint), otherwise the cell's
+    // editor takes the settings again.
+    void EditorChanging(const TKestGridColumnBase *Column, bool Recreate);
     void UpdateCellsData();
     void UpdateCellsFont();
     void UpdateBorder();

@@ -384,7 +384,8 @@ void TKestGridTableColumn::SetEditorType(int Type)
 void TKestGridTableColumn::ReplaceEditorRepository(std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository)
 {
     TKestGridTableView *View = GetTableView();
-    View->EditorRepositoryChanged(FEditorRepository.get());
+    if (FEditorRepository) // no cell holds an editor before the first repository
+        View->ResetColumnEditors(this, true);
     FEditorRepository = std::move(Repository);
     if (TKestGridModelController *Controller = View->GetModelController()) {
         Controller->RemoveDefaultValue(FDataBinding->GetColumn(), FDataBinding->GetDisplayRole());

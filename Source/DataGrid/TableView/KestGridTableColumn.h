@@ -170,6 +170,8 @@ public:
     int GetGroupIndex() const override;
     // Created on first use through the view.
     TKestGridEditorRepositoryAbstract *GetEditorRepository() const override;
+    // The repository when it has been made; nullptr before its first use (never makes one).
+    TKestGridEditorRepositoryAbstract *FindEditorRepository() const { return FEditorRepository.get(); }
 
     // The sort click: Shift keeps the other sorted columns, Ctrl removes this one's sort.
     void DoClick(TShiftState Shift);
@@ -195,7 +197,9 @@ public:
     // editors name the kinds. A change drops the repository.
     int GetEditorType() const { return FEditorType; }
     void SetEditorType(int Type);
-    // Drops the editor settings of the old repository and installs Repository.
+    // Drops the editor settings of the old repository and installs Repository. An editor
+    // open in the column is cancelled, and every cell of the column drops the editor made
+    // from the old repository before that repository is freed.
     void ReplaceEditorRepository(std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository);
 
     // The view option FilterEnabled and the column's own flag.

@@ -852,6 +852,14 @@ void TKestGridVirtualRowsLayout::UpdateCellButtons(const TKestGridColumnBase *Co
     });
 }
 
+void TKestGridVirtualRowsLayout::EditorChanging(const TKestGridColumnBase *Column, bool Recreate)
+{
+    ForEachRow([&](TKestGridTableVirtualRow &Row) {
+        if (Row.GetDataRowGP())
+            Row.GetDataRowGP()->EditorChanging(Column, Recreate);
+    });
+}
+
 void TKestGridVirtualRowsLayout::UpdateSummaryCellsData()
 {
     ForEachRow([](TKestGridTableVirtualRow &Row) { Row.GetGroupSummaryGP()->SetDirtyData(); });

@@ -151,6 +151,9 @@ public:
     void UpdateSummaryCellsData();
     // The cells of Column make their buttons anew from its list.
     void UpdateCellButtons(const TKestGridColumnBase *Column);
+    // The cells of Column drop their editors (Recreate) or give them the repository's
+    // settings again; see TKestGridTableDataRowGraphic::EditorChanging.
+    void EditorChanging(const TKestGridColumnBase *Column, bool Recreate);
     void UpdateCellsLayout();
     void UpdateScrollX(int ScrollX);
     void UpdateRowMask(const TRect &Rect);

@@ -153,10 +153,28 @@ void TKestGridTableView::RemoveFromVisualOrder(TKestGridColumnBase *Column)
 // ---------------------------------------------------------------------------------
 // Notifications
 
-void TKestGridTableView::EditorRepositoryChanged(TKestGridEditorRepositoryAbstract *)
+void TKestGridTableView::EditorRepositoryChanged(TKestGridEditorRepositoryAbstract *Repository)
 {
-    // The cells that show the repository's editors come with the rows layout.
+    if (!Repository)
+        return;
+    for (int Index = 0; Index < GetColumnCount(); ++Index)
+        if (TKestGridTableColumn *Column = GetTableColumn(Index); Column && Column->FindEditorRepository() == Repository)
+            ResetColumnEditors(Column, false);
+    // Summaries and group rows format their texts through the repository too.
     RepaintRows();
+}
+
+void TKestGridTableView::ResetColumnEditors(TKestGridTableColumn *Column, bool Recreate)
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    if (!Layout)
+        return;
+    if (Recreate && IsEditing()) {
+        const auto *Cell = dynamic_cast<const TKestGridEditCellAccess *>(GetEditContext().CellGP);
+        if (!Cell || Cell->GetColumn() == Column)
+            HideEditor();
+    }
+    Layout->EditorChanging(Column, Recreate);
 }
 
 void TKestGridTableView::UpdateRows(bool ForceUpdateLayout)

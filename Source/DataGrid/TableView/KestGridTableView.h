@@ -212,6 +212,10 @@ public:
     virtual std::vector<bool> ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Columns,
                                                      int KeepUpToVisualIndex) const;
     std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateColumnEditorRepository(TKestGridTableColumn &Column);
+    // The cells of Column in every pooled row and the focused row item: with Recreate they
+    // drop their editors (an editor open in the column is cancelled first), otherwise their
+    // editors take the repository's settings again. Nothing without a rows layout.
+    void ResetColumnEditors(TKestGridTableColumn *Column, bool Recreate);
     // Width of the layout's visible client rectangle less the quick button indent.
     int GetDataAreaWidth() const;
     // 20 per group level of the controller.
