@@ -207,3 +207,33 @@ TEST(BandedDrag, TheFieldChoosersItemsGiveAPlaceOnlyAmongSiblings)
     Drag.AcceptEvent();
     EXPECT_EQ(Grid.Tree(), QStringLiteral("A(C0 C1) X(C2) Y(Q() P(C3))"));
 }
+
+TEST(BandedDrag, ARowDropMarksAHorizontalLineAcrossTheTarget)
+{
+    TBandedTestGrid Grid(4);
+    ThreeBands(Grid);
+    Grid.Layout();
+    TKestGridTableColumnBase &X = *Item(Grid, QStringLiteral("X"));
+    TKestGridTableColumnBase &Y = *Item(Grid, QStringLiteral("Y"));
+    TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &X, &Grid.Cell(X));
+    Drag.BeginEvent();
+    TKestGridTableColumnGraphic &Cell = Grid.Cell(Y);
+    ASSERT_TRUE(Drag.CheckDropColumnTarget(ZonePoint(Cell, ZoneDown), &Y, &Cell));
+    const TPoint Left = Cell.MapToGlobal(TPoint(0, Cell.GetHeight()));
+    const TPoint Right = Cell.MapToGlobal(TPoint(Cell.GetWidth(), Cell.GetHeight()));
+    const auto Shown = [&](TKestGridLayoutZone Zone) { return !Drag.Arrow(Zone)->IsPaintDisabled(); };
+    EXPECT_TRUE(Shown(ZoneLeft));
+    EXPECT_TRUE(Shown(ZoneRight));
+    EXPECT_FALSE(Shown(ZoneUp));
+    EXPECT_FALSE(Shown(ZoneDown));
+    // The arrows point at the two ends of the line along the cell's bottom edge.
+    EXPECT_NEAR(Drag.Arrow(ZoneLeft)->geometry().right(), Left.X, 1);
+    EXPECT_EQ(Drag.Arrow(ZoneRight)->geometry().left(), Right.X);
+    EXPECT_NEAR(Drag.Arrow(ZoneLeft)->geometry().center().y(), Left.Y, 2);
+    // A side drop marks the cell's edge with the up and down arrows instead.
+    ASSERT_TRUE(Drag.CheckDropColumnTarget(ZonePoint(Cell, ZoneRight), &Y, &Cell));
+    EXPECT_TRUE(Shown(ZoneUp));
+    EXPECT_TRUE(Shown(ZoneDown));
+    EXPECT_FALSE(Shown(ZoneLeft));
+    Drag.EndEvent();
+}
