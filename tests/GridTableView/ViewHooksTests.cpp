@@ -13,6 +13,8 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
 
+#include "KestXmlDocument.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +33,14 @@ public:
     }
     bool OneLineCells = false;
     const TKestGridColumnBase *LeftOut = nullptr;
+    // Column 0 keeps place 0 whatever a layout file says.
+    void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const override
+    {
+        TKestGridTableView::GetLayoutVisualIndexRange(Column, First, Last);
+        if (Column == GetColumn(0))
+            Last = 0;
+    }
+    bool CheckLayout(const TXmlNode &Node) { return LoadTableLayout(Node, false); }
 
 protected:
     void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const override
@@ -178,4 +188,29 @@ TEST(TableViewHooks, AViewFactoryServesItsTypeAndPassesTheOthersOn)
     EXPECT_EQ(dynamic_cast<THookedTableView *>(Grid.GetRootView()), nullptr);
     EXPECT_NE(dynamic_cast<TKestGridTableView *>(Grid.GetRootView()), nullptr);
     TKestCustomDataGrid::SetViewFactory(Previous);
+}
+
+TEST(TableViewHooks, ALayoutCanBeCheckedWithoutApplyingAndItsPlacesKeptInARange)
+{
+    THookedGrid Grid;
+    THookedTableView &View = Grid.View();
+    const auto Document = [](const QByteArray &Text) {
+        auto Xml = std::make_unique<TXmlDocument>();
+        EXPECT_TRUE(Xml->LoadFromData(Text, TKestCustomDataGrid::LayoutLimits));
+        return Xml;
+    };
+    const QByteArray File = "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"1.0\"><Vorlan:Columns>"
+                            "<Vorlan:Column ID=\"0\" Visible=\"False\"><Vorlan:TabularData VisualIndex=\"2\"/></Vorlan:Column>"
+                            "</Vorlan:Columns></Vorlan:GridStorage>";
+    const auto Xml = Document(File);
+    EXPECT_TRUE(View.CheckLayout(Xml->DocumentElement()));
+    EXPECT_TRUE(View.GetColumn(0)->IsVisible());
+    EXPECT_EQ(View.GetColumnVisualIndex(View.GetColumn(0)), 0);
+    EXPECT_FALSE(View.CheckLayout(Document(QByteArray(File).replace("VisualIndex=\"2\"", "VisualIndex=\"3\""))->DocumentElement()));
+    EXPECT_TRUE(View.CheckColumnBaseLayout(Xml->DocumentElement().FirstChild(QStringLiteral("Vorlan:Columns")).FirstChild(QStringLiteral("Vorlan:Column"))));
+    EXPECT_FALSE(View.CheckColumnBaseLayout(Document("<Vorlan:Column ID=\"0\" Visible=\"no\"/>")->DocumentElement()));
+    // Applied: the column's place stays within the range the view gives it.
+    ASSERT_TRUE(View.LoadLayout(Xml->DocumentElement()));
+    EXPECT_FALSE(View.GetColumn(0)->IsVisible());
+    EXPECT_EQ(View.GetColumnVisualIndex(View.GetColumn(0)), 0);
 }

@@ -153,7 +153,8 @@ void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool 
     InViewUpdate(*this, [&] {
         TreeChanged();
         MarkColumnsChanged();
-        GetLayout()->ColumnVisibleChanged(Band, Visible);
+        if (GetLayout())
+            GetLayout()->ColumnVisibleChanged(Band, Visible);
         std::vector<TKestGridColumnBase *> Children;
         CollectNestedColumns(Band, Children, false);
         // What stays hidden by its own flag is told so.

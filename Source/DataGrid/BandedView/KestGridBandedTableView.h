@@ -98,6 +98,8 @@ public:
     bool LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node) override;
     std::vector<bool> ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Items,
                                              int KeepUpToVisualIndex) const override;
+    void GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const override;
+    void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const override;
 
     // --- virtual operations added --------------------------------------------------------
     // Moves Column into header row Row of its band (at most one row below the last used
@@ -174,6 +176,16 @@ protected:
     void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const override;
 
 private:
+    // The layout file (KestGridBandedLayoutFile.cpp): what a load would make of the bands
+    // and the columns' bands, read and checked whole before anything changes.
+    struct TLayoutPlan;
+    bool ReadBandPlans(const TXmlNode &Node, TLayoutPlan &Plan) const;
+    bool CheckBandTree(const TLayoutPlan &Plan) const;
+    bool ReadColumnPlans(const TXmlNode &Node, TLayoutPlan &Plan) const;
+    void ApplyBandTree(const TLayoutPlan &Plan);
+    void ApplyColumnPlans(const TLayoutPlan &Plan);
+    void ApplyBandPlans(const TLayoutPlan &Plan);
+
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);
@@ -188,6 +200,7 @@ private:
     int FTopLayouterRowCount = 0;
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
     unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
+    const TLayoutPlan *FLoadPlan = nullptr; // while a load checks the table view's part
 };
 
 // Registers the banded view and its options with the class registry and installs the

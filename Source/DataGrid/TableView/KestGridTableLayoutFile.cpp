@@ -238,6 +238,34 @@ bool TKestGridTableView::LoadColumnBaseLayout(TKestGridColumnBase *Column, const
     return true;
 }
 
+bool TKestGridTableView::CheckColumnBaseLayout(const TXmlNode &Node) const
+{
+    bool Failed = false;
+    const TAttributeReader Reader(Node, Failed);
+    Reader.Icon(QStringLiteral("IconApperance"));
+    Reader.Integer(QStringLiteral("TextAlignment"), 0, 2);
+    Reader.Integer(QStringLiteral("TextElideMode"), 0, 3);
+    Reader.Boolean(QStringLiteral("Visible"));
+    return !Failed;
+}
+
+void TKestGridTableView::GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const
+{
+    Min = 0;
+    Max = GetMaxVisualIndex(Column);
+}
+
+void TKestGridTableView::GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const
+{
+    First = 0;
+    Last = GetMaxVisualIndex(Column);
+}
+
+QString LayoutWidthText(float Width)
+{
+    return WidthText(Width);
+}
+
 // One column's tabular data on its own (the banded view calls it after its band data).
 bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node)
 {
@@ -265,6 +293,11 @@ bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXm
 
 bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
 {
+    return LoadTableLayout(Node, true);
+}
+
+bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
+{
     bool Failed = false;
     std::vector<TColumnPlan> Plans;
     std::map<int, bool> SeenIDs;
@@ -284,8 +317,11 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
         Plan.Visible = Base.Boolean(QStringLiteral("Visible"));
         const TAttributeReader Data(Item.FirstChild(TabularName), Failed);
         // An unknown column is skipped: its position is only checked to be a number.
-        const int MaxVisual = Plan.Column ? GetMaxVisualIndex(Plan.Column) : std::numeric_limits<int>::max();
-        Plan.VisualIndex = Data.Integer(QStringLiteral("VisualIndex"), 0, MaxVisual);
+        int MinVisual = 0;
+        int MaxVisual = std::numeric_limits<int>::max();
+        if (Plan.Column)
+            GetLayoutVisualIndexLimits(Plan.Column, MinVisual, MaxVisual);
+        Plan.VisualIndex = Data.Integer(QStringLiteral("VisualIndex"), MinVisual, MaxVisual);
         Plan.Width = Data.Number(QStringLiteral("Width"));
         Plan.SortOrder = Data.Integer(QStringLiteral("SortOrder"), 0, 2);
         Plan.GroupIndex = Data.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);
@@ -301,8 +337,8 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
     Options.GroupsHeader = OptionsReader.Boolean(QStringLiteral("GroupsHeader"));
     Options.FooterSummary = OptionsReader.Boolean(QStringLiteral("FooterSummary"));
     Options.GroupSummary = OptionsReader.Integer(QStringLiteral("GroupSummary"), 0, 2);
-    if (Failed)
-        return false;
+    if (Failed || !Apply)
+        return !Failed;
 
     InViewUpdate(*this, [&] {
         for (const TColumnPlan &Plan : Plans) {
@@ -322,9 +358,14 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
                 Order.push_back(&Plan);
         std::stable_sort(Order.begin(), Order.end(),
                          [](const TColumnPlan *A, const TColumnPlan *B) { return *A->VisualIndex < *B->VisualIndex; });
-        for (const TColumnPlan *Plan : Order)
-            if (*Plan->VisualIndex != GetColumnVisualIndex(Plan->Column))
-                SetColumnVisualIndex(Plan->Column, *Plan->VisualIndex);
+        for (const TColumnPlan *Plan : Order) {
+            int First = 0;
+            int Last = 0;
+            GetLayoutVisualIndexRange(Plan->Column, First, Last);
+            const int Target = std::clamp(*Plan->VisualIndex, First, Last);
+            if (Target != GetColumnVisualIndex(Plan->Column))
+                SetColumnVisualIndex(Plan->Column, Target);
+        }
         for (const TColumnPlan &Plan : Plans)
             if (Plan.Width && *Plan.Width != Plan.Column->GetWidth())
                 Plan.Column->SetWidth(*Plan.Width);

@@ -233,6 +233,13 @@ public:
     // The four column base attributes of the layout file, on a column or band element.
     bool SaveColumnBaseLayout(TKestGridColumnBase *Column, TXmlNode &Node);
     bool LoadColumnBaseLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
+    // Whether Node's column base attributes would load (nothing is applied).
+    bool CheckColumnBaseLayout(const TXmlNode &Node) const;
+    // The "VisualIndex" values a layout file may give Column (the table view: the places
+    // of its visual order).
+    virtual void GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const;
+    // The places a loaded "VisualIndex" of Column is kept within.
+    virtual void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
 
     void SelectAll();
     void DeselectAll();
@@ -308,6 +315,10 @@ protected:
     // Appends the shown columns in the order of the left-to-right walk (the cache of
     // ShownColumns is built from it).
     virtual void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const;
+    // The table view's part of a layout file (columns and options): read and checked
+    // whole, then applied in one update when Apply; without, only the answer whether it
+    // would load, with nothing changed.
+    bool LoadTableLayout(const TXmlNode &Node, bool Apply);
 
 private:
     void FreeColumnFilterPopups();
@@ -320,6 +331,10 @@ private:
     mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
     mutable bool FShownColumnsValid = false;
 };
+
+// A width as the layout file writes it: the shortest '.'-separated form that reads back
+// to the same float.
+QString LayoutWidthText(float Width);
 
 using TKestGridViewInstanceFactory = std::unique_ptr<TKestGridViewBase> (*)(TKestCustomDataGrid &Grid);
 
