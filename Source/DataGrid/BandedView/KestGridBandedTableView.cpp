@@ -33,13 +33,14 @@ TKestGridBandedTableView::TKestGridBandedTableView(TKestCustomDataGrid *Grid) : 
 {
 }
 
-// A view freed without DestroyView still has its bands: the columns must not reach them
-// once they are gone.
+// A view freed without DestroyView tears its graphics down while it is still a banded
+// view: the bands go before the columns that refer to them.
 TKestGridBandedTableView::~TKestGridBandedTableView()
 {
-    for (const auto &Band : FBandList)
-        for (TKestGridBandedTableColumn *Column : Band->FNestedCols)
-            Column->FParentBand = nullptr;
+    if (!IsViewDestroying()) {
+        FViewStates = {gstViewDestroying};
+        TKestGridBandedTableView::DestroyViewGraphics();
+    }
 }
 
 std::unique_ptr<TKestGridViewBase> TKestGridBandedTableView::CreateInstance(TKestCustomDataGrid &Grid)

@@ -65,7 +65,15 @@ TKestGridTableView::TKestGridTableView(TKestCustomDataGrid *Grid) : TKestGridVie
 {
 }
 
-TKestGridTableView::~TKestGridTableView() = default;
+// A view freed without DestroyView tears its graphics down while it is still a table view:
+// its columns leave the visual order as they go.
+TKestGridTableView::~TKestGridTableView()
+{
+    if (!IsViewDestroying()) {
+        FViewStates = {gstViewDestroying};
+        TKestGridTableView::DestroyViewGraphics();
+    }
+}
 
 std::unique_ptr<TKestGridViewBase> TKestGridTableView::CreateInstance(TKestCustomDataGrid &Grid)
 {
