@@ -9,7 +9,7 @@
 //     QTableView showing the same cells: 10 columns of the same width and twice the rows
 //     of the same height (goal: at most QTableView's time)
 
-#include "BenchRatioReporter.h"
+#include "BenchWidgetMain.h"
 
 #include "GridModel/MemoryTestModel.h"
 #include "GridTableView/TextRepository.h"
@@ -151,6 +151,7 @@ struct THeaderRelayout
         if (Type == TKestCustomDataGrid::BandedTableView)
             ArrangeBands(Grid.Banded(), 5, 2);
         Grid.Layout();
+        ShowLaidOut(*Grid.Grid);
     }
     void operator()()
     {
@@ -178,7 +179,7 @@ struct TScrollSteps
     {
         ArrangeBands(Grid.Banded(), 2, 1);
         Grid.Layout();
-        Grid.Grid->RenderToImage(1.0f);
+        ShowLaidOut(*Grid.Grid);
         Bar = Grid.View().TableLayout()->ScrollVer();
         Last = Bar->Max() / TKestGridVirtualRowsLayout::ScrollUnitsPerRow;
     }
@@ -190,6 +191,8 @@ struct TScrollSteps
         Bar->SetValue(Row * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
         Grid.View().TableLayout()->DeferredRowsUpdate();
         benchmark::DoNotOptimize(Grid.Grid->RenderToImage(1.0f));
+        // Back in the event loop the view lets go of the rows it no longer shows.
+        RunEventLoopOnce();
     }
     TBenchGrid Grid;
     TScroll Kind;
@@ -246,6 +249,8 @@ void BM_FullRepaint_BandedOverQTableView(benchmark::State &State)
     Table.verticalHeader()->setDefaultSectionSize(Line);
     for (int Column = 0; Column < LineColumns; ++Column)
         Table.setColumnWidth(Column, RepaintWidth / LineColumns);
+    ShowLaidOut(*Grid.Grid);
+    ShowLaidOut(Table);
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
     Grid.Grid->render(&Image);
     Table.render(&Image);
