@@ -207,8 +207,14 @@ TEST(TableViewHooks, ALayoutCanBeCheckedWithoutApplyingAndItsPlacesKeptInARange)
     EXPECT_TRUE(View.GetColumn(0)->IsVisible());
     EXPECT_EQ(View.GetColumnVisualIndex(View.GetColumn(0)), 0);
     EXPECT_FALSE(View.CheckLayout(Document(QByteArray(File).replace("VisualIndex=\"2\"", "VisualIndex=\"3\""))->DocumentElement()));
-    EXPECT_TRUE(View.CheckColumnBaseLayout(Xml->DocumentElement().FirstChild(QStringLiteral("Vorlan:Columns")).FirstChild(QStringLiteral("Vorlan:Column"))));
-    EXPECT_FALSE(View.CheckColumnBaseLayout(Document("<Vorlan:Column ID=\"0\" Visible=\"no\"/>")->DocumentElement()));
+    QString Error;
+    EXPECT_TRUE(View.CheckColumnBaseLayout(
+        Xml->DocumentElement().FirstChild(QStringLiteral("Vorlan:Columns")).FirstChild(QStringLiteral("Vorlan:Column")),
+        QStringLiteral("column 0"), Error));
+    EXPECT_TRUE(Error.isEmpty());
+    EXPECT_FALSE(View.CheckColumnBaseLayout(Document("<Vorlan:Column ID=\"0\" Visible=\"no\"/>")->DocumentElement(),
+                                            QStringLiteral("column 0"), Error));
+    EXPECT_EQ(Error, QStringLiteral("The layout element column 0 has Visible=\"no\": it must be \"True\" or \"False\"."));
     // Applied: the column's place stays within the range the view gives it.
     ASSERT_TRUE(View.LoadLayout(Xml->DocumentElement()));
     EXPECT_FALSE(View.GetColumn(0)->IsVisible());

@@ -28,12 +28,12 @@
 #include "KestGridBandedTableView.h"
 
 #include "KestGridBandedTableColumn.h"
+#include "KestGridLayoutAttributeReader.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableBand.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -46,34 +46,14 @@ const QString BandedDataName = QStringLiteral("Vorlan:BandedData");
 const QString ColumnsElementName = QStringLiteral("Vorlan:Columns");
 const QString ColumnElementName = QStringLiteral("Vorlan:Column");
 
-// The value of an attribute, or none when it is absent; Failed when it is present but no
-// whole number within Min .. Max (or no finite number from 0 on, for widths).
-std::optional<int> WholeNumber(const TXmlNode &Element, const QString &Name, long long Min, long long Max, bool &Failed)
+QString BandElementName(int ID)
 {
-    if (!Element.HasAttribute(Name))
-        return std::nullopt;
-    bool Ok = false;
-    const long long Value = Element.Attribute(Name).trimmed().toLongLong(&Ok);
-    if (!Ok || Value < Min || Value > Max) {
-        Failed = true;
-        return std::nullopt;
-    }
-    return int(Value);
+    return QStringLiteral("\"%1\" %2").arg(BandName).arg(ID);
 }
 
-std::optional<float> Width(const TXmlNode &Element, const QString &Name, bool &Failed)
+QString BandedDataElementName(int ID)
 {
-    if (!Element.HasAttribute(Name))
-        return std::nullopt;
-    const QByteArray Text = Element.Attribute(Name).trimmed().toLatin1();
-    float Value = 0;
-    const auto Result = std::from_chars(Text.constData(), Text.constData() + Text.size(), Value);
-    if (Text.isEmpty() || Result.ec != std::errc() || Result.ptr != Text.constData() + Text.size() ||
-        !std::isfinite(Value) || Value < 0) {
-        Failed = true;
-        return std::nullopt;
-    }
-    return Value;
+    return QStringLiteral("\"%1\" of column %2").arg(BandedDataName).arg(ID);
 }
 
 } // namespace
@@ -96,6 +76,15 @@ struct TKestGridBandedTableView::TLayoutPlan
         std::optional<int> BandIndex;
         std::optional<int> RowIndex;
         std::optional<int> RowSpan;
+
+        // Reads "BID", "RowIndex" (below ColumnCount) and "RowSpan"; False on a bad value.
+        bool Read(const TKestGridLayoutAttributeReader &Reader, int ColumnCount)
+        {
+            BandIndex = Reader.Integer(QStringLiteral("BID"), -1, std::numeric_limits<int>::max());
+            RowIndex = Reader.Integer(QStringLiteral("RowIndex"), 0, std::max(0, ColumnCount - 1));
+            RowSpan = Reader.Integer(QStringLiteral("RowSpan"), 1, MaxRowSpan);
+            return !Reader.Failed();
+        }
     };
 
     bool HasBands = false;
@@ -158,28 +147,40 @@ bool TKestGridBandedTableView::SaveColumnLayout(TKestGridColumnBase *Column, TXm
 // ---------------------------------------------------------------------------------
 // Loading
 
-bool TKestGridBandedTableView::ReadBandPlans(const TXmlNode &Node, TLayoutPlan &Plan) const
+bool TKestGridBandedTableView::ReadBandPlans(const TXmlNode &Node, TLayoutPlan &Plan, QString &Error) const
 {
+    constexpr int Most = std::numeric_limits<int>::max();
     const TXmlNode BandsNode = Node.FirstChild(BandsName);
     Plan.HasBands = !BandsNode.IsNull();
     for (const auto &Band : FBandList)
         Plan.Parents[Band.get()] = Band->GetParentBand();
-    bool Failed = false;
     std::set<int> Seen;
+    int Position = 0;
     for (TXmlNode Item = BandsNode.FirstChild(BandName); !Item.IsNull(); Item = Item.NextSibling(BandName)) {
+        ++Position;
         if (!Item.HasAttribute(QStringLiteral("ID")))
             continue;
-        const std::optional<int> ID = WholeNumber(Item, QStringLiteral("ID"), 0, INT32_MAX, Failed);
-        if (Failed || !Seen.insert(*ID).second)
+        const QString Unnamed = QStringLiteral("\"%1\" number %2").arg(BandName).arg(Position);
+        const std::optional<int> ID = TKestGridLayoutAttributeReader(Item, Unnamed, Error).Integer(QStringLiteral("ID"), 0, Most);
+        if (!ID)
             return false;
+        if (!Seen.insert(*ID).second) {
+            Error = QStringLiteral("The layout element %1 repeats the \"ID\" %2 of an earlier band.").arg(Unnamed).arg(*ID);
+            return false;
+        }
+        const TKestGridLayoutAttributeReader Reader(Item, BandElementName(*ID), Error);
         TLayoutPlan::TBandPlan Band;
         Band.Band = GetBand(*ID);
         Band.Element = Item;
-        Band.ParentIndex = WholeNumber(Item, QStringLiteral("BID"), -1, INT32_MAX, Failed);
-        Band.Width = Width(Item, QStringLiteral("Width"), Failed);
-        Band.VisualIndex = WholeNumber(Item, QStringLiteral("VisualIndex"), 0, INT32_MAX, Failed);
-        if (Failed || !CheckColumnBaseLayout(Item) || (Band.ParentIndex && *Band.ParentIndex == *ID))
+        Band.ParentIndex = Reader.Integer(QStringLiteral("BID"), -1, Most);
+        Band.Width = Reader.Number(QStringLiteral("Width"), 0);
+        Band.VisualIndex = Reader.Integer(QStringLiteral("VisualIndex"), 0, Most);
+        if (Reader.Failed() || !CheckColumnBaseLayout(Item, BandElementName(*ID), Error))
             return false;
+        if (Band.ParentIndex && *Band.ParentIndex == *ID) {
+            Error = QStringLiteral("The layout element %1 names itself as its parent band.").arg(BandElementName(*ID));
+            return false;
+        }
         // A band the view does not have is skipped; a parent of no band changes nothing.
         if (!Band.Band)
             continue;
@@ -192,23 +193,34 @@ bool TKestGridBandedTableView::ReadBandPlans(const TXmlNode &Node, TLayoutPlan &
 
 // The tree the plan gives must end at root bands, and every band's place must be one of its
 // siblings' places there.
-bool TKestGridBandedTableView::CheckBandTree(const TLayoutPlan &Plan) const
+bool TKestGridBandedTableView::CheckBandTree(const TLayoutPlan &Plan, QString &Error) const
 {
     for (const auto &Band : FBandList) {
         int Steps = GetBandCount();
         for (const TKestGridTableBand *Above = Plan.Parents.at(Band.get()); Above; Above = Plan.Parents.at(Above))
-            if (Above == Band.get() || --Steps < 0)
+            if (Above == Band.get() || --Steps < 0) {
+                Error = QStringLiteral("The layout file nests band %1 inside itself through its parent bands.")
+                            .arg(IndexOfBand(Band.get()));
                 return false;
+            }
     }
     std::map<const TKestGridTableBand *, int> Siblings; // parent (none: roots) -> bands under it
     for (const auto &[Band, Parent] : Plan.Parents)
         ++Siblings[Parent];
-    return std::all_of(Plan.Bands.begin(), Plan.Bands.end(), [&](const TLayoutPlan::TBandPlan &Band) {
-        return !Band.VisualIndex || *Band.VisualIndex < Siblings[Plan.Parents.at(Band.Band)];
-    });
+    for (const TLayoutPlan::TBandPlan &Band : Plan.Bands) {
+        const int Count = Siblings[Plan.Parents.at(Band.Band)];
+        if (Band.VisualIndex && *Band.VisualIndex >= Count) {
+            Error = QStringLiteral("The layout element %1 has VisualIndex=\"%2\": it must be a whole number from 0 to %3.")
+                        .arg(BandElementName(IndexOfBand(Band.Band)))
+                        .arg(*Band.VisualIndex)
+                        .arg(Count - 1);
+            return false;
+        }
+    }
+    return true;
 }
 
-bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan &Plan) const
+bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan &Plan, QString &Error) const
 {
     std::vector<TKestGridTableBand *> Order; // the bands in band-list order
     for (const auto &Band : FBandList)
@@ -217,22 +229,18 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
     for (int Index = 0; Index < GetColumnCount(); ++Index)
         if (TKestGridBandedTableColumn *Column = AsBandedColumn(GetColumn(Index)))
             Bands[Column] = Column->GetParentBand() ? BottomBandOf(Plan.Parents, Order, Column->GetParentBand()) : nullptr;
-    bool Failed = false;
     const TXmlNode ColumnsNode = Node.FirstChild(ColumnsElementName);
     for (TXmlNode Item = ColumnsNode.FirstChild(ColumnElementName); !Item.IsNull();
          Item = Item.NextSibling(ColumnElementName)) {
         // The table view's part checks the IDs themselves.
-        bool BadID = false;
-        const std::optional<int> ID = WholeNumber(Item, QStringLiteral("ID"), 0, INT32_MAX, BadID);
+        bool Ok = false;
+        const int ID = Item.Attribute(QStringLiteral("ID")).trimmed().toInt(&Ok);
         const TXmlNode Data = Item.FirstChild(BandedDataName);
-        if (!ID || Data.IsNull())
+        if (!Ok || ID < 0 || Data.IsNull())
             continue;
         TLayoutPlan::TBandedColumnPlan Column;
-        Column.Column = AsBandedColumn(GetColumnByModelColumn(*ID));
-        Column.BandIndex = WholeNumber(Data, QStringLiteral("BID"), -1, INT32_MAX, Failed);
-        Column.RowIndex = WholeNumber(Data, QStringLiteral("RowIndex"), 0, std::max(0, GetColumnCount() - 1), Failed);
-        Column.RowSpan = WholeNumber(Data, QStringLiteral("RowSpan"), 1, MaxRowSpan, Failed);
-        if (Failed)
+        Column.Column = AsBandedColumn(GetColumnByModelColumn(ID));
+        if (!Column.Read(TKestGridLayoutAttributeReader(Data, BandedDataElementName(ID), Error), GetColumnCount()))
             return false;
         if (!Column.Column)
             continue;
@@ -253,8 +261,9 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
 bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
 {
     TLayoutPlan Plan;
-    if (!ReadBandPlans(Node, Plan) || !CheckBandTree(Plan) || !ReadColumnPlans(Node, Plan))
-        return false;
+    QString Error;
+    if (!ReadBandPlans(Node, Plan, Error) || !CheckBandTree(Plan, Error) || !ReadColumnPlans(Node, Plan, Error))
+        return RefuseLayout(Error);
     // The table view's part is checked against the bands as they will be, and read again
     // the same way when it applies.
     struct TPlanScope
@@ -362,19 +371,19 @@ bool TKestGridBandedTableView::LoadColumnLayout(TKestGridColumnBase *Column, con
     const TXmlNode Data = Node.FirstChild(BandedDataName);
     if (!Banded || Data.IsNull())
         return true;
-    bool Failed = false;
-    const auto Band = WholeNumber(Data, QStringLiteral("BID"), -1, INT32_MAX, Failed);
-    const auto Row = WholeNumber(Data, QStringLiteral("RowIndex"), 0, std::max(0, GetColumnCount() - 1), Failed);
-    const auto Span = WholeNumber(Data, QStringLiteral("RowSpan"), 1, MaxRowSpan, Failed);
-    if (Failed)
-        return false;
+    QString Error;
+    const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
+    TLayoutPlan::TBandedColumnPlan Plan;
+    if (!Plan.Read(TKestGridLayoutAttributeReader(Data, BandedDataElementName(Binding ? Binding->GetColumn() : -1), Error),
+                   GetColumnCount()))
+        return RefuseLayout(Error);
     InViewUpdate(*this, [&] {
-        if (Band && *Band != Banded->GetBandIndex())
-            Banded->SetBandIndex(*Band);
-        if (Row && *Row != Banded->GetRowIndex())
-            Banded->SetRowIndex(*Row);
-        if (Span && *Span != Banded->GetRowSpan())
-            Banded->SetRowSpan(*Span);
+        if (Plan.BandIndex && *Plan.BandIndex != Banded->GetBandIndex())
+            Banded->SetBandIndex(*Plan.BandIndex);
+        if (Plan.RowIndex && *Plan.RowIndex != Banded->GetRowIndex())
+            Banded->SetRowIndex(*Plan.RowIndex);
+        if (Plan.RowSpan && *Plan.RowSpan != Banded->GetRowSpan())
+            Banded->SetRowSpan(*Plan.RowSpan);
     });
     return true;
 }

@@ -92,6 +92,9 @@ public:
     float GetColumnMinWidth(const TKestGridTableColumnBase *Item) const override;
     float GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const override;
     void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const override;
+    // Nothing to gather: the fixed kinds live in the root bands, and setting one moves its
+    // root band to its block at once.
+    void GatherFixedBlocks() override {}
     bool HasGroupIndent(const TKestGridColumnBase *Item) const override;
     int GetTopLayouterRowCount() const override { return FTopLayouterRowCount; }
     bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node) override;
@@ -179,9 +182,10 @@ private:
     // The layout file (KestGridBandedLayoutFile.cpp): what a load would make of the bands
     // and the columns' bands, read and checked whole before anything changes.
     struct TLayoutPlan;
-    bool ReadBandPlans(const TXmlNode &Node, TLayoutPlan &Plan) const;
-    bool CheckBandTree(const TLayoutPlan &Plan) const;
-    bool ReadColumnPlans(const TXmlNode &Node, TLayoutPlan &Plan) const;
+    // Each answers False with Error naming the element, the attribute and the rule.
+    bool ReadBandPlans(const TXmlNode &Node, TLayoutPlan &Plan, QString &Error) const;
+    bool CheckBandTree(const TLayoutPlan &Plan, QString &Error) const;
+    bool ReadColumnPlans(const TXmlNode &Node, TLayoutPlan &Plan, QString &Error) const;
     void ApplyBandTree(const TLayoutPlan &Plan);
     void ApplyColumnPlans(const TLayoutPlan &Plan);
     void ApplyBandPlans(const TLayoutPlan &Plan);

@@ -202,6 +202,12 @@ public:
     // first / last and for a column not in the list.
     TKestGridColumnBase *GetPrevVisibleColumn(const TKestGridColumnBase *Column) const;
     TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Column) const;
+    // Keeps the left-fixed columns first and the right-fixed ones last in the visual order
+    // (hidden ones included), each block and the columns between in their present order.
+    virtual void GatherFixedBlocks();
+    // The visual indexes that the block of Column's fixed kind spans once the blocks are
+    // gathered; a column takes a place in its own block only, as a drag gives it.
+    void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
     // Ignores a width equal to the current one or outside the column's limits.
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
@@ -233,12 +239,14 @@ public:
     // The four column base attributes of the layout file, on a column or band element.
     bool SaveColumnBaseLayout(TKestGridColumnBase *Column, TXmlNode &Node);
     bool LoadColumnBaseLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
-    // Whether Node's column base attributes would load (nothing is applied).
-    bool CheckColumnBaseLayout(const TXmlNode &Node) const;
+    // Whether Node's column base attributes would load (nothing is applied); when not,
+    // Error names Where, the attribute and what its value must be.
+    bool CheckColumnBaseLayout(const TXmlNode &Node, const QString &Where, QString &Error) const;
     // The "VisualIndex" values a layout file may give Column (the table view: the places
     // of its visual order).
     virtual void GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const;
-    // The places a loaded "VisualIndex" of Column is kept within.
+    // The places a loaded "VisualIndex" of Column is kept within (the table view: its
+    // fixed block once the blocks are gathered).
     virtual void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
 
     void SelectAll();
