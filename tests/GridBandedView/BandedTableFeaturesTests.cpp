@@ -1,5 +1,5 @@
 // What the table view does keeps working in the banded view: sorting by a header click (a
-// band's click does nothing), footers and group summaries under their columns' lines,
+// band's click does nothing), grouping by a drag to the group panel, footers and group summaries under their columns' lines,
 // frozen rows, zoom, cell buttons, editing in a cell of a second line, and automatic row
 // heights per cell line.
 
@@ -53,6 +53,31 @@ TEST(BandedTableFeatures, AHeaderClickSortsAndABandClickDoesNothing)
     EXPECT_EQ(Grid.Column(1).GetSortOrder(), SortDescending);
     EXPECT_EQ(Grid.Column(2).GetSortOrder(), SortNone);
     EXPECT_EQ(Grid.View().GetGroupColumnCount(), 0);
+}
+
+TEST(BandedTableFeatures, GroupingByDragToTheGroupPanelAndBack)
+{
+    TBandedTestGrid Grid(4, 10);
+    TwoBandsTwoRows(Grid);
+    // A column of the second line groups and hides; its band keeps its place for it.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, 5), Grid.GroupPanelPoint(40));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1}));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 [C1/1]) B(C2 C3)"));
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    Grid.Layout();
+
+    // A band cannot group: the panel refuses it.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Band(1), 10, 5), Grid.GroupPanelPoint(200));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1}));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 [C1/1]) B(C2 C3)"));
+    Grid.Layout();
+
+    // The tab dropped onto a column of the other band ungroups it and shows it there.
+    DragAndDrop(Grid.Grid(), Grid.TabPoint(0, 10), Grid.CellPoint(Grid.Column(2), 5, 5));
+    EXPECT_TRUE(Grid.GroupOrder().empty());
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0) B(C1 C2 C3)"));
+    EXPECT_EQ(Grid.TreeFault(), QString());
 }
 
 TEST(BandedTableFeatures, FooterAndGroupSummariesSitOnTheirColumnsLines)

@@ -1,6 +1,7 @@
 #include "TableTestGrid.h"
 
 #include "KestGridFieldChooser.h"
+#include "KestGridGroupPanel.h"
 #include "KestGridSortRules.h"
 
 #include <QApplication>
@@ -118,6 +119,18 @@ QImage TTableTestGrid::Render() const
 TPoint TTableTestGrid::CellPoint(int Index, int X, int Y) const
 {
     return Cell(Index).MapToSite(TPoint(X, Y));
+}
+
+TPoint TTableTestGrid::GroupPanelPoint(int X) const
+{
+    const TKestGridGroupPanelPrimitive *Panel = View().GetLayout()->GroupPanel();
+    return Panel->MapToSite(TPoint(X, Panel->GetHeight() / 2));
+}
+
+TPoint TTableTestGrid::TabPoint(int GroupIndex, int X) const
+{
+    const TKestGridTabColumnPrimitive *Tab = View().GetLayout()->GroupPanel()->GetColumnTab(GroupIndex);
+    return Tab->MapToSite(TPoint(X, Tab->GetHeight() / 2));
 }
 
 TKestGridFieldChooserPrimitive &TTableTestGrid::OpenFieldChooser() const

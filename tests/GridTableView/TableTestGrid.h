@@ -53,6 +53,10 @@ public:
     TPoint CellPoint(int Index, int X, int Y) const;
     // Opens the field chooser listing every column (shown ones too), laid out.
     TKestGridFieldChooserPrimitive &OpenFieldChooser() const;
+    // A point X from the left of the group panel, halfway down.
+    TPoint GroupPanelPoint(int X) const;
+    // A point X from the left of the tab of group GroupIndex, halfway down.
+    TPoint TabPoint(int GroupIndex, int X) const;
 
 private:
     std::unique_ptr<TMemoryTestModel> FModel;
