@@ -21,8 +21,6 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestScrollable.h"
 
-#include <QApplication>
-#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QStandardItemModel>
@@ -30,7 +28,6 @@
 
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 
@@ -265,44 +262,19 @@ SIDE_BY_SIDE(BM_ScrollOnePage_MillionOverThousand)->MinTime(0.5);
 SIDE_BY_SIDE(BM_ScrollJump_MillionOverThousand)->MinTime(0.5);
 SIDE_BY_SIDE(BM_FullRepaint_BandedOverQTableView)->MinTime(0.5);
 
-// Keeps the median "ratio" counter of every benchmark for the summary at the end.
-class TSideBySideReporter : public TBenchRatioReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &Runs) override
-    {
-        TBenchRatioReporter::ReportRuns(Runs);
-        for (const Run &R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median" && R.counters.count("ratio"))
-                Ratios[R.run_name.function_name] = R.counters.at("ratio").value;
-    }
-    void Print(const char *Name, const char *Title, const char *Goal) const
-    {
-        if (const auto It = Ratios.find(Name); It != Ratios.end())
-            std::printf("%-52s %7.3f   (%s)\n", Title, It->second, Goal);
-    }
-
-private:
-    std::map<std::string, double> Ratios;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    QApplication::setFont(QFont("DejaVu Sans", 9));
-    benchmark::Initialize(&argc, argv);
-    TSideBySideReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    std::printf("\nRatios measured side by side in this run (thread CPU time, medians of 5):\n");
-    Reporter.Print("BM_HeaderRelayout_BandedOverTable", "Header relayout, banded / table", "<= 1.5");
-    Reporter.Print("BM_ScrollOneRow_MillionOverThousand", "Scroll one row, 1,000,000 / 1,000 records", "<= 1.1");
-    Reporter.Print("BM_ScrollOnePage_MillionOverThousand", "Scroll one page, 1,000,000 / 1,000 records", "<= 1.1");
-    Reporter.Print("BM_ScrollJump_MillionOverThousand", "Scroll jump, 1,000,000 / 1,000 records", "<= 1.1");
-    Reporter.Print("BM_FullRepaint_BandedOverQTableView", "Full repaint 1920 x 1080, banded / QTableView", "<= 1.0");
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
+        // Medians of 5 repetitions of each side's thread CPU time per call.
+        const auto Ratio = [&Reporter](const char *Name, const char *Title, const char *Goal) {
+            Reporter.PrintCounterRatio(Title, Name, "a_us", Name, "b_us", Goal);
+        };
+        Ratio("BM_HeaderRelayout_BandedOverTable", "Header relayout, banded / table", "<= 1.5");
+        Ratio("BM_ScrollOneRow_MillionOverThousand", "Scroll one row, 1,000,000 / 1,000 records", "<= 1.1");
+        Ratio("BM_ScrollOnePage_MillionOverThousand", "Scroll one page, 1,000,000 / 1,000 records", "<= 1.1");
+        Ratio("BM_ScrollJump_MillionOverThousand", "Scroll jump, 1,000,000 / 1,000 records", "<= 1.1");
+        Ratio("BM_FullRepaint_BandedOverQTableView", "Full repaint 1920 x 1080, banded / QTableView", "<= 1.0");
+    });
 }

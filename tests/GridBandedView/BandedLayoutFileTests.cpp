@@ -1,8 +1,10 @@
 // The banded part of the grid layout file: the reference file byte for byte, save -> load
 // into a fresh view -> save byte for byte in any locale, files of the other view kind, and
-// hostile values refused with the view exactly as it was.
+// the table view's malformed files and hostile band values refused with a reason and the
+// view exactly as it was.
 
 #include "BandedTestGrid.h"
+#include "GridTableView/MalformedLayoutCases.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -11,22 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Save(TKestCustomDataGrid &Grid)
-{
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(Grid.SaveLayoutToStream(Buffer));
-    return Buffer.data();
-}
-
-bool Load(TKestCustomDataGrid &Grid, const QByteArray &Bytes)
-{
-    QBuffer Buffer;
-    Buffer.setData(Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    return Grid.LoadLayoutFromStream(Buffer);
-}
 
 // Bands B, C, D and E after "Band 1", the same in every grid of these tests.
 void AddBands(TBandedTestGrid &Grid)
@@ -89,7 +75,7 @@ TEST(BandedLayoutFile, TheReferenceFileByteForByte)
                                   "            <Vorlan:BandedData BID=\"0\" RowIndex=\"0\" RowSpan=\"1\"/>\n"
                                   "        </Vorlan:Column>\n")
                        .arg(Index);
-    EXPECT_EQ(QString::fromUtf8(Save(Grid.Grid())),
+    EXPECT_EQ(QString::fromUtf8(SaveLayoutBytes(Grid.Grid())),
               QString::fromLatin1(Reference).arg(TKestCustomDataGrid::LayoutNamespace, Columns));
 }
 
@@ -102,7 +88,7 @@ TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLoc
         AddBands(Source);
         Arrange(Source);
         const QString Tree = Source.Tree();
-        const QByteArray Bytes = Save(Source.Grid());
+        const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
         EXPECT_TRUE(Bytes.contains("Width=\"120.5\"")) << Locale.name().toStdString();
         EXPECT_TRUE(Bytes.contains("RowSpan=\"2\""));
 
@@ -115,11 +101,11 @@ TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLoc
         Target.Column(2).SetRowIndex(1);
         Target.Column(4).SetVisualIndex(0);
         Target.Layout();
-        ASSERT_TRUE(Load(Target.Grid(), Bytes));
+        ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes));
         Target.Layout();
         EXPECT_EQ(Target.Tree(), Tree);
         EXPECT_EQ(Target.TreeFault(), QString());
-        EXPECT_EQ(Save(Target.Grid()), Bytes) << Locale.name().toStdString();
+        EXPECT_EQ(SaveLayoutBytes(Target.Grid()), Bytes) << Locale.name().toStdString();
         EXPECT_FALSE(Target.View().IsLayoutLoading());
     }
     QLocale::setDefault(Previous);
@@ -130,10 +116,10 @@ TEST(BandedLayoutFile, BandWidthsAreShownWidths)
     TBandedTestGrid Source(2);
     Source.Options().SetZoomFactor(2);
     Source.Layout();
-    const QByteArray Bytes = Save(Source.Grid());
+    const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
     EXPECT_TRUE(Bytes.contains("<Vorlan:Band ID=\"0\" BID=\"-1\" Width=\"260\""));
     TBandedTestGrid Target(2);
-    ASSERT_TRUE(Load(Target.Grid(), Bytes));
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes));
     EXPECT_FLOAT_EQ(Target.Band(0).GetWidth(), 260);
 }
 
@@ -145,12 +131,12 @@ TEST(BandedLayoutFile, FilesOfTheOtherViewKind)
     Table.Column(3).SetVisualIndex(0);
     Table.Column(1).SetVisible(false);
     Table.View().GetOptions()->SetGroupsHeader(false);
-    const QByteArray TableBytes = Save(Table.Grid());
+    const QByteArray TableBytes = SaveLayoutBytes(Table.Grid());
     TBandedTestGrid Banded(4);
     TKestGridTableBand *B = Banded.View().AddBand(QStringLiteral("B"));
     Banded.Column(2).SetBandIndex(1);
     Banded.Column(3).SetBandIndex(1);
-    ASSERT_TRUE(Load(Banded.Grid(), TableBytes));
+    ASSERT_TRUE(LoadLayoutBytes(Banded.Grid(), TableBytes));
     EXPECT_EQ(Banded.Tree(), QStringLiteral("Band 1(C0 [C1]) B(C3 C2)"));
     EXPECT_EQ(Banded.View().GetRootBands().back(), B);
     EXPECT_FALSE(Banded.View().GetOptions()->GetGroupsHeader());
@@ -159,77 +145,83 @@ TEST(BandedLayoutFile, FilesOfTheOtherViewKind)
     Banded.Column(0).SetWidth(90);
     Banded.Layout();
     TTableTestGrid Other(4);
-    ASSERT_TRUE(Load(Other.Grid(), Save(Banded.Grid())));
+    ASSERT_TRUE(LoadLayoutBytes(Other.Grid(), SaveLayoutBytes(Banded.Grid())));
     EXPECT_FLOAT_EQ(Other.Column(0).GetWidth(), 90);
     EXPECT_FALSE(Other.Column(1).IsVisible());
 }
 
+// A file of band elements Bands and column 2's "Vorlan:BandedData" attributes Column2.
+#define BANDED(Bands, Column2)                                                                                    \
+    KEST_LAYOUT_HEAD "<Vorlan:Bands>" Bands "</Vorlan:Bands><Vorlan:Columns><Vorlan:Column ID=\"2\">"              \
+                     "<Vorlan:TabularData Width=\"99\"/><Vorlan:BandedData " Column2 "/></Vorlan:Column>"          \
+                     "</Vorlan:Columns>" KEST_LAYOUT_TAIL
+#define BAND(Attrs) "<Vorlan:Band " Attrs "/>"
+
 namespace {
 
-struct THostileCase
+// The table view's malformed files and those of the banded part: bands at a place beyond
+// their siblings, in cycles or under themselves, widths and rows that are no such values.
+std::vector<TMalformedCase> BandedMalformedCases()
 {
-    const char *Name;
-    const char *Bands;   // the content of "Vorlan:Bands"
-    const char *Column2; // the "Vorlan:BandedData" attributes of column 2
-};
-
-void PrintTo(const THostileCase &Case, std::ostream *Os)
-{
-    *Os << Case.Name;
+    std::vector<TMalformedCase> Cases = MalformedLayoutCases();
+    const std::vector<TMalformedCase> Banded = {
+        {"VisualIndexBeyondTheSiblings", BANDED(BAND("ID=\"1\" VisualIndex=\"4\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has VisualIndex=\"4\": it must be a whole number from 0 to 3"},
+        {"BandVisualIndexNegative", BANDED(BAND("ID=\"1\" VisualIndex=\"-1\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has VisualIndex=\"-1\""},
+        {"ABandItsOwnParent", BANDED(BAND("ID=\"3\" BID=\"3\""), "BID=\"2\""), "\"Vorlan:Band\" 3 names itself as its parent"},
+        {"ABandCycle", BANDED(BAND("ID=\"1\" BID=\"3\"") BAND("ID=\"3\" BID=\"1\""), "BID=\"2\""), "inside itself"},
+        {"ACycleThroughABandNotInTheFile", BANDED(BAND("ID=\"1\" BID=\"2\""), "BID=\"2\""), "nests band 1 inside itself"},
+        {"DuplicateBandID", BANDED(BAND("ID=\"1\"") BAND("ID=\"1\""), "BID=\"2\""),
+         "\"Vorlan:Band\" number 2 repeats the \"ID\" 1 of an earlier band"},
+        {"NonNumericBandID", BANDED(BAND("ID=\"one\""), "BID=\"2\""), "\"Vorlan:Band\" number 1 has ID=\"one\""},
+        {"ParentBelowMinusOne", BANDED(BAND("ID=\"1\" BID=\"-2\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has BID=\"-2\": it must be a whole number from -1"},
+        {"NaNBandWidth", BANDED(BAND("ID=\"1\" Width=\"nan\""), "BID=\"2\""), "Width=\"nan\": it must be a finite number"},
+        {"HugeBandWidth", BANDED(BAND("ID=\"1\" Width=\"1e400\""), "BID=\"2\""), "\"Vorlan:Band\" 1 has Width=\"1e400\""},
+        {"NegativeBandWidth", BANDED(BAND("ID=\"1\" Width=\"-20\""), "BID=\"2\""), "Width=\"-20\": it must be a number from 0 on"},
+        {"BadBandAttribute", BANDED(BAND("ID=\"1\" TextAlignment=\"9\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has TextAlignment=\"9\""},
+        {"RowSpanZero", BANDED(BAND("ID=\"1\""), "RowSpan=\"0\""),
+         "\"Vorlan:BandedData\" of column 2 has RowSpan=\"0\": it must be a whole number from 1 to 100"},
+        {"RowSpanNegative", BANDED(BAND("ID=\"1\""), "RowSpan=\"-5\""), "RowSpan=\"-5\""},
+        {"RowSpanHuge", BANDED(BAND("ID=\"1\""), "RowSpan=\"1000000\""), "RowSpan=\"1000000\""},
+        {"RowIndexMinusOne", BANDED(BAND("ID=\"1\""), "RowIndex=\"-1\""), "RowIndex=\"-1\": it must be a whole number from 0 to 3"},
+        {"RowIndexHuge", BANDED(BAND("ID=\"1\""), "RowIndex=\"1000000000\""), "RowIndex=\"1000000000\""},
+        {"ColumnParentBelowMinusOne", BANDED(BAND("ID=\"1\""), "BID=\"-7\""), "BID=\"-7\""},
+        {"NonNumericRow", BANDED(BAND("ID=\"1\""), "RowIndex=\"top\""), "RowIndex=\"top\""}};
+    Cases.insert(Cases.end(), Banded.begin(), Banded.end());
+    return Cases;
 }
 
-class HostileBandedLayout : public ::testing::TestWithParam<THostileCase>
+class MalformedBandedLayout : public ::testing::TestWithParam<TMalformedCase>
 {
 };
 
 } // namespace
 
-TEST_P(HostileBandedLayout, IsRefusedWithTheViewUnchanged)
+TEST_P(MalformedBandedLayout, IsRefusedWithAReasonAndTheViewUnchanged)
 {
     TBandedTestGrid Grid(4);
     AddBands(Grid);
     Grid.View().GetBand(2)->SetBandIndex(1);
     Grid.Column(2).SetBandIndex(2);
     Grid.Column(3).SetRowIndex(1);
+    Grid.Column(1).SetSortOrder(SortAscending);
     Grid.Layout();
-    const QByteArray Before = Save(Grid.Grid());
-    const QByteArray File = QByteArray("<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" "
-                                       "Version=\"1.0\"><Vorlan:Bands>") +
-                            GetParam().Bands +
-                            "</Vorlan:Bands><Vorlan:Columns><Vorlan:Column ID=\"2\"><Vorlan:TabularData Width=\"99\"/>"
-                            "<Vorlan:BandedData " +
-                            GetParam().Column2 + "/></Vorlan:Column></Vorlan:Columns></Vorlan:GridStorage>";
-    EXPECT_FALSE(Load(Grid.Grid(), File));
+    const QByteArray Before = SaveLayoutBytes(Grid.Grid());
+    EXPECT_FALSE(LoadLayoutBytes(Grid.Grid(), GetParam().Content));
+    const QString Error = Grid.Grid().GetLayoutError();
+    EXPECT_TRUE(Error.contains(QString::fromUtf8(GetParam().Error))) << Error.toStdString();
     Grid.Layout();
-    EXPECT_EQ(Save(Grid.Grid()), Before);
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Before);
+    EXPECT_EQ(Grid.TreeFault(), QString());
     EXPECT_FALSE(Grid.View().IsLayoutLoading());
 }
 
-#define BAND(Attrs) "<Vorlan:Band " Attrs "/>"
-
 INSTANTIATE_TEST_SUITE_P(
-    Values, HostileBandedLayout,
-    ::testing::Values(
-        THostileCase{"VisualIndexBeyondTheSiblings", BAND("ID=\"1\" VisualIndex=\"4\""), "BID=\"2\""},
-        THostileCase{"NegativeVisualIndex", BAND("ID=\"1\" VisualIndex=\"-1\""), "BID=\"2\""},
-        THostileCase{"ABandItsOwnParent", BAND("ID=\"3\" BID=\"3\""), "BID=\"2\""},
-        THostileCase{"ABandCycle", BAND("ID=\"1\" BID=\"3\"") BAND("ID=\"3\" BID=\"1\""), "BID=\"2\""},
-        THostileCase{"ACycleThroughABandNotInTheFile", BAND("ID=\"1\" BID=\"2\""), "BID=\"2\""},
-        THostileCase{"DuplicateBandID", BAND("ID=\"1\"") BAND("ID=\"1\""), "BID=\"2\""},
-        THostileCase{"NonNumericBandID", BAND("ID=\"one\""), "BID=\"2\""},
-        THostileCase{"ParentBelowMinusOne", BAND("ID=\"1\" BID=\"-2\""), "BID=\"2\""},
-        THostileCase{"NaNBandWidth", BAND("ID=\"1\" Width=\"nan\""), "BID=\"2\""},
-        THostileCase{"HugeBandWidth", BAND("ID=\"1\" Width=\"1e400\""), "BID=\"2\""},
-        THostileCase{"NegativeBandWidth", BAND("ID=\"1\" Width=\"-20\""), "BID=\"2\""},
-        THostileCase{"BadBandAttribute", BAND("ID=\"1\" TextAlignment=\"9\""), "BID=\"2\""},
-        THostileCase{"RowSpanZero", BAND("ID=\"1\""), "RowSpan=\"0\""},
-        THostileCase{"RowSpanNegative", BAND("ID=\"1\""), "RowSpan=\"-5\""},
-        THostileCase{"RowSpanHuge", BAND("ID=\"1\""), "RowSpan=\"1000000\""},
-        THostileCase{"RowIndexMinusOne", BAND("ID=\"1\""), "RowIndex=\"-1\""},
-        THostileCase{"RowIndexHuge", BAND("ID=\"1\""), "RowIndex=\"1000000000\""},
-        THostileCase{"ColumnParentBelowMinusOne", BAND("ID=\"1\""), "BID=\"-7\""},
-        THostileCase{"NonNumericRow", BAND("ID=\"1\""), "RowIndex=\"top\""}),
-    [](const ::testing::TestParamInfo<THostileCase> &Info) { return std::string(Info.param.Name); });
+    Values, MalformedBandedLayout, ::testing::ValuesIn(BandedMalformedCases()),
+    [](const ::testing::TestParamInfo<TMalformedCase> &Info) { return std::string(Info.param.Name); });
 
 TEST(BandedLayoutFile, AColumnPlaceBeyondItsBandIsRefused)
 {
@@ -237,15 +229,17 @@ TEST(BandedLayoutFile, AColumnPlaceBeyondItsBandIsRefused)
     AddBands(Grid);
     Grid.Column(3).SetBandIndex(1); // B holds one column
     Grid.Layout();
-    const QByteArray Before = Save(Grid.Grid());
+    const QByteArray Before = SaveLayoutBytes(Grid.Grid());
     const QByteArray File = "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" "
                             "Version=\"1.0\"><Vorlan:Bands/><Vorlan:Columns><Vorlan:Column ID=\"3\">"
                             "<Vorlan:TabularData VisualIndex=\"1\"/><Vorlan:BandedData BID=\"1\"/></Vorlan:Column>"
                             "</Vorlan:Columns></Vorlan:GridStorage>";
-    EXPECT_FALSE(Load(Grid.Grid(), File));
-    EXPECT_EQ(Save(Grid.Grid()), Before);
+    EXPECT_FALSE(LoadLayoutBytes(Grid.Grid(), File));
+    EXPECT_TRUE(Grid.Grid().GetLayoutError().contains(QStringLiteral("VisualIndex=\"1\": it must be a whole number from 0 to 0")))
+        << Grid.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Before);
     // Moved into "Band 1" with the file, the same place is one of that band's.
     const QByteArray Moving = QByteArray(File).replace("BID=\"1\"", "BID=\"0\"");
-    EXPECT_TRUE(Load(Grid.Grid(), Moving));
+    EXPECT_TRUE(LoadLayoutBytes(Grid.Grid(), Moving));
     EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C3 C1 C2) B() C() D() E()"));
 }

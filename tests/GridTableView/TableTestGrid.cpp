@@ -5,6 +5,9 @@
 #include "KestGridSortRules.h"
 
 #include <QApplication>
+#include <QBuffer>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,6 +35,22 @@ std::vector<TMemoryTestModel::TRow> TextRows(int Rows, int Columns)
         Result.push_back(Values);
     }
     return Result;
+}
+
+QByteArray SaveLayoutBytes(TKestCustomDataGrid &Grid)
+{
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Grid.SaveLayoutToStream(Buffer));
+    return Buffer.data();
+}
+
+bool LoadLayoutBytes(TKestCustomDataGrid &Grid, const QByteArray &Bytes)
+{
+    QBuffer Buffer;
+    Buffer.setData(Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    return Grid.LoadLayoutFromStream(Buffer);
 }
 
 void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To)

@@ -15,6 +15,8 @@
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 class TKestGridFieldChooserPrimitive;
@@ -65,6 +67,10 @@ private:
 
 // Rows of Columns texts: row r, column c holds "r<r>c<c>".
 std::vector<TMemoryTestModel::TRow> TextRows(int Rows, int Columns);
+
+// The layout file Grid saves (a failed save fails the test), and whether Grid loads Bytes.
+QByteArray SaveLayoutBytes(TKestCustomDataGrid &Grid);
+bool LoadLayoutBytes(TKestCustomDataGrid &Grid, const QByteArray &Bytes);
 
 // A press, a move of more than the drag threshold and a release, through the control.
 void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To);
