@@ -176,11 +176,40 @@ TEST(BandedDrag, WithTheMouse)
     EXPECT_EQ(Grid.Tree(), QStringLiteral("A(C1) Y(X(P(C3 C0 C2) Q()))"));
     Grid.Layout();
     // A column to the group panel groups by it.
-    TKestGridGroupPanelPrimitive *Panel = Grid.View().GetLayout()->GroupPanel();
-    DragAndDrop(Grid.Grid(), Grid.CellPoint(C3, 20, 8), Panel->MapToSite(TPoint(40, Panel->GetHeight() / 2)));
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(C3, 20, 8), Grid.GroupPanelPoint(40));
     EXPECT_EQ(Grid.View().GetGroupColumnCount(), 1);
     EXPECT_EQ(Grid.View().GetGroupColumnByIndex(0), &C3);
     EXPECT_EQ(Grid.TreeFault(), QString());
+}
+
+TEST(BandedDrag, SizingByTheMouse)
+{
+    TBandedTestGrid Grid(3);
+    Grid.Column(2).SetRowIndex(1);
+    Grid.Layout();
+    const int Line = Grid.Cell(Grid.Column(0)).GetHeight();
+    const float Band = Grid.Band(0).GetWidth();
+    // The right edge of a column widens it and its band.
+    const float Width = Grid.Column(0).GetWidth();
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(0), int(Width) - 2, Line / 2),
+                Grid.CellPoint(Grid.Column(0), int(Width) + 28, Line / 2));
+    EXPECT_FLOAT_EQ(Grid.Column(0).GetWidth(), Width + 30);
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), Band + 30);
+    Grid.Layout();
+    // The bottom edge of a column's cell spans it over one more line; up again, back to one.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, Line - 1), Grid.CellPoint(Grid.Column(1), 10, 2 * Line + 2));
+    EXPECT_EQ(Grid.Column(1).GetRowSpan(), 2);
+    Grid.Layout();
+    EXPECT_EQ(Grid.Cell(Grid.Column(1)).GetHeight(), 2 * Line);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, 2 * Line - 1), Grid.CellPoint(Grid.Column(1), 10, -3 * Line));
+    EXPECT_EQ(Grid.Column(1).GetRowSpan(), 1);
+    // A band's bottom edge sizes nothing vertically.
+    Grid.Layout();
+    const int BandHeight = Grid.Cell(Grid.Band(0)).GetHeight();
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Band(0), 10, BandHeight - 1), Grid.CellPoint(Grid.Band(0), 10, BandHeight + 40));
+    EXPECT_EQ(Grid.Column(0).GetRowSpan(), 1);
+    EXPECT_EQ(Grid.Column(1).GetRowSpan(), 1);
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C1 C2/1)"));
 }
 
 TEST(BandedDrag, TheFieldChoosersItemsGiveAPlaceOnlyAmongSiblings)
