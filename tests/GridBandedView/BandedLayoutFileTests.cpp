@@ -111,6 +111,51 @@ TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLoc
     QLocale::setDefault(Previous);
 }
 
+namespace {
+
+// A banded view that counts the passes in which its changes reach the rows.
+class TCountingBandedView : public TKestGridBandedTableView
+{
+public:
+    using TKestGridBandedTableView::TKestGridBandedTableView;
+    void UpdateRows(bool ForceUpdateLayout) override
+    {
+        ++Passes;
+        TKestGridBandedTableView::UpdateRows(ForceUpdateLayout);
+    }
+    int Passes = 0;
+};
+
+} // namespace
+
+TEST(BandedLayoutFile, ALoadOfWhatTheViewShowsChangesNothing)
+{
+    auto Previous = TKestCustomDataGrid::SetViewFactory(
+        [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
+            return std::make_unique<TCountingBandedView>(&Grid);
+        });
+    TMemoryTestModel Model(6, TextRows(20, 6));
+    TKestCustomDataGrid Grid;
+    Grid.resize(600, 300);
+    Grid.SetViewType(TKestCustomDataGrid::BandedTableView);
+    TKestCustomDataGrid::SetViewFactory(Previous);
+    auto &View = static_cast<TCountingBandedView &>(*Grid.GetRootView());
+    View.SetModel(&Model);
+    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+    TKestGridTableBand *C = View.AddBand(QStringLiteral("C"));
+    C->SetBandIndex(View.IndexOfBand(B));
+    static_cast<TKestGridBandedTableColumn *>(View.GetColumn(2))->SetBandIndex(View.IndexOfBand(C));
+    static_cast<TKestGridBandedTableColumn *>(View.GetColumn(1))->SetRowIndex(1);
+    static_cast<TKestGridBandedTableColumn *>(View.GetColumn(0))->SetRowSpan(2);
+    Grid.FitRootPrimitive();
+    Grid.UpdateLayout();
+    const QByteArray Bytes = SaveLayoutBytes(Grid);
+    View.Passes = 0;
+    ASSERT_TRUE(LoadLayoutBytes(Grid, Bytes));
+    EXPECT_EQ(View.Passes, 0);
+    EXPECT_EQ(SaveLayoutBytes(Grid), Bytes);
+}
+
 TEST(BandedLayoutFile, BandWidthsAreShownWidths)
 {
     TBandedTestGrid Source(2);

@@ -327,15 +327,20 @@ void TKestGridBandedTableView::ApplyColumnPlans(const TLayoutPlan &Plan)
     for (const TLayoutPlan::TBandedColumnPlan &Column : Plan.Columns)
         if (Column.BandIndex && *Column.BandIndex != Column.Column->GetBandIndex())
             Column.Column->SetBandIndex(*Column.BandIndex);
+    bool RowsChanged = false;
     for (const TLayoutPlan::TBandedColumnPlan &Column : Plan.Columns) {
         // The saved row as it was, gaps and rows of hidden columns included.
-        if (Column.RowIndex)
+        if (Column.RowIndex && *Column.RowIndex != Column.Column->FRowIndex) {
             Column.Column->FRowIndex = *Column.RowIndex;
+            RowsChanged = true;
+        }
         if (Column.RowSpan && *Column.RowSpan != Column.Column->GetRowSpan())
             Column.Column->SetRowSpan(*Column.RowSpan);
     }
-    TreeChanged();
-    MarkColumnsChanged();
+    if (RowsChanged) {
+        TreeChanged();
+        MarkColumnsChanged();
+    }
 }
 
 void TKestGridBandedTableView::GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const
