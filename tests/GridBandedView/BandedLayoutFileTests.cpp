@@ -111,6 +111,22 @@ TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLoc
     QLocale::setDefault(Previous);
 }
 
+// The file loads; its columns find no band, so none shows whatever its "Visible".
+TEST(BandedLayoutFile, IntoAViewWithoutBandsNoColumnFindsABand)
+{
+    TBandedTestGrid Source(3);
+    Source.Column(1).SetRowIndex(1);
+    const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+    TBandedTestGrid Target(3);
+    Target.View().RemoveBand(0);
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes)) << Target.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(Target.View().GetBandCount(), 0);
+    for (int Index = 0; Index < 3; ++Index) {
+        EXPECT_EQ(Target.Column(Index).GetBandIndex(), -1);
+        EXPECT_FALSE(Target.View().IsColumnVisible(&Target.Column(Index)));
+    }
+}
+
 namespace {
 
 // A banded view that counts the passes in which its changes reach the rows.

@@ -345,8 +345,9 @@ void TKestGridBandedTableView::ApplyColumnPlans(const TLayoutPlan &Plan)
 
 void TKestGridBandedTableView::GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const
 {
-    // A column without band has no place (-1); a table view's file places a column among
-    // all columns, which the load keeps within its band.
+    // A table view's file places a column among all columns, which the load keeps within
+    // its band. A column that will have no band has no place: its position is only
+    // checked to be a number, like that of a column the view does not have.
     int Size = 0;
     if (FLoadPlan && !FLoadPlan->HasBands) {
         Size = GetColumnCount();
@@ -356,8 +357,8 @@ void TKestGridBandedTableView::GetLayoutVisualIndexLimits(const TKestGridColumnB
     } else if (const TKestGridBandedTableColumn *Banded = AsBandedColumn(Column); Banded && Banded->GetParentBand()) {
         Size = int(Banded->GetParentBand()->GetNestedColumns().size());
     }
-    Min = Size > 0 ? 0 : -1;
-    Max = Size - 1;
+    Min = 0;
+    Max = Size > 0 ? Size - 1 : std::numeric_limits<int>::max();
 }
 
 void TKestGridBandedTableView::GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const

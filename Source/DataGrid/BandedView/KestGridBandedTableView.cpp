@@ -108,10 +108,14 @@ int TKestGridBandedTableView::GetColumnListIndex(const TKestGridColumnBase *Item
 // ---------------------------------------------------------------------------------
 // Visibility and permissions
 
+// A column shows only inside a band: the header places the columns of bottom bands and no
+// others, so a column without band stays out of view whatever its own flag says (a layout
+// file may set the flag of a column it gives no band).
 bool TKestGridBandedTableView::IsColumnShown(const TKestGridColumnBase *Item) const
 {
-    const TKestGridTableBand *Parent = ParentBandOf(Item);
-    return !Parent || IsBandShownWithAncestors(Parent);
+    if (const TKestGridTableBand *Parent = ParentBandOf(Item))
+        return IsBandShownWithAncestors(Parent);
+    return AsBand(Item) != nullptr;
 }
 
 // Asked for every cell of every row a layout places: the answer is kept per band.

@@ -51,7 +51,7 @@ public:
     // The field-chooser providers become columns first, bands second.
     void CreateViewGraphics() override;
     void DestroyViewGraphics() override;
-    // False while a band above Item is hidden.
+    // False while a band above Item is hidden, and for a column without band.
     bool IsColumnShown(const TKestGridColumnBase *Item) const override;
     bool CanHideColumn(const TKestGridColumnBase *Item) const override;
     bool CanMoveColumn(const TKestGridColumnBase *Item) const override;
