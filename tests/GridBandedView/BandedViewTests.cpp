@@ -7,6 +7,7 @@
 #include "KestClassRegistry.h"
 #include "KestFormDescription.h"
 #include "KestGridFieldChooser.h"
+#include "KestGridTableQuickButton.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,39 @@ TEST(BandedView, ABandHeaderTakesItsCaptionAndTheBandFont)
                                                                                    Grid.Options().GetBandFont(),
                                                                                    QStringLiteral("Hg"), 1.0)
                                                     .cy);
+}
+
+TEST(BandedView, TheQuickBandButtonListsTheBandsAndTogglesThem)
+{
+    TBandedTestGrid Grid(4);
+    TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+    TKestGridTableBand *C = Grid.View().AddBand(QStringLiteral("C"));
+    C->SetHidingEnabled(false);
+    Grid.Column(3).SetBandIndex(1);
+    Grid.Options().SetBandsQuickCustomizationMaxDropDownCount(1);
+    Grid.Layout();
+    TKestGridTableColumnQuickButtonGraphic *Button = Grid.Header().GetQuickBandButton();
+    ASSERT_TRUE(Button->GetVisibility());
+    TKestGridQuickCustomizationPopup *Popup = Button->Popup();
+    EXPECT_EQ(Popup->GetDropDownCount(), 1);
+    Popup->UpdateCheckBoxes();
+    // Bands only, those that may be hidden.
+    ASSERT_EQ(Popup->CheckBoxes().size(), 2u);
+    EXPECT_EQ(Popup->CheckBoxes()[1]->text(), QStringLiteral("B"));
+    Popup->CheckBoxes()[1]->setChecked(false);
+    EXPECT_FALSE(B->IsVisible());
+    EXPECT_FALSE(Grid.View().IsColumnVisible(&Grid.Column(3)));
+    EXPECT_TRUE(Grid.Column(3).IsVisible());
+    Popup->CheckBoxes()[1]->setChecked(true);
+    EXPECT_TRUE(Grid.View().IsColumnVisible(&Grid.Column(3)));
+    // The column button lists the columns.
+    TKestGridQuickCustomizationPopup *Columns = Grid.Header().QuickColumnButton()->Popup();
+    Columns->UpdateCheckBoxes();
+    EXPECT_EQ(Columns->CheckBoxes().size(), 4u);
+    // Without the band header there is no band button.
+    Grid.Options().SetBandsHeader(false);
+    Grid.Layout();
+    EXPECT_FALSE(Button->GetVisibility());
 }
 
 TEST(BandedView, TeardownWithAColumnDragAndUnusualOrders)
