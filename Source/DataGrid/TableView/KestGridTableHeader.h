@@ -156,6 +156,9 @@ public:
     ~TKestGridTableHeaderGraphic() override;
 
     void UpdateLayout() override;
+    // The header's empty column area is the view's: the view graphic decides a drop there
+    // (it takes a column only when no column shows).
+    bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
 
     virtual void ColumnCreated(TKestGridColumnBase *Column);
     virtual void ColumnDestroying(TKestGridColumnBase *Column);
@@ -172,6 +175,12 @@ public:
     int RightFixedIndent() const { return FRightFixedIndent; }
     TKestGridTableColumnQuickButtonGraphic *QuickColumnButton() const { return FQuickColumnButton; }
     const std::vector<TKestGridTableColumnGraphic *> &ColumnGPs() const { return FColumnGPs; }
+
+protected:
+    // A header cell for Column (a column or a band): the column holds it, its editor
+    // graphic is made, it stays put when the panel scrolls vertically.
+    TKestGridTableColumnGraphic *CreateCellGP(TKestGridTableColumnBase *Column);
+    void SetFixedIndents(int Left, int Right);
 
 private:
     TKestGridTableColumnGraphic *CreateColumnGP(TKestGridTableColumnBase *Column);

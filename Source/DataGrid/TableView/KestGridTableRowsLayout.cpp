@@ -64,7 +64,7 @@ void TKestGridTableVirtualRow::DoCreate(TKestGridTableView *View)
     KEST_ASSERT(!FDataRowGraphic);
     FView = View;
     TKestGraphicPrimitive *Parent = FRowsLayout->GetRowParentGP(*this);
-    TKestGraphicPrimitive *Panel = View->GetLayout()->RowsPanel();
+    TKestGraphicPrimitive *Panel = FRowsLayout->GetGroupParentGP();
     FQuickRowButtonGraphic = new TKestGridTableQuickRowButtonGraphic(Parent, this);
     TKestGraphicPrimitive::SetFixedGPX(FQuickRowButtonGraphic, true);
     TKestGraphicPrimitive::SetFixedGPY(FQuickRowButtonGraphic, true);
@@ -334,7 +334,7 @@ void TKestGridTableVirtualRow::UpdateCellsLayout()
         TRect R = Header->GetRect();
         R.Offset(-Indent, -Top);
         if (CellHeight > 0) {
-            const int Span = FView->GetColumnRowSpan(Column);
+            const int Span = FView->GetColumnCellSpan(Column);
             R.Top = (CellHeight + L) * TableColumn->GetLayouterRow();
             R.Bottom = R.Top + (CellHeight + L) * Span;
         }
@@ -397,6 +397,11 @@ TKestGraphicPrimitive *TKestGridPrinterRowsLayout::GetRowParentGP(const TKestGri
     return FFakeparent.get();
 }
 
+TKestGraphicPrimitive *TKestGridPrinterRowsLayout::GetGroupParentGP() const
+{
+    return FFakeparent.get();
+}
+
 void TKestGridVirtualRowsLayout::Initialize()
 {
     if (FFocusedRowLayoutItem)
@@ -454,6 +459,11 @@ void TKestGridVirtualRowsLayout::RepaintSelection(const TKestGridSelection &Sele
 bool TKestGridVirtualRowsLayout::GetFastScrollEffect() const
 {
     return FView->TableOptions()->GetFastScrollEffect();
+}
+
+TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetGroupParentGP() const
+{
+    return FView->GetLayout()->RowsPanel();
 }
 
 TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetRowParentGP(const TKestGridTableVirtualRow &Row) const

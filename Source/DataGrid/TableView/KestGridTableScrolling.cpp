@@ -18,6 +18,7 @@
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
+#include "KestGridTableDragObjects.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableNewRow.h"
 #include "KestGridTableRowsLayout.h"
@@ -78,8 +79,12 @@ TKestGridTableFooterGraphic *TKestGridTableViewGraphic::TableFooter() const
     return static_cast<TKestGridTableFooterGraphic *>(FFooterPanelGP);
 }
 
+// Only data columns have cells in the rows and the footer (a band of the banded view is a
+// header item only).
 void TKestGridTableViewGraphic::ColumnRowsCreated(TKestGridColumnBase *Column)
 {
+    if (!dynamic_cast<TKestGridTableColumn *>(Column))
+        return;
     if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
         Layout->AddColumn(Column);
     if (TableFooter())
@@ -88,6 +93,8 @@ void TKestGridTableViewGraphic::ColumnRowsCreated(TKestGridColumnBase *Column)
 
 void TKestGridTableViewGraphic::ColumnRowsDestroying(TKestGridColumnBase *Column)
 {
+    if (!dynamic_cast<TKestGridTableColumn *>(Column))
+        return;
     if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
         Layout->RemoveColumn(Column);
     if (TableFooter() && TableFooter()->SummaryGraphic()->CellOf(Column))
@@ -333,7 +340,7 @@ void TKestGridTableViewGraphic::DeferredRowsUpdate()
 }
 
 // ---------------------------------------------------------------------------------
-// Keys and the context menu
+// Keys, the context menu and drops
 
 void TKestGridTableViewGraphic::KeyDownEvent(uint16_t &Key, char16_t &KeyChar, TShiftState Shift)
 {
@@ -346,6 +353,14 @@ void TKestGridTableViewGraphic::ContextMenuEvent(const TPoint &, const TPoint &S
     TKestGridTableView *View = TableView();
     if (View && View->TableOptions()->IsMainMenuEnabled())
         View->ShowContextMenu(ScreenPos);
+}
+
+// Where the view itself is under the pointer (no column shows), a column drop shows the
+// dragged column there.
+bool TKestGridTableViewGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)
+{
+    auto *ColumnDrag = dynamic_cast<TKestGridTableDragColumnObject *>(DragObject);
+    return ColumnDrag && ColumnDrag->CheckDropColumnTarget(Pos, nullptr, nullptr);
 }
 
 // =================================================================================
