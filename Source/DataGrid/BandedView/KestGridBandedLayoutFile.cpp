@@ -43,8 +43,6 @@ namespace {
 const QString BandsName = QStringLiteral("Vorlan:Bands");
 const QString BandName = QStringLiteral("Vorlan:Band");
 const QString BandedDataName = QStringLiteral("Vorlan:BandedData");
-const QString ColumnsElementName = QStringLiteral("Vorlan:Columns");
-const QString ColumnElementName = QStringLiteral("Vorlan:Column");
 
 QString BandElementName(int ID)
 {
@@ -229,9 +227,9 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
     for (int Index = 0; Index < GetColumnCount(); ++Index)
         if (TKestGridBandedTableColumn *Column = AsBandedColumn(GetColumn(Index)))
             Bands[Column] = Column->GetParentBand() ? BottomBandOf(Plan.Parents, Order, Column->GetParentBand()) : nullptr;
-    const TXmlNode ColumnsNode = Node.FirstChild(ColumnsElementName);
-    for (TXmlNode Item = ColumnsNode.FirstChild(ColumnElementName); !Item.IsNull();
-         Item = Item.NextSibling(ColumnElementName)) {
+    const TXmlNode ColumnsNode = Node.FirstChild(LayoutColumnsElementName);
+    for (TXmlNode Item = ColumnsNode.FirstChild(LayoutColumnElementName); !Item.IsNull();
+         Item = Item.NextSibling(LayoutColumnElementName)) {
         // The table view's part checks the IDs themselves.
         bool Ok = false;
         const int ID = Item.Attribute(QStringLiteral("ID")).trimmed().toInt(&Ok);

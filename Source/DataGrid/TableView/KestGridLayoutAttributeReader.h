@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+// The elements of the columns part, which the table and the banded view both read.
+inline const QString LayoutColumnsElementName = QStringLiteral("Vorlan:Columns");
+inline const QString LayoutColumnElementName = QStringLiteral("Vorlan:Column");
+
 // The names of the icon appearances in the layout file, in the order of their values.
 const std::vector<std::pair<QString, TKestIconApperance>> &LayoutIconNames();
 

@@ -37,8 +37,8 @@
 
 namespace {
 
-const QString ColumnsName = QStringLiteral("Vorlan:Columns");
-const QString ColumnName = QStringLiteral("Vorlan:Column");
+const QString &ColumnsName = LayoutColumnsElementName;
+const QString &ColumnName = LayoutColumnElementName;
 const QString TabularName = QStringLiteral("Vorlan:TabularData");
 const QString MiscName = QStringLiteral("Vorlan:Misc");
 const QString OptionsName = QStringLiteral("Vorlan:Options");
