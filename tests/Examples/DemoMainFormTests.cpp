@@ -200,7 +200,8 @@ TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
         for (const char *Element : {"backgroundstyle", "gridstyle.background", "gridstyle.linefill",
                                     "gridstyle.AlternatingRowBackground", "gridstyle.content.selection",
                                     "headeritemstyle.background", "headeritemstyle.text", "textcellstyle",
-                                    "speedbuttonstyle.text", "donetoolbutton.text", "expanderstyle",
+                                    "speedbuttonstyle.text", "donetoolbutton.text", "priortoolbuttonbordered.text",
+                                    "nexttoolbuttonbordered.text", "expanderstyle",
                                     "calendarlabelstyle.text", "checkboxstyle", "panelstyle", "grouppanelstyle",
                                     "filterpanelstyle", "summarycellstyle", "menubarstyle"})
             EXPECT_NE(Book->FindStyleResource(QString::fromLatin1(Element)), nullptr) << Name << " " << Element;
