@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "Docking/DockTreeShape.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -57,26 +58,7 @@ protected:
         return qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel());
     }
 
-    // S|(...) / S-(...) for horizontal / vertical splits, T[...] for tab groups with their
-    // panels' titles, C for the central panel.
-    static QString Shape(const TKestDockPanelBase *Panel)
-    {
-        if (auto *Split = qobject_cast<const TKestDockSplitLayoutPanel *>(Panel)) {
-            QStringList Parts;
-            for (const TKestDockPanelBase *Child : Split->ChildPanelList())
-                Parts << Shape(Child);
-            return QStringLiteral("S%1(%2)").arg(Split->IsHorizontal() ? "|" : "-", Parts.join(','));
-        }
-        if (auto *Group = qobject_cast<const TKestDockTabbedLayoutPanel *>(Panel)) {
-            QStringList Parts;
-            for (const TKestDockPanelBase *Child : Group->ChildPanelList())
-                Parts << static_cast<const TKestDockControlPanel *>(Child)->GetTitle();
-            return QStringLiteral("T[%1]").arg(Parts.join(','));
-        }
-        if (qobject_cast<const TKestDockCentralControl *>(Panel))
-            return QStringLiteral("C");
-        return QStringLiteral("?");
-    }
+    static QString Shape(const TKestDockPanelBase *Panel) { return DockTreeShape(Panel); }
     QString SiteShape() const { return Shape(Manager().GetLayoutPanel()); }
 
     // W's rectangle in the site's coordinates.

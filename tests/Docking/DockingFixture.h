@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "DockTreeShape.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -50,26 +51,7 @@ protected:
         EXPECT_TRUE(Problems.isEmpty()) << Problems.join(QStringLiteral("; ")).toStdString();
     }
 
-    // A compact picture of a subtree: S-(...) / S|(...) for vertical / horizontal
-    // splits, T[a,b] for tab groups with their panels' titles, C for the central panel.
-    static QString Shape(const TKestDockPanelBase *Panel)
-    {
-        if (auto *Split = qobject_cast<const TKestDockSplitLayoutPanel *>(Panel)) {
-            QStringList Parts;
-            for (const TKestDockPanelBase *Child : Split->ChildPanelList())
-                Parts << Shape(Child);
-            return QStringLiteral("S%1(%2)").arg(Split->IsHorizontal() ? "|" : "-", Parts.join(','));
-        }
-        if (auto *Group = qobject_cast<const TKestDockTabbedLayoutPanel *>(Panel)) {
-            QStringList Parts;
-            for (const TKestDockPanelBase *Child : Group->ChildPanelList())
-                Parts << static_cast<const TKestDockControlPanel *>(Child)->GetTitle();
-            return QStringLiteral("T[%1]").arg(Parts.join(','));
-        }
-        if (qobject_cast<const TKestDockCentralControl *>(Panel))
-            return QStringLiteral("C");
-        return QStringLiteral("?");
-    }
+    static QString Shape(const TKestDockPanelBase *Panel) { return DockTreeShape(Panel); }
 
     QString SiteShape() const { return Shape(Root()); }
 
