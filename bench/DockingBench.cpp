@@ -4,9 +4,18 @@
 // that layout (with two floating windows and auto-hidden panels) against
 // QMainWindow::saveState/restoreState.
 //
+// Both sides do what a user's program does: the window is filled, then shown, and the
+// events that lay it out, show and paint its panels are processed (before timing, and
+// inside every timed step that changes the layout), so each side pays for placing and
+// showing what it shows. The counters "shown" and "placed" tell how many panels each
+// side has on screen and how many of them a resize moved or resized.
+//
+// A resize is timed twice: with the layout events that follow it (the docking work),
+// and with the repaint as well (what the user waits for).
+//
 // After the run the ratios the docking framework is held to are printed:
 //   building 200 panels:  manager / QMainWindow   (goal: <= 1)
-//   relayout on resize:   manager / QMainWindow   (goal: <= 1)
+//   relayout on resize:   manager / QMainWindow   (goal: <= 1), also with the repaint
 //   layout save + load:   manager / QMainWindow   (goal: <= 2)
 // and the drop-target search a drag runs at each mouse move over that site (goal:
 // well under a millisecond per move).
@@ -56,13 +65,57 @@ struct TDockSite
     TKestDockPanelManager *Manager = nullptr; // owned by the form
 };
 
+// Lets Qt deliver what is pending: show, layout and resize events and the paint that
+// follows, as the event loop of a program does.
+void ProcessEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The panels (or dock widgets) of a window that are on screen.
+template <typename TWidget>
+int ShownCount(const QWidget &Window)
+{
+    int Shown = 0;
+    for (const TWidget *W : Window.findChildren<TWidget *>())
+        Shown += W->isVisible() && !W->visibleRegion().isEmpty() ? 1 : 0;
+    return Shown;
+}
+
+// Counts the moves and resizes its widgets get.
+class TGeometryCounter : public QObject
+{
+public:
+    explicit TGeometryCounter(const QList<QWidget *> &Widgets)
+    {
+        for (QWidget *W : Widgets)
+            W->installEventFilter(this);
+    }
+    int Placed = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Move || Event->type() == QEvent::Resize)
+            ++Placed;
+        return false;
+    }
+};
+
+// As a program starts: its window is filled, then shown and laid out.
+void ShowAndLayOut(QWidget &Window)
+{
+    Window.show();
+    ProcessEvents();
+}
+
 TDockSite MakeDockSite()
 {
     TDockSite Site;
     Site.Form = std::make_unique<QWidget>();
     Site.Form->resize(SizeA);
     Site.Manager = new TKestDockPanelManager(Site.Form.get());
-    Site.Form->show();
     return Site;
 }
 
@@ -78,6 +131,7 @@ void FillDockSite(TDockSite &Site)
                 ->SetContent(new QLabel(Title(G, P)));
     }
     Manager->EndUpdate();
+    ShowAndLayOut(*Site.Form);
 }
 
 std::unique_ptr<QMainWindow> MakeMainWindow()
@@ -85,7 +139,6 @@ std::unique_ptr<QMainWindow> MakeMainWindow()
     auto Window = std::make_unique<QMainWindow>();
     Window->resize(SizeA);
     Window->setCentralWidget(new QLabel(QStringLiteral("Central")));
-    Window->show();
     return Window;
 }
 
@@ -102,51 +155,95 @@ void FillMainWindow(QMainWindow &Window)
             Window.tabifyDockWidget(First, Dock);
         }
     }
-    Window.layout()->activate();
+    ShowAndLayOut(Window);
 }
 
 void BM_Build_DockManager(benchmark::State &State)
 {
+    int Shown = 0;
     for (auto _ : State) {
         TDockSite Site = MakeDockSite();
         FillDockSite(Site);
         State.PauseTiming();
+        Shown = ShownCount<TKestDockControlPanel>(*Site.Form);
         Site.Form.reset();
+        ProcessEvents();
         State.ResumeTiming();
     }
+    State.counters["shown"] = Shown;
 }
 
 void BM_Build_QMainWindow(benchmark::State &State)
 {
+    int Shown = 0;
     for (auto _ : State) {
         std::unique_ptr<QMainWindow> Window = MakeMainWindow();
         FillMainWindow(*Window);
         State.PauseTiming();
+        Shown = ShownCount<QDockWidget>(*Window);
         Window.reset();
+        ProcessEvents();
         State.ResumeTiming();
     }
+    State.counters["shown"] = Shown;
+}
+
+// Resizes Window between two sizes, each time with the layout events that follow
+// (and with Repaint the paint as well); counts how many of Panels each resize placed.
+template <typename TPanel>
+void RunResizes(benchmark::State &State, QWidget &Window, bool Repaint)
+{
+    QList<QWidget *> Panels;
+    for (TPanel *Panel : Window.findChildren<TPanel *>())
+        Panels << Panel;
+    const TGeometryCounter Counter(Panels);
+    bool Toggle = false;
+    for (auto _ : State) {
+        Window.resize((Toggle = !Toggle) ? SizeB : SizeA);
+        if (Repaint)
+            ProcessEvents();
+        else
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    State.counters["shown"] = ShownCount<TPanel>(Window);
+    State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
+}
+
+void ResizeDockManager(benchmark::State &State, bool Repaint)
+{
+    TDockSite Site = MakeDockSite();
+    FillDockSite(Site);
+    const int PassesBefore = Site.Manager->LayoutPassCount();
+    RunResizes<TKestDockControlPanel>(State, *Site.Form, Repaint);
+    if (Site.Manager->LayoutPassCount() - PassesBefore < int(State.iterations()))
+        State.SkipWithError("a resize was not laid out");
+}
+
+void ResizeQMainWindow(benchmark::State &State, bool Repaint)
+{
+    std::unique_ptr<QMainWindow> Window = MakeMainWindow();
+    FillMainWindow(*Window);
+    RunResizes<QDockWidget>(State, *Window, Repaint);
 }
 
 void BM_Resize_DockManager(benchmark::State &State)
 {
-    TDockSite Site = MakeDockSite();
-    FillDockSite(Site);
-    bool Toggle = false;
-    for (auto _ : State) {
-        Site.Form->resize((Toggle = !Toggle) ? SizeB : SizeA);
-        benchmark::DoNotOptimize(Site.Manager->LayoutPassCount());
-    }
+    ResizeDockManager(State, false);
 }
 
 void BM_Resize_QMainWindow(benchmark::State &State)
 {
-    std::unique_ptr<QMainWindow> Window = MakeMainWindow();
-    FillMainWindow(*Window);
-    bool Toggle = false;
-    for (auto _ : State) {
-        Window->resize((Toggle = !Toggle) ? SizeB : SizeA);
-        Window->layout()->activate();
-    }
+    ResizeQMainWindow(State, false);
+}
+
+void BM_ResizeRepaint_DockManager(benchmark::State &State)
+{
+    ResizeDockManager(State, true);
+}
+
+void BM_ResizeRepaint_QMainWindow(benchmark::State &State)
+{
+    ResizeQMainWindow(State, true);
 }
 
 // The site above with IDs for its panels, two of them in floating windows and the
@@ -165,6 +262,7 @@ TDockSite MakeLayoutSite()
     for (size_t G = 2; G < 6; ++G)
         Manager->SetDockPanelAutoHide(Panels[G * PanelsPerGroup], true);
     Manager->EndUpdate();
+    ProcessEvents();
     return Site;
 }
 
@@ -179,7 +277,9 @@ void BM_SaveLoad_DockManager(benchmark::State &State)
         Buffer.seek(0);
         if (!Site.Manager->LoadFromStream(Buffer))
             State.SkipWithError("load failed");
+        ProcessEvents();
     }
+    State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
 }
 
 void BM_SaveLoad_QMainWindow(benchmark::State &State)
@@ -191,12 +291,14 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
         Docks[I]->setObjectName(QStringLiteral("Dock%1").arg(I));
     Docks[5]->setFloating(true);
     Docks[55]->setFloating(true);
-    Window->layout()->activate();
+    ProcessEvents();
     for (auto _ : State) {
         const QByteArray Saved = Window->saveState();
         if (!Window->restoreState(Saved))
             State.SkipWithError("restore failed");
+        ProcessEvents();
     }
+    State.counters["shown"] = ShownCount<QDockWidget>(*Window);
 }
 
 // One search per move, the cursor sweeping the site on a grid of points.
@@ -207,6 +309,7 @@ void BM_DropTargetSearch_DockManager(benchmark::State &State)
     TKestDockControlPanel *Dragged =
         Site.Manager->AddDockPanel(QStringLiteral("Dragged"), TKestDockPanelArea::LeftDockPanelArea, nullptr);
     Site.Manager->SetDockPanelFloat(Dragged, true);
+    ProcessEvents();
     const TKestDockDropTargetSearch Search(Site.Manager, Dragged->TopDockWindow()->GetLayoutPanel());
     const QRect Area = Site.Form->geometry();
     int Step = 0;
@@ -222,6 +325,8 @@ BENCHMARK(BM_Build_DockManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_DockManager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resize_QMainWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeRepaint_DockManager)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeRepaint_QMainWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveLoad_DockManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLoad_QMainWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropTargetSearch_DockManager)->Unit(benchmark::kMicrosecond);
@@ -242,6 +347,8 @@ int main(int argc, char **argv)
                         "BM_Build_QMainWindow", "goal <= 1");
     Reporter.PrintRatio("relayout after a resize, manager / QMainWindow", "BM_Resize_DockManager",
                         "BM_Resize_QMainWindow", "goal <= 1");
+    Reporter.PrintRatio("resize with its repaint, manager / QMainWindow", "BM_ResizeRepaint_DockManager",
+                        "BM_ResizeRepaint_QMainWindow", "goal <= 1");
     Reporter.PrintRatio("layout save + load, manager / QMainWindow", "BM_SaveLoad_DockManager",
                         "BM_SaveLoad_QMainWindow", "goal <= 2");
     benchmark::Shutdown();

@@ -12,6 +12,8 @@
 
 #include <ostream>
 
+#include "KestWindowSystem.h"
+
 inline void PrintTo(const QString &S, std::ostream *Os)
 {
     *Os << S.toStdString();
@@ -33,6 +35,17 @@ inline QString SaveTestImage(const QImage &Image, const QString &Name)
         if (::testing::Test::HasFailure())                                                         \
             ADD_FAILURE() << "rendered image: " << SaveTestImage((Image), (Name)).toStdString();   \
     } while (false)
+
+// While it lives the program runs as on a display without a compositing manager,
+// where translucent windows would show black.
+class TWithoutWindowTranslucency
+{
+public:
+    TWithoutWindowTranslucency() { SetWindowTranslucencyOverride(false); }
+    ~TWithoutWindowTranslucency() { SetWindowTranslucencyOverride(std::nullopt); }
+    TWithoutWindowTranslucency(const TWithoutWindowTranslucency &) = delete;
+    TWithoutWindowTranslucency &operator=(const TWithoutWindowTranslucency &) = delete;
+};
 
 // Collects the Qt warnings issued while it lives.
 class TWarningCapture

@@ -1,13 +1,16 @@
 #include "KestCustomForm.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWindow>
 
 #include "KestAssert.h"
 #include "KestMessageLoop.h"
 #include "KestRounding.h"
+#include "KestWindowSystem.h"
 
 #include <memory>
 
@@ -104,6 +107,71 @@ void TKestCustomForm::StartDrag(QWidget *Form, const TPoint &Pos)
         Follower = std::make_unique<TWindowFollower>(Form, Pos.ToQPoint());
     TKestDragWindowMessageLoop Loop;
     Loop.Run();
+}
+
+// ---------------------------------------------------------------------------------
+// Translucency
+
+namespace {
+
+// The pixels at least half opaque, in the image's logical pixels.
+QRegion AlphaShape(const QImage &Image)
+{
+    if (Image.isNull() || !Image.hasAlphaChannel())
+        return Image.isNull() ? QRegion() : QRegion(QRect(QPoint(0, 0), Image.deviceIndependentSize().toSize()));
+    QImage Mask = Image.createAlphaMask(Qt::ThresholdAlphaDither);
+    const QSize Logical = Image.deviceIndependentSize().toSize();
+    if (Mask.size() != Logical)
+        Mask = Mask.scaled(Logical);
+    return QRegion(QBitmap::fromImage(Mask));
+}
+
+// The shape's pixels in their colours at full opacity, the others transparent.
+QImage OpaqueImage(const QImage &Image)
+{
+    QImage Opaque = Image.convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 0; Y < Opaque.height(); ++Y) {
+        auto *Line = reinterpret_cast<QRgb *>(Opaque.scanLine(Y));
+        for (int X = 0; X < Opaque.width(); ++X)
+            Line[X] = qAlpha(Line[X]) >= 128 ? Line[X] | 0xFF000000u : 0u;
+    }
+    return Opaque;
+}
+
+} // namespace
+
+bool TKestCustomForm::IsTranslucencyAvailable()
+{
+    return IsWindowTranslucencyAvailable();
+}
+
+bool TKestCustomForm::ShapeToImage(const QImage &Image)
+{
+    if (IsTranslucencyAvailable()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return true;
+    }
+    const QRegion Shape = AlphaShape(Image);
+    if (Shape.isEmpty())
+        return false;
+    if (Shape != mask())
+        setMask(Shape);
+    return true;
+}
+
+void TKestCustomForm::PaintTranslucentImage(const QImage &Image)
+{
+    QPainter Canvas(this);
+    Canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    Canvas.fillRect(rect(), Qt::transparent);
+    if (Image.isNull())
+        return;
+    Canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (IsTranslucencyAvailable())
+        Canvas.drawImage(QPointF(0, 0), Image);
+    else
+        Canvas.drawImage(QPointF(0, 0), OpaqueImage(Image));
 }
 
 // ---------------------------------------------------------------------------------

@@ -6,8 +6,15 @@
 // released, through the window system's move when it offers one and otherwise by
 // following the mouse.
 //
+// Translucent forms (tool windows that show an image with transparent parts) show
+// the image as it is where the window system blends translucent windows with what
+// lies below them. Elsewhere (X11 without a compositing manager) the transparent
+// parts would show black: the form takes the shape of the image's alpha instead (the
+// pixels at least half opaque) and shows the image opaque inside it.
+//
 // TKestPopup: the popup window base of the base layer.
 
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 
@@ -44,6 +51,18 @@ public:
     // Moves Form with the mouse from the screen point Pos (where the button went down)
     // and returns once no mouse button is pressed. Events are dispatched meanwhile.
     static void StartDrag(QWidget *Form, const TPoint &Pos);
+
+    // Whether a translucent form shows its image as it is (see above).
+    static bool IsTranslucencyAvailable();
+
+protected:
+    // For a translucent form about to show Image: where translucency is unavailable
+    // the form takes the image's shape. Answers whether anything of the image shows;
+    // a form with nothing to show stays hidden there (an empty shape would be no shape).
+    bool ShapeToImage(const QImage &Image);
+    // Paints Image (with its device pixel ratio) over the whole form, cleared first;
+    // opaque where translucency is unavailable. A null image clears the form.
+    void PaintTranslucentImage(const QImage &Image);
 
 private:
     Qt::WindowFlags FormFlags() const;

@@ -3,8 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include "KestAssert.h"
 #include "KestDockingLayoutPanel.h"
@@ -24,39 +24,16 @@ TPoint RoundedPoint(QPointF P)
 } // namespace
 
 // ---------------------------------------------------------------------------------
-// TKestDockSystemWindowMover
-
-bool TKestDockSystemWindowMover::StartSystemMove(QWidget *Form)
-{
-    QWindow *Window = Form->windowHandle();
-    return Window && Form->isVisible() && Window->startSystemMove();
-}
-
-void TKestDockSystemWindowMover::MoveWindow(QWidget *Form, const TPoint &TopLeft)
-{
-    Form->move(TopLeft.ToQPoint());
-}
-
-TPoint TKestDockSystemWindowMover::CursorPos() const
-{
-    return TPoint::FromQPoint(QCursor::pos());
-}
-
-// ---------------------------------------------------------------------------------
 // TKestDockDragDropObject
 
-TKestDockDragDropObject::TKestDockDragDropObject(TKestDockPanelManager *Manager)
-    : FManager(Manager), FMover(std::make_unique<TKestDockSystemWindowMover>())
+TKestDockDragDropObject::TKestDockDragDropObject(TKestDockPanelManager *Manager) : FManager(Manager)
 {
     KEST_ASSERT(Manager);
 }
 
-TKestDockDragDropObject::~TKestDockDragDropObject() = default;
-
-void TKestDockDragDropObject::SetWindowMover(std::unique_ptr<TKestDockWindowMover> Mover)
+TKestDockDragDropObject::~TKestDockDragDropObject()
 {
-    KEST_ASSERT(Mover && !IsDragging());
-    FMover = std::move(Mover);
+    HoldPointer(nullptr);
 }
 
 void TKestDockDragDropObject::StartDrag()
@@ -84,7 +61,7 @@ QWidget *TKestDockDragDropObject::DraggedForm() const
     return Window ? Window->GetForm() : nullptr;
 }
 
-void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &Cursor)
+void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &Grab, const TPoint &Cursor)
 {
     KEST_ASSERT(Panel);
     FUseAlphaDragDrop = FManager->IsDockPanelTransparentWhileDragging();
@@ -93,6 +70,8 @@ void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &
         StopDrag();
         return;
     }
+    // The window the press went to; it stays on screen while the drag runs.
+    QWidget *Source = Panel->window();
     TKestDockCustomWindow *Window = Panel->DockWindow();
     if (!IsWindowRoot(Panel)) {
         const TKestDockUpdateLock Lock(FManager);
@@ -104,25 +83,58 @@ void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &
         StopDrag();
         return;
     }
-    InitDrag(Panel, Cursor, Floating->ScreenGeometry());
-    FSystemMove = FMover->StartSystemMove(Floating->GetForm());
+    FCaptionHeight = Floating->TitleBar()->GetDefaultSize().height();
+    InitDrag(Panel, Grab, Floating->ScreenGeometry());
     FFilter = std::make_unique<TKestEventFilter>([this](QObject *Watched, QEvent *Event) {
         return HandleEvent(Watched, Event);
     });
+    HoldPointer(Source && Source->isVisible() ? Source : Floating->GetForm());
+    // The mouse went past the caller's threshold: the window catches up with it. The
+    // search for a target waits for the next move, so that a release now leaves the
+    // window where it is.
+    if (Cursor != Grab) {
+        FDragFrameRect = FrameRectAt(Cursor);
+        Floating->GetForm()->move(FDragFrameRect.TopLeft().ToQPoint());
+        FLastPos = Cursor;
+    }
 }
 
-void TKestDockDragDropObject::InitDrag(TKestDockPanelBase *Panel, const TPoint &Pos, const TRect &FrameRect)
+void TKestDockDragDropObject::InitDrag(TKestDockPanelBase *Panel, const TPoint &Grab, const TRect &FrameRect)
 {
     KEST_ASSERT(!FDockPanel);
     FDockPanel = Panel;
-    FLastPos = Pos;
+    FLastPos = Grab;
+    FGrabOffset = Grab - FrameRect.TopLeft();
     FDragFrameRect = FrameRect;
     FTarget = TKestDockDropTarget();
     FAttachLast = false;
     FMoved = false;
+    FHadTarget = false;
     FSearch = std::make_unique<TKestDockDropTargetSearch>(FManager, Panel);
     FFloatable = FSearch->IsFloatable();
     FDockable = FSearch->IsDockable();
+}
+
+void TKestDockDragDropObject::HoldPointer(QWidget *Holder)
+{
+    if (FPointerHolder && QWidget::mouseGrabber() == FPointerHolder)
+        FPointerHolder->releaseMouse();
+    FPointerHolder = Holder;
+    if (Holder)
+        Holder->grabMouse();
+}
+
+TRect TKestDockDragDropObject::FrameRectAt(const TPoint &Point) const
+{
+    const TPoint TopLeft = Point - FGrabOffset;
+    const TRect R = FDragFrameRect.Offsetted(TopLeft.X - FDragFrameRect.Left, TopLeft.Y - FDragFrameRect.Top);
+    // A caption above or below the screen could never be grabbed again.
+    if (const QScreen *Screen = QGuiApplication::screenAt(Point.ToQPoint())) {
+        const QRect Avail = Screen->availableGeometry();
+        const int Top = std::clamp(R.Top, Avail.top(), std::max(Avail.top(), Avail.bottom() + 1 - FCaptionHeight));
+        return R.Offsetted(0, Top - R.Top);
+    }
+    return R;
 }
 
 bool TKestDockDragDropObject::HandleEvent(QObject *Watched, QEvent *Event)
@@ -130,7 +142,7 @@ bool TKestDockDragDropObject::HandleEvent(QObject *Watched, QEvent *Event)
     // A widget's event, not its window's copy of it.
     if (!FDockPanel || FDropPending || !Watched->isWidgetType())
         return false;
-    if (Event->type() == QEvent::MouseMove && !FSystemMove) {
+    if (Event->type() == QEvent::MouseMove) {
         // An event that a widget ignores reaches its parents too: one move per point.
         const auto *Move = static_cast<const QMouseEvent *>(Event);
         const TPoint Point = RoundedPoint(Move->globalPosition());
@@ -160,25 +172,17 @@ void TKestDockDragDropObject::EndDrag()
     StopDrag();
 }
 
-void TKestDockDragDropObject::WindowMoved(TKestDockCustomWindow *Window)
-{
-    if (!FDockPanel || !FSystemMove || FDropPending || FDockPanel->TopDockWindow() != Window || !Window->IsVisible())
-        return;
-    MoveDrag(FMover->CursorPos(), QGuiApplication::keyboardModifiers());
-}
-
 void TKestDockDragDropObject::MoveDrag(const TPoint &Point, Qt::KeyboardModifiers Shift)
 {
     if (!FDockPanel)
         return;
-    const TPoint Delta = Point - FLastPos;
-    FDragFrameRect.Offset(Delta.X, Delta.Y);
-    if (!FSystemMove)
-        if (QWidget *Form = DraggedForm())
-            FMover->MoveWindow(Form, FDragFrameRect.TopLeft());
+    FDragFrameRect = FrameRectAt(Point);
+    if (QWidget *Form = DraggedForm())
+        Form->move(FDragFrameRect.TopLeft().ToQPoint());
     FTarget = TKestDockDropTarget();
     if (!(Shift & Qt::ControlModifier) && FDockable)
         FTarget = FSearch->Find(Point);
+    FHadTarget = FTarget.TargetPanel != nullptr;
     FLastPos = Point;
     UpdatePreview();
     FMoved = true;
@@ -223,9 +227,7 @@ void TKestDockDragDropObject::UpdatePreview()
         FPhantomControl->SetTabVisible(false);
         FPhantomControl->SetTabRect(TRect());
     }
-    FPhantomControl->setGeometry(R.ToQRect());
-    FPhantomControl->show();
-    FPhantomControl->update();
+    FPhantomControl->ShowAt(R);
 }
 
 void TKestDockDragDropObject::AcceptDrag()
@@ -233,6 +235,9 @@ void TKestDockDragDropObject::AcceptDrag()
     // A release before any move leaves the panel where it is.
     if (!FMoved || !FDockPanel)
         return;
+    // The target may have gone or moved since the last move: it is found again.
+    if (FHadTarget)
+        FTarget = FSearch->Find(FLastPos);
     const TKestDockUpdateLock Lock(FManager);
     if (FTarget.Attach) {
         KEST_ASSERT(IsLayoutPanelKind(FTarget.TargetPanel, TKestDockLayoutPanel::Kind::Tabbed)
@@ -256,10 +261,11 @@ void TKestDockDragDropObject::StopDrag()
     FStartDrag = false;
     FDropPending = false;
     FMoved = false;
-    FSystemMove = false;
+    FHadTarget = false;
     FDragFrameRect = TRect();
     FTarget = TKestDockDropTarget();
     FSearch.reset();
     FFilter.reset();
+    HoldPointer(nullptr);
     FreePreview();
 }

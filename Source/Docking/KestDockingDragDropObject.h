@@ -5,19 +5,26 @@
 //
 // Call flow:
 //   StartDrag                 a press on a title bar or tab arms the drag
-//   ExecDrag(Panel, Cursor)   past the caller's threshold (or at once for a window
-//                             caption): floats the panel first, then the floating
-//                             window follows the mouse
-//   MoveDrag(Point)           each move: the frame follows, the target search runs
+//   ExecDrag(Panel, Grab, Cursor)
+//                             past the caller's threshold (or at once for a window
+//                             caption): floats the panel first; from then on the point of
+//                             the window that was at Grab stays under the cursor
+//   MoveDrag(Point)           each move: the window follows, the target search runs
 //                             (KestDockingDropTarget.h), the preview follows the target
 //   release of the button     AcceptDrag (dock as a tab, beside the target, or leave
 //                             floating), then StopDrag
 //
-// No nested loop runs: ExecDrag returns at once and the drag is driven by events.
-// The window mover decides how the window follows: when the window system takes the
-// move (startSystemMove answers True) each move of the window reports the cursor;
-// otherwise every mouse move places the window by hand. The drop runs once the
-// release has been dispatched, as it may free the widget that received it.
+// No nested loop runs: ExecDrag returns at once and the drag is driven by the pointer's
+// events. The drag object moves the window itself, under any window manager: a window
+// manager's own move keeps the pointer from the program (some report where the window
+// went only when their move ends) and puts a new window's corner at the cursor. The
+// window the drag started from holds the pointer until the release, so that no move is
+// lost where the pointer leaves the program's windows. The window's caption stays on
+// the screen under the cursor.
+//
+// The drop runs once the release has been dispatched, as it may free the widget that
+// received it. The tree may change meanwhile: the target is held weakly and looked for
+// again when the drop runs.
 
 #include <QObject>
 #include <QPointer>
@@ -30,28 +37,6 @@ class TKestDockCustomWindow;
 class TKestDockHighlightWindow;
 class TKestEventFilter;
 
-// How a dragged floating window follows the mouse.
-class TKestDockWindowMover
-{
-public:
-    virtual ~TKestDockWindowMover() = default;
-    // Hands the move of Form to the window system; True when it moves the form.
-    virtual bool StartSystemMove(QWidget *Form) = 0;
-    // Places Form by hand with its top-left corner at the screen point.
-    virtual void MoveWindow(QWidget *Form, const TPoint &TopLeft) = 0;
-    // The mouse position on the screen, read while the window system moves the form.
-    virtual TPoint CursorPos() const = 0;
-};
-
-// QWindow::startSystemMove, QWidget::move and QCursor::pos.
-class TKestDockSystemWindowMover : public TKestDockWindowMover
-{
-public:
-    bool StartSystemMove(QWidget *Form) override;
-    void MoveWindow(QWidget *Form, const TPoint &TopLeft) override;
-    TPoint CursorPos() const override;
-};
-
 class TKestDockDragDropObject : public QObject
 {
     Q_OBJECT
@@ -61,33 +46,33 @@ public:
     ~TKestDockDragDropObject() override;
 
     TKestDockPanelManager *DockManager() const { return FManager; }
-    TKestDockWindowMover *WindowMover() const { return FMover.get(); }
-    void SetWindowMover(std::unique_ptr<TKestDockWindowMover> Mover);
 
     void StartDrag();
     bool IsDragStart() const { return FStartDrag; }
-    // Starts the drag of Panel with the mouse at the screen point Cursor.
-    void ExecDrag(TKestDockPanelBase *Panel, const TPoint &Cursor);
+    // Starts the drag of Panel with the mouse at the screen point Cursor. Grab is the
+    // screen point of the panel that the cursor holds from now on (where the button
+    // went down on the panel's title bar).
+    void ExecDrag(TKestDockPanelBase *Panel, const TPoint &Grab, const TPoint &Cursor);
     void MoveDrag(const TPoint &Point, Qt::KeyboardModifiers Shift);
     void AcceptDrag();
     void StopDrag();
     // The end of a drag at the release of the button: AcceptDrag while armed, then
     // StopDrag. Runs at once when a drop is still waiting as a new drag starts.
     void EndDrag();
-    // A move of a floating window's form; drives the drag while the window system
-    // moves the dragged window.
-    void WindowMoved(TKestDockCustomWindow *Window);
 
     TKestDockPanelBase *DockPanel() const { return FDockPanel; }
     bool IsDragging() const { return FDockPanel != nullptr; }
     bool IsMoved() const { return FMoved; }
-    bool IsSystemMove() const { return FSystemMove; }
     const TKestDockDropTarget &Target() const { return FTarget; }
     TRect DragFrameRect() const { return FDragFrameRect; }
     TKestDockHighlightWindow *PreviewWindow() const { return FPhantomControl.get(); }
 
 private:
-    void InitDrag(TKestDockPanelBase *Panel, const TPoint &Pos, const TRect &FrameRect);
+    void InitDrag(TKestDockPanelBase *Panel, const TPoint &Grab, const TRect &FrameRect);
+    // The window's rectangle for the cursor at Point: the grab point under the cursor,
+    // the caption kept on the cursor's screen.
+    TRect FrameRectAt(const TPoint &Point) const;
+    void HoldPointer(QWidget *Holder);
     void UpdatePreview();
     void FreePreview();
     bool HandleEvent(QObject *Watched, QEvent *Event);
@@ -96,8 +81,8 @@ private:
     bool IsWindowRoot(const TKestDockPanelBase *Panel) const;
 
     TKestDockPanelManager *FManager; // owns the drag object
-    std::unique_ptr<TKestDockWindowMover> FMover;
     QPointer<TKestDockPanelBase> FDockPanel;
+    QPointer<QWidget> FPointerHolder; // the window holding the pointer while the drag runs
     std::unique_ptr<TKestDockDropTargetSearch> FSearch;
     TKestDockDropTarget FTarget;
     std::unique_ptr<TKestDockHighlightWindow> FPhantomControl;
@@ -107,11 +92,13 @@ private:
     bool FFloatable = false;
     bool FDockable = false;
     bool FUseAlphaDragDrop = true;
-    bool FSystemMove = false;
     bool FMoved = false;       // a move has happened since the drag started
+    bool FHadTarget = false;   // the last move found a target
     bool FDropPending = false; // released; the drop waits for the release to be dispatched
     TSize FTabDefaultSize{80, 24};
     TRect FDragFrameRect;
+    TPoint FGrabOffset; // of the cursor from the window's top-left corner
+    int FCaptionHeight = 0;
     TRect FLastRect;
     TPoint FLastPos;
 };

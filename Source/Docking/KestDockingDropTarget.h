@@ -6,11 +6,14 @@
 // windows are searched first, in the engine's list order, the dock site last; the
 // window holding the dragged panel and hidden windows are never targets.
 
-#include "KestDockingTypes.h"
+#include <QPointer>
+
+#include "KestDockingPanel.h"
 
 struct TKestDockDropTarget
 {
-    TKestDockPanelBase *TargetPanel = nullptr; // null: no target
+    // Null: no target. Weak: a drop runs after the release, when the panel may be gone.
+    QPointer<TKestDockPanelBase> TargetPanel;
     TKestDockPanelArea TargetArea = NoDockPanelArea; // the side of a side dock
     bool Attach = false;
     TRect ContainerRect; // the group for an attach, the dragged panel's rectangle after a side dock

@@ -79,25 +79,75 @@ TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayou
     return FCentralPanel.get();
 }
 
+namespace {
+
+// Pass numbers are unique across engines: a load moves panels from one to another.
+int NewLimitsPassID()
+{
+    static int Serial = 0;
+    return ++Serial;
+}
+
+} // namespace
+
 void TKestDockLayoutEngine::SetLayoutDirty()
 {
     FDirty = true;
-    if (FLimitsPassID != 0)
-        FLimitsPassID = ++FLimitsPassSerial;
+    InvalidateLimits();
 }
 
-TKestDockLimitsPass::TKestDockLimitsPass(TKestDockLayoutEngine *Engine)
+void TKestDockLayoutEngine::InvalidateLimits()
+{
+    FKeptPassID = 0;
+    if (FLimitsPassID != 0)
+        FLimitsPassID = NewLimitsPassID();
+}
+
+bool TKestDockLayoutEngine::ControlPanelLimitsKept() const
+{
+    if (FKeptMinimumSizes.size() != FControlPanelList.size())
+        return false;
+    for (size_t I = 0; I < FControlPanelList.size(); ++I)
+        if (FControlPanelList[I]->minimumSize() != FKeptMinimumSizes[I])
+            return false;
+    return true;
+}
+
+void TKestDockLayoutEngine::KeepPassLimits()
+{
+    if (FKeptPassID == FLimitsPassID)
+        return;
+    FKeptPassID = FLimitsPassID;
+    FKeptMinimumSizes.resize(FControlPanelList.size());
+    for (size_t I = 0; I < FControlPanelList.size(); ++I)
+        FKeptMinimumSizes[I] = FControlPanelList[I]->minimumSize();
+}
+
+TKestDockLimitsPass::TKestDockLimitsPass(TKestDockLayoutEngine *Engine, bool Resize)
     : FEngine(Engine), FNested(Engine && Engine->FLimitsPassID != 0)
 {
-    if (Engine)
-        Engine->FLimitsPassID = ++Engine->FLimitsPassSerial;
+    if (!Engine || FNested) {
+        if (Engine)
+            Engine->FLimitsPassID = NewLimitsPassID();
+        return;
+    }
+    const bool Keep = Resize && Engine->FKeptPassID != 0 && Engine->ControlPanelLimitsKept();
+    Engine->FLimitsPassID = Keep ? Engine->FKeptPassID : NewLimitsPassID();
 }
 
 TKestDockLimitsPass::~TKestDockLimitsPass()
 {
+    if (!FEngine)
+        return;
     // Whatever the inner pass did, the outer one goes on with limits computed afresh.
-    if (FEngine)
-        FEngine->FLimitsPassID = FNested ? ++FEngine->FLimitsPassSerial : 0;
+    if (FNested) {
+        FEngine->FLimitsPassID = NewLimitsPassID();
+        return;
+    }
+    // What this pass computed holds for the tree as it is now (a change in between
+    // began a new pass number).
+    FEngine->KeepPassLimits();
+    FEngine->FLimitsPassID = 0;
 }
 
 bool TKestDockLayoutEngine::IsValid() const
@@ -318,17 +368,17 @@ void TKestDockLayoutEngine::UpdateDockSite()
             Window->UpdateDockSite();
 }
 
-void TKestDockLayoutEngine::UpdateLayoutGeometry()
+void TKestDockLayoutEngine::UpdateLayoutGeometry(bool Resize)
 {
     if (QWidget *Site = FManager->DockLayout())
-        UpdateAutoHideGeometry(TRectF(0, 0, float(Site->width()), float(Site->height())));
+        UpdateAutoHideGeometry(TRectF(0, 0, float(Site->width()), float(Site->height())), Resize);
 }
 
-void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect)
+void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect, bool Resize)
 {
     if (FFinalized)
         return;
-    const TKestDockLimitsPass Pass(this);
+    const TKestDockLimitsPass Pass(this, Resize);
     TRectF R = Rect;
     for (const auto &Window : FAutoHideWindows)
         if (Window)

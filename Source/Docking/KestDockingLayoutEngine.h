@@ -12,7 +12,8 @@
 //   DeleteEmptyDockControls  -> frees empty groups and splits, lifts single children,
 //                               finalises and frees emptied windows
 //   UpdateLayoutGeometry     -> auto-hide strips take their bands, margin, root split,
-//                               in one limits pass (each panel's limits computed once)
+//                               in one limits pass (each panel's limits computed once;
+//                               a resize's pass keeps those of the pass before)
 
 #include <QStringList>
 
@@ -81,8 +82,9 @@ public:
 
     void SetRootPanel(TKestDockSplitLayoutPanel *Panel);
     void UpdateDockSite();
-    void UpdateLayoutGeometry();
-    void UpdateAutoHideGeometry(const TRectF &Rect);
+    // Resize: the geometry pass of a resize of the site (TKestDockLimitsPass).
+    void UpdateLayoutGeometry(bool Resize = false);
+    void UpdateAutoHideGeometry(const TRectF &Rect, bool Resize = false);
     void SendPanelToAutoHide(TKestDockPanelBase *Panel);
     // Installs the window of a side that has none (the layout file reader).
     void SetAutoHideWindow(TKestDockPanelArea Area, std::unique_ptr<TKestDockCustomWindow> Window);
@@ -110,6 +112,8 @@ public:
 
     // The running limits pass, 0 outside one.
     int LimitsPassID() const { return FLimitsPassID; }
+    // The limits of the last pass are not to be kept (a font or style changed).
+    void InvalidateLimits();
 
 private:
     friend class TKestDockLimitsPass;
@@ -122,6 +126,10 @@ private:
     bool FreeEmptyPanelsPass();
     void CheckSubtree(const TKestDockPanelBase *Panel, std::vector<const TKestDockPanelBase *> &Seen,
                       QStringList &Problems) const;
+    // Whether every control panel's minimum size is the one of the kept pass.
+    bool ControlPanelLimitsKept() const;
+    // Keeps the limits of the running pass for the next resize.
+    void KeepPassLimits();
 
     TKestDockSplitLayoutPanel *FRootSplitPanel = nullptr; // registered layout panel
     std::unique_ptr<TKestDockPanelBase> FCentralPanel;
@@ -135,18 +143,24 @@ private:
     bool FDirty = false;
     bool FFinalized = false;
     int FLimitsPassID = 0;
-    int FLimitsPassSerial = 0;
+    // The last pass, whose limits a resize's pass may keep; 0 after a tree change.
+    int FKeptPassID = 0;
+    std::vector<QSize> FKeptMinimumSizes; // the control panels' own limits in that pass
 };
 
 // A scope in which every panel computes its minimum and maximum sizes once
 // (PassMinMaxData): a layout pass would otherwise compute a subtree's limits again at
 // each level of nested splits above it. Scopes nest; the outer pass resumes with
 // limits computed afresh.
+//
+// A resize changes no panel's limits: the pass of a resize (Resize True) keeps the
+// limits of the last pass, unless the tree changed since, a control panel's minimum
+// size changed, or InvalidateLimits was called.
 class TKestDockLimitsPass
 {
 public:
     // Nothing without an engine.
-    explicit TKestDockLimitsPass(TKestDockLayoutEngine *Engine);
+    explicit TKestDockLimitsPass(TKestDockLayoutEngine *Engine, bool Resize = false);
     ~TKestDockLimitsPass();
     TKestDockLimitsPass(const TKestDockLimitsPass &) = delete;
     TKestDockLimitsPass &operator=(const TKestDockLimitsPass &) = delete;

@@ -36,7 +36,7 @@ void TKestDockMainFormLayout::SetDockPanelManager(TKestDockPanelManager *Manager
 void TKestDockMainFormLayout::UpdateGeometry()
 {
     if (FDockPanelManager)
-        FDockPanelManager->RecalcDockLayout();
+        FDockPanelManager->ResizeDockLayout();
 }
 
 void TKestDockMainFormLayout::resizeEvent(QResizeEvent *Event)

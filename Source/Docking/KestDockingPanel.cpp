@@ -158,6 +158,14 @@ void TKestDockPanelBase::UpdatePanel(bool ActivateChanged)
         FDockWindow->UpdatePanel(ActivateChanged);
 }
 
+void TKestDockPanelBase::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
+        if (TKestDockLayoutEngine *Engine = CurrentEngine())
+            Engine->InvalidateLimits();
+}
+
 QSize TKestDockPanelBase::sizeHint() const
 {
     return QSize(RoundHalfEven(FDockSize.cx), RoundHalfEven(FDockSize.cy));

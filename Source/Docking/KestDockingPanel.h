@@ -99,6 +99,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // A new font or style may change the limits (the height of tab strips).
+    void changeEvent(QEvent *Event) override;
     // The stored geometry alone: the widget keeps its own until ApplyGeometry (or the
     // next SetGeometry) places it.
     void StoreGeometry(const TRectF &Rect) { FGeometry = Rect; }
@@ -148,6 +150,19 @@ T *ClonePanel(T *Source, TKestDockPanelMap *PanelMap)
 // freed), the new one becomes a shown child of Host at Geometry (placed before it is
 // shown, which spares Qt sizing it first).
 void SetHostedWidget(QWidget *Host, QPointer<QWidget> &Slot, QWidget *Widget, const QRect &Geometry);
+
+// Shows or hides a widget only when that changes something: a layout pass reaches
+// every panel. A widget never shown nor hidden explicitly would follow its parent's
+// next show, so it is set either way.
+inline void SetWidgetVisible(QWidget *Widget, bool Visible)
+{
+    if (Widget->isHidden() == Visible || !Widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        Widget->setVisible(Visible);
+}
+inline void ShowWidget(QWidget *Widget)
+{
+    SetWidgetVisible(Widget, true);
+}
 
 // Screen rectangle of a widget in logical units: its origin mapped to the screen and
 // its size. (0, 0, 0, 0) for null.

@@ -199,10 +199,20 @@ void TKestDockPanelManager::ApplyDockLayout()
 
 void TKestDockPanelManager::RecalcDockLayout()
 {
+    LayOutSite(false);
+}
+
+void TKestDockPanelManager::ResizeDockLayout()
+{
+    LayOutSite(true);
+}
+
+void TKestDockPanelManager::LayOutSite(bool Resize)
+{
     if (!FLayoutEngine || !FLayoutEngine->GetRootPanel())
         return;
     FLayoutEngine->DeleteEmptyDockControls();
-    FLayoutEngine->UpdateLayoutGeometry();
+    FLayoutEngine->UpdateLayoutGeometry(Resize);
     FLayoutCreated = true;
     ++FLayoutPassCount;
 }

@@ -60,8 +60,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
-    // Clean-up and geometry of the site (also run by the site layout on resize).
+    // Clean-up and geometry of the site, every panel's limits computed afresh.
     void RecalcDockLayout();
+    // The same for a resize of the site, which changes no panel's limits: those of the
+    // last pass are kept (TKestDockLimitsPass).
+    void ResizeDockLayout();
     // Number of layout passes run so far.
     int LayoutPassCount() const { return FLayoutPassCount; }
 
@@ -163,6 +166,7 @@ private:
     void SetDockSite(QWidget *Site);
     void RecordPanelOwners();
     void ApplyDockLayout();
+    void LayOutSite(bool Resize);
     bool RaiseEvent(const TKestDockPanelNotifyEvent &Event, TKestDockPanelBase *Panel);
     void FocusChangingHandler(QWidget *NewFocus);
     void StyleChangedHandler();

@@ -79,12 +79,34 @@ TKestDockHighlightWindow::TKestDockHighlightWindow(TKestDockDragDropObject *Drag
 
 TKestDockHighlightWindow::~TKestDockHighlightWindow() = default;
 
-void TKestDockHighlightWindow::paintEvent(QPaintEvent *)
+QImage TKestDockHighlightWindow::RenderImage() const
 {
-    QPainter Canvas(this);
+    const float Scale = GetScreenScale();
+    QImage Image(std::max(1, RoundHalfEven(width() * Scale)), std::max(1, RoundHalfEven(height() * Scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    Image.setDevicePixelRatio(Scale);
+    QPainter Canvas(&Image);
     TKestPainter Painter(Canvas, 1.0);
-    Painter.SetOpacity(PreviewOpacity);
+    Painter.SetOpacity(IsTranslucencyAvailable() ? PreviewOpacity : 1.0f);
     const TRect R0 = ScaleRect(TRectF(0, 0, float(width()), float(height())), Painter.GetScaleFactor());
     const TAlphaColor Color = FDragDropObject->DockManager()->Theme()->GetPalette().GetHighlight();
     PaintDockPreview(Painter, R0, FFrameVisible, FTabPosition, FTabRect.Size(), Color);
+    return Image;
+}
+
+void TKestDockHighlightWindow::ShowAt(const TRect &R)
+{
+    setGeometry(R.ToQRect());
+    if (!ShapeToImage(RenderImage())) {
+        hide();
+        return;
+    }
+    show();
+    update();
+}
+
+void TKestDockHighlightWindow::paintEvent(QPaintEvent *)
+{
+    PaintTranslucentImage(RenderImage());
 }

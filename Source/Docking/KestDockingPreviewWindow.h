@@ -3,7 +3,9 @@
 // The translucent window that shows, while a panel is dragged, where the panel lands:
 // the target's screen rectangle filled in the palette's highlight colour at 70 %
 // opacity and outlined, with a tab shape on its bottom side when the drop attaches
-// the panel as a tab. The drag object creates it, moves it and frees it.
+// the panel as a tab. The drag object creates it, moves it and frees it. Where the
+// window system cannot show translucent windows it takes the preview's shape and
+// paints it opaque (KestCustomForm.h).
 
 #include "KestCustomForm.h"
 #include "KestDockingTypes.h"
@@ -32,6 +34,10 @@ public:
     void SetTabVisible(bool Visible) { FTabVisible = Visible; }
     TRect GetTabRect() const { return FTabRect; }
     void SetTabRect(const TRect &TabRect) { FTabRect = TabRect; }
+    // Shows the preview over the screen rectangle R with the tab settings made.
+    void ShowAt(const TRect &R);
+    // The preview as the window paints it, in device pixels.
+    QImage RenderImage() const;
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

@@ -350,7 +350,7 @@ void TKestDockSplitLayoutPanel::SetGeometry(const TRectF &Rect)
     RebuildSplitters();
     if (Visible.empty())
         return;
-    setVisible(true);
+    ShowWidget(this);
     if (Visible.size() == 1)
         Visible.front()->SetGeometry(LocalRect());
     else
@@ -507,9 +507,9 @@ void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TK
             const TRect Bar = ScaleRect(PaneRect(Rect, FHorizontal, Far, KestDockConst::SplitterSize), 1.0f);
             TKestDockPanelSplitter *Splitter = FSplitterList[SplitterIndex++].get();
             Splitter->setGeometry(TRect::Intersect(Bar, Bounds).ToQRect());
-            Splitter->setVisible(true);
+            ShowWidget(Splitter);
         }
-        PanelList[I]->setVisible(true);
+        ShowWidget(PanelList[I]);
         PanelList[I]->SetGeometry(PaneR);
         Near = Far + KestDockConst::SplitterSize;
     }

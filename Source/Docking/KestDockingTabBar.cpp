@@ -7,6 +7,7 @@
 #include "KestDockingControlPanel.h"
 #include "KestDockingDragDropObject.h"
 #include "KestDockingPanelManager.h"
+#include "KestDockingTitleBar.h"
 #include "KestGeometry.h"
 #include "KestPainter.h"
 #include "KestRounding.h"
@@ -288,7 +289,18 @@ void TKestDockPanelTabBar::TabMoved(const QMouseEvent *Event)
     TabControl()->releaseMouse();
     FPressedPanel = nullptr;
     const QPointF P = Event->globalPosition();
-    Drag->ExecDrag(Panel, TPoint(RoundHalfEven(P.x()), RoundHalfEven(P.y())));
+    Drag->ExecDrag(Panel, TornOffGrabPoint(Panel, FPressedPos), TPoint(RoundHalfEven(P.x()), RoundHalfEven(P.y())));
+}
+
+TPoint TKestDockPanelTabBar::TornOffGrabPoint(const TKestDockControlPanel *Panel, QPointF Press)
+{
+    // The tab stays behind: the window takes the cursor in its caption, as far along
+    // it as the press was along the panel.
+    const TRect R = Panel->ScreenRect();
+    const TKestDockTitleBar *Title = Panel->GetTitleBar();
+    const int CaptionHeight = Title ? Title->GetDefaultSize().height() : 0;
+    const int X = std::clamp(RoundHalfEven(Press.x()), R.Left, std::max(R.Left, R.Right - 1));
+    return TPoint(X, R.Top + CaptionHeight / 2);
 }
 
 void TKestDockPanelTabBar::TabReleased()

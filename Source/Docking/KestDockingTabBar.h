@@ -112,7 +112,7 @@ private:
 // The strip of a tab group: tabs at the bottom. A left press on a tab that is not
 // selected only selects it; a left press on the selected tab arms the manager's drag
 // object, and a move of more than 4 pixels (|dx| + |dy|, times the scale) drags that
-// tab's panel out of the group.
+// tab's panel out of the group, its window held by the caption under the cursor.
 class TKestDockPanelTabBar : public TKestDockTabBar
 {
     Q_OBJECT
@@ -127,6 +127,8 @@ private:
     bool TabPressed(const QMouseEvent *Event);
     void TabMoved(const QMouseEvent *Event);
     void TabReleased();
+    // The point of a torn-off panel's window that the cursor holds: in its caption.
+    static TPoint TornOffGrabPoint(const TKestDockControlPanel *Panel, QPointF Press);
 
     QPointer<TKestDockControlPanel> FPressedPanel; // the panel of a pending press
     QPointF FPressedPos;                           // its screen point

@@ -346,7 +346,7 @@ void TKestDockTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
     for (TKestDockPanelBase *Child : FChildPanelList) {
         KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
         Child->SetGeometry(R);
-        Child->setVisible(Child == FActivePanel);
+        SetWidgetVisible(Child, Child == FActivePanel);
     }
 }
 

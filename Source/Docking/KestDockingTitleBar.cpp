@@ -306,7 +306,8 @@ void TKestDockTitleBar::mousePressEvent(QMouseEvent *Event)
     }
     // The caption of the window: the whole window moves at once.
     Drag->StartDrag();
-    Drag->ExecDrag(Window->GetLayoutPanel(), RoundedPoint(Event->globalPosition()));
+    const TPoint Cursor = RoundedPoint(Event->globalPosition());
+    Drag->ExecDrag(Window->GetLayoutPanel(), Cursor, Cursor);
 }
 
 void TKestDockTitleBar::mouseMoveEvent(QMouseEvent *Event)
@@ -322,9 +323,10 @@ void TKestDockTitleBar::mouseMoveEvent(QMouseEvent *Event)
     if (TKestDockPanelBase *Group = Panel->GetParentPanel(); Group && AllMayFloat(Group))
         Target = Group;
     releaseMouse();
+    const TPoint Grab = RoundedPoint(QPointF(FPressedPos.X, FPressedPos.Y));
     FPressedPos = KestDockConst::NoPressPos;
     // The drag may move this title bar into another window; nothing of it is used after.
-    FManager->GetDragDropObject()->ExecDrag(Target, RoundedPoint(Event->globalPosition()));
+    FManager->GetDragDropObject()->ExecDrag(Target, Grab, RoundedPoint(Event->globalPosition()));
 }
 
 void TKestDockTitleBar::mouseReleaseEvent(QMouseEvent *Event)

@@ -4,7 +4,6 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
-#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
@@ -30,12 +29,11 @@ void TKestDockWindowForm::changeEvent(QEvent *Event)
         Engine->DockWindowActivated(FDockWindow);
 }
 
-void TKestDockWindowForm::moveEvent(QMoveEvent *Event)
+void TKestDockWindowForm::resizeEvent(QResizeEvent *Event)
 {
-    TKestCustomForm::moveEvent(Event);
-    TKestDockDragDropObject *Drag = FDockWindow->DockManager()->GetDragDropObject();
-    if (Drag && Drag->IsDragStart())
-        Drag->WindowMoved(FDockWindow);
+    TKestCustomForm::resizeEvent(Event);
+    // The window layout's own resize lays the contents out.
+    FDockWindow->FitLayoutToForm();
 }
 
 // ---------------------------------------------------------------------------------
@@ -66,7 +64,7 @@ void TKestDockWindowLayout::UpdateGeometry()
         return;
     const TRectF R(0, float(H), float(width()), float(height()));
     if (auto *Panel = qobject_cast<TKestDockPanelBase *>(FCentralControl.data())) {
-        const TKestDockLimitsPass Pass(Panel->DockManager()->CurrentLayoutEngine());
+        const TKestDockLimitsPass Pass(Panel->DockManager()->CurrentLayoutEngine(), FResizing);
         Panel->SetGeometry(R);
     }
     else
@@ -76,7 +74,10 @@ void TKestDockWindowLayout::UpdateGeometry()
 void TKestDockWindowLayout::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
+    // A resize changes no panel's limits: those of the last pass are kept.
+    FResizing = true;
     UpdateGeometry();
+    FResizing = false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -208,8 +209,13 @@ void TKestDockWindow::UpdatePanel(bool)
 
 void TKestDockWindow::UpdateGeometry()
 {
-    FLayout->setGeometry(FForm->rect());
+    FitLayoutToForm();
     FLayout->UpdateGeometry();
+}
+
+void TKestDockWindow::FitLayoutToForm()
+{
+    FLayout->setGeometry(FForm->rect());
 }
 
 TKestDockControlPanel *TKestDockWindow::SelectedPanel() const

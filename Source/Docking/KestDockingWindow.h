@@ -30,8 +30,8 @@ public:
 
 protected:
     void changeEvent(QEvent *Event) override;
-    // A move while the manager's drag runs drives the drag.
-    void moveEvent(QMoveEvent *Event) override;
+    // The contents follow a resize, by the window manager as well as from code.
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     TKestDockWindow *FDockWindow; // owns the form
@@ -57,6 +57,7 @@ protected:
 private:
     TKestDockTitleBar *FTitleBar = nullptr; // child widget
     QPointer<QWidget> FCentralControl;      // child widget while set (a node: the engine owns it)
+    bool FResizing = false;                 // within a resize of the layout
 };
 
 class TKestDockWindow : public TKestDockCustomWindow
@@ -80,6 +81,9 @@ public:
     void ChildLayoutChanged() override;
     void UpdatePanel(bool ActivateChanged) override;
     void UpdateGeometry() override;
+    // The window layout takes the form's size (and lays the contents out when that
+    // changes).
+    void FitLayoutToForm();
     // The form takes the palette of the site's form, so floating windows look like it.
     void UpdateStyle() override;
 

@@ -1,10 +1,14 @@
 #include "DockingFixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTabBar>
+
+#include <optional>
 
 #include "KestDockingDragDropObject.h"
 #include "KestDockingPreviewWindow.h"
@@ -15,18 +19,6 @@
 #include "KestPainter.h"
 
 namespace {
-
-// A window system that takes every move: the test places the window and the cursor.
-class TFakeSystemMover : public TKestDockWindowMover
-{
-public:
-    bool StartSystemMove(QWidget *) override { return true; }
-    void MoveWindow(QWidget *, const TPoint &) override { ++HandMoves; }
-    TPoint CursorPos() const override { return Cursor; }
-
-    TPoint Cursor;
-    int HandMoves = 0;
-};
 
 // A on the right, B on the left of the central panel; mouse events at screen points.
 class DragTest : public DockingTest
@@ -111,11 +103,14 @@ TEST_F(DragTest, TitleBarDragStartsOnlyPastFourPixels)
         Release(Title, P0 + TPoint(C.DX, C.DY));
         EXPECT_FALSE(Drag()->IsDragStart());
         EXPECT_FALSE(Drag()->IsDragging());
-        // Released without a move of the window: it stays where the group was.
+        // The window keeps the point that was pressed under the cursor: it has moved
+        // as far as the mouse since the press, its caption no higher than the screen.
         EXPECT_EQ(Manager->IsDockPanelFloat(B), C.Starts);
         if (C.Starts) {
             ASSERT_TRUE(WindowOf(B));
-            EXPECT_EQ(WindowOf(B)->ScreenGeometry(), GroupRect);
+            const TRect Moved = GroupRect.Offsetted(C.DX, C.DY);
+            const int ScreenTop = QGuiApplication::primaryScreen()->availableGeometry().top();
+            EXPECT_EQ(WindowOf(B)->ScreenGeometry(), Moved.Offsetted(0, std::max(0, ScreenTop - Moved.Top)));
         }
         EXPECT_FALSE(Manager->IsDockPanelFloat(A));
         ExpectSane();
@@ -142,13 +137,11 @@ TEST_F(DragTest, ADropBesideATargetLandsOnThePreview)
         SetUp();
         TPoint Cursor;
         TKestDockTitleBar *Title = StartDraggingB(Cursor);
-        EXPECT_FALSE(Drag()->IsSystemMove());
         QWidget *DragForm = WindowOf(B)->GetForm();
         const QPoint FormStart = DragForm->pos();
         const TRect Base = C.Site ? Root()->ScreenRect() : GroupOf(A)->ScreenRect();
         const TPoint To(Base.Left + C.DX, (C.FromBottom ? Base.Bottom : Base.Top) + C.DY);
         Move(Title, To);
-        // Offscreen there is no window system move: the window follows by hand.
         EXPECT_EQ(DragForm->pos(), FormStart + (To - Cursor).ToQPoint());
         ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
         EXPECT_FALSE(Drag()->Target().Attach);
@@ -193,6 +186,34 @@ TEST_F(DragTest, TheTitleOfAGroupAttachesWithATabPreview)
     ExpectSane();
 }
 
+TEST_F(DragTest, WithoutTranslucencyThePreviewTakesItsShapeAndShowsOpaque)
+{
+    std::optional<TWithoutWindowTranslucency> Display(std::in_place);
+    TPoint Cursor;
+    TKestDockTitleBar *Title = StartDraggingB(Cursor);
+    const TRect G = GroupOf(A)->ScreenRect();
+    Move(Title, TPoint(G.Left + 40, G.Top + 8));
+    TKestDockHighlightWindow *Preview = Drag()->PreviewWindow();
+    ASSERT_TRUE(Preview && Preview->isVisible());
+    const QImage Drawn = Preview->RenderImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage Shown = Preview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    Display.reset();
+    const QRegion Shape = Preview->mask();
+    const int W = Preview->width(), H = Preview->height();
+    // The body and the tab below its left part; beside the tab nothing of the window.
+    const QPoint Body(W / 2, H / 3), Tab(30, H - 8), BesideTab(W - 30, H - 8);
+    EXPECT_TRUE(Shape.contains(Body));
+    EXPECT_TRUE(Shape.contains(Tab));
+    EXPECT_FALSE(Shape.contains(BesideTab));
+    for (const QPoint P : {Body, Tab}) {
+        EXPECT_EQ(qAlpha(Shown.pixel(P)), 255);
+        EXPECT_EQ(Shown.pixel(P), Drawn.pixel(P));
+    }
+    KEST_SAVE_IMAGE_ON_FAILURE(Shown, "dock-preview-without-translucency");
+    Release(Title, TPoint(G.Left + 40, G.Top + 8));
+    ExpectSane();
+}
+
 TEST_F(DragTest, AReleaseWithoutAMoveLeavesTheWindowWhereItIs)
 {
     Manager->SetDockPanelFloat(B, true);
@@ -203,7 +224,7 @@ TEST_F(DragTest, AReleaseWithoutAMoveLeavesTheWindowWhereItIs)
         Window->SetScreenGeometry(RectFromBounds(Start.X - 5, Start.Y - 5, 250, 350));
         const TRect Before = Window->ScreenGeometry();
         Drag()->StartDrag();
-        Drag()->ExecDrag(Window->GetLayoutPanel(), Start);
+        Drag()->ExecDrag(Window->GetLayoutPanel(), Start, Start);
         EXPECT_FALSE(Drag()->IsMoved());
         Release(Window->GetForm(), Start);
         EXPECT_FALSE(Drag()->IsDragging());
@@ -218,7 +239,7 @@ TEST_F(DragTest, ADragWhoseReleaseWasLostEndsWhereItIsAtTheNextPress)
     Manager->SetDockPanelFloat(B, true);
     TKestDockWindow *Window = WindowOf(B);
     Drag()->StartDrag();
-    Drag()->ExecDrag(Window->GetLayoutPanel(), TPoint(400, 300));
+    Drag()->ExecDrag(Window->GetLayoutPanel(), TPoint(400, 300), TPoint(400, 300));
     const TRect G = GroupOf(A)->ScreenRect();
     Drag()->MoveDrag(TPoint(G.Left + 3, G.Top + 200), Qt::NoModifier);
     ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
@@ -235,35 +256,67 @@ TEST_F(DragTest, ADragWhoseReleaseWasLostEndsWhereItIsAtTheNextPress)
     ExpectSane();
 }
 
-TEST_F(DragTest, AWindowSystemMoveDrivesTheDragThroughTheWindowsMoves)
+TEST_F(DragTest, ADropWhoseTargetWasFreedMeanwhileLooksForItAgain)
 {
-    auto Owned = std::make_unique<TFakeSystemMover>();
-    TFakeSystemMover *Mover = Owned.get();
-    Drag()->SetWindowMover(std::move(Owned));
     TPoint Cursor;
     TKestDockTitleBar *Title = StartDraggingB(Cursor);
-    EXPECT_TRUE(Drag()->IsSystemMove());
-    // Mouse moves do not move the window: the window system does.
     const TRect G = GroupOf(A)->ScreenRect();
     const TPoint To(G.Left + 3, G.Top + 200);
     Move(Title, To);
-    EXPECT_EQ(Drag()->Target().TargetPanel, nullptr);
-    EXPECT_EQ(Mover->HandMoves, 0);
-
-    Mover->Cursor = To;
-    QWidget *DragForm = WindowOf(B)->GetForm();
-    DragForm->move(DragForm->pos() + (To - Cursor).ToQPoint());
+    ASSERT_EQ(Drag()->Target().TargetPanel, GroupOf(A));
+    // Released: the drop waits for the release to be dispatched, and the program frees
+    // the target group meanwhile.
+    Send(Title, QEvent::MouseButtonRelease, To, Qt::NoButton);
+    const QPointer<TKestDockPanelBase> Group = GroupOf(A);
+    Manager->BeginUpdate();
+    Engine()->FreePanel(A);
+    Engine()->FreePanel(Group);
+    Manager->EndUpdate();
+    ASSERT_FALSE(Group);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Drag()->Target().TargetPanel, GroupOf(A));
-    EXPECT_EQ(Drag()->Target().TargetArea, Area::LeftDockPanelArea);
-    const TRect Preview = PreviewRect();
-    Release(Title, To);
-    EXPECT_EQ(Mover->HandMoves, 0);
-    EXPECT_EQ(GroupOf(B)->ScreenRect(), Preview);
-    // Right before A's group, in the site's root.
-    ASSERT_EQ(GroupOf(B)->GetParentPanel(), Root());
-    const auto &Children = Root()->ChildPanelList();
-    EXPECT_EQ(IndexOfPanel(Children, GroupOf(B)) + 1, IndexOfPanel(Children, GroupOf(A)));
+    EXPECT_FALSE(Drag()->IsDragging());
+    // Dropped where the search finds a place now, or left floating: nowhere else.
+    if (!Manager->IsDockPanelFloat(B)) {
+        EXPECT_EQ(B->TopDockWindow(), nullptr);
+    }
+    ExpectSane();
+}
+
+TEST_F(DragTest, ATornOffTabHangsFromTheCursorByItsCaption)
+{
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, B);
+    Manager->RecalcDockLayout();
+    QTabBar *Tabs = GroupOf(B)->PanelTabBar()->TabControl();
+    TKestDockControlPanel *Dragged = GroupOf(B)->ActivePanel();
+    ASSERT_EQ(Dragged, C);
+    const TPoint P0 = TPoint::FromQPoint(Tabs->mapToGlobal(Tabs->tabRect(Tabs->currentIndex()).center()));
+    const int GrabX = P0.X - C->ScreenRect().Left;
+    Press(Tabs, P0);
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Step
+    {
+        const char *Name;
+        TPoint To;
+        std::optional<int> CaptionTop; // none: half a caption above the cursor
+    };
+    const Step Steps[] = {
+        {"past the threshold", P0 + TPoint(0, -5), std::nullopt},
+        {"at the top of the screen", TPoint(400, Screen.top() + 2), Screen.top()},
+        {"over the central panel", TPoint(500, 300), std::nullopt},
+    };
+    for (const Step &S : Steps) {
+        SCOPED_TRACE(S.Name);
+        Move(Tabs, S.To);
+        ASSERT_TRUE(Manager->IsDockPanelFloat(C));
+        const TRect Caption = ControlScreenRect(C->GetTitleBar());
+        EXPECT_TRUE(Caption.Contains(S.To));
+        EXPECT_EQ(Caption.Left, S.To.X - GrabX);
+        EXPECT_EQ(Caption.Top, S.CaptionTop.value_or(S.To.Y - C->GetTitleBar()->GetDefaultSize().height() / 2));
+    }
+    Release(Tabs, Steps[2].To);
+    ASSERT_TRUE(Manager->IsDockPanelFloat(C));
+    EXPECT_TRUE(ControlScreenRect(C->GetTitleBar()).Contains(Steps[2].To));
+    EXPECT_FALSE(Manager->IsDockPanelFloat(B));
     ExpectSane();
 }
 

@@ -137,3 +137,23 @@ TEST_F(DockingTest, AFloatingWindowTakesTheSitesPalette)
     Manager->SetDockPanelFloat(A, true);
     EXPECT_EQ(WindowOf(A)->GetForm()->palette().color(QPalette::Window), QColor(0xFF, 0x20, 0x20));
 }
+
+TEST_F(DockingTest, AFloatingWindowsContentsFollowAResizeOfTheWindow)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    TKestDockWindow *Window = WindowOf(A);
+    Window->SetScreenGeometry(RectFromBounds(100, 100, 450, 150));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window->GetLayoutPanel()->GetGeometry(), TRectF(0, 0, 450, 150));
+    // As a window manager resizes it: the form alone, no docking change.
+    Window->GetForm()->resize(250, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window->GetLayoutPanel()->GetGeometry(), TRectF(0, 0, 250, 100));
+    EXPECT_EQ(A->size(), QSize(250, 100));
+    // The caption's buttons stay inside the narrower title bar.
+    TKestDockTitleBar *Title = A->GetTitleBar();
+    EXPECT_EQ(Title->width(), 250);
+    EXPECT_LE(Title->CloseButton()->geometry().right(), 249);
+    ExpectSane();
+}

@@ -79,6 +79,62 @@ TEST_F(DockingTest, LimitsPassKeepsLimitsUntilTheTreeChanges)
     ExpectSane();
 }
 
+namespace {
+
+// A control panel that counts what a layout pass asks of it.
+class TCountingPanel : public TKestDockControlPanel
+{
+public:
+    using TKestDockControlPanel::TKestDockControlPanel;
+    void GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const override
+    {
+        ++LimitsComputed;
+        TKestDockControlPanel::GetMinMaxData(MinMaxSize);
+    }
+    void setVisible(bool Visible) override
+    {
+        ++VisibilitySet;
+        TKestDockControlPanel::setVisible(Visible);
+    }
+    mutable int LimitsComputed = 0;
+    int VisibilitySet = 0;
+};
+
+} // namespace
+
+// A resize changes no panel's limits nor which panels show: it computes no limits and
+// shows or hides nothing. A panel's own new minimum size, and a tree change, are seen
+// at the next pass.
+TEST_F(DockingTest, AResizeKeepsLimitsAndVisibilityUntilTheyChange)
+{
+    auto *A = new TCountingPanel(Manager, "A");
+    auto *B = new TCountingPanel(Manager, "B");
+    Manager->InsertDockPanel(A, Area::RightDockPanelArea, nullptr);
+    Manager->InsertDockPanel(B, Area::InsideDockPanelArea, A);
+    Manager->RecalcDockLayout();
+    const int Computed = A->LimitsComputed + B->LimitsComputed;
+    const int Set = A->VisibilitySet + B->VisibilitySet;
+    const int Passes = Manager->LayoutPassCount();
+    for (const QSize Size : {QSize(900, 500), QSize(1005, 605)}) {
+        Form->resize(Size);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(Manager->LayoutPassCount(), Passes + 2);
+    EXPECT_EQ(Root()->GetGeometry(), TRectF(0, 0, 1005, 605));
+    EXPECT_EQ(A->LimitsComputed + B->LimitsComputed, Computed);
+    EXPECT_EQ(A->VisibilitySet + B->VisibilitySet, Set);
+
+    A->setMinimumSize(300, 10);
+    Form->resize(900, 605);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 300);
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, A);
+    C->setMinimumSize(400, 10);
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 400);
+    ExpectSane();
+}
+
 TEST_F(DockingTest, SplitInsertionPositionIsOneShot)
 {
     auto *Split = new TKestDockSplitLayoutPanel(Manager);

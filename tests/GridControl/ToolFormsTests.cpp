@@ -172,4 +172,46 @@ TEST_F(ArrowFormTest, DragHeaderIsTheHeaderAtSeventyPercentOpacity)
     KEST_SAVE_IMAGE_ON_FAILURE(Image.scaled(320, 96), QStringLiteral("DragHeader"));
 }
 
+TEST_F(ArrowFormTest, WithoutTranslucencyAnArrowTakesItsShapeAndShowsOpaque)
+{
+    const TWithoutWindowTranslucency Display;
+    const TAlphaColor Shade = Grid.Grid().GetThemeManager()->ShadeColor();
+    TKestGridColumnArrowForm Form(&Grid.Grid(), ZoneDown);
+    Form.SetVisibleOnScreen(true);
+    EXPECT_TRUE(Form.isVisible());
+    const QImage Arrow = Form.RenderImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage Shown = Form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int Inside = 0, Outside = 0;
+    for (int Y = 0; Y < Arrow.height(); ++Y)
+        for (int X = 0; X < Arrow.width(); ++X) {
+            const bool Opaque = qAlpha(Arrow.pixel(X, Y)) >= 128;
+            (Opaque ? Inside : Outside) += 1;
+            EXPECT_EQ(Form.mask().contains(QPoint(X, Y)), Opaque) << X << "," << Y;
+            // Inside the shape the arrow's colour at full opacity; no black anywhere.
+            if (Opaque) {
+                EXPECT_EQ(Shown.pixel(X, Y), Shade | 0xFF000000u) << X << "," << Y;
+            }
+        }
+    EXPECT_GT(Inside, 0);
+    EXPECT_GT(Outside, 0);
+    KEST_SAVE_IMAGE_ON_FAILURE(Shown.scaled(90, 90), QStringLiteral("ArrowWithoutTranslucency"));
+    // Painting nothing, it shows nothing: it is hidden.
+    Form.SetVisibleOnScreen(false);
+    EXPECT_FALSE(Form.isVisible());
+    Form.SetVisibleOnScreen(true);
+    EXPECT_TRUE(Form.isVisible());
+}
+
+TEST_F(ArrowFormTest, WithoutTranslucencyTheDragHeaderIsOpaque)
+{
+    const TWithoutWindowTranslucency Display;
+    TKestGridDragColumnForm Form(Grid.View().GetColumn(0), TSize(80, 24));
+    Form.SetVisibleOnScreen(true);
+    const QImage Image = Form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(Image.pixel(3, 12)), 255);
+    EXPECT_EQ(qAlpha(Image.pixel(40, 12)), 255);
+    EXPECT_TRUE(Form.mask().contains(QRect(1, 1, 78, 22)));
+    KEST_SAVE_IMAGE_ON_FAILURE(Image.scaled(320, 96), QStringLiteral("DragHeaderWithoutTranslucency"));
+}
+
 } // namespace

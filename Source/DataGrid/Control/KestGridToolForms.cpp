@@ -21,24 +21,12 @@ namespace {
 constexpr int HeaderContentSpacing = 3;
 
 // A transparent image of Size device pixels for a screen of that scale.
-QImage TransparentImage(const TSize &Size, float Scale)
+QImage TransparentImageOf(const TSize &Size, float Scale)
 {
     QImage Image(std::max(Size.cx, 1), std::max(Size.cy, 1), QImage::Format_ARGB32_Premultiplied);
     Image.fill(Qt::transparent);
     Image.setDevicePixelRatio(Scale);
     return Image;
-}
-
-// Draws Image (with its device pixel ratio) at the window's origin, or clears the window.
-void PaintWindow(QWidget *Window, const QImage *Image)
-{
-    QPainter Canvas(Window);
-    Canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    Canvas.fillRect(Window->rect(), Qt::transparent);
-    if (!Image)
-        return;
-    Canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    Canvas.drawImage(QPointF(0, 0), *Image);
 }
 
 } // namespace
@@ -57,12 +45,40 @@ TKestGridToolForm::~TKestGridToolForm() = default;
 
 void TKestGridToolForm::SetVisibleOnScreen(bool VisibleOnScreen)
 {
-    if (VisibleOnScreen)
-        show();
     const double Scale = GetScreenScale();
     resize(RoundHalfEven(FSizeHint.cx / Scale) + 1, RoundHalfEven(FSizeHint.cy / Scale) + 1);
     FDisablePaint = !VisibleOnScreen;
+    // Without translucency a form shows only its image's shape, and nothing while it
+    // paints nothing.
+    QImage Image = RenderImage();
+    Image.setDevicePixelRatio(Scale);
+    if (!ShapeToImage(Image))
+        hide();
+    else if (VisibleOnScreen)
+        show();
     update();
+}
+
+QImage TKestGridToolForm::TransparentImage() const
+{
+    return TransparentImageOf(FSizeHint, GetScreenScale());
+}
+
+QImage TKestGridToolForm::RenderImage() const
+{
+    return TransparentImage();
+}
+
+void TKestGridToolForm::paintEvent(QPaintEvent *)
+{
+    // Painting is disabled while the window is not meant to be seen: it shows nothing.
+    if (FDisablePaint) {
+        PaintTranslucentImage(QImage());
+        return;
+    }
+    QImage Image = RenderImage();
+    Image.setDevicePixelRatio(GetScreenScale());
+    PaintTranslucentImage(Image);
 }
 
 void TKestGridToolForm::MoveTo(int X, int Y)
@@ -126,28 +142,17 @@ void TKestGridDragColumnForm::PaintHeader(TKestPainter &Painter) const
 QImage TKestGridDragColumnForm::RenderImage() const
 {
     const float Scale = GetScreenScale();
-    QImage Image = TransparentImage(FSizeHint, Scale);
+    QImage Image = TransparentImage();
     if (FDisablePaint)
         return Image;
+    const double Opacity = IsTranslucencyAvailable() ? HeaderOpacity : 1.0;
     QPainter Canvas(&Image);
-    Canvas.setOpacity(HeaderOpacity);
+    Canvas.setOpacity(Opacity);
     FStyledControl->ApplyStyleLookup();
     FStyledControl->PaintStyle(Canvas, QRectF(0, 0, FSizeHint.cx / Scale, FSizeHint.cy / Scale));
-    TKestPainter Painter(Canvas, HeaderOpacity);
+    TKestPainter Painter(Canvas, float(Opacity));
     PaintHeader(Painter);
     return Image;
-}
-
-void TKestGridDragColumnForm::paintEvent(QPaintEvent *)
-{
-    // Painting is disabled while the window is not meant to be seen: it shows nothing,
-    // as the arrow windows do.
-    if (FDisablePaint) {
-        PaintWindow(this, nullptr);
-        return;
-    }
-    const QImage Image = RenderImage();
-    PaintWindow(this, &Image);
 }
 
 // --- TKestGridColumnArrowForm ----------------------------------------------------------
@@ -171,7 +176,7 @@ TKestGridColumnArrowForm::~TKestGridColumnArrowForm() = default;
 
 QImage TKestGridColumnArrowForm::RenderImage() const
 {
-    QImage Image = TransparentImage(FSizeHint, 1.0f);
+    QImage Image = TransparentImageOf(FSizeHint, 1.0f);
     if (FDisablePaint || FArrowBitmap.isNull())
         return Image;
     const int W = FArrowBitmap.width();
@@ -198,13 +203,3 @@ QImage TKestGridColumnArrowForm::RenderImage() const
     return Image;
 }
 
-void TKestGridColumnArrowForm::paintEvent(QPaintEvent *)
-{
-    if (FDisablePaint) {
-        PaintWindow(this, nullptr);
-        return;
-    }
-    QImage Image = RenderImage();
-    Image.setDevicePixelRatio(GetScreenScale());
-    PaintWindow(this, &Image);
-}

@@ -4,7 +4,9 @@
 // an image of the dragged header that follows the pointer, and the four arrows that
 // mark where the column would be dropped. They are real windows, so they can leave the
 // grid's bounds, and they never take the focus. A form "hidden" with
-// SetVisibleOnScreen(False) stays open but paints nothing visible.
+// SetVisibleOnScreen(False) stays open but paints nothing visible; where the window
+// system cannot show translucent windows it is hidden instead, and a shown form takes
+// the shape of its image (KestCustomForm.h).
 
 #include <QImage>
 
@@ -39,8 +41,15 @@ public:
     bool IsPaintDisabled() const { return FDisablePaint; }
     // Moves the window to the screen point (X, Y), keeping its size.
     void MoveTo(int X, int Y);
+    // What the window paints, in device pixels with the screen's ratio; transparent
+    // while painting is disabled.
+    virtual QImage RenderImage() const;
 
 protected:
+    void paintEvent(QPaintEvent *Event) override;
+    // A transparent image of the size hint for the form's screen.
+    QImage TransparentImage() const;
+
     TSize FSizeHint;
     bool FDisablePaint = true;
 };
@@ -48,6 +57,7 @@ protected:
 class TKestGridDragColumnForm : public TKestGridToolForm
 {
 public:
+    // Where the window system cannot show translucent windows the header is opaque.
     static constexpr double HeaderOpacity = 0.7;
 
     // Size: the header cell's size in device pixels.
@@ -60,16 +70,12 @@ public:
     // The header option the image is painted with: the column's own, raised, the caption
     // right-justified, over the whole size hint.
     TKestStyleOptionHeader MakeStyleOption() const;
-    // What the window paints, in device pixels; transparent while painting is disabled.
-    QImage RenderImage() const;
+    QImage RenderImage() const override;
 
     // The column's decoration colour; nothing in the base.
     virtual void PaintColumnDecoration(TKestPainter &Painter, const TKestStyleOptionHeader &Option) const;
     // Icon and caption within Option.Rect; a concrete view paints its header cell content.
     virtual void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeader &Option) const;
-
-protected:
-    void paintEvent(QPaintEvent *Event) override;
 
 private:
     void PaintHeader(TKestPainter &Painter) const;
@@ -89,12 +95,8 @@ public:
 
     TKestGridLayoutZone ArrowDirection() const { return FArrowDirection; }
     const QImage &ArrowBitmap() const { return FArrowBitmap; }
-    // What the window paints, in device pixels: the arrow turned to its zone, or a
-    // transparent image while painting is disabled.
-    QImage RenderImage() const;
-
-protected:
-    void paintEvent(QPaintEvent *Event) override;
+    // The arrow turned to its zone.
+    QImage RenderImage() const override;
 
 private:
     TKestGridLayoutZone FArrowDirection = ZoneUndefined;
