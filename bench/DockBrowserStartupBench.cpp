@@ -8,7 +8,9 @@
 // reports once the web view's first frame of the page is painted (the page loaded and
 // its header band on the view's rendering). The time runs from starting the process to
 // that report; the process's shutdown is not timed. Both windows come from the same
-// executable, so loading the libraries costs both the same.
+// executable, so loading the libraries costs both the same. The ratio compares that
+// wall-clock time (the counter "startup_ms", the median of three repetitions), not this
+// process's CPU time: the work happens in the started process and the engine's helpers.
 
 #include "BenchWidgetMain.h"
 
@@ -22,11 +24,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTabWidget>
-#include <QThread>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -69,26 +72,31 @@ public:
     QWebEngineView *View;
 };
 
-// Shows the window and waits until View has painted the loaded page.
+// Shows the window and runs the event loop until View has painted the loaded page. A
+// real event loop, not rounds of events with sleeps between them: the engine's work on
+// this thread is a chain of posted tasks, each of which a sleep would delay.
 bool ShowUntilFirstFrame(QWidget &Window, QWebEngineView &View)
 {
     bool Loaded = false;
     QObject::connect(&View, &QWebEngineView::loadFinished, [&Loaded](bool Ok) { Loaded = Ok; });
-    Window.resize(WindowSize);
-    Window.show();
-    QElapsedTimer Clock;
-    Clock.start();
     const auto Painted = [&] {
+        if (!Loaded)
+            return false;
         const QImage Frame = View.grab().toImage();
         return Frame.valid(8, 8) && Frame.pixel(8, 8) == StartPageHeaderColor;
     };
-    while (!(Loaded && Painted())) {
-        if (Clock.elapsed() > ReportTimeout)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    Window.resize(WindowSize);
+    Window.show();
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+        if (Painted())
+            Loop.quit();
+    });
+    QTimer::singleShot(ReportTimeout, &Loop, &QEventLoop::quit);
+    Poll.start(10);
+    Loop.exec();
+    return Painted();
 }
 
 // The child process: one window to its first frame, reported on standard output.
@@ -129,6 +137,7 @@ void RunStartups(benchmark::State &State, const char *Which)
 {
     // The first start reads the libraries from disk; the runs are held to warm starts.
     StartChild(Which);
+    double Total = 0;
     for (auto _ : State) {
         const double Seconds = StartChild(Which);
         if (Seconds < 0) {
@@ -136,7 +145,9 @@ void RunStartups(benchmark::State &State, const char *Which)
             break;
         }
         State.SetIterationTime(Seconds);
+        Total += Seconds;
     }
+    State.counters["startup_ms"] = benchmark::Counter(Total * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_DockBrowserStartup(benchmark::State &State)
@@ -158,7 +169,7 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strncmp(argv[1], ChildOption, std::strlen(ChildOption)) == 0)
         return RunChild(argc, argv, argv[1] + std::strlen(ChildOption));
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
-        Reporter.PrintRatio("docking browser start-up / plain Qt program", "BM_DockBrowserStartup",
-                            "BM_PlainQtBrowserStartup", "goal <= 1.2");
+        Reporter.PrintCounterRatio("docking browser start-up / plain Qt program", "BM_DockBrowserStartup", "startup_ms",
+                                   "BM_PlainQtBrowserStartup", "startup_ms", "goal <= 1.2");
     });
 }

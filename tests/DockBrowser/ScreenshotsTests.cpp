@@ -51,7 +51,7 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     ASSERT_NE(Window, nullptr);
     EXPECT_TRUE(Favorites->IsFloat());
     EXPECT_FALSE(Form.GetSettingsPanel()->IsFloat());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->GetForm()->isVisible(); }, WebEngineTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return Window->GetForm()->isVisible(); }));
     SaveTestImage(GrabScreen(Form), "dockbrowser_floating");
 
     // Favorites back; the group hidden in the right strip, then slid out.
@@ -60,11 +60,11 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     auto *Strip = dynamic_cast<TKestDockAutoHideWindow *>(Engine.GetAutoHideWindow(TKestDockPanelArea::RightDockPanelArea));
     ASSERT_NE(Strip, nullptr);
     ASSERT_TRUE(Strip->IsVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }, WebEngineTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }));
     SaveTestImage(GrabScreen(Form), "dockbrowser_autohidden");
     Manager.ShowDockPanel(Form.GetHistoryPanel(), false);
     EXPECT_EQ(Strip->GetAutoHidePanel()->ActivePanel(), Form.GetHistoryPanel());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }, WebEngineTimeout));
+    EXPECT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }));
     const QImage SlidOut = GrabScreen(Form);
     SaveTestImage(SlidOut, "dockbrowser_slidout");
     // The slid-out panel hides the page below it: its frame is opaque.

@@ -4,10 +4,15 @@
 // driven by what the engine reports (a finished load, a painted frame, a page's text)
 // and gives up only after a minute, which a loaded machine with two cores needs for its
 // first page.
+//
+// The waits run a real event loop: the engine's work on this thread is a chain of short
+// tasks posted one after the other, and a wait that sleeps between rounds of events
+// (as QTest::qWaitFor does) delays every link of that chain.
 
+#include <QEventLoop>
 #include <QImage>
 #include <QObject>
-#include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -17,6 +22,27 @@
 #include <optional>
 
 constexpr int WebEngineTimeout = 60000;
+
+// Runs the event loop until Condition holds, checking it every PollInterval
+// milliseconds; False when it does not hold within Timeout milliseconds.
+inline bool WaitUntil(const std::function<bool()> &Condition, int Timeout = WebEngineTimeout, int PollInterval = 5)
+{
+    if (Condition())
+        return true;
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+        if (Condition())
+            Loop.quit();
+    });
+    QTimer Deadline;
+    Deadline.setSingleShot(true);
+    QObject::connect(&Deadline, &QTimer::timeout, &Loop, &QEventLoop::quit);
+    Poll.start(PollInterval);
+    Deadline.start(Timeout);
+    Loop.exec();
+    return Condition();
+}
 
 // The loads a view has finished since the log was attached, and how the last ended.
 class TLoadLog
@@ -36,7 +62,7 @@ public:
     // Waits until Count loads have finished; False on time-out.
     bool WaitFor(int Count) const
     {
-        return QTest::qWaitFor([&] { return Finished >= Count; }, WebEngineTimeout);
+        return WaitUntil([&] { return Finished >= Count; });
     }
     // Runs Action and waits for the load it starts; the result of that load, or nothing
     // when none finished in time.
@@ -61,7 +87,7 @@ inline QString PageText(QWebEngineView &View)
 {
     std::optional<QString> Text;
     View.page()->toPlainText([&Text](const QString &Result) { Text = Result; });
-    if (!QTest::qWaitFor([&] { return Text.has_value(); }, WebEngineTimeout))
+    if (!WaitUntil([&] { return Text.has_value(); }))
         ADD_FAILURE() << "the engine did not give the page's text";
     return Text.value_or(QString());
 }
@@ -70,12 +96,12 @@ inline QString PageText(QWebEngineView &View)
 // the page loaded is painted; False on time-out.
 inline bool WaitForPaintedColor(QWebEngineView &View, QPoint Point, QRgb Color)
 {
-    return QTest::qWaitFor(
+    return WaitUntil(
         [&] {
             const QImage Frame = View.grab().toImage();
             return Frame.valid(Point) && Frame.pixel(Point) == Color;
         },
-        WebEngineTimeout);
+        WebEngineTimeout, 20);
 }
 
 // The start page's header band, at its top left.
