@@ -9,8 +9,9 @@
 // its header band on the view's rendering). The time runs from starting the process to
 // that report; the process's shutdown is not timed. Both windows come from the same
 // executable, so loading the libraries costs both the same. The ratio compares that
-// wall-clock time (the counter "startup_ms", the median of three repetitions), not this
-// process's CPU time: the work happens in the started process and the engine's helpers.
+// wall-clock time (the counters "browser_ms" and "plain_ms", medians of three
+// repetitions), not this process's CPU time: the work happens in the started processes
+// and the engine's helpers.
 
 #include "BenchWidgetMain.h"
 
@@ -133,34 +134,33 @@ double StartChild(const char *Which)
     return Output.startsWith("painted") ? Seconds : -1;
 }
 
-void RunStartups(benchmark::State &State, const char *Which)
+// Each iteration starts both programs, one after the other, in alternating order, so a
+// change in the machine's load between them falls on both sides alike. The iteration's
+// time is the pair's; the counters give each side's average.
+void BM_DockBrowserVsPlainQtStartup(benchmark::State &State)
 {
-    // The first start reads the libraries from disk; the runs are held to warm starts.
-    StartChild(Which);
-    double Total = 0;
+    // The first starts read the libraries from disk; the runs are held to warm starts.
+    StartChild("browser");
+    StartChild("plain");
+    double Browser = 0, Plain = 0;
+    bool BrowserFirst = true;
     for (auto _ : State) {
-        const double Seconds = StartChild(Which);
-        if (Seconds < 0) {
-            State.SkipWithError("the window reported no painted frame");
+        double Seconds[2] = {};
+        for (int Side : {BrowserFirst ? 0 : 1, BrowserFirst ? 1 : 0})
+            Seconds[Side] = StartChild(Side == 0 ? "browser" : "plain");
+        if (Seconds[0] < 0 || Seconds[1] < 0) {
+            State.SkipWithError("a window reported no painted frame");
             break;
         }
-        State.SetIterationTime(Seconds);
-        Total += Seconds;
+        State.SetIterationTime(Seconds[0] + Seconds[1]);
+        Browser += Seconds[0];
+        Plain += Seconds[1];
+        BrowserFirst = !BrowserFirst;
     }
-    State.counters["startup_ms"] = benchmark::Counter(Total * 1000, benchmark::Counter::kAvgIterations);
+    State.counters["browser_ms"] = benchmark::Counter(Browser * 1000, benchmark::Counter::kAvgIterations);
+    State.counters["plain_ms"] = benchmark::Counter(Plain * 1000, benchmark::Counter::kAvgIterations);
 }
-
-void BM_DockBrowserStartup(benchmark::State &State)
-{
-    RunStartups(State, "browser");
-}
-BENCHMARK(BM_DockBrowserStartup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3);
-
-void BM_PlainQtBrowserStartup(benchmark::State &State)
-{
-    RunStartups(State, "plain");
-}
-BENCHMARK(BM_PlainQtBrowserStartup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_DockBrowserVsPlainQtStartup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Repetitions(3);
 
 } // namespace
 
@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strncmp(argv[1], ChildOption, std::strlen(ChildOption)) == 0)
         return RunChild(argc, argv, argv[1] + std::strlen(ChildOption));
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
-        Reporter.PrintCounterRatio("docking browser start-up / plain Qt program", "BM_DockBrowserStartup", "startup_ms",
-                                   "BM_PlainQtBrowserStartup", "startup_ms", "goal <= 1.2");
+        Reporter.PrintCounterRatio("docking browser start-up / plain Qt program", "BM_DockBrowserVsPlainQtStartup",
+                                   "browser_ms", "BM_DockBrowserVsPlainQtStartup", "plain_ms", "goal <= 1.2");
     });
 }
