@@ -1,6 +1,7 @@
 #include "KestGridEditor.h"
 
 #include "KestAssert.h"
+#include "KestDeleteManager.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridViewBase.h"
@@ -46,7 +47,7 @@ void TKestGridEditor::SetEditMode(bool Mode)
 {
     if (FEditMode == Mode)
         return;
-    FEditMode = Mode;
+    SetEditModeFlag(Mode);
     if (Mode)
         CreateEditModeContext();
     else
@@ -76,6 +77,14 @@ void TKestGridEditor::EndUpdateContext()
 {
     KEST_ASSERT(FUpdateContextCount > 0);
     --FUpdateContextCount;
+}
+
+void TKestGridEditor::SetEditModeFlag(bool Mode)
+{
+    FEditMode = Mode;
+    // Each edit starts unmodified: a cancelled change whose cell was not reloaded yet must
+    // not pass for the next edit's.
+    FContextModified = false;
 }
 
 QWidget *TKestGridEditor::ControlParent() const
@@ -187,6 +196,15 @@ void TKestGridEditor::DestroyEditModeContext()
 
 // --- painting --------------------------------------------------------------------------
 
+void SetCellTextPen(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
+{
+    TKestPalette Palette = Option.Palette;
+    Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
+    const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
+    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
+    Painter.SetFont(Option.Font);
+}
+
 void TKestGridEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
 {
     DrawCellText(Painter, Option, FEditorRepository ? FEditorRepository->ValueToText(FContextValue) : QString());
@@ -195,11 +213,7 @@ void TKestGridEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorSty
 void TKestGridEditor::DrawCellText(TKestPainter &Painter, const TKestGridEditorStyleOption &Option,
                                    const QString &Text)
 {
-    TKestPalette Palette = Option.Palette;
-    Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
-    const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
-    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
-    Painter.SetFont(Option.Font);
+    SetCellTextPen(Painter, Option);
 
     const float Scale = Painter.GetScaleFactor();
     const int Inset = RoundHalfEven(4 * Scale);
@@ -232,4 +246,12 @@ Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAli
     case taVerticalCenter: Result |= Qt::AlignVCenter; break;
     }
     return Result;
+}
+
+void FreeControlLater(QWidget *Control)
+{
+    if (!Control)
+        return;
+    Control->hide();
+    TDeleteManager::DeleteManagerInstance().Queue(Control);
 }
