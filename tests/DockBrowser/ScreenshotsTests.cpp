@@ -22,6 +22,23 @@ QImage GrabScreen(const QWidget &Form)
     return Form.screen()->grabWindow(0).toImage();
 }
 
+// The screen once the pixel of Widget at Point shows Color: a display server shows a
+// window's new frame a little after the widgets have painted it.
+QImage GrabScreenShowing(const QWidget &Form, const QWidget &Widget, QPoint Point, QRgb Color)
+{
+    const QPoint OnScreen = Widget.mapToGlobal(Point) - Form.screen()->geometry().topLeft();
+    QImage Screen;
+    const bool Shown = WaitUntil(
+        [&] {
+            Screen = GrabScreen(Form);
+            return Screen.valid(OnScreen) && Screen.pixel(OnScreen) == Color;
+        },
+        WebEngineTimeout, 50);
+    EXPECT_TRUE(Shown) << "the screen does not show " << std::hex << Color << " at " << OnScreen.x() << ","
+                       << OnScreen.y();
+    return Screen;
+}
+
 } // namespace
 
 TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
@@ -37,12 +54,9 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
 
     TKestDockPanelManager &Manager = *Form.KestDockPanelManager1();
     TKestDockLayoutEngine &Engine = *Manager.LayoutEngine();
-    const QImage Docked = GrabScreen(Form);
-    SaveTestImage(Docked, "dockbrowser_docked");
-    const QRect FormRect = Form.frameGeometry();
     // The page's header band on the screen: the engine's frame is composed into the window.
-    const QPoint Header = View.mapToGlobal(QPoint(8, 8)) - Form.screen()->geometry().topLeft();
-    EXPECT_EQ(Docked.pixel(Header), StartPageHeaderColor);
+    SaveTestImage(GrabScreenShowing(Form, View, QPoint(8, 8), StartPageHeaderColor), "dockbrowser_docked");
+    const QRect FormRect = Form.frameGeometry();
 
     // One panel in a window of its own beside the form; its two mates stay docked.
     TKestDockControlPanel *Favorites = Form.GetFavoritesPanel();
@@ -52,7 +66,10 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     EXPECT_TRUE(Favorites->IsFloat());
     EXPECT_FALSE(Form.GetSettingsPanel()->IsFloat());
     EXPECT_TRUE(WaitUntil([&] { return Window->GetForm()->isVisible(); }));
-    SaveTestImage(GrabScreen(Form), "dockbrowser_floating");
+    QWidget *FavoritesFrame = Favorites->GetContent();
+    SaveTestImage(GrabScreenShowing(Form, *FavoritesFrame, QPoint(FavoritesFrame->width() - 4, 4),
+                                    FavoritesFrame->palette().color(QPalette::Window).rgb()),
+                  "dockbrowser_floating");
 
     // Favorites back; the group hidden in the right strip, then slid out.
     Manager.SetDockPanelFloat(Favorites, false);
@@ -65,14 +82,15 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     Manager.ShowDockPanel(Form.GetHistoryPanel(), false);
     EXPECT_EQ(Strip->GetAutoHidePanel()->ActivePanel(), Form.GetHistoryPanel());
     EXPECT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }));
-    const QImage SlidOut = GrabScreen(Form);
-    SaveTestImage(SlidOut, "dockbrowser_slidout");
     // The slid-out panel hides the page below it: its frame is opaque.
     QWidget *Frame = Form.GetHistoryPanel()->GetContent();
-    const QPoint Inside = Frame->mapToGlobal(QPoint(Frame->width() - 4, 4)) - Form.screen()->geometry().topLeft();
-    EXPECT_EQ(SlidOut.pixel(Inside), Frame->palette().color(QPalette::Window).rgb());
+    SaveTestImage(
+        GrabScreenShowing(Form, *Frame, QPoint(Frame->width() - 4, 4), Frame->palette().color(QPalette::Window).rgb()),
+        "dockbrowser_slidout");
 
     // In a dark look.
     Form.SelectStyle(3);
-    SaveTestImage(GrabScreen(Form), "dockbrowser_slidout_dimgray");
+    SaveTestImage(
+        GrabScreenShowing(Form, *Frame, QPoint(Frame->width() - 4, 4), Frame->palette().color(QPalette::Window).rgb()),
+        "dockbrowser_slidout_dimgray");
 }
