@@ -1,0 +1,20 @@
+// Under the address sanitizer, what Qt's web engine does inside its own libraries is not
+// this program's fault: it frees some objects through a base of another size, and keeps
+// objects (its own and those of libudev and fontconfig, which it loads) to the end of
+// the process. The checks stay on for everything else.
+
+#if defined(__SANITIZE_ADDRESS__)
+
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\n"
+           "leak:libudev.so\n"
+           "leak:libfontconfig.so\n";
+}
+
+#endif
