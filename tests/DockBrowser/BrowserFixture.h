@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Docking/DockTreeShape.h"
+#include "Docking/DockingProbes.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"

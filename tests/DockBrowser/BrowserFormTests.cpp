@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QBuffer>
 #include <QMenuBar>
 #include <QTabBar>
 
@@ -17,31 +16,6 @@
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingWindow.h"
 #include "SettingsFrame.h"
-
-namespace {
-
-TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
-{
-    return dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
-}
-
-QByteArray SaveLayout(TKestDockPanelManager &Manager)
-{
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(Manager.SaveToStream(Buffer));
-    return Buffer.data();
-}
-
-bool LoadLayout(TKestDockPanelManager &Manager, const QByteArray &Data)
-{
-    QBuffer Buffer;
-    Buffer.setData(Data);
-    Buffer.open(QIODevice::ReadOnly);
-    return Manager.LoadFromStream(Buffer);
-}
-
-} // namespace
 
 TEST_F(BrowserTest, StartsWithOnePageInTheCentreAndTheToolGroupOnTheRight)
 {
@@ -168,16 +142,17 @@ TEST_F(BrowserTest, ASavedLayoutBringsThePanelsBack)
 {
     TKestDockControlPanel *Settings = Form->GetSettingsPanel();
     TKestDockControlPanel *Favorites = Form->GetFavoritesPanel();
-    const QByteArray Docked = SaveLayout(Manager());
+    const QByteArray Docked = SavedLayout(&Manager());
+    ASSERT_FALSE(Docked.isEmpty());
 
     Manager().SetDockPanelFloat(Settings, true);
-    const QByteArray Floating = SaveLayout(Manager());
-    ASSERT_TRUE(LoadLayout(Manager(), Docked));
+    const QByteArray Floating = SavedLayout(&Manager());
+    ASSERT_TRUE(LoadLayout(&Manager(), Docked));
     EXPECT_EQ(SiteShape(), DockedShape);
     EXPECT_FALSE(Settings->IsFloat());
     ExpectSane();
 
-    ASSERT_TRUE(LoadLayout(Manager(), Floating));
+    ASSERT_TRUE(LoadLayout(&Manager(), Floating));
     EXPECT_EQ(SiteShape(), EmptiedShape);
     for (TKestDockControlPanel *Panel : ToolPanels()) {
         EXPECT_TRUE(Panel->IsFloat()) << Panel->GetTitle().toStdString();
@@ -187,11 +162,11 @@ TEST_F(BrowserTest, ASavedLayoutBringsThePanelsBack)
     EXPECT_TRUE(WindowOf(Settings)->IsVisible());
     ExpectSane();
 
-    ASSERT_TRUE(LoadLayout(Manager(), Docked));
+    ASSERT_TRUE(LoadLayout(&Manager(), Docked));
     Manager().SetDockPanelAutoHide(Favorites, true);
-    const QByteArray Hidden = SaveLayout(Manager());
-    ASSERT_TRUE(LoadLayout(Manager(), Docked));
-    ASSERT_TRUE(LoadLayout(Manager(), Hidden));
+    const QByteArray Hidden = SavedLayout(&Manager());
+    ASSERT_TRUE(LoadLayout(&Manager(), Docked));
+    ASSERT_TRUE(LoadLayout(&Manager(), Hidden));
     for (TKestDockControlPanel *Panel : ToolPanels())
         EXPECT_TRUE(Panel->IsAutoHide()) << Panel->GetTitle().toStdString();
     // and from the strip back to the group the file recorded.

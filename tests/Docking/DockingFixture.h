@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "DockTreeShape.h"
+#include "DockingProbes.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -18,28 +19,6 @@
 #include "TestSupport.h"
 
 using Area = TKestDockPanelArea;
-
-// The manager's layout file; empty when the save fails.
-inline QByteArray SavedLayout(TKestDockPanelManager *Manager)
-{
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    return Manager->SaveToStream(Buffer) ? Buffer.data() : QByteArray();
-}
-
-inline bool LoadLayout(TKestDockPanelManager *Manager, const QByteArray &Data)
-{
-    QBuffer Buffer;
-    Buffer.setData(Data);
-    Buffer.open(QIODevice::ReadOnly);
-    return Manager->LoadFromStream(Buffer);
-}
-
-// The floating window a panel stands in; null for a panel of the site.
-inline TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
-{
-    return dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
-}
 
 class DockingTest : public ::testing::Test
 {
