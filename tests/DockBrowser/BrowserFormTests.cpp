@@ -13,6 +13,7 @@
 #include "FavoritesFrame.h"
 #include "HistoryFrame.h"
 #include "KestAlignLayout.h"
+#include "KestDockingAutoHidePanel.h"
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingWindow.h"
 #include "SettingsFrame.h"
@@ -120,6 +121,10 @@ TEST_F(BrowserTest, ToolPanelsFloatAutoHideCloseAndComeBack)
     EXPECT_EQ(SiteShape(), EmptiedShape);
     EXPECT_EQ(InSite(Engine().GetCentralPanel()).right() + 1, qRound(Strip->BarRect().Left));
     ExpectSane();
+    // Shown through the manager, a panel slides out and the strip marks its tab.
+    Manager().ShowDockPanel(History, false);
+    EXPECT_EQ(Strip->GetAutoHidePanel()->ActivePanel(), History);
+    EXPECT_EQ(Strip->TabBar()->CurrentIndex(), Strip->TabBar()->IndexOfPanel(History));
     Manager().SetDockPanelAutoHide(Settings, false);
     EXPECT_EQ(SiteShape(), DockedShape);
     EXPECT_FALSE(Strip->IsVisible());

@@ -2,7 +2,7 @@
 // page with the tool group docked, one panel floating beside the window, and the group
 // auto-hidden in its strip (closed, then slid out). Run under a real display server
 // (xvfb-run, QT_QPA_PLATFORM=xcb) for the screen as it is; offscreen, Qt composes its
-// top-level windows onto its virtual screen.
+// top-level windows onto its virtual screen, and the images' names end in "_offscreen".
 
 #include "BrowserFixture.h"
 
@@ -20,6 +20,12 @@ QImage GrabScreen(const QWidget &Form)
 {
     QApplication::processEvents();
     return Form.screen()->grabWindow(0).toImage();
+}
+
+void SaveScreen(const QImage &Screen, const QString &Step)
+{
+    const bool Offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    SaveTestImage(Screen, QStringLiteral("dockbrowser_") + Step + (Offscreen ? QStringLiteral("_offscreen") : QString()));
 }
 
 // The screen once the pixel of Widget at Point shows Color: a display server shows a
@@ -55,7 +61,7 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     TKestDockPanelManager &Manager = *Form.KestDockPanelManager1();
     TKestDockLayoutEngine &Engine = *Manager.LayoutEngine();
     // The page's header band on the screen: the engine's frame is composed into the window.
-    SaveTestImage(GrabScreenShowing(Form, View, QPoint(8, 8), StartPageHeaderColor), "dockbrowser_docked");
+    SaveScreen(GrabScreenShowing(Form, View, QPoint(8, 8), StartPageHeaderColor), "docked");
     const QRect FormRect = Form.frameGeometry();
 
     // One panel in a window of its own beside the form; its two mates stay docked.
@@ -67,9 +73,9 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     EXPECT_FALSE(Form.GetSettingsPanel()->IsFloat());
     EXPECT_TRUE(WaitUntil([&] { return Window->GetForm()->isVisible(); }));
     QWidget *FavoritesFrame = Favorites->GetContent();
-    SaveTestImage(GrabScreenShowing(Form, *FavoritesFrame, QPoint(FavoritesFrame->width() - 4, 4),
-                                    FavoritesFrame->palette().color(QPalette::Window).rgb()),
-                  "dockbrowser_floating");
+    SaveScreen(GrabScreenShowing(Form, *FavoritesFrame, QPoint(FavoritesFrame->width() - 4, 4),
+                                 FavoritesFrame->palette().color(QPalette::Window).rgb()),
+               "floating");
 
     // Favorites back; the group hidden in the right strip, then slid out.
     Manager.SetDockPanelFloat(Favorites, false);
@@ -78,19 +84,19 @@ TEST(BrowserScreenshotsTest, DockedFloatingAndAutoHidden)
     ASSERT_NE(Strip, nullptr);
     ASSERT_TRUE(Strip->IsVisible());
     EXPECT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }));
-    SaveTestImage(GrabScreen(Form), "dockbrowser_autohidden");
+    SaveScreen(GrabScreen(Form), "autohidden");
     Manager.ShowDockPanel(Form.GetHistoryPanel(), false);
     EXPECT_EQ(Strip->GetAutoHidePanel()->ActivePanel(), Form.GetHistoryPanel());
     EXPECT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }));
     // The slid-out panel hides the page below it: its frame is opaque.
     QWidget *Frame = Form.GetHistoryPanel()->GetContent();
-    SaveTestImage(
+    SaveScreen(
         GrabScreenShowing(Form, *Frame, QPoint(Frame->width() - 4, 4), Frame->palette().color(QPalette::Window).rgb()),
-        "dockbrowser_slidout");
+        "slidout");
 
     // In a dark look.
     Form.SelectStyle(3);
-    SaveTestImage(
+    SaveScreen(
         GrabScreenShowing(Form, *Frame, QPoint(Frame->width() - 4, 4), Frame->palette().color(QPalette::Window).rgb()),
-        "dockbrowser_slidout_dimgray");
+        "slidout_dimgray");
 }
