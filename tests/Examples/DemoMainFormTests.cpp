@@ -203,7 +203,8 @@ TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
                                     "speedbuttonstyle.text", "donetoolbutton.text", "priortoolbuttonbordered.text",
                                     "nexttoolbuttonbordered.text", "expanderstyle",
                                     "calendarlabelstyle.text", "checkboxstyle", "panelstyle", "grouppanelstyle",
-                                    "filterpanelstyle", "summarycellstyle", "menubarstyle"})
+                                    "filterpanelstyle", "summarycellstyle", "menubarstyle",
+                                    "treeviewexpanderbuttonstyle.plus", "menuitemstyle.text"})
             EXPECT_NE(Book->FindStyleResource(QString::fromLatin1(Element)), nullptr) << Name << " " << Element;
         EXPECT_GE(Contrast(P.color(QPalette::Text), P.color(QPalette::Base)), 7.0) << Name;
         EXPECT_GE(Contrast(P.color(QPalette::WindowText), P.color(QPalette::Window)), 7.0) << Name;
