@@ -204,7 +204,7 @@ TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
                                     "nexttoolbuttonbordered.text", "expanderstyle",
                                     "calendarlabelstyle.text", "checkboxstyle", "panelstyle", "grouppanelstyle",
                                     "filterpanelstyle", "summarycellstyle", "menubarstyle",
-                                    "treeviewexpanderbuttonstyle.plus", "menuitemstyle.text"})
+                                    "treeviewexpanderbuttonstyle.plus", "menuitemstyle.text", "splitterstyle"})
             EXPECT_NE(Book->FindStyleResource(QString::fromLatin1(Element)), nullptr) << Name << " " << Element;
         EXPECT_GE(Contrast(P.color(QPalette::Text), P.color(QPalette::Base)), 7.0) << Name;
         EXPECT_GE(Contrast(P.color(QPalette::WindowText), P.color(QPalette::Window)), 7.0) << Name;
