@@ -184,3 +184,17 @@ TEST_F(BrowserTest, ASavedLayoutBringsThePanelsBack)
     EXPECT_TRUE(Page(0).isVisible());
     EXPECT_NE(dynamic_cast<TSettings *>(Settings->GetContent()), nullptr);
 }
+
+TEST_F(BrowserTest, TheSplittersTakeTheColourOfEachLook)
+{
+    const QList<TKestDockPanelSplitter *> Splitters = Form->findChildren<TKestDockPanelSplitter *>();
+    ASSERT_FALSE(Splitters.isEmpty());
+    for (int Style = 0; Style < TKestDemoForm::StyleBookCount; ++Style) {
+        Form->SelectStyle(Style);
+        const QRgb Window = Form->GetStyleBook(Style)->Palette.color(QPalette::Window).rgb();
+        for (TKestDockPanelSplitter *Splitter : Splitters) {
+            const QImage Image = Splitter->grab().toImage();
+            EXPECT_EQ(Image.pixel(Image.rect().center()), Window) << TKestDemoForm::StyleBookResources[size_t(Style)];
+        }
+    }
+}
