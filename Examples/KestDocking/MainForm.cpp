@@ -51,6 +51,8 @@ void TBrowserForm::FormCreate()
 
     FPages = new QTabWidget(this);
     FPages->setObjectName(QStringLiteral("Pages"));
+    // The strip beside the tabs in the look's window colour, not the central panel's fill.
+    FPages->setAutoFillBackground(true);
     FKestDockPanelManager1->SetCentralControl(FPages);
     FKestDockPanelManager1->SetSiteControl(GetContents());
     CreateToolPanels();
