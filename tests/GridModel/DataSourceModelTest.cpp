@@ -550,6 +550,7 @@ TEST(DataSourceModelTest, UnnumberedDatasetsAreReachedThroughTheRecordWindow)
         " INSERT INTO big SELECT i, 'r' || i FROM n;",
         "big");
     F.Table.Open();
+    F.Table.FetchAll(); // more records than the table opens with
     F.TakeLog();
     // Rows far apart, beyond the 200-record window, in both directions.
     for (int Row : {420, 3, 260, 199, 200, 0, 449})
