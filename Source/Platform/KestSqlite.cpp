@@ -446,8 +446,11 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
 int TSqliteTable::ExpectedRowCount() const
 {
     // The span of row ids costs two look-ups where counting would read the whole table;
-    // it overstates the count only by the rows deleted since.
-    TSqliteStatement Query(Db(), QStringLiteral("SELECT max(%1) - min(%1) + 1 FROM %2").arg(FRowIdName, FQuotedTable));
+    // it overstates the count only by the rows deleted since. Each of min and max needs a
+    // query of its own: SQLite answers a lone min or max from the b-tree's end, but
+    // scans the table for an expression of both.
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT (SELECT max(%1) FROM %2) - (SELECT min(%1) FROM %2) + 1")
+                                     .arg(FRowIdName, FQuotedTable));
     if (!Query.Step() || Query.ColumnIsNull(0))
         return 0;
     return int(std::clamp<int64_t>(Query.ColumnInt64(0), 0, 1 << 24));

@@ -571,3 +571,21 @@ TEST(DataSourceModelTest, UnnumberedDatasetsAreReachedThroughTheRecordWindow)
 }
 
 } // namespace
+
+TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnce)
+{
+    TModelFixture<> F("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)"
+                      " INSERT INTO big SELECT i, 'r' || i FROM n;",
+                      "big");
+    F.Table.Open();
+    const int Opened = F.Model->GetRowCount(TModelIndex::Null());
+    ASSERT_LT(Opened, 700) << "the table opens with its first records";
+    F.TakeLog();
+    F.Model->FetchAll();
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 700);
+    EXPECT_EQ(F.TakeLog(), QStringList({"about", "reset"})) << "one announcement, delivered before returning";
+    EXPECT_EQ(F.Value(699, 1), Variant("r700"));
+    F.Model->FetchAll(); // nothing left: nothing announced
+    EXPECT_TRUE(F.TakeLog().isEmpty());
+}

@@ -621,6 +621,14 @@ void TKestGridDataSourceModel::Reset()
     ResetEvent();
 }
 
+void TKestGridDataSourceModel::FetchAll()
+{
+    if (!Active() || DataSet()->AllFetched())
+        return;
+    DataSet()->FetchAll();
+    FDataLink->SendEvents();
+}
+
 void TKestGridDataSourceModel::RowInserted(int Row)
 {
     std::unordered_map<TKestGridModelValueKey, Variant> Moved;

@@ -151,6 +151,7 @@ public:
     bool Submit() override;
     void Revert() override;
     void Reset() override;
+    void FetchAll() override;
 
     int GetPendingEditCount() const { return int(FChanges.size()); }
 

@@ -253,6 +253,9 @@ public:
     virtual void Revert() = 0;
     // Re-reads everything; raises OnAboutToBeReset and OnReset.
     virtual void Reset() = 0;
+    // A model that makes its rows known a part at a time makes them all known now, and
+    // announces them before returning.
+    virtual void FetchAll() {}
 
     // The text of the last failed Submit, once: the call clears it.
     QString GetLastError();
