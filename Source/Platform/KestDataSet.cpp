@@ -14,7 +14,7 @@ namespace {
 // Records fetched per call of InternalFetch, and the time one idle slice may take
 // before its records are announced and the event loop runs again.
 constexpr int FetchSliceRecords = 256;
-constexpr int64_t IdleSliceMilliseconds = 4;
+constexpr int64_t IdleSliceMilliseconds = 1;
 
 } // namespace
 
