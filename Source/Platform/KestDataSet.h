@@ -7,11 +7,11 @@
 // Records live in memory as compact columns (TVariantColumn); a subclass fills them
 // (InternalOpen) and stores changes (InternalPost, InternalDelete). A subclass may open
 // with only the first records (SetMoreToFetch): the rest is then fetched in slices
-// while the event loop is idle, one deDataSetChange per slice, and at once wherever
-// every record is needed (Last, a move past the fetched end, any change, FetchAll), so
-// no edit ever meets a half-fetched dataset. Any record's value can be read without moving the
-// current record (GetFieldValue), so a grid can read, sort and sum cells without
-// scrolling the dataset.
+// while the event loop is idle, one deDataSetChange per slice, and at once wherever it
+// is needed (Last, a move past the fetched end, any change, FetchAll), so no edit ever
+// meets a half-fetched dataset; Close drops what was not fetched. Any record's value
+// can be read without moving the current record (GetFieldValue), so a grid can read,
+// sort and sum cells without scrolling the dataset.
 //
 // States: dsInactive (closed), dsBrowse, dsEdit (changing the current record),
 // dsInsert (a new record not yet stored), dsSetKey (kept for the editing test only).
@@ -29,6 +29,7 @@
 //   Post              deUpdateRecord, deCheckBrowseMode, [store], deUpdateState, deDataSetChange
 //   Cancel            deCheckBrowseMode, deUpdateState, deDataSetChange
 //   Delete            deCheckBrowseMode, [store], deUpdateState (when editing), deDataSetChange
+//   records fetched   deDataSetChange (once per slice, only when records arrived)
 // A failed store throws and leaves the records, the state and the edit buffer as they
 // were. Between DisableControls and the matching EnableControls nothing is delivered;
 // the outermost EnableControls then raises deUpdateState when the state differs and,
