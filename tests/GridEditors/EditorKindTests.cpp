@@ -1,13 +1,20 @@
 #include "EditorTestSupport.h"
+#include "PictureTestSupport.h"
 
 #include "KestField.h"
 #include "KestGridCheckBoxEditor.h"
+#include "KestGridComboEditors.h"
 #include "KestGridDateTimeEditors.h"
+#include "KestGridLookupComboBoxEditor.h"
+#include "KestGridMemoEditor.h"
+#include "KestGridPictureEditor.h"
 #include "KestGridEditorKinds.h"
 #include "KestGridNumericEditor.h"
 #include "KestGridStringEditor.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -18,47 +25,37 @@
 
 namespace {
 
-enum class TKind { String, Numeric, Date, Time, CheckBox };
-
-TKind KindOf(const TKestGridEditorRepositoryAbstract &Repository)
+// The repository class each kind makes, by its most derived type.
+template <class T>
+bool Is(const TKestGridEditorRepositoryAbstract &Repository)
 {
-    if (dynamic_cast<const TKestGridNumericEditorRepository *>(&Repository))
-        return TKind::Numeric;
-    if (dynamic_cast<const TKestGridDateEditorRepository *>(&Repository))
-        return TKind::Date;
-    if (dynamic_cast<const TKestGridTimeEditorRepository *>(&Repository))
-        return TKind::Time;
-    if (dynamic_cast<const TKestGridCheckBoxEditorRepository *>(&Repository))
-        return TKind::CheckBox;
-    EXPECT_NE(dynamic_cast<const TKestGridStringEditorRepository *>(&Repository), nullptr);
-    return TKind::String;
+    return typeid(Repository) == typeid(T);
 }
 
-TEST(EditorKindTest, EachKindHasItsStandardRepository)
+TEST(EditorKindTest, EachKindHasItsOwnRepository)
 {
     using K = TKestGridEditorKind;
     struct Case
     {
         K Kind;
         int Decimals; // asked for
-        TKind Made;
+        bool (*Made)(const TKestGridEditorRepositoryAbstract &);
         int MadeDecimals; // numeric only
     };
     const int DefaultDecimals = TKestGridNumericEditorRepository().GetDecimals();
     const Case Cases[] = {
-        {K::String, -1, TKind::String, 0},
-        {K::Numeric, -1, TKind::Numeric, DefaultDecimals},
-        {K::Numeric, 2, TKind::Numeric, 2},
-        {K::Numeric, 5, TKind::Numeric, 5},
-        {K::CheckBox, -1, TKind::CheckBox, 0},
-        {K::Date, -1, TKind::Date, 0},
-        {K::Time, -1, TKind::Time, 0},
-        // Kinds whose editors do not exist yet edit as text.
-        {K::Memo, -1, TKind::String, 0},
-        {K::ComboBoxMemo, -1, TKind::String, 0},
-        {K::LookupComboBox, -1, TKind::String, 0},
-        {K::Picture, -1, TKind::String, 0},
-        {K::PictureComboBox, -1, TKind::String, 0},
+        {K::String, -1, Is<TKestGridStringEditorRepository>, 0},
+        {K::Numeric, -1, Is<TKestGridNumericEditorRepository>, DefaultDecimals},
+        {K::Numeric, 2, Is<TKestGridNumericEditorRepository>, 2},
+        {K::Numeric, 5, Is<TKestGridNumericEditorRepository>, 5},
+        {K::CheckBox, -1, Is<TKestGridCheckBoxEditorRepository>, 0},
+        {K::Date, -1, Is<TKestGridDateEditorRepository>, 0},
+        {K::Time, -1, Is<TKestGridTimeEditorRepository>, 0},
+        {K::Memo, -1, Is<TKestGridMemoEditorRepository>, 0},
+        {K::ComboBoxMemo, -1, Is<TKestGridComboBoxMemoEditorRepository>, 0},
+        {K::LookupComboBox, -1, Is<TKestGridLookupComboBoxEditorRepository>, 0},
+        {K::Picture, -1, Is<TKestGridPictureEditorRepository>, 0},
+        {K::PictureComboBox, -1, Is<TKestGridPictureComboBoxEditorRepository>, 0},
     };
     for (const Case &C : Cases) {
         const std::string Name = "kind " + std::to_string(int(C.Kind)) + ", decimals " + std::to_string(C.Decimals);
@@ -66,7 +63,7 @@ TEST(EditorKindTest, EachKindHasItsStandardRepository)
         ASSERT_TRUE(Class) << Name;
         const std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository = Class();
         ASSERT_NE(Repository, nullptr) << Name;
-        EXPECT_EQ(KindOf(*Repository), C.Made) << Name;
+        EXPECT_TRUE(C.Made(*Repository)) << Name << ": " << typeid(*Repository).name();
         if (auto *Numeric = dynamic_cast<TKestGridNumericEditorRepository *>(Repository.get())) {
             EXPECT_EQ(Numeric->GetDecimals(), C.MadeDecimals) << Name;
         }
@@ -156,6 +153,11 @@ TEST(EditorKindTest, EachKindEditsInItsControl)
         {TKestGridEditorKind::Date, Variant::FromDateTime(45000), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
         {TKestGridEditorKind::Time, Variant::FromDateTime(0.5), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
         {TKestGridEditorKind::CheckBox, Variant(true), [](QWidget *W) { return qobject_cast<QCheckBox *>(W) != nullptr; }, true},
+        {TKestGridEditorKind::Memo, Variant("two\nlines"), [](QWidget *W) { return qobject_cast<QPlainTextEdit *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::LookupComboBox, Variant(2), [](QWidget *W) { return qobject_cast<QComboBox *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::Picture, Variant(EncodedPicture(6, 3)), [](QWidget *W) { return qobject_cast<TKestPictureEdit *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::ComboBoxMemo, Variant("long text"), [](QWidget *W) { return qobject_cast<TKestMemoComboEdit *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::PictureComboBox, Variant(AnimatedGif()), [](QWidget *W) { return qobject_cast<TKestPictureComboEdit *>(W) != nullptr; }, false},
     };
     for (const Case &C : Cases) {
         TEditorGrid Grid;
@@ -169,6 +171,36 @@ TEST(EditorKindTest, EachKindEditsInItsControl)
         EXPECT_TRUE(Grid.View().CloseEditor());
         EXPECT_EQ(Cell.Hosted != nullptr, C.KeepsControl) << int(C.Kind);
         EXPECT_EQ(Grid.ModelValue(0, 0), C.Value);
+    }
+}
+
+// Odd values reach every kind: database NULLs, texts in number or date columns, bytes in
+// text columns. Painting, texts and height hints take them all without throwing.
+TEST(EditorKindTest, NoKindThrowsOnNullOrUnconvertibleValues)
+{
+    const Variant Values[] = {Variant(),
+                              Variant::Null(),
+                              Variant("not a number, date or picture"),
+                              Variant(QByteArray("\x00\x01bytes")),
+                              Variant(1e300),
+                              Variant(-9.2e18),
+                              Variant(true),
+                              Variant(AnimatedGif())};
+    using K = TKestGridEditorKind;
+    for (K Kind : {K::String, K::Memo, K::ComboBoxMemo, K::Numeric, K::CheckBox, K::LookupComboBox, K::Date, K::Time,
+                   K::Picture, K::PictureComboBox}) {
+        auto Repository = StandardRepositoryClass(Kind)();
+        TEditorTestSite Site;
+        std::unique_ptr<TKestGridEditorAbstract> Editor = Repository->CreateEditor();
+        Editor->InitEditor(Repository.get(), &Site);
+        for (const Variant &Value : Values) {
+            EXPECT_NO_THROW({
+                (void)Repository->ValueToText(Value);
+                (void)Repository->HeightHint(120, Value);
+                Editor->UpdateContext(Value);
+                (void)PaintCell(*Editor, CellOption(TRect(0, 0, 120, 20)), 120, 20);
+            }) << "kind " << int(Kind) << ", " << Variant::TypeName(Value.Type());
+        }
     }
 }
 

@@ -1,9 +1,11 @@
-// The editor-kind factory: kinds and summaries by editor type and field type, the string
-// kind for kinds not registered, and integer keys that get a numeric editor once.
+// The editor-kind factory: kinds and summaries by editor type and field type, registered
+// factories and the custom column's own class, and integer keys that get a numeric editor
+// once.
 
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestAssert.h"
 #include "KestField.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridStringEditor.h"
@@ -123,4 +125,36 @@ TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
     ASSERT_NE(Grid.View().GetTableColumn(0)->GetEditorRepository(), nullptr);
     EXPECT_EQ(Numbers, 1);
     Grid.View().SetModel(nullptr);
+}
+
+// A custom column makes its own class before the one registered for every custom column;
+// naming its class keeps the repository it has until the editor type changes.
+TEST(EditorKinds, ACustomColumnMakesItsOwnClassFirst)
+{
+    int Registered = 0, Own = 0;
+    TKindInstall Everywhere(K::Custom, Registered);
+    TTableTestGrid Grid(2, 3);
+    Grid.Column(0).SetEditorType(CustomEditType);
+    Grid.Column(1).SetEditorType(CustomEditType);
+    Grid.Column(1).SetCustomEditorRepositoryClass([&Own] {
+        ++Own;
+        return std::make_unique<TTextRepository>();
+    });
+    ASSERT_NE(Grid.Column(0).GetEditorRepository(), nullptr);
+    ASSERT_NE(Grid.Column(1).GetEditorRepository(), nullptr);
+    EXPECT_EQ(Registered, 1);
+    EXPECT_EQ(Own, 1);
+    EXPECT_EQ(Grid.Column(1).GetDataBinding()->GetSupportedSummaryTypes(), TKestGridSummaryTypes{SummaryCount});
+
+    TKestGridEditorRepositoryAbstract *Kept = Grid.Column(1).GetEditorRepository();
+    Grid.Column(1).SetCustomEditorRepositoryClass([] { return std::make_unique<TTextRepository>(); });
+    EXPECT_EQ(Grid.Column(1).GetEditorRepository(), Kept);
+}
+
+TEST(EditorKinds, ACustomColumnWithoutAClassIsAProgrammingError)
+{
+    TTableTestGrid Grid(1, 1);
+    Grid.Column(0).SetEditorType(CustomEditType);
+    EXPECT_THROW((void)Grid.Column(0).GetEditorRepository(), EAssertionFailure);
+    Grid.Column(0).SetEditorType(StringEditorType);
 }

@@ -1,6 +1,7 @@
 #include "KestGridEditor.h"
 
 #include "KestAssert.h"
+#include "KestDeleteManager.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridViewBase.h"
@@ -46,7 +47,7 @@ void TKestGridEditor::SetEditMode(bool Mode)
 {
     if (FEditMode == Mode)
         return;
-    FEditMode = Mode;
+    SetEditModeFlag(Mode);
     if (Mode)
         CreateEditModeContext();
     else
@@ -76,6 +77,14 @@ void TKestGridEditor::EndUpdateContext()
 {
     KEST_ASSERT(FUpdateContextCount > 0);
     --FUpdateContextCount;
+}
+
+void TKestGridEditor::SetEditModeFlag(bool Mode)
+{
+    FEditMode = Mode;
+    // Each edit starts unmodified: a cancelled change whose cell was not reloaded yet must
+    // not pass for the next edit's.
+    FContextModified = false;
 }
 
 QWidget *TKestGridEditor::ControlParent() const
@@ -232,4 +241,12 @@ Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAli
     case taVerticalCenter: Result |= Qt::AlignVCenter; break;
     }
     return Result;
+}
+
+void FreeControlLater(QWidget *Control)
+{
+    if (!Control)
+        return;
+    Control->hide();
+    TDeleteManager::DeleteManagerInstance().Queue(Control);
 }

@@ -44,6 +44,13 @@ public:
         FControl = Control;
         delete Old;
     }
+    // Hands the control over without freeing it.
+    T *release()
+    {
+        T *Control = FControl.data();
+        FControl = nullptr;
+        return Control;
+    }
     T *get() const { return FControl.data(); }
     T *operator->() const { return FControl.data(); }
     explicit operator bool() const { return !FControl.isNull(); }
@@ -122,8 +129,8 @@ protected:
     // The owner of new controls: the site's parent widget.
     QWidget *ControlParent() const;
     void ClearNeedToolTip() { FNeedToolTip = false; }
-    // The mode flag alone, for a kind whose control outlives edit mode.
-    void SetEditModeFlag(bool Mode) { FEditMode = Mode; }
+    // The mode flag alone (and no modification), for a kind whose control outlives edit mode.
+    void SetEditModeFlag(bool Mode);
 
 private:
     void SetContextModified(bool Modified);
@@ -171,8 +178,13 @@ protected:
     void DestroyEditModeContext() override
     {
         TKestGridEditor::DestroyEditModeContext();
-        FControl.reset();
+        if (TControl *Ended = FControl.release())
+            FreeControl(Ended);
     }
+    // Frees the control of an edit mode that ends. A kind whose control runs dialogs,
+    // menus or popups of its own defers it (FreeControlLater), so that the control is never
+    // freed inside one of its own handlers.
+    virtual void FreeControl(TControl *Ended) { delete Ended; }
 
 private:
     TKestOwnedControl<TControl> FControl;
@@ -180,3 +192,6 @@ private:
 
 // Qt's text alignment of the repository's two alignment settings.
 Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAlignment);
+
+// Hides Control and frees it on the application's next idle turn.
+void FreeControlLater(QWidget *Control);

@@ -1,10 +1,14 @@
 #include "KestGridEditorKinds.h"
 
 #include "KestGridCheckBoxEditor.h"
+#include "KestGridComboEditors.h"
 #include "KestGridDateTimeEditors.h"
+#include "KestGridLookupComboBoxEditor.h"
+#include "KestGridMemoEditor.h"
 #include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridNumericEditor.h"
+#include "KestGridPictureEditor.h"
 #include "KestGridStringEditor.h"
 
 namespace {
@@ -21,6 +25,18 @@ TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind,
 {
     using K = TKestGridEditorKind;
     switch (Kind) {
+    case K::String:
+        return ClassOf<TKestGridStringEditorRepository>();
+    case K::Memo:
+        return ClassOf<TKestGridMemoEditorRepository>();
+    case K::ComboBoxMemo:
+        return ClassOf<TKestGridComboBoxMemoEditorRepository>();
+    case K::LookupComboBox:
+        return ClassOf<TKestGridLookupComboBoxEditorRepository>();
+    case K::Picture:
+        return ClassOf<TKestGridPictureEditorRepository>();
+    case K::PictureComboBox:
+        return ClassOf<TKestGridPictureComboBoxEditorRepository>();
     case K::Numeric:
         if (Decimals < 0)
             return ClassOf<TKestGridNumericEditorRepository>();
@@ -36,10 +52,9 @@ TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind,
     case K::Time:
         return ClassOf<TKestGridTimeEditorRepository>();
     case K::Custom:
-        return {};
-    default:
-        return ClassOf<TKestGridStringEditorRepository>();
+        break;
     }
+    return {};
 }
 
 void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestGridModelDataBinding &Binding)

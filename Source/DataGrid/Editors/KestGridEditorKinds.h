@@ -4,14 +4,17 @@
 // editor type, or by the field type of its model column) is the table view's choice; this
 // library makes the repositories.
 //
-//   kind                                   repository
-//   String                                 string
-//   Numeric                                numeric (with the decimals asked for)
-//   CheckBox                               check box
-//   Date / Time                            date / time
-//   Memo, ComboBoxMemo, LookupComboBox,
-//   Picture, PictureComboBox               string, until those editors exist
-//   Custom                                 none: the column names its own class
+//   kind              repository
+//   String            string
+//   Memo              memo
+//   ComboBoxMemo      memo combo
+//   Numeric           numeric (with the decimals asked for)
+//   CheckBox          check box
+//   LookupComboBox    lookup combo box
+//   Date / Time       date / time
+//   Picture           picture
+//   PictureComboBox   picture combo
+//   Custom            none: the column names its own class
 
 #include "KestGridContracts.h"
 #include "KestGridEditorRepository.h"

@@ -381,6 +381,11 @@ void TKestGridTableColumn::SetEditorType(int Type)
     ReplaceEditorRepository(nullptr);
 }
 
+void TKestGridTableColumn::SetCustomEditorRepositoryClass(TKestGridEditorRepositoryClass Class)
+{
+    FCustomRepositoryClass = std::move(Class);
+}
+
 void TKestGridTableColumn::ReplaceEditorRepository(std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository)
 {
     TKestGridTableView *View = GetTableView();

@@ -197,6 +197,11 @@ public:
     // editors name the kinds. A change drops the repository.
     int GetEditorType() const { return FEditorType; }
     void SetEditorType(int Type);
+    // The repository class of the custom editor type: the column's own, before the kind
+    // registered for every custom column (RegisterEditorKind). Stored only: the current
+    // repository stays until the editor type changes.
+    const TKestGridEditorRepositoryClass &GetCustomEditorRepositoryClass() const { return FCustomRepositoryClass; }
+    void SetCustomEditorRepositoryClass(TKestGridEditorRepositoryClass Class);
     // Drops the editor settings of the old repository and installs Repository. An editor
     // open in the column is cancelled, and every cell of the column drops the editor made
     // from the old repository before that repository is freed.
@@ -243,6 +248,7 @@ private:
     int FLayouterRow = 0;
     mutable std::unique_ptr<TKestGridEditorRepositoryAbstract> FEditorRepository;
     int FEditorType = 0;
+    TKestGridEditorRepositoryClass FCustomRepositoryClass;
     bool FFilterEnabled = true;
     std::unique_ptr<TKestGridFilterValueCondition> FFilterCondition;
     std::unique_ptr<TKestGridColumnFilterPopupAbstract> FFilterPopup;

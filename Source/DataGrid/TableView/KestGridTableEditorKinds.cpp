@@ -1,5 +1,6 @@
 #include "KestGridTableEditorKinds.h"
 
+#include "KestAssert.h"
 #include "KestField.h"
 #include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
@@ -129,11 +130,16 @@ std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateEditorRepositoryByKind(
         return Controller && ModelColumn >= 0 ? Controller->GetHeaderData(ModelColumn, Role) : Variant();
     };
     std::unique_ptr<TKestGridEditorRepositoryAbstract> Repository;
-    if (const TKestGridEditorKindFactory &Factory = Factories()[size_t(Request.Choice.Kind)])
+    const TKestGridEditorKindFactory &Factory = Factories()[size_t(Request.Choice.Kind)];
+    if (Request.Choice.Kind == TKestGridEditorKind::Custom && Column.GetCustomEditorRepositoryClass())
+        Repository = Column.GetCustomEditorRepositoryClass()();
+    else if (Factory)
         Repository = Factory(Request);
     else if (const TKestGridEditorRepositoryClass Standard =
                  StandardRepositoryClass(Request.Choice.Kind, Request.Choice.Decimals))
         Repository = Standard();
+    // A custom column must name its class, here or for all custom columns.
+    KEST_ASSERT(Repository || Request.Choice.Kind != TKestGridEditorKind::Custom);
     if (!Repository)
         return nullptr;
     if (Binding && !Request.Choice.KeepSummaries)

@@ -4,7 +4,9 @@
 // type, the field type of its model column) chooses an editor kind and the summary types
 // the column supports. Each kind makes the editors library's standard repository unless a
 // factory is registered for it (RegisterEditorKind), so every column gets a repository
-// once and keeps it: the column caches it.
+// once and keeps it: the column caches it. A custom column makes its own repository class
+// (SetCustomEditorRepositoryClass), else the factory registered for the custom kind; one
+// of them must be set.
 //
 //   editor type                          kind          summaries
 //   String, Table, unknown values        String        count
@@ -14,7 +16,7 @@
 //   DateTime, Date                       Date          min, max, count
 //   Time                                 Time          all
 //   Picture / ComboBoxPicture            Picture / ... count
-//   Custom                               the column's repository class
+//   Custom                               Custom        count
 //   Auto: by field type (see ChooseEditorKind); integer keys (large integers and
 //   auto-increment fields) are numeric, unknown field types strings.
 

@@ -1,0 +1,74 @@
+#include "KestGridComboEditors.h"
+
+#include "KestPainter.h"
+#include "KestPictureData.h"
+#include "KestResources.h"
+#include "KestTextRoutines.h"
+
+TKestGridPictureComboBoxEditorRepository::TKestGridPictureComboBoxEditorRepository()
+{
+    SetIcon(LoadDataGridBitmap(QStringLiteral("grid_cbimageicon_png")));
+    SetAlignment(taCenter);
+    SetVerticalAlignment(taVerticalCenter);
+    SetKindDefaultValues(Variant(QByteArray()), Variant(QByteArray()));
+}
+
+std::unique_ptr<TKestGridEditorAbstract> TKestGridPictureComboBoxEditorRepository::CreateEditor()
+{
+    return std::make_unique<TKestGridPictureComboBoxEditor>();
+}
+
+TKestGridComboBoxMemoEditorRepository::TKestGridComboBoxMemoEditorRepository()
+{
+    SetIcon(LoadDataGridBitmap(QStringLiteral("grid_cbtexticon_png")));
+    SetAlignment(taCenter);
+    SetVerticalAlignment(taVerticalCenter);
+}
+
+std::unique_ptr<TKestGridEditorAbstract> TKestGridComboBoxMemoEditorRepository::CreateEditor()
+{
+    return std::make_unique<TKestGridComboBoxMemoEditor>();
+}
+
+// --- editors ---------------------------------------------------------------------------
+
+void TKestGridPictureComboBoxEditor::SetValueToControl(const Variant &Value)
+{
+    TKestPictureComboEdit *Combo = Control();
+    if (!Combo)
+        return;
+    TUpdateBracket Bracket(*this);
+    // An empty value leaves the picture the combo edit shows.
+    const QByteArray Data = PictureBytes(Value);
+    if (!PictureSize(Data).isEmpty())
+        Combo->SetBitmap(Data);
+}
+
+void TKestGridPictureComboBoxEditor::ComboDataChange()
+{
+    if (TKestPictureComboEdit *Combo = Control())
+        ControlValueChanged(Variant(Combo->GetBitmap()), false);
+}
+
+void TKestGridComboBoxMemoEditor::SetValueToControl(const Variant &Value)
+{
+    TKestMemoComboEdit *Combo = Control();
+    if (!Combo)
+        return;
+    TUpdateBracket Bracket(*this);
+    Combo->SetText(SafeVariantText(Value));
+}
+
+void TKestGridComboBoxMemoEditor::ComboDataChange()
+{
+    if (TKestMemoComboEdit *Combo = Control())
+        ControlValueChanged(Variant(Combo->GetText()), true);
+}
+
+void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R)
+{
+    if (Icon.isNull())
+        return;
+    Painter.DrawBitmap(AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R).TopLeft(),
+                       Icon, true);
+}

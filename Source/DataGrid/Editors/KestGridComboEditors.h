@@ -1,0 +1,82 @@
+#pragma once
+
+// The picture combo and memo combo kinds keep a large value out of the cell: the cell
+// shows only the repository's icon, centred, and in edit mode a combo edit drops down a
+// popup (Ok and Cancel, no Close) in which the value is edited. The edited value reaches
+// the editor only when the popup closes with a changed content; Cancel changes nothing.
+// The memo combo keeps the memo settings and the memo's height hint.
+//
+// When edit mode ends, the combo edit is cut loose first (no event from its popup), then
+// freed on the next idle turn, so that a change posted from inside its popup's handlers
+// never frees the control under them.
+
+#include "KestComboEdit.h"
+#include "KestGridEditor.h"
+#include "KestGridEditorRepository.h"
+#include "KestGridMemoEditor.h"
+
+class TKestGridPictureComboBoxEditorRepository : public TKestGridEditorRepository
+{
+public:
+    TKestGridPictureComboBoxEditorRepository();
+    std::unique_ptr<TKestGridEditorAbstract> CreateEditor() override;
+};
+
+class TKestGridComboBoxMemoEditorRepository : public TKestGridMemoEditorRepository
+{
+public:
+    TKestGridComboBoxMemoEditorRepository();
+    std::unique_ptr<TKestGridEditorAbstract> CreateEditor() override;
+};
+
+// What both kinds share: the icon painting, the combo edit's buttons and its teardown.
+template <class TComboEdit>
+class TKestGridComboEditor : public TKestGridControlEditor<TComboEdit>
+{
+public:
+    void RepositoryUpdated() override
+    {
+        if (this->Control())
+            typename TKestGridEditor::TUpdateBracket Bracket(*this); // no setting reaches the combo edit
+    }
+    void PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option) override
+    {
+        if (const TKestGridEditorRepository *Settings = this->Repository())
+            DrawCentredIcon(Painter, Settings->GetIcon(), this->GetSite() ? this->GetSite()->GetGeometry() : Option.Rect);
+    }
+
+protected:
+    TComboEdit *MakeControl(QWidget *Parent) override
+    {
+        auto *Combo = new TComboEdit(Parent);
+        Combo->SetOkButtonVisible(true);
+        Combo->SetCancelButtonVisible(true);
+        Combo->SetCrossButtonVisible(false);
+        Combo->OnDataChange = [this](QObject *) { ComboDataChange(); };
+        return Combo;
+    }
+    void FreeControl(TComboEdit *Ended) override
+    {
+        Ended->OnDataChange = nullptr;
+        Ended->ClosePopup();
+        FreeControlLater(Ended);
+    }
+    virtual void ComboDataChange() = 0;
+};
+
+class TKestGridPictureComboBoxEditor : public TKestGridComboEditor<TKestPictureComboEdit>
+{
+protected:
+    void SetValueToControl(const Variant &Value) override;
+    void ComboDataChange() override;
+};
+
+class TKestGridComboBoxMemoEditor : public TKestGridComboEditor<TKestMemoComboEdit>
+{
+protected:
+    void SetValueToControl(const Variant &Value) override;
+    void ComboDataChange() override;
+};
+
+// Icon at its own size in the middle of R, drawn fast.
+void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R);

@@ -1,0 +1,225 @@
+#include "EditorTestSupport.h"
+
+#include "KestGridLookupComboBoxEditor.h"
+#include "KestGridMemoEditor.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridViewOptions.h"
+#include "KestTextRoutines.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const QString LongText = QStringLiteral(
+    "A memo holds text that runs over several lines when it is wrapped to the width of its cell.");
+
+class MemoEditorTest : public ::testing::Test
+{
+protected:
+    TKestGridMemoEditorRepository &Settings() { return static_cast<TKestGridMemoEditorRepository &>(Grid.Repository(0)); }
+    TKestGridMemoEditor &Editor() { return *static_cast<TKestGridMemoEditor *>(Cell.GetEditor()); }
+    QPlainTextEdit *Memo() const { return qobject_cast<QPlainTextEdit *>(Cell.Hosted); }
+    int Measured(const QString &Text, int Width) const
+    {
+        return WrappedTextHeight(Text, Width, Grid.View().GetOptions()->GetCellFont(), AlignmentToTextAlign(taLeftJustify),
+                                 VertAlignmentToTextAlign(taVerticalCenter));
+    }
+
+    TEditorGrid Grid;
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridMemoEditorRepository>());
+};
+
+TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
+{
+    const QFontMetrics Metrics(Grid.View().GetOptions()->GetCellFont());
+    const int Line = Measured(QStringLiteral("x"), 200);
+    struct Case
+    {
+        Variant Value;
+        int Width;
+        int Hint;
+    };
+    const Case Cases[] = {
+        {Variant(LongText), 206, Measured(LongText, 200)}, // measured 6 narrower than the cell
+        {Variant(QStringLiteral("short")), 206, Line},
+        {Variant(QString(60, u'w')), 100, Line + 10}, // one word wider than the cell
+        {Variant(QString()), 206, -1},
+        {Variant::Null(), 206, -1},
+        {Variant(12345), 206, Line},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(Settings().HeightHint(C.Width, C.Value), C.Hint) << C.Value.ToString().toStdString() << " " << C.Width;
+    EXPECT_GT(Measured(LongText, 200), 2 * Line);
+
+    const int AtCellFont = Settings().HeightHint(206, Variant(LongText));
+    QFont Larger = Grid.View().GetOptions()->GetCellFont();
+    Larger.setPointSize(Larger.pointSize() * 2);
+    Grid.View().GetOptions()->SetCellFont(Larger);
+    EXPECT_GT(Settings().HeightHint(206, Variant(LongText)), AtCellFont);
+}
+
+TEST_F(MemoEditorTest, TheCellPaintsWrappedInsideTheInsetsUnlessWordWrapIsOff)
+{
+    Editor().UpdateContext(Variant(LongText));
+    const TKestGridEditorStyleOption Option = CellOption(TRect(0, 0, 200, 120));
+    const QImage Wrapped = PaintCell(Editor(), Option, 200, 120);
+    const QRect Ink = InkBounds(Wrapped);
+    EXPECT_GE(Ink.left(), 3);
+    EXPECT_LE(Ink.right(), 200 - 2 - 1);
+    EXPECT_GT(Ink.height(), 30); // several lines
+
+    Settings().SetWordWrapMode(false);
+    const QImage Line = PaintCell(Editor(), Option, 200, 120);
+    EXPECT_LT(InkBounds(Line).height(), 20);
+    EXPECT_FALSE(Editor().NeedToolTip());
+    KEST_SAVE_IMAGE_ON_FAILURE(Wrapped, "memo-cell-wrapped");
+}
+
+TEST_F(MemoEditorTest, EverySettingNotifiesButOnlyWordWrapActs)
+{
+    const int Before = Grid.View().EditorRepositoryChangedCalls;
+    Settings().SetTabStopWidth(40);
+    Settings().SetTabStopWidth(40);
+    Settings().SetDocumentTitle(QStringLiteral("Notes"));
+    Settings().SetHTML(true);
+    EXPECT_EQ(Grid.View().EditorRepositoryChangedCalls, Before + 4);
+    EXPECT_EQ(Settings().GetTabStopWidth(), 40.0f);
+    EXPECT_TRUE(Settings().IsHTML());
+}
+
+TEST_F(MemoEditorTest, TheMemoEditsTheTextAndEnterIsLeftToTheGrid)
+{
+    Grid.Model().SetCell(0, 0, Variant(QStringLiteral("first")));
+    Settings().SetAlignment(taRightJustify);
+    ASSERT_NE(Grid.Open(), nullptr);
+    ASSERT_NE(Memo(), nullptr);
+    EXPECT_EQ(Memo()->toPlainText(), QStringLiteral("first"));
+    EXPECT_EQ(Memo()->document()->defaultTextOption().alignment(), Qt::AlignRight);
+    EXPECT_FALSE(Editor().IsContextModified());
+
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(Memo(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Memo(), QStringLiteral("second"));
+    EXPECT_TRUE(Editor().IsContextModified());
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Memo(), &Enter);
+    EXPECT_FALSE(Enter.isAccepted());
+    EXPECT_TRUE(Grid.View().CloseEditor());
+    EXPECT_EQ(Grid.ModelValue(0, 0), Variant(QStringLiteral("first\nsecond")));
+}
+
+// --- lookup ----------------------------------------------------------------------------
+
+// A relation model of (key, name) rows, some of which give no name.
+class TLookupModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        if (Index.Column == 1 && Silent.count(Index.Row))
+            return false;
+        return TMemoryTestModel::GetData(Index, Value, Role);
+    }
+    std::set<int> Silent;
+};
+
+class LookupEditorTest : public ::testing::Test
+{
+protected:
+    LookupEditorTest()
+    {
+        auto Relation = std::make_unique<TLookupModel>(
+            2, std::vector<TMemoryTestModel::TRow>{{Variant(10), Variant("ten")},
+                                                  {Variant(20), Variant("twenty")},
+                                                  {Variant(30), Variant("thirty")},
+                                                  {Variant(40), Variant("forty")}});
+        Relation->Silent = {1}; // row 1 gives no name: the entries and rows part there
+        TKestGridModelDataBinding *Binding = Grid.View().TestColumn(0)->GetDataBinding();
+        Binding->SetRelationModel(std::move(Relation), TModelIndex::Null());
+        Binding->SetRelationMode(ForeignKeyRelation);
+        Binding->SetForeignKey(0, DisplayRole, EditRole);
+        Binding->SetRoleMapping(DisplayRole, 1, DisplayRole);
+    }
+    QComboBox *Box() const { return qobject_cast<QComboBox *>(Cell.Hosted); }
+    QStringList Entries() const
+    {
+        QStringList Result;
+        for (int Index = 0; Index < Box()->count(); ++Index)
+            Result << Box()->itemText(Index);
+        return Result;
+    }
+
+    TEditorGrid Grid;
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridLookupComboBoxEditorRepository>());
+};
+
+TEST_F(LookupEditorTest, TheListSelectsTheKeysRowAndAnEntryStoresItsOwnRowsKey)
+{
+    struct Case
+    {
+        Variant Stored;
+        QString Selected; // empty: nothing selected
+        int Choose;       // entry chosen then (-1: none)
+        Variant Posted;
+    };
+    const Case Cases[] = {
+        {Variant(30), QStringLiteral("thirty"), 2, Variant(40)}, // entry 2 is row 3, not row 2
+        {Variant(10), QStringLiteral("ten"), 1, Variant(30)},
+        {Variant(99), QString(), 0, Variant(10)},               // a key no row holds
+        {Variant::Null(), QString(), 1, Variant(30)},           // no key yet
+        {Variant(40), QStringLiteral("forty"), -1, Variant(40)}, // choosing nothing changes nothing
+    };
+    for (const Case &C : Cases) {
+        Grid.Model().SetCell(0, 0, C.Stored);
+        ASSERT_NE(Grid.Open(), nullptr);
+        ASSERT_NE(Box(), nullptr);
+        EXPECT_EQ(Entries(), (QStringList{"ten", "thirty", "forty"}));
+        EXPECT_EQ(Box()->currentText(), C.Selected);
+        const int UpdatesBefore = Cell.Site().Updates;
+        Box()->setCurrentIndex(C.Choose);
+        EXPECT_EQ(Cell.Editor()->IsContextModified(), C.Choose >= 0);
+        EXPECT_EQ(Cell.Site().Updates, UpdatesBefore + (C.Choose >= 0 ? 1 : 0)); // the cell repaints
+        EXPECT_TRUE(Grid.View().CloseEditor());
+        EXPECT_EQ(Grid.ModelValue(0, 0), C.Posted) << C.Stored.ToString().toStdString();
+    }
+}
+
+TEST_F(LookupEditorTest, AStringKeyLeavesTheListAndAColumnWithoutRelationListsNothing)
+{
+    Grid.Model().SetCell(0, 0, Variant(30));
+    ASSERT_NE(Grid.Open(), nullptr);
+    Box()->setCurrentIndex(0);
+    Cell.Editor()->UpdateContext(Variant("key thirty")); // a text key leaves the list as it is
+    EXPECT_EQ(Entries(), (QStringList{"ten", "thirty", "forty"}));
+    EXPECT_EQ(Box()->currentText(), QStringLiteral("ten"));
+    Grid.View().HideEditor();
+
+    Grid.View().TestColumn(0)->GetDataBinding()->SetRelationMode(NoRelation);
+    Grid.Model().SetCell(0, 0, Variant(30));
+    ASSERT_NE(Grid.Open(), nullptr);
+    EXPECT_EQ(Box()->count(), 0);
+    Variant Value("untouched");
+    EXPECT_FALSE(static_cast<TKestGridLookupComboBoxEditor *>(Cell.Editor())->GetItemValue(-1, Value));
+    EXPECT_EQ(Value, Variant("untouched"));
+}
+
+TEST_F(LookupEditorTest, TheDefaultsAndTheDisabledBox)
+{
+    auto &Settings = static_cast<TKestGridLookupComboBoxEditorRepository &>(Grid.Repository(0));
+    EXPECT_EQ(Settings.GetDefaultValue(DisplayRole), Variant(QString()));
+    EXPECT_EQ(Settings.GetDefaultValue(EditRole), Variant(0));
+    EXPECT_FALSE(Settings.IsComboBoxEditable());
+    Settings.SetEnabled(false);
+    ASSERT_NE(Grid.Open(), nullptr);
+    EXPECT_FALSE(Box()->isEnabled());
+    EXPECT_FALSE(Box()->isEditable());
+}
+
+} // namespace
