@@ -33,8 +33,11 @@ int CompareIntegers(int64_t Left, int64_t Right)
     return (Left > Right) - (Left < Right);
 }
 
+// Null, unassigned and empty text are one blank: a cleared text field reads as either.
 bool IsBlank(const Variant &Value)
 {
+    if (const QString *Text = Value.StringIf())
+        return Text->isEmpty();
     return Value.IsEmptyOrNull();
 }
 
@@ -238,7 +241,7 @@ bool TKestGridFilterValueCondition::ReadValue(int ModelRow, Variant &Value)
 
 bool TKestGridFilterValueCondition::Contains(const Variant &Value) const
 {
-    // A database NULL is as blank as a value that was never assigned.
+    // A database NULL is as blank as a value that was never assigned or an empty text.
     if (IsBlank(Value))
         return FHasBlank;
     return FValueSet.contains(Value);

@@ -11,8 +11,9 @@
 //   TKestGridFilterValueCondition   one column's value against a set of values
 //   TKestGridFilterFrozenValueCondition   a set of model rows (the frozen rows)
 //
-// Value operators: Equal is membership in the set, where an empty or null value matches
-// a blank entry (an empty or null value in the set); NotEqual its negation; the order
+// Value operators: Equal is membership in the set, where a blank value (null, unassigned
+// or an empty text) matches a blank entry (any blank in the set); NotEqual its negation
+// (so Equal and NotEqual on a blank entry split every column in two); the order
 // operators must hold against every value of the set (True for an empty set); Like
 // searches the value's text for a non-empty match of the regular expression, NotLike is
 // its negation. LIKE patterns are checked when they enter a condition: an invalid one
