@@ -16,7 +16,7 @@
 
 #include <stdexcept>
 
-namespace {
+namespace ColumnPopupCases {
 
 enum { TextColumn, NumberColumn, KindColumn, OrderColumn, ColumnCount };
 
@@ -309,4 +309,4 @@ TEST_F(ColumnFilterPopup, TheWaitCursorShowsDuringTheScanAndIsRestoredAfterAFail
     Grid.View().SetModel(nullptr);
 }
 
-} // namespace
+} // namespace ColumnPopupCases

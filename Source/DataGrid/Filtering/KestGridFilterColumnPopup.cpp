@@ -286,6 +286,7 @@ TKestGridFilterPopupWidget::TKestGridFilterPopupWidget(TKestGridFilterColumnPopu
     : QWidget(Popup), FPopup(Popup), FColumn(Column)
 {
     auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0); // the widget's own margins of 3 are the room
     Layout->setSpacing(0);
 
     FHeader = new QWidget(this);

@@ -19,6 +19,7 @@ constexpr int GlassMarginRight = 5;
 constexpr int GlassMarginBottom = 5;
 constexpr int FaceInset = 3;
 constexpr int TitlePadding = 3;
+constexpr TAlphaColor TextShadowColor = 0xA0000000;
 
 } // namespace
 
@@ -78,6 +79,10 @@ void TKestGridFilterTextWidget::paintEvent(QPaintEvent *)
         Painter.SetOpacity(1.0f);
     }
     Painter.SetFont(font());
+    // A soft shadow keeps the light text readable on the light glass.
+    Painter.SetTextColor(TextShadowColor);
+    Painter.DrawText(TRect(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1), text(), false, {}, taLeftJustify,
+                     taVerticalCenter, TTextTrimming::None);
     Painter.SetTextColor(FPalette.GetWindowText());
     Painter.DrawText(R, text(), false, {}, taLeftJustify, taVerticalCenter, TTextTrimming::None);
 }
