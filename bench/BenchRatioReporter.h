@@ -1,8 +1,10 @@
 #pragma once
 
-// The console reporter of the benchmark programs, remembering each benchmark's real time
+// The console reporter of the benchmark programs, remembering each benchmark's CPU time
 // per iteration (the median of its repetitions, where it has them) so that a program can
-// print the ratios it is held to at the end of a run.
+// print the ratios it is held to at the end of a run. CPU time, not real time: every
+// measured side runs on one thread, and on a shared machine the real time of a pinned
+// benchmark also counts the slices other processes take from its core.
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +22,22 @@ public:
         ConsoleReporter::ReportRuns(Runs);
         // A benchmark run with repetitions is held to its median, which comes after them.
         for (const Run &R : Runs)
-            if (R.run_type == Run::RT_Iteration || (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median"))
-                FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedRealTime();
+            if (R.run_type == Run::RT_Iteration || (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")) {
+                FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedCPUTime();
+                for (const auto &[Name, Counter] : R.counters)
+                    FCounters[Key(R.run_name.function_name, R.run_name.args) + ":" + Name] = Counter.value;
+            }
+    }
+
+    // Prints counter Numerator of NumeratorFunction over counter Denominator of
+    // DenominatorFunction (benchmarks without arguments).
+    void PrintCounterRatio(const std::string &Title, const std::string &NumeratorFunction, const std::string &Numerator,
+                           const std::string &DenominatorFunction, const std::string &Denominator, const char *Goal) const
+    {
+        const auto N = FCounters.find(NumeratorFunction + ":" + Numerator);
+        const auto D = FCounters.find(DenominatorFunction + ":" + Denominator);
+        if (N != FCounters.end() && D != FCounters.end() && D->second > 0)
+            std::printf("%-46s %9.4f   (%s)\n", Title.c_str(), N->second / D->second, Goal);
     }
 
     // Prints Numerator / Denominator once per argument (a row count, say); benchmarks
@@ -58,4 +74,6 @@ private:
     }
 
     std::map<std::string, double> FTimes;
+    std::map<std::string, double> FCounters; // "function/args:counter"
+
 };

@@ -6,9 +6,31 @@
 #include "BenchRatioReporter.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFont>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
+
+// One turn of a running application's event loop: the posted work, the timers due and the
+// deferred deletes.
+inline void RunEventLoopOnce()
+{
+    QEventLoop Loop;
+    QTimer::singleShot(0, &Loop, &QEventLoop::quit);
+    Loop.exec();
+}
+
+// Shows Window at its size and lets it lay itself out and paint once, as a user first sees
+// it: both sides of a comparison start from here.
+inline void ShowLaidOut(QWidget &Window)
+{
+    Window.show();
+    RunEventLoopOnce();
+    Window.repaint();
+    RunEventLoopOnce();
+}
 
 template <typename TPrintRatios>
 int RunWidgetBenchmarks(int argc, char **argv, TPrintRatios PrintRatios)

@@ -3,7 +3,9 @@
 // std::stable_sort of the same keys and a QSortFilterProxyModel over a table model.
 //
 // Columns: integer, double, text (about 1,000 distinct values), date, category (10 values).
-// Every benchmark runs on both sizes; the data is generated once per size and kept.
+// Every benchmark runs on both sizes; the data is generated once per size and kept. The
+// in-memory source keeps the integer column's numbers as the proxy's table model does and
+// offers them to the filter; "MemoryValues" reads that column's values instead.
 // The controller cases run the whole pipeline over an in-memory item model: a refresh
 // sorted by one column, grouping by one and two columns with footer and group summaries,
 // expanding and collapsing one group, keeping the focus across a resort, and 1,000
@@ -36,6 +38,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -125,6 +128,7 @@ class TBenchSource : public TKestGridFilterHost
 public:
     int Rows = 0;
     std::vector<std::unique_ptr<TKestGridValueBinding>> Bindings; // by TBenchColumn
+    const std::vector<int64_t> *Integers = nullptr;                // ColInt's numbers; not owned
 
     TKestGridValueBinding *Binding(TBenchColumn Column) const { return Bindings[Column].get(); }
 
@@ -142,6 +146,15 @@ public:
         if (Column < Bindings.size())
             return Bindings[Column]->GetValueRef(ModelRow, Role, Buffer, Value);
         return TKestGridFilterHost::GetModelValueRef(ModelColumn, ModelRow, Role, Buffer, Value);
+    }
+    // The integer column's numbers where the source keeps them as such, as the proxy's
+    // table model does.
+    bool GetModelIntegers(int ModelColumn, TModelItemDataRole Role, std::span<const int64_t> &Values) override
+    {
+        if (!Integers || ModelColumn != Bindings[ColInt]->GetColumn() || Role != DisplayRole)
+            return false;
+        Values = *Integers;
+        return true;
     }
     Variant GetHeaderData(int, TModelItemDataRole) override { return Variant(); }
     void FilterActivated() override {}
@@ -168,6 +181,7 @@ TBenchSource &MemorySource(int Rows)
     }
     for (int Column = 0; Column < ColCount; ++Column)
         Slot->Bindings.push_back(std::make_unique<TMemoryBinding>(Column, std::move(Columns[size_t(Column)])));
+    Slot->Integers = &D.Ints;
     return *Slot;
 }
 
@@ -246,9 +260,12 @@ void RunSort(benchmark::State &State, TSourceOf SourceOf, std::vector<TBenchColu
 
 enum TFilterCase { FilterCaseEqualSet, FilterCaseGreater, FilterCaseLike };
 
-void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case)
+// With OfferIntegers false the source hides its integer column's numbers, so that the
+// pass reads the values.
+void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bool OfferIntegers = true)
 {
     TBenchSource &Source = SourceOf(int(State.range(0)));
+    const std::vector<int64_t> *const Integers = std::exchange(Source.Integers, OfferIntegers ? Source.Integers : nullptr);
     TKestGridFilter ModelFilter(&Source), UserFilter(&Source), FrozenFilter(&Source);
     auto Root = std::make_unique<TKestGridFilterGroupCondition>(&UserFilter);
     switch (Case) {
@@ -277,6 +294,7 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case)
         benchmark::DoNotOptimize(Result.RecordsMap.data());
     }
     State.counters["shown"] = double(Shown);
+    Source.Integers = Integers;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -522,6 +540,7 @@ void BM_Filter_EqualSet_Memory(benchmark::State &S) { RunFilter(S, MemorySource,
 void BM_Filter_EqualSet_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseEqualSet); }
 void BM_Filter_Greater_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseGreater); }
 void BM_Filter_Greater_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseGreater); }
+void BM_Filter_Greater_MemoryValues(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseGreater, false); }
 void BM_Filter_Like_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseLike); }
 void BM_Filter_Like_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseLike); }
 void BM_Proxy_Filter_EqualSet(benchmark::State &S) { RunProxyFilter(S, FilterCaseEqualSet); }
@@ -548,6 +567,7 @@ GRID_BENCH(BM_Filter_EqualSet_Sqlite);
 GRID_BENCH(BM_Proxy_Filter_EqualSet);
 GRID_BENCH(BM_Filter_Greater_Memory);
 GRID_BENCH(BM_Filter_Greater_Sqlite);
+GRID_BENCH(BM_Filter_Greater_MemoryValues);
 GRID_BENCH(BM_Proxy_Filter_Greater);
 GRID_BENCH(BM_Filter_Like_Memory);
 GRID_BENCH(BM_Filter_Like_Sqlite);
@@ -580,6 +600,8 @@ int main(int argc, char **argv)
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case,
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_Memory",
                             "goal >= 5", RowCounts);
+    Reporter.PrintRatio("proxy filter / our filter, Greater, read as values", "BM_Proxy_Filter_Greater",
+                        "BM_Filter_Greater_MemoryValues", "for information", RowCounts);
     Reporter.PrintRatio("SQLite-backed sort / in-memory sort, one column", "BM_Sort_OneColumn_Sqlite",
                         "BM_Sort_OneColumn_Memory", "goal <= 2", RowCounts);
     Reporter.PrintRatio("SQLite-backed sort / in-memory sort, two columns", "BM_Sort_TwoColumns_Sqlite",

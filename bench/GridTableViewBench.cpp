@@ -2,11 +2,15 @@
 //   - header relayout after a column resize at 10, 50 and 200 columns (linear in columns)
 //   - stretching the columns to the view width at 10, 100 and 1,000 columns
 //   - a repaint of a 1920-pixel-wide header of 50 columns against the QHeaderView of a
-//     QTableView showing the same 50 columns (goal: at most 1.5 times its time)
+//     QTableView over the same model, both windows shown at the same size and laid out with
+//     their events processed: each side alone (repeated, held to medians), and both painted
+//     in turn within every iteration, whose ratio of medians is held to the goal (at most
+//     1.5 times its time)
 //   - loading a layout with grouping and sorting into a 100,000-row view (one pipeline
 //     run: the view's apply passes are counted)
 
 #include "BenchWidgetMain.h"
+#include "QtModelAdapter.h"
 
 #include "GridModel/MemoryTestModel.h"
 #include "GridTableView/CountingTableView.h"
@@ -20,10 +24,12 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,42 +94,104 @@ void BM_StretchColumnsToViewWidth(benchmark::State &State)
 constexpr int PaintColumns = 50;
 constexpr int PaintWidth = 1920;
 
+// The table view's header row of PaintColumns columns, shown and laid out; WithFilters
+// adds the filter buttons (the QHeaderView has none).
+class THeaderPaint
+{
+public:
+    explicit THeaderPaint(bool WithFilters) : FGrid(PaintColumns, 10, PaintWidth, 300)
+    {
+        FGrid.View().GetOptions()->SetFilterEnabled(WithFilters);
+        for (int Index = 0; Index < PaintColumns; ++Index) {
+            FGrid.View().GetTableColumn(Index)->SetFilterEnabled(WithFilters);
+            FGrid.View().GetTableColumn(Index)->SetWidth(float(PaintWidth) / PaintColumns);
+        }
+        FGrid.Grid->UpdateLayout();
+        ShowLaidOut(*FGrid.Grid);
+        const TKestGridTableHeaderGraphic *Header = FGrid.View().TableHeader();
+        FHeight = Header->QuickColumnButton()->GetHeight();
+        FTop = Header->GetHeight() - FHeight;
+        FImage = QImage(PaintWidth, FHeight, QImage::Format_ARGB32_Premultiplied);
+    }
+    void Paint()
+    {
+        QPainter Painter(&FImage);
+        Painter.translate(0, -FTop);
+        FGrid.Grid->PaintTo(Painter, QRegion(0, FTop, PaintWidth, FHeight));
+    }
+
+private:
+    TBenchGrid FGrid;
+    int FTop = 0, FHeight = 0;
+    QImage FImage;
+};
+
+// The QHeaderView of a QTableView over the same model, shown at the same size.
+class TQHeaderPaint
+{
+public:
+    TQHeaderPaint() : FModel(PaintColumns, Rows(10, PaintColumns))
+    {
+        FTable.setModel(&FModel);
+        FTable.resize(PaintWidth, 300);
+        for (int Column = 0; Column < PaintColumns; ++Column)
+            FTable.setColumnWidth(Column, PaintWidth / PaintColumns);
+        ShowLaidOut(FTable);
+        FImage = QImage(PaintWidth, FTable.horizontalHeader()->height(), QImage::Format_ARGB32_Premultiplied);
+    }
+    void Paint() { FTable.horizontalHeader()->render(&FImage); }
+
+private:
+    TQtModelAdapter<TMemoryTestModel> FModel;
+    QTableView FTable;
+    QImage FImage;
+};
+
 void BM_PaintHeader_TableView(benchmark::State &State)
 {
-    TBenchGrid Grid(PaintColumns, 10, PaintWidth, 300);
-    // Argument 0: without filter buttons, as the QHeaderView has none.
-    Grid.View().GetOptions()->SetFilterEnabled(State.range(0) != 0);
-    for (int Index = 0; Index < PaintColumns; ++Index)
-        Grid.View().GetTableColumn(Index)->SetFilterEnabled(State.range(0) != 0);
-    for (int Index = 0; Index < PaintColumns; ++Index)
-        Grid.View().GetTableColumn(Index)->SetWidth(float(PaintWidth) / PaintColumns);
-    Grid.Grid->UpdateLayout();
-    TKestGridTableHeaderGraphic *Header = Grid.View().TableHeader();
-    const int Top = Header->GetHeight() - Header->QuickColumnButton()->GetHeight();
-    const int Height = Header->QuickColumnButton()->GetHeight();
-    QImage Image(PaintWidth, Height, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : State) {
-        QPainter Painter(&Image);
-        Painter.translate(0, -Top);
-        Grid.Grid->PaintTo(Painter, QRegion(0, Top, PaintWidth, Height));
-    }
+    THeaderPaint Header(State.range(0) != 0);
+    for (auto _ : State)
+        Header.Paint();
 }
 
 void BM_PaintHeader_QHeaderView(benchmark::State &State)
 {
-    QStandardItemModel Model(10, PaintColumns);
-    for (int Column = 0; Column < PaintColumns; ++Column)
-        Model.setHeaderData(Column, Qt::Horizontal, QStringLiteral("C%1").arg(Column));
-    QTableView Table;
-    Table.setModel(&Model);
-    Table.resize(PaintWidth, 300);
-    for (int Column = 0; Column < PaintColumns; ++Column)
-        Table.setColumnWidth(Column, PaintWidth / PaintColumns);
-    QHeaderView *Header = Table.horizontalHeader();
-    Header->resize(PaintWidth, Header->sizeHint().height());
-    QImage Image(PaintWidth, Header->height(), QImage::Format_ARGB32_Premultiplied);
+    TQHeaderPaint Header;
     for (auto _ : State)
-        Header->render(&Image);
+        Header.Paint();
+}
+
+double ThreadMicroseconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1e6 + double(Now.tv_nsec) / 1e3;
+}
+
+double Median(std::vector<double> Values)
+{
+    std::nth_element(Values.begin(), Values.begin() + std::ptrdiff_t(Values.size() / 2), Values.end());
+    return Values[Values.size() / 2];
+}
+
+// Both headers painted in turn within each iteration, each timed on its own: whatever the
+// machine's load does meets both halves alike, so their ratio (of the medians) holds
+// steady from run to run.
+void BM_PaintHeader_SideBySide(benchmark::State &State)
+{
+    THeaderPaint Ours(true);
+    TQHeaderPaint Theirs;
+    std::vector<double> OurTimes, TheirTimes;
+    for (auto _ : State) {
+        const double Start = ThreadMicroseconds();
+        Ours.Paint();
+        const double Middle = ThreadMicroseconds();
+        Theirs.Paint();
+        OurTimes.push_back(Middle - Start);
+        TheirTimes.push_back(ThreadMicroseconds() - Middle);
+    }
+    State.counters["table_view_us"] = Median(OurTimes);
+    State.counters["qheaderview_us"] = Median(TheirTimes);
 }
 
 void BM_LoadLayoutInto100kRows(benchmark::State &State)
@@ -159,8 +227,13 @@ void BM_LoadLayoutInto100kRows(benchmark::State &State)
 
 BENCHMARK(BM_HeaderRelayoutAfterResize)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StretchColumnsToViewWidth)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintHeader_TableView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintHeader_QHeaderView)->Unit(benchmark::kMicrosecond);
+// Seven short repetitions of each side, held to their medians: on a shared machine one long
+// run of each side meets different loads.
+BENCHMARK(BM_PaintHeader_TableView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintHeader_QHeaderView)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintHeader_SideBySide)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_LoadLayoutInto100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
@@ -168,8 +241,10 @@ BENCHMARK(BM_LoadLayoutInto100kRows)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char **argv)
 {
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
+        Reporter.PrintCounterRatio("header repaint side by side, table view / QHeaderView", "BM_PaintHeader_SideBySide",
+                                   "table_view_us", "BM_PaintHeader_SideBySide", "qheaderview_us", "goal <= 1.5");
         Reporter.PrintRatio("header repaint, table view / QHeaderView", "BM_PaintHeader_TableView/1",
-                            "BM_PaintHeader_QHeaderView", "goal <= 1.5");
+                            "BM_PaintHeader_QHeaderView", "each side alone, for information");
         Reporter.PrintRatio("header repaint without filter buttons / QHeaderView", "BM_PaintHeader_TableView/0",
                             "BM_PaintHeader_QHeaderView", "for information");
         Reporter.PrintRatio("header relayout, 200 / 10 columns", "BM_HeaderRelayoutAfterResize/200",

@@ -1,12 +1,13 @@
 // The large data showcase side by side with a plain QTableView program over the same
 // 100,000-row model:
 // - start-up: from nothing to the first painted frame of the main window (the model
-//   generated, the window made, laid out and rendered once); goal: at most 1.5 times the
-//   QTableView's time;
+//   generated, the window made, shown at the same size, laid out with its events processed
+//   and painted); goal: at most 1.5 times the QTableView's time;
 // - scrolling: Page Down from the first row until the last row is current, each page
 //   painted, in the showcase's grid and in a QTableView of the grid's size.
 
 #include "BenchWidgetMain.h"
+#include "QtModelAdapter.h"
 
 #include "bulkrows_showcase/MainForm.h"
 #include "KestDemoModels.h"
@@ -15,7 +16,6 @@
 #include "KestGridModelController.h"
 #include "KestGridTableView.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -29,41 +29,13 @@ namespace {
 constexpr int WindowWidth = 960;
 constexpr int WindowHeight = 540;
 
-// The demo model's display values as Qt item data.
-class TQtDemoModel : public QAbstractTableModel
-{
-public:
-    int rowCount(const QModelIndex &Parent) const override { return Parent.isValid() ? 0 : FModel.GetRowCount({}); }
-    int columnCount(const QModelIndex &Parent) const override
-    {
-        return Parent.isValid() ? 0 : TKestDataGridTestModel::ColumnCount;
-    }
-    QVariant data(const QModelIndex &Index, int Role) const override
-    {
-        if (Role != Qt::DisplayRole)
-            return {};
-        Variant Value;
-        FModel.GetData(FModel.CreateIndex(Index.row(), Index.column(), {}), Value, DisplayRole);
-        return Value.ToString();
-    }
-    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
-    {
-        if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(Section, Orientation, Role);
-        return FModel.GetHeaderData(Section, 0, DisplayRole).ToString();
-    }
+using TQtDemoModel = TQtModelAdapter<TKestDataGridTestModel>;
 
-private:
-    mutable TKestDataGridTestModel FModel;
-};
-
-// Renders the window's first frame.
+// Shows the window at the benchmark's size until its first frame is painted.
 void PaintFirstFrame(QWidget &Window)
 {
     Window.resize(WindowWidth, WindowHeight);
-    QImage Frame(Window.size(), QImage::Format_ARGB32_Premultiplied);
-    Window.render(&Frame);
-    benchmark::DoNotOptimize(Frame.constBits());
+    ShowLaidOut(Window);
 }
 
 // What a process pays once (fonts, generated images, registrations) is paid before the

@@ -1,4 +1,5 @@
-// Table view rows against QTableView, side by side:
+// Table view rows against QTableView, side by side, each window shown at the same size and
+// laid out with its events processed before it is measured:
 //   - a full repaint of a 1920 x 1080 view of 20 columns (goal: at most QTableView's time)
 //   - automatic row heights over 100,000 rows of long texts: the first paint and a scroll to
 //     the end, against QTableView with ResizeToContents rows (goal: at least 10 times
@@ -112,6 +113,7 @@ void BM_FullRepaint_TableView(benchmark::State &State)
     TTextRepositoryInstall Install;
     TMemoryTestModel Model(RepaintColumns, NumberRows(1000, RepaintColumns));
     auto Grid = MakeGrid(Model, RepaintWidth, RepaintHeight, RepaintWidth / RepaintColumns);
+    ShowLaidOut(*Grid);
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
     Grid->render(&Image);
     for (auto _ : State)
@@ -127,6 +129,7 @@ void BM_FullRepaint_QTableView(benchmark::State &State)
     Table.resize(RepaintWidth, RepaintHeight);
     for (int Column = 0; Column < RepaintColumns; ++Column)
         Table.setColumnWidth(Column, RepaintWidth / RepaintColumns);
+    ShowLaidOut(Table);
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
     Table.render(&Image);
     for (auto _ : State)
@@ -142,10 +145,12 @@ void BM_AutoHeightFirstPaintAndEnd_TableView(benchmark::State &State)
         auto Grid = MakeGrid(Model, 800, 600, AutoHeightColumnWidth);
         auto &View = static_cast<TKestGridTableView &>(*Grid->GetRootView());
         View.TableOptions()->SetRowAutoHeight(true);
+        ShowLaidOut(*Grid);
         Grid->render(&Image);
         TKestGraphicScrollBar *Bar = View.TableLayout()->ScrollVer();
         Bar->SetValue(Bar->Max());
         View.TableLayout()->DeferredRowsUpdate();
+        RunEventLoopOnce();
         Grid->render(&Image);
     }
 }
@@ -163,8 +168,10 @@ void BM_AutoHeightFirstPaintAndEnd_QTableView(benchmark::State &State)
         Table.setModel(&Model);
         for (int Column = 0; Column < AutoHeightColumns; ++Column)
             Table.setColumnWidth(Column, AutoHeightColumnWidth);
+        ShowLaidOut(Table);
         Table.render(&Image);
         Table.scrollToBottom();
+        RunEventLoopOnce();
         Table.render(&Image);
     }
 }

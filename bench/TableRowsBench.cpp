@@ -1,18 +1,32 @@
 // Scrolling the table view through 1,000, 100,000 and 1,000,000 rows: one row, one page
 // and a jump to a random place per step, each with the repaint to an image. The counter
 // "reads" is the model reads per step. The cost of a step must not grow with the rows.
+//
+// Memory while scrolling, beside a QTableView over the same 1,000,000-row model: each
+// window shown at the same size and painted with its events processed, then 20,000 jumps
+// to random rows, each painted and followed by the event loop. Resident memory (and the
+// heap in use) after the jumps against after the first paint; goal: within 5 %.
 
-#include "BenchRatioReporter.h"
+#include "BenchWidgetMain.h"
+#include "QtModelAdapter.h"
 #include "../tests/GridTableView/TextRepository.h"
 
 #include "KestDataGrid.h"
 #include "KestGridModel.h"
+#include "KestGridModelController.h"
+#include "KestGridTableRowsLayout.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
+#include <QTableView>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -113,6 +127,80 @@ void ScrollSteps(benchmark::State &State, TStep Step)
     State.counters["reads"] = double(Model.Reads - ReadsBefore) / double(std::max<long long>(1, Steps));
 }
 
+// ---------------------------------------------------------------------------------------
+// Memory while scrolling
+
+constexpr int MemoryRows = 1000000;
+constexpr int MemoryJumps = 20000;
+constexpr int WindowWidth = 1000;
+constexpr int WindowHeight = 700;
+
+double ResidentMegabytes()
+{
+    long Pages = 0, Resident = 0;
+    if (FILE *Statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(Statm, "%ld %ld", &Pages, &Resident) != 2)
+            Resident = 0;
+        std::fclose(Statm);
+    }
+    return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double HeapMegabytes()
+{
+    const struct mallinfo2 Info = mallinfo2();
+    return double(Info.uordblks + Info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Shows Window, paints it with its events processed, then jumps to MemoryJumps random rows
+// through JumpTo(Row), each painted and followed by the event loop.
+template <typename TJumpTo>
+void MeasureJumps(benchmark::State &State, QWidget &Window, TJumpTo &&JumpTo)
+{
+    Window.resize(WindowWidth, WindowHeight);
+    ShowLaidOut(Window);
+    const double FirstResident = ResidentMegabytes(), FirstHeap = HeapMegabytes();
+    std::mt19937 Random(11);
+    for (auto _ : State)
+        for (int Jump = 0; Jump < MemoryJumps; ++Jump) {
+            JumpTo(int(Random() % unsigned(MemoryRows)));
+            Window.repaint();
+            RunEventLoopOnce();
+        }
+    State.counters["first_MB"] = FirstResident;
+    State.counters["after_MB"] = ResidentMegabytes();
+    State.counters["heap_first_MB"] = FirstHeap;
+    State.counters["heap_after_MB"] = HeapMegabytes();
+}
+
+void BM_ScrollMemory_TableView(benchmark::State &State)
+{
+    TTextRepositoryInstall Install;
+    KestGridTableViewInitialization();
+    TComputedModel Model(MemoryRows);
+    TKestCustomDataGrid Grid;
+    Grid.SetViewType(TKestCustomDataGrid::TableView);
+    auto &View = static_cast<TKestGridTableView &>(*Grid.GetRootView());
+    View.TableOptions()->SetFastScrollEffect(false);
+    View.SetModel(&Model);
+    MeasureJumps(State, Grid, [&](int Row) {
+        View.TableLayout()->ScrollVer()->SetValue(Row * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
+        View.TableLayout()->DeferredRowsUpdate();
+    });
+    State.counters["rows_held"] = View.GetModelController()->GetAllocatedGridRowCount();
+}
+
+void BM_ScrollMemory_QTableView(benchmark::State &State)
+{
+    TQtModelAdapter<TComputedModel> Model(MemoryRows);
+    QTableView Table;
+    Table.setModel(&Model);
+    MeasureJumps(State, Table, [&](int Row) { Table.verticalScrollBar()->setValue(Row); });
+}
+
+BENCHMARK(BM_ScrollMemory_TableView)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ScrollMemory_QTableView)->Unit(benchmark::kSecond)->Iterations(1);
+
 void BM_ScrollOneRow(benchmark::State &State) { ScrollSteps(State, OneRow); }
 void BM_ScrollOnePage(benchmark::State &State) { ScrollSteps(State, OnePage); }
 void BM_ScrollJump(benchmark::State &State) { ScrollSteps(State, Jump); }
@@ -137,6 +225,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     for (const char *Name : {"BM_ScrollOneRow", "BM_ScrollOnePage", "BM_ScrollJump"})
         Reporter.PrintArgRatio(std::string(Name) + " 1,000,000 / 1,000 rows", Name, "1000000", "1000", "<= 1.1");
+    for (const char *Name : {"BM_ScrollMemory_TableView", "BM_ScrollMemory_QTableView"}) {
+        Reporter.PrintCounterRatio(std::string(Name) + " resident after / first", Name, "after_MB", Name, "first_MB",
+                                   "goal <= 1.05 for the table view");
+        Reporter.PrintCounterRatio(std::string(Name) + " heap after / first", Name, "heap_after_MB", Name,
+                                   "heap_first_MB", "for information");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "KestPainter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
@@ -467,10 +468,50 @@ void TKestPainter::DrawText(const TRect &R, const QString &Text, bool WordWrap, 
                     Flags.Contains(TFillTextFlag::RightToLeft));
 }
 
+namespace {
+
+// The elided forms of the texts painted lately: a repaint draws the same captions at the
+// same widths again, and eliding lays each text out once more than drawing does.
+class TElidedTexts
+{
+public:
+    QString Elided(const QFont &Font, const QString &Text, Qt::TextElideMode Mode, qreal Width)
+    {
+        const TKey Key{Font, Text, Mode, Width};
+        const auto Found = FTexts.constFind(Key);
+        if (Found != FTexts.constEnd())
+            return *Found;
+        if (FTexts.size() >= MaxTexts)
+            FTexts.clear();
+        const QString Shown = QFontMetricsF(Font).elidedText(Text, Mode, Width);
+        FTexts.insert(Key, Shown);
+        return Shown;
+    }
+
+private:
+    static constexpr qsizetype MaxTexts = 2048;
+    struct TKey
+    {
+        QFont Font;
+        QString Text;
+        Qt::TextElideMode Mode;
+        qreal Width;
+        bool operator==(const TKey &Other) const
+        {
+            return Mode == Other.Mode && Width == Other.Width && Text == Other.Text && Font == Other.Font;
+        }
+    };
+    friend size_t qHash(const TKey &Key, size_t Seed) { return qHashMulti(Seed, Key.Text, Key.Font, int(Key.Mode), Key.Width); }
+    QHash<TKey, QString> FTexts;
+};
+
+} // namespace
+
 void TKestPainter::DrawElidedText(const TRect &R, const QString &Text, TAlignment Alignment,
                                   TVerticalAlignment VerticalAlignment, TKestTextElideMode ElideMode)
 {
-    const QString Shown = QFontMetricsF(FState.Font).elidedText(Text, ToQtElideMode(ElideMode), FromPixelRect(R).Width());
+    thread_local TElidedTexts Texts;
+    const QString Shown = Texts.Elided(FState.Font, Text, ToQtElideMode(ElideMode), FromPixelRect(R).Width());
     DrawLaidOutText(R, Shown, ToQtAlignment(Alignment, VerticalAlignment), false, false);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "KestAssert.h"
 #include "KestDockingAutoHidePanel.h"
 #include "KestDockingControlPanel.h"
@@ -151,6 +153,9 @@ TRectF TKestDockAutoHideWindow::SetGeometryEx(const TRectF &Rect)
     case TKestDockPanelArea::BottomDockPanelArea: Bar.Top = R.Bottom - T; R.Bottom -= T; break;
     default: return Rect;
     }
+    // A site smaller than its strips leaves nothing between them, not less.
+    R.Right = std::max(R.Left, R.Right);
+    R.Bottom = std::max(R.Top, R.Bottom);
     FBarRect = Bar;
     FLayout->setGeometry(Rounded(Bar));
     DoRaise();
@@ -169,6 +174,7 @@ void TKestDockAutoHideWindow::UpdateGeometryEx()
             R.Top += T;
         if (ShiftBottom)
             R.Bottom -= T;
+        R.Bottom = std::max(R.Top, R.Bottom); // a site lower than two strips leaves nothing
         return R;
     };
     if (!FBarRect.IsEmpty()) {

@@ -21,6 +21,17 @@ bool HoldsDocuments(TKestDockPanelBase *Panel)
     return !Panel->FindPanels(KestDockClass::DocumentPanel).empty();
 }
 
+// Whether a document shown at a (non-empty) size remembers it. Slid out of a strip it
+// does not: the popup is as long as its dock size, and the group's tabs would take
+// their height off it at every pass. Nor while a layout file is read: the passes on
+// the way lay it out at sizes from before, which a load into new panels would not
+// see; the load's final pass gives it the size it is shown at.
+bool TakesShownSize(const TKestDockControlPanel *Document, const TRectF &Rect)
+{
+    return !Rect.IsEmpty() && !Document->IsAutoHide()
+           && Document->DockManager()->State() != TKestDockManagerState::dsReadState;
+}
+
 // Runs the side along the split's own direction (beside its children)?
 bool AlongSplit(const TKestDockSplitLayoutPanel *Split, TKestDockPanelArea Area)
 {
@@ -184,8 +195,8 @@ void TKestDockDocumentTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
         KEST_ASSERT(Panel);
         // Every document remembers the size it is shown at, the ones behind other tabs
         // too: which tab is in front must not change a size (a loaded layout brings
-        // the last tab to the front). Slid out, the popup's splitter owns the size.
-        if (!R.IsEmpty() && !IsAutoHide())
+        // the last tab to the front).
+        if (TakesShownSize(Panel, R))
             Panel->SetDockSize(TSizeF(R.Width(), R.Height()));
         if (!Panel->GetTitleBar()->isHidden()) {
             Panel->GetTitleBar()->hide();
@@ -210,9 +221,7 @@ void TKestDockDocumentPanel::SetGeometry(const TRectF &Rect)
     TKestDockControlPanel::SetGeometry(Rect);
     // A document remembers the size it is given (here rather than on the resize
     // event, which a hidden widget gets only once shown).
-    // An auto-hidden document is not: the popup is as long as its dock size, and the
-    // group's tabs would take their height off it at every pass.
-    if (!Rect.IsEmpty() && !IsAutoHide())
+    if (TakesShownSize(this, Rect))
         SetDockSize(TSizeF(Rect.Width(), Rect.Height()));
     setVisible(!Rect.IsEmpty());
 }

@@ -153,12 +153,42 @@ void TKestDockPanelManager::InsertIntoSplit(TKestDockSplitLayoutPanel *Split, TK
     Panel->SetParentPanel(Split);
 }
 
+TKestDockPanelBase *TKestDockPanelManager::InsertionTarget(TKestDockPanelBase *Target) const
+{
+    if (StandsForTheSite(Target))
+        return GetLayoutPanel();
+    TKestDockCustomWindow *Window = Target->DockWindow();
+    if ((Window && Window->IsFloatingWindow()) || Target == GetLayoutPanel())
+        return Target;
+    if (IsLayoutPanelKind(Target->GetParentPanel(), TKestDockLayoutPanel::Kind::Tabbed))
+        Target = Target->GetParentPanel();
+    return IsSplitOrDocument(Target->GetParentPanel()) ? Target : nullptr;
+}
+
+TKestDockPanelBase *TKestDockPanelManager::AttachTarget(TKestDockPanelBase *Target)
+{
+    if (qobject_cast<TKestDockControlPanel *>(Target))
+        Target = Target->GetParentPanel();
+    const bool Fits = IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Tabbed)
+                      || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Document);
+    return Fits ? Target : nullptr;
+}
+
+bool TKestDockPanelManager::CanInsertDockPanel(const TKestDockPanelBase *Panel, TKestDockPanelArea Area,
+                                               TKestDockPanelBase *Target) const
+{
+    if (!GetLayoutPanel() || (Panel && (Panel->GetParentPanel() || Panel->DockWindow())))
+        return false;
+    if (Area == TKestDockPanelArea::InsideDockPanelArea && Target && !AttachTarget(Target))
+        return false;
+    return InsertionTarget(Target) != nullptr;
+}
+
 void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKestDockPanelArea Area,
                                                   TKestDockPanelBase *Target)
 {
     KEST_ASSERT(Panel && !Panel->GetParentPanel());
-    if (StandsForTheSite(Target))
-        Target = GetLayoutPanel();
+    Target = InsertionTarget(Target);
     KEST_ASSERT(Target);
     const TKestDockUpdateLock Lock(this);
 
@@ -168,7 +198,6 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
     TKestDockCustomWindow *Window = Target->DockWindow();
     if ((Window && Window->IsFloatingWindow()) || Target == GetLayoutPanel()) {
         // A root: of a floating window or of the site.
-        KEST_ASSERT(!Window || Window->GetLayoutPanel() == Target);
         auto *Root = qobject_cast<TKestDockSplitLayoutPanel *>(Target);
         if (Root && Root->IsHorizontal() == Shape.Horizontal) {
             InsertIntoSplit(Root, nullptr, Shape.After, Panel);
@@ -185,13 +214,7 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
         }
         return;
     }
-    KEST_ASSERT(Target->GetParentPanel());
-    if (IsLayoutPanelKind(Target->GetParentPanel(), TKestDockLayoutPanel::Kind::Tabbed)) {
-        Target = Target->GetParentPanel();
-        KEST_ASSERT(Target->GetParentPanel());
-    }
-    auto *Parent = qobject_cast<TKestDockSplitLayoutPanel *>(Target->GetParentPanel());
-    KEST_ASSERT(Parent && IsSplitOrDocument(Parent));
+    auto *Parent = static_cast<TKestDockSplitLayoutPanel *>(Target->GetParentPanel());
     if (Parent->IsHorizontal() == Shape.Horizontal) {
         InsertIntoSplit(Parent, Target, Shape.After, Panel);
         return;
@@ -202,13 +225,9 @@ void TKestDockPanelManager::InsertPanelIntoLayout(TKestDockPanelBase *Panel, TKe
 void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel, TKestDockPanelBase *Target)
 {
     KEST_ASSERT(Panel && Target);
-    if (qobject_cast<TKestDockControlPanel *>(Target)) {
-        Target = Target->GetParentPanel();
-        KEST_ASSERT(Target);
-    }
-    const TKestDockUpdateLock Lock(this);
+    Target = AttachTarget(Target);
+    KEST_ASSERT(Target);
     const bool ToDocuments = IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Document);
-    KEST_ASSERT(ToDocuments || IsLayoutPanelKind(Target, TKestDockLayoutPanel::Kind::Tabbed));
     TKestDockPanelArray Controls;
     if (qobject_cast<TKestDockControlPanel *>(Panel)) {
         // A single panel joins a document area in a group of its own.
@@ -220,8 +239,8 @@ void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel,
         Controls = Panel->FindPanels(KestDockClass::ControlPanel);
         KEST_ASSERT(!Controls.empty());
     }
+    const TKestDockUpdateLock Lock(this);
     for (TKestDockPanelBase *Control : Controls) {
-        KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Control));
         if (!ToDocuments) {
             Control->SetParentPanel(Target);
             continue;
@@ -235,9 +254,9 @@ void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel,
 
 void TKestDockPanelManager::AttachDockPanel(TKestDockPanelBase *Panel, TKestDockPanelBase *Target)
 {
-    BeginUpdate();
+    // The attach brackets its changes itself, after its checks: a refused call
+    // records no owners either.
     AttachPanelToTabbedLayout(Panel, Target);
-    EndUpdate();
 }
 
 void TKestDockPanelManager::DockPanelNextToTarget(TKestDockPanelBase *Panel, TKestDockPanelArea Area,
@@ -248,23 +267,21 @@ void TKestDockPanelManager::DockPanelNextToTarget(TKestDockPanelBase *Panel, TKe
         if (Groups.size() == 1)
             Panel = Groups.front();
     }
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     if (qobject_cast<TKestDockControlPanel *>(Panel))
         Panel->SetParentPanel(nullptr);
     else
         Panel = Panel->Clone(nullptr);
     InsertPanelIntoLayout(Panel, Area, Target);
-    EndUpdate();
 }
 
 void TKestDockPanelManager::RestoreDockPanelOwner(TKestDockPanelBase *Panel)
 {
     KEST_ASSERT(Panel);
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     const bool Docked = !Panel->TopDockWindow() && !Panel->IsAutoHide();
     if (auto *Control = qobject_cast<TKestDockControlPanel *>(Panel)) {
         MoveDockPanelToOwner(Control, GetRecordedOwner(Control, Docked));
-        EndUpdate();
         return;
     }
     if (IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Split)
@@ -293,7 +310,6 @@ void TKestDockPanelManager::RestoreDockPanelOwner(TKestDockPanelBase *Panel)
         if (TKestDockControlPanel *Shown = Focused ? Focused : Active)
             ShowDockPanel(Shown, true);
     }
-    EndUpdate();
 }
 
 bool TKestDockPanelManager::MoveDockPanelToOwner(TKestDockControlPanel *Panel, TKestDockPanelBase *Owner)
@@ -320,7 +336,7 @@ bool TKestDockPanelManager::MoveDockPanelToOwner(TKestDockControlPanel *Panel, T
 void TKestDockPanelManager::AutoHideDockPanelGroup(TKestDockPanelBase *Panel)
 {
     KEST_ASSERT(Panel);
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     TKestDockPanelBase *Group = qobject_cast<TKestDockControlPanel *>(Panel) ? Panel->GetParentPanel() : Panel;
     if (Group && (Group->GetParentPanel() || Group->DockWindow())) {
         if (auto *Strip = AsLayoutPanel(Group->GetParentPanel(), TKestDockLayoutPanel::Kind::AutoHide))
@@ -328,7 +344,6 @@ void TKestDockPanelManager::AutoHideDockPanelGroup(TKestDockPanelBase *Panel)
         else
             FLayoutEngine->SendPanelToAutoHide(Group);
     }
-    EndUpdate();
 }
 
 void TKestDockPanelManager::ActivateDropTarget(TKestDockPanelBase *Target)

@@ -1,6 +1,8 @@
 #include "KestDockingLayoutEngine.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "KestAssert.h"
 #include "KestDockingCentralPanel.h"
@@ -28,11 +30,6 @@ std::vector<T *> RawList(const TOwned &List)
     for (const auto &P : List)
         Result.push_back(static_cast<T *>(P.get()));
     return Result;
-}
-
-bool Contains(const std::vector<TKestDockPanelBase *> &List, const TKestDockPanelBase *Panel)
-{
-    return std::find(List.begin(), List.end(), Panel) != List.end();
 }
 
 } // namespace
@@ -64,6 +61,7 @@ TKestDockPanelBase *TKestDockLayoutEngine::CreateCentralPanel(bool DocumentLayou
         KEST_ASSERT(It != FLayoutPanelList.end());
         Panel.reset(It->release());
         FLayoutPanelList.erase(It);
+        FRegistered.erase(Area);
     } else {
         Panel = std::make_unique<TKestDockCentralControl>(FManager);
     }
@@ -174,11 +172,12 @@ void TKestDockLayoutEngine::AddDockPanelToList(TKestDockPanelBase *Panel)
         return; // held as the central panel, not listed
     case TKestDockNodeRole::Layout:
         FLayoutPanelList.emplace_back(Panel);
-        return;
+        break;
     case TKestDockNodeRole::Control:
         FControlPanelList.emplace_back(Panel);
-        return;
+        break;
     }
+    FRegistered.insert(Panel);
 }
 
 void TKestDockLayoutEngine::ForgetDockPanel(TKestDockPanelBase *Panel)
@@ -187,22 +186,22 @@ void TKestDockLayoutEngine::ForgetDockPanel(TKestDockPanelBase *Panel)
         (void)FCentralPanel.release();
         return;
     }
+    if (!FRegistered.erase(Panel))
+        return;
     TOwned &List = Panel->NodeRole() == TKestDockNodeRole::Control ? FControlPanelList : FLayoutPanelList;
     const auto It = FindOwned(List, Panel);
-    if (It == List.end())
-        return;
+    KEST_ASSERT(It != List.end());
     (void)It->release(); // the panel is being destroyed already
     List.erase(It);
     if (Panel == FRootSplitPanel)
         FRootSplitPanel = nullptr;
+    // The groups kept only as its owners go at the next clean-up (a save's too).
+    SetLayoutDirty();
 }
 
 bool TKestDockLayoutEngine::IsRegistered(const TKestDockPanelBase *Panel) const
 {
-    auto Has = [Panel](const TOwned &List) {
-        return std::any_of(List.begin(), List.end(), [Panel](const auto &P) { return P.get() == Panel; });
-    };
-    return Has(FLayoutPanelList) || Has(FControlPanelList);
+    return FRegistered.count(Panel) > 0;
 }
 
 std::vector<TKestDockPanelBase *> TKestDockLayoutEngine::LayoutPanelList() const
@@ -217,6 +216,12 @@ std::vector<TKestDockControlPanel *> TKestDockLayoutEngine::ControlPanelList() c
 
 void TKestDockLayoutEngine::FreePanel(TKestDockPanelBase *Panel)
 {
+    const bool Control = Panel->NodeRole() == TKestDockNodeRole::Control;
+    // A panel freed out of the tree leaves a batch that lays out what is left, and a
+    // floating window goes with its last panel.
+    std::optional<TKestDockUpdateLock> Lock;
+    if (Control && Panel->GetParentPanel() && FManager->LayoutEngine() == this)
+        Lock.emplace(FManager);
     Panel->SetParentPanel(nullptr);
     if (Panel->DockWindow())
         Panel->DockWindow()->SetLayoutPanel(nullptr);
@@ -224,15 +229,46 @@ void TKestDockLayoutEngine::FreePanel(TKestDockPanelBase *Panel)
     if (FCentralPanel.get() == Panel) {
         Owned = std::move(FCentralPanel);
     } else {
-        TOwned &List = Panel->NodeRole() == TKestDockNodeRole::Control ? FControlPanelList : FLayoutPanelList;
+        TOwned &List = Control ? FControlPanelList : FLayoutPanelList;
         const auto It = FindOwned(List, Panel);
         KEST_ASSERT(It != List.end());
         Owned = std::move(*It);
         List.erase(It);
+        FRegistered.erase(Panel);
     }
     if (Panel == FRootSplitPanel)
         FRootSplitPanel = nullptr;
     Owned.reset();
+    if (Control)
+        SetLayoutDirty(); // groups kept only as its owners go at the next clean-up
+}
+
+void TKestDockLayoutEngine::FreePanels(const std::vector<TKestDockPanelBase *> &Panels)
+{
+    TKestDockPanelSet Freed;
+    for (TKestDockPanelBase *Panel : Panels) {
+        KEST_ASSERT(IsRegistered(Panel));
+        Panel->SetParentPanel(nullptr);
+        if (Panel->DockWindow())
+            Panel->DockWindow()->SetLayoutPanel(nullptr);
+        Freed.insert(Panel);
+        FRegistered.erase(Panel);
+        if (Panel == FRootSplitPanel)
+            FRootSplitPanel = nullptr;
+    }
+    // Out of the registers first, so no destructor finds itself listed; then freed in
+    // register order. A panel detached for deletion is still the Qt child of its old
+    // parent: when that goes first, it takes the child along.
+    std::vector<QPointer<TKestDockPanelBase>> Doomed;
+    for (TOwned *List : {&FLayoutPanelList, &FControlPanelList}) {
+        const auto Kept = std::stable_partition(List->begin(), List->end(),
+                                                [&Freed](const auto &P) { return !Freed.count(P.get()); });
+        for (auto It = Kept; It != List->end(); ++It)
+            Doomed.emplace_back(It->release());
+        List->erase(Kept, List->end());
+    }
+    for (const QPointer<TKestDockPanelBase> &Panel : Doomed)
+        delete Panel.data();
 }
 
 // ---------------------------------------------------------------------------------
@@ -389,6 +425,9 @@ void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect, bool Resi
     const float M = FManager->GetMargin();
     if (M != 0)
         R = TRectF(R.Left + M, R.Top + M, R.Right - M, R.Bottom - M);
+    // Strips and margin may take more than a small site has: the root gets nothing.
+    R.Right = std::max(R.Left, R.Right);
+    R.Bottom = std::max(R.Top, R.Bottom);
     if (FRootSplitPanel)
         FRootSplitPanel->SetGeometry(R);
 }
@@ -475,9 +514,11 @@ void TKestDockLayoutEngine::ClearLayoutExcept(const TKestDockPanelSet &Kept, con
             Panel->SetParentPanel(nullptr);
     if (FCentralPanel && !InPlace.count(FCentralPanel.get()))
         FCentralPanel->SetParentPanel(nullptr);
+    std::vector<TKestDockPanelBase *> Freed;
     for (TKestDockPanelBase *Panel : Layouts)
         if (!Kept.count(Panel))
-            FreePanel(Panel);
+            Freed.push_back(Panel);
+    FreePanels(Freed);
 }
 
 void TKestDockLayoutEngine::FreeWindows()
@@ -499,16 +540,21 @@ void TKestDockLayoutEngine::FreeWindows()
 
 void TKestDockLayoutEngine::OrderLayoutPanels(const std::vector<TKestDockPanelBase *> &Order)
 {
-    TOwned Ordered;
-    Ordered.reserve(FLayoutPanelList.size());
-    for (TKestDockPanelBase *Panel : Order) {
-        const auto It = FindOwned(FLayoutPanelList, Panel);
-        KEST_ASSERT(It != FLayoutPanelList.end());
-        Ordered.push_back(std::move(*It));
-        FLayoutPanelList.erase(It);
+    std::unordered_map<const TKestDockPanelBase *, size_t> Rank;
+    for (size_t I = 0; I < Order.size(); ++I)
+        Rank.emplace(Order[I], I);
+    TOwned Ordered(Order.size());
+    TOwned Rest;
+    for (auto &Panel : FLayoutPanelList) {
+        const auto It = Rank.find(Panel.get());
+        if (It == Rank.end())
+            Rest.push_back(std::move(Panel));
+        else
+            Ordered[It->second] = std::move(Panel);
     }
-    for (auto &Rest : FLayoutPanelList)
-        Ordered.push_back(std::move(Rest));
+    for (const auto &Panel : Ordered)
+        KEST_ASSERT(Panel);
+    std::move(Rest.begin(), Rest.end(), std::back_inserter(Ordered));
     FLayoutPanelList = std::move(Ordered);
 }
 
@@ -524,8 +570,10 @@ void TKestDockLayoutEngine::RebuildRoot()
 void TKestDockLayoutEngine::ClearControlPanels()
 {
     (void)FCentralPanel.release();
-    for (auto &P : FControlPanelList)
+    for (auto &P : FControlPanelList) {
+        FRegistered.erase(P.get());
         (void)P.release();
+    }
     FControlPanelList.clear();
 }
 
@@ -543,13 +591,14 @@ std::vector<TKestDockPanelBase *> TKestDockLayoutEngine::PreservedPanels() const
 
 bool TKestDockLayoutEngine::FreeEmptyPanelsPass()
 {
-    const std::vector<TKestDockPanelBase *> Preserved = PreservedPanels();
-    bool Freed = false;
+    const std::vector<TKestDockPanelBase *> PreservedList = PreservedPanels();
+    const TKestDockPanelSet Preserved(PreservedList.begin(), PreservedList.end());
+    std::vector<TKestDockPanelBase *> Freed;
     for (TKestDockPanelBase *Panel : LayoutPanelList()) {
         KEST_ASSERT(Panel);
         auto *Layout = static_cast<TKestDockLayoutPanel *>(Panel);
         if (Layout->GetLayoutType() == TKestDockLayoutPanel::Kind::Tabbed) {
-            if (Contains(Preserved, Panel))
+            if (Preserved.count(Panel))
                 continue;
         } else if (Layout->GetLayoutType() == TKestDockLayoutPanel::Kind::Split) {
             // The site's root stays even when it is empty.
@@ -567,10 +616,10 @@ bool TKestDockLayoutEngine::FreeEmptyPanelsPass()
             continue;
         }
         Panel->DetachForDeletion(); // empty now: no node is among its Qt children
-        FreePanel(Panel);
-        Freed = true;
+        Freed.push_back(Panel);
     }
-    return Freed;
+    FreePanels(Freed);
+    return !Freed.empty();
 }
 
 void TKestDockLayoutEngine::DeleteEmptyDockControls()

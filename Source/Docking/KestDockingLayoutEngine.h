@@ -61,6 +61,8 @@ public:
     std::vector<TKestDockControlPanel *> ControlPanelList() const;
     // Detaches and frees a registered layout or control panel.
     void FreePanel(TKestDockPanelBase *Panel);
+    // The same for many listed panels at once, in one walk of the registers.
+    void FreePanels(const std::vector<TKestDockPanelBase *> &Panels);
 
     TKestDockCustomWindow *AddDockWindow(std::unique_ptr<TKestDockCustomWindow> Window);
     std::vector<TKestDockCustomWindow *> GetWindowList() const;
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<TKestDockPanelBase> FCentralPanel;
     TOwnedPanels FLayoutPanelList;
     TOwnedPanels FControlPanelList;
+    TKestDockPanelSet FRegistered; // the nodes of both lists
     std::vector<std::unique_ptr<TKestDockCustomWindow>> FWindowList; // most recently activated first
     TKestDockLayoutEngine *FCopyLayout = nullptr;                    // not owned
     std::array<std::unique_ptr<TKestDockCustomWindow>, 4> FAutoHideWindows;

@@ -11,7 +11,6 @@
 #include <QSet>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,7 +29,16 @@
 
 namespace {
 
-const TXmlLimits LayoutFileLimits{16 * 1024 * 1024, 64};
+// A file with more entries or elements than a layout of the application's panels can
+// hold comes from no such layout: reading it stops before it costs more than one.
+TXmlLimits LayoutFileLimits(qint64 ControlPanels)
+{
+    const qint64 Layouts = KestDockLayoutFile::MaxLayouts(ControlPanels);
+    // The root and its five sections; a panel's entry and its "Info"; a layout's entry,
+    // its "Children" and its place in its parent's list; a window and its "RootPanel".
+    const qint64 Elements = 8 + 3 * (ControlPanels + 1) + 5 * Layouts;
+    return TXmlLimits{16 * 1024 * 1024, 64, Elements};
+}
 
 struct TFilePanel
 {
@@ -105,7 +113,13 @@ struct TFileModel
 class TLayoutFileReader
 {
 public:
-    explicit TLayoutFileReader(const TKestDockLayoutEngine &Engine) : FEngine(Engine) {}
+    explicit TLayoutFileReader(const TKestDockLayoutEngine &Engine) : FEngine(Engine)
+    {
+        // The first of a name, as GetControlPanelByID finds it.
+        for (TKestDockControlPanel *Panel : Engine.ControlPanelList())
+            if (!FControlPanels.contains(Panel->GetID()))
+                FControlPanels.insert(Panel->GetID(), Panel);
+    }
 
     std::optional<TFileModel> Read(const TXmlNode &Root)
     {
@@ -143,11 +157,12 @@ private:
         return true;
     }
 
-    static bool ReadInt(const TXmlNode &Node, const QString &Name, int &Value)
+    // An integer attribute within Min .. Max.
+    static bool ReadInt(const TXmlNode &Node, const QString &Name, int Min, int Max, int &Value)
     {
         bool Ok = false;
         Value = Node.Attribute(Name).toInt(&Ok);
-        return Ok && std::abs(Value) <= 1000000;
+        return Ok && Value >= Min && Value <= Max;
     }
 
     bool Declare(const QString &ID)
@@ -160,8 +175,7 @@ private:
         for (TXmlNode N = Panels.FirstChild(QStringLiteral("Panel")); !N.IsNull(); N = N.NextSibling(QStringLiteral("Panel"))) {
             TFilePanel P;
             P.ID = N.Attribute(QStringLiteral("ID"));
-            const TKestDockPanelBase *Panel = FEngine.GetControlPanelByID(P.ID);
-            if (!Panel || Panel == FEngine.GetCentralPanel() || !Declare(P.ID) || !ReadSize(N, P.Size))
+            if (!FControlPanels.contains(P.ID) || !Declare(P.ID) || !ReadSize(N, P.Size))
                 return false;
             const TXmlNode Info = N.FirstChild(QStringLiteral("Info"));
             const QString Names[3] = {QStringLiteral("Owner"), QStringLiteral("Floating"), QStringLiteral("Last")};
@@ -175,7 +189,10 @@ private:
 
     bool ReadLayouts(const TXmlNode &Layouts, TFileModel &M)
     {
+        const qint64 MaxLayouts = KestDockLayoutFile::MaxLayouts(qint64(FControlPanels.size()));
         for (TXmlNode N = Layouts.FirstChild(QStringLiteral("Panel")); !N.IsNull(); N = N.NextSibling(QStringLiteral("Panel"))) {
+            if (qint64(M.Layouts.size()) >= MaxLayouts)
+                return false;
             TFileLayout L;
             L.ID = N.Attribute(QStringLiteral("ID"));
             L.ClassName = N.Attribute(QStringLiteral("ClassName"));
@@ -186,8 +203,9 @@ private:
             // The site's document area is the central panel, described here with its groups.
             const TKestDockPanelBase *Central = FEngine.GetCentralPanel();
             L.IsCentral = L.Kind == TLayoutKind::Document && Central && L.ID == Central->GetID();
+            // A document area is the site's central panel, and no other.
             if (L.IsCentral ? (!Central->ClassNameIs(KestDockClass::DocumentLayout) || FCentralLayout)
-                            : !Declare(L.ID))
+                            : (L.Kind == TLayoutKind::Document || !Declare(L.ID)))
                 return false;
             FCentralLayout = FCentralLayout || L.IsCentral;
             L.Horizontal = N.Attribute(QStringLiteral("Horizontal")) == QStringLiteral("True");
@@ -206,9 +224,29 @@ private:
     bool ReadSide(const TXmlNode &Node, TKestDockPanelArea &Side)
     {
         int Value = -1;
-        if (!ReadInt(Node, QStringLiteral("DockArea"), Value) || Value < 0 || Value > 3 || !FSides.insert(Value).second)
+        if (!ReadInt(Node, QStringLiteral("DockArea"), 0, 3, Value) || !FSides.insert(Value).second)
             return false;
         Side = TKestDockPanelArea(Value);
+        return true;
+    }
+
+    // A window's rectangle: edges within the screen limit, not empty, sides no longer
+    // than a panel may be (what lies in the window takes its size). "SizeX" and "SizeY"
+    // repeat the sides; where present they are checked and not used.
+    static bool ReadWindowRect(const TXmlNode &Node, TRect &Rect)
+    {
+        using KestDockLayoutFile::MaxScreenCoordinate;
+        constexpr int MaxSide = int(KestDockConst::MaxPanelSize);
+        int L = 0, T = 0, R = 0, B = 0, Size = 0;
+        if (!ReadInt(Node, QStringLiteral("Left"), -MaxScreenCoordinate, MaxScreenCoordinate, L)
+            || !ReadInt(Node, QStringLiteral("Top"), -MaxScreenCoordinate, MaxScreenCoordinate, T)
+            || !ReadInt(Node, QStringLiteral("Right"), L + 1, std::min(MaxScreenCoordinate, L + MaxSide), R)
+            || !ReadInt(Node, QStringLiteral("Bottom"), T + 1, std::min(MaxScreenCoordinate, T + MaxSide), B))
+            return false;
+        for (const QString &Name : {QStringLiteral("SizeX"), QStringLiteral("SizeY")})
+            if (Node.HasAttribute(Name) && !ReadInt(Node, Name, 0, MaxSide, Size))
+                return false;
+        Rect = TRect(L, T, R, B);
         return true;
     }
 
@@ -216,12 +254,8 @@ private:
     {
         for (TXmlNode N = Windows.FirstChild(); !N.IsNull(); N = N.NextSibling()) {
             TFileWindow W;
-            int L = 0, T = 0, R = 0, B = 0;
-            if (N.Attribute(QStringLiteral("ClassName")) != QStringLiteral("TKestDockWindow") ||
-                !ReadInt(N, QStringLiteral("Left"), L) || !ReadInt(N, QStringLiteral("Top"), T) ||
-                !ReadInt(N, QStringLiteral("Right"), R) || !ReadInt(N, QStringLiteral("Bottom"), B) || R < L || B < T)
+            if (N.Attribute(QStringLiteral("ClassName")) != QStringLiteral("TKestDockWindow") || !ReadWindowRect(N, W.Rect))
                 return false;
-            W.Rect = TRect(L, T, R, B);
             W.Visible = N.Attribute(QStringLiteral("Visible")) == QStringLiteral("True");
             W.Root = N.FirstChild(QStringLiteral("RootPanel")).Attribute(QStringLiteral("ID"));
             M.Windows.push_back(W);
@@ -248,8 +282,9 @@ private:
     }
 
     // Kinds of children, one parent each, no cycle, roots without a parent (the site's
-    // a split, a window's a split or a document area, the strips), the central panel
-    // on the site, and owners that are tab groups.
+    // and every window's a split, the strips), the central panel on the site, and
+    // owners that are tab groups. A window's root is a split because the window is
+    // dragged and floated as one: a document area cannot be.
     bool CheckTree(const TFileModel &M)
     {
         std::map<QString, QString> Parent;
@@ -268,15 +303,14 @@ private:
             }
         }
         std::set<QString> Roots;
-        auto CheckRoot = [&](const QString &ID, bool DocumentsToo) {
+        auto CheckRoot = [&](const QString &ID) {
             const TFileLayout *L = Layout(ID, M);
-            return L && !L->IsCentral && (L->Kind == TLayoutKind::Split || (DocumentsToo && L->Kind == TLayoutKind::Document))
-                   && !Parent.count(ID) && Roots.insert(ID).second;
+            return L && !L->IsCentral && L->Kind == TLayoutKind::Split && !Parent.count(ID) && Roots.insert(ID).second;
         };
-        if (!CheckRoot(M.Root, false))
+        if (!CheckRoot(M.Root))
             return false;
         for (const TFileWindow &W : M.Windows)
-            if (!CheckRoot(W.Root, true))
+            if (!CheckRoot(W.Root))
                 return false;
         for (const TFileLayout &L : M.Layouts)
             if (L.Kind == TLayoutKind::AutoHide && (Parent.count(L.ID) || !Roots.insert(L.ID).second))
@@ -307,6 +341,7 @@ private:
     }
 
     const TKestDockLayoutEngine &FEngine;
+    QHash<QString, const TKestDockControlPanel *> FControlPanels; // the application's, by ID
     std::set<QString> FDeclared;
     std::set<QString> FControlIDs;
     std::set<int> FSides;
@@ -547,9 +582,10 @@ bool TKestDockPanelManager::LoadFromStream(QIODevice &Stream)
     TKestDockLayoutEngine *Engine = LayoutEngine();
     if (!Engine)
         return false;
-    AssignPanelIDs(*Engine);
+    // Two panels of one ID: the file's ID names the first, as GetControlPanelByID does.
+    (void)AssignPanelIDs(*Engine);
     TXmlDocument Document;
-    if (!Document.LoadFromStream(Stream, LayoutFileLimits))
+    if (!Document.LoadFromStream(Stream, LayoutFileLimits(qint64(Engine->ControlPanelList().size()))))
         return false;
     const std::optional<TFileModel> Model = TLayoutFileReader(*Engine).Read(Document.DocumentElement());
     if (!Model)

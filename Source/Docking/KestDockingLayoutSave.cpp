@@ -1,6 +1,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "KestAssert.h"
@@ -29,11 +31,30 @@ QString BoolText(bool Value)
     return Value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+// A dock length as the loader takes it back.
+QString FileDockLength(float Length)
+{
+    return FormatDockSize(std::isfinite(Length) ? std::clamp(Length, 0.0f, KestDockConst::MaxPanelSize) : 0.0f);
+}
+
+// A window's rectangle as the loader takes it back: within the screen limit, not
+// empty, sides no longer than a panel may be. The size stays where it can; the window
+// moves in.
+TRect FileWindowRect(const TRect &R)
+{
+    using KestDockLayoutFile::MaxScreenCoordinate;
+    constexpr int MaxSide = int(KestDockConst::MaxPanelSize);
+    const int Width = std::clamp(R.Width(), 1, MaxSide), Height = std::clamp(R.Height(), 1, MaxSide);
+    const int Left = std::clamp(R.Left, -MaxScreenCoordinate, MaxScreenCoordinate - Width);
+    const int Top = std::clamp(R.Top, -MaxScreenCoordinate, MaxScreenCoordinate - Height);
+    return TRect(Left, Top, Left + Width, Top + Height);
+}
+
 void SavePanel(TXmlNode Node, const TKestDockPanelBase *Panel)
 {
     Node.SetAttribute(QStringLiteral("ID"), Panel->GetID());
-    Node.SetAttribute(QStringLiteral("SizeX"), FormatDockSize(Panel->GetDockSize().cx));
-    Node.SetAttribute(QStringLiteral("SizeY"), FormatDockSize(Panel->GetDockSize().cy));
+    Node.SetAttribute(QStringLiteral("SizeX"), FileDockLength(Panel->GetDockSize().cx));
+    Node.SetAttribute(QStringLiteral("SizeY"), FileDockLength(Panel->GetDockSize().cy));
     if (Panel->GetParentPanel())
         Node.SetAttribute(QStringLiteral("Parent"), Panel->GetParentPanel()->GetID());
 }
@@ -72,7 +93,7 @@ void SaveLayoutPanel(TXmlNode Node, const TKestDockLayoutPanel *Layout)
 
 void SaveWindow(TXmlNode Node, const TKestDockWindow *Window)
 {
-    const TRect R = Window->ScreenGeometry();
+    const TRect R = FileWindowRect(Window->ScreenGeometry());
     Node.SetAttribute(QStringLiteral("ClassName"), QStringLiteral("TKestDockWindow"));
     Node.SetAttribute(QStringLiteral("SizeX"), QString::number(R.Width()));
     Node.SetAttribute(QStringLiteral("SizeY"), QString::number(R.Height()));
@@ -127,26 +148,33 @@ QString FormatDockSize(float Value)
     return QString::number(double(Value), 'g', 15);
 }
 
-void AssignPanelIDs(TKestDockLayoutEngine &Engine)
+bool AssignPanelIDs(TKestDockLayoutEngine &Engine)
 {
     const std::vector<TKestDockControlPanel *> Controls = Engine.ControlPanelList();
     std::set<QString> Used;
+    bool Unique = true;
     for (const TKestDockControlPanel *P : Controls)
-        if (!P->GetID().isEmpty())
-            Used.insert(P->GetID());
+        if (!P->GetID().isEmpty() && !P->IsIDGenerated())
+            Unique = Used.insert(P->GetID()).second && Unique;
+    // A generated ID stays while it is free, so a file names the panel as before.
+    for (TKestDockControlPanel *P : Controls)
+        if (!P->GetID().isEmpty() && P->IsIDGenerated() && !Used.insert(P->GetID()).second)
+            P->SetGeneratedID(QString());
     if (TKestDockPanelBase *Central = Engine.GetCentralPanel())
-        Central->SetID(FreeID(KestDockLayoutFile::CentralID, Used));
+        Central->SetGeneratedID(FreeID(KestDockLayoutFile::CentralID, Used));
     for (size_t I = 0; I < Controls.size(); ++I) {
         TKestDockControlPanel *P = Controls[I];
         if (!P->GetID().isEmpty())
             continue;
         const bool Document = P->ClassNameIs(KestDockClass::DocumentPanel);
-        P->SetID(FreeID(Document ? TKestDockLayoutEngine::DocumentIDText(int(I)) : TKestDockLayoutEngine::PanelIDText(int(I)),
-                        Used));
+        P->SetGeneratedID(FreeID(Document ? TKestDockLayoutEngine::DocumentIDText(int(I))
+                                          : TKestDockLayoutEngine::PanelIDText(int(I)),
+                                 Used));
     }
     const std::vector<TKestDockPanelBase *> Layouts = Engine.LayoutPanelList();
     for (size_t I = 0; I < Layouts.size(); ++I)
-        Layouts[I]->SetID(FreeID(TKestDockLayoutEngine::LayoutIDText(int(I)), Used));
+        Layouts[I]->SetGeneratedID(FreeID(TKestDockLayoutEngine::LayoutIDText(int(I)), Used));
+    return Unique;
 }
 
 bool SaveDockLayout(TKestDockPanelManager &Manager, QIODevice &Stream)
@@ -154,7 +182,8 @@ bool SaveDockLayout(TKestDockPanelManager &Manager, QIODevice &Stream)
     TKestDockLayoutEngine *Engine = Manager.LayoutEngine();
     KEST_ASSERT(Engine && Engine->GetRootPanel());
     Engine->DeleteEmptyDockControls();
-    AssignPanelIDs(*Engine);
+    if (!AssignPanelIDs(*Engine))
+        return false;
     TXmlDocument Document;
     TXmlNode Root = Document.CreateDocumentElement(KestDockLayoutFile::RootName);
     Root.SetAttribute(QStringLiteral("xmlns:Brenmark"), KestDockLayoutFile::NamespaceURI);

@@ -43,6 +43,7 @@ TKestDockControlPanel *TKestDockPanelManager::AddDockPanel(const QString &Title,
 TKestDockControlPanel *TKestDockPanelManager::AddDockPanel(const QString &Title, TSizeF DefaultSize,
                                                            TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel)
 {
+    KEST_ASSERT(CanInsertDockPanel(nullptr, Area, TargetPanel));
     auto *Panel = new TKestDockControlPanel(this, Title);
     InsertDockPanel(Panel, DefaultSize, Area, TargetPanel);
     return Panel;
@@ -57,7 +58,8 @@ void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TKestDock
 void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
                                             TKestDockPanelBase *TargetPanel)
 {
-    KEST_ASSERT(GetLayoutPanel());
+    // Checked before anything changes, so a refused call leaves everything as it was.
+    KEST_ASSERT(Panel && CanInsertDockPanel(Panel, Area, TargetPanel));
     const bool Inside = Area == TKestDockPanelArea::InsideDockPanelArea && TargetPanel;
     if (Inside && JoinTabGroupDirectly(Panel, DefaultSize, TargetPanel))
         return;
@@ -68,20 +70,22 @@ void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TSizeF De
 
 void TKestDockPanelManager::RemoveDockPanel(TKestDockPanelBase *Panel)
 {
-    if (Panel)
-        Panel->SetParentPanel(nullptr);
+    if (!Panel)
+        return;
+    // A batch of its own: a floating window goes with its last panel.
+    const TKestDockUpdateLock Lock(this);
+    Panel->SetParentPanel(nullptr);
 }
 
 void TKestDockPanelManager::ClearDockPanels()
 {
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     FLayoutEngine->ClearLayout(false);
     // The groups the survivors name are gone; a fresh root takes the central panel,
     // so the site accepts panels again.
     for (TKestDockControlPanel *Panel : FLayoutEngine->ControlPanelList())
         Panel->GetInfo().Clear();
     FLayoutEngine->RebuildRoot();
-    EndUpdate();
 }
 
 TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *Panel, const TRect &ScreenRect)
@@ -91,14 +95,13 @@ TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *
     // Without a floating window kind the panel stays where it is.
     if (!FFloatingWindowFactory)
         return nullptr;
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     if (qobject_cast<TKestDockControlPanel *>(Panel))
         Panel->SetParentPanel(nullptr);
     else
         Panel = Panel->Clone(nullptr);
     TKestDockCustomWindow *Window = FLayoutEngine->AddDockWindow(FFloatingWindowFactory(this, Panel));
     Window->ShowOnScreen(ScreenRect);
-    EndUpdate();
     return Window;
 }
 
@@ -164,7 +167,7 @@ void TKestDockPanelManager::ShowDockPanel(TKestDockPanelBase *Panel, bool SetFoc
 {
     if (!Panel || !FLayoutEngine || RaiseEvent(OnShowPanel, Panel))
         return;
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
     if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel()); Group && Control) {
         Group->ShowChildPanel(Control, SetFocus);
@@ -182,7 +185,6 @@ void TKestDockPanelManager::ShowDockPanel(TKestDockPanelBase *Panel, bool SetFoc
         Panel->setVisible(Panel->GetParentPanel() != nullptr);
     if (SetFocus)
         Panel->setFocus();
-    EndUpdate();
 }
 
 bool TKestDockPanelManager::IsDockPanelClosed(const TKestDockPanelBase *Panel) const
@@ -194,14 +196,16 @@ void TKestDockPanelManager::CloseDockPanel(TKestDockPanelBase *Panel)
 {
     if (!Panel)
         return;
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     if (!RaiseEvent(OnClosePanel, Panel))
         Panel->SetParentPanel(nullptr);
-    EndUpdate();
 }
 
 void TKestDockPanelManager::BestFit()
 {
+    // The pass at the end gives the filler back its own rule, so a save holds what a
+    // load of it gives.
+    const TKestDockUpdateLock Lock(this);
     for (TKestDockPanelBase *Panel : FLayoutEngine->LayoutPanelList())
         if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Panel))
             Split->AdjustSize();

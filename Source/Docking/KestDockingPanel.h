@@ -43,7 +43,19 @@ public:
     bool ClassNameIs(const QString &Name) const { return FClassName == Name; }
 
     QString GetID() const { return FID; }
-    void SetID(const QString &ID) { FID = ID; }
+    // The ID the application gives. The layout file generates IDs for unnamed panels
+    // (SetGeneratedID); an application's ID takes precedence over a generated one.
+    void SetID(const QString &ID)
+    {
+        FID = ID;
+        FIDGenerated = false;
+    }
+    void SetGeneratedID(const QString &ID)
+    {
+        FID = ID;
+        FIDGenerated = true;
+    }
+    bool IsIDGenerated() const { return FIDGenerated; }
 
     TSizeF GetDockSize() const { return FDockSize; }
     void SetDockSize(TSizeF Size) { FDockSize = Size; }
@@ -115,6 +127,7 @@ private:
     TSizeF FDockSize;
     TRectF FGeometry;
     QString FID;
+    bool FIDGenerated = false;
     QString FClassName;
     TKestDockNodeRole FRole;
     mutable TKestDockMinMaxSize FPassMinMax;

@@ -134,14 +134,13 @@ void TKestDockPanelManager::SetCentralPanelVisible(bool Value)
 {
     if (Value == FCentralPanelVisible)
         return;
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     FCentralPanelVisible = Value;
     if (TKestDockPanelBase *Central = FLayoutEngine->GetCentralPanel()) {
         KEST_ASSERT(Central->GetParentPanel());
         Central->GetParentPanel()->ChildLayoutChanged();
     }
     FLayoutEngine->SetLayoutDirty();
-    EndUpdate();
 }
 
 TKestDockPanelArea TKestDockPanelManager::GetPanelDockArea(const TKestDockPanelBase *Panel) const
@@ -271,7 +270,7 @@ void TKestDockPanelManager::StyleChangedHandler()
 {
     if (!FLayout)
         return;
-    BeginUpdate();
+    const TKestDockUpdateLock Lock(this);
     FThemeManager->LoadPalette(FLayout->window());
     ReapplyStyleLookup(FLayout);
     for (TKestDockCustomWindow *Window : FLayoutEngine->GetWindowList())
@@ -281,5 +280,4 @@ void TKestDockPanelManager::StyleChangedHandler()
                 ReapplyStyleLookup(Window->GetLayoutPanel());
         }
     FLayoutEngine->SetLayoutDirty();
-    EndUpdate();
 }

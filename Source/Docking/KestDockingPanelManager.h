@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -122,6 +123,11 @@ public:
     void InsertDockPanel(TKestDockPanelBase *Panel, TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel);
     void InsertDockPanel(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
                          TKestDockPanelBase *TargetPanel);
+    // Whether InsertDockPanel takes Panel (null: a panel AddDockPanel is to make) at
+    // Area of TargetPanel: a root split, a free panel, a target with a place for it,
+    // and Inside a tab group, a panel in one, or a document area to join.
+    bool CanInsertDockPanel(const TKestDockPanelBase *Panel, TKestDockPanelArea Area,
+                            TKestDockPanelBase *TargetPanel) const;
     void RemoveDockPanel(TKestDockPanelBase *Panel);
     void ClearDockPanels();
     TKestDockCustomWindow *AddDockWindow(TKestDockPanelBase *Panel, const TRect &ScreenRect);
@@ -175,6 +181,11 @@ private:
                          TKestDockPanelBase *Panel);
     void TakeInsertionSize(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area);
     TKestDockTabbedLayoutPanel *GroupToJoinDirectly(TKestDockPanelBase *Panel, TKestDockPanelBase *Target) const;
+    // The node an insertion at Target goes beside (a target standing for the site is the
+    // site's root); null when Target has no place for it.
+    TKestDockPanelBase *InsertionTarget(TKestDockPanelBase *Target) const;
+    // The tab group or document area that an attach to Target joins, or null.
+    static TKestDockPanelBase *AttachTarget(TKestDockPanelBase *Target);
 
     int FFocusChangedId = 0;
     int FStyleChangedId = 0;
@@ -201,16 +212,34 @@ private:
     QPointer<TKestDockMainFormLayout> FLayout; // a child of the site; freed with it or by the manager
 };
 
-// The manager's update bracket for one scope: BeginUpdate now, EndUpdate on leaving.
+// The manager's update bracket for one scope: BeginUpdate now, EndUpdate on leaving,
+// also when an exception leaves the scope, so an assertion never leaves the manager
+// locked. Every bracket of the docking code is one of these.
 class TKestDockUpdateLock
 {
 public:
-    explicit TKestDockUpdateLock(TKestDockPanelManager *Manager) : FManager(Manager) { Manager->BeginUpdate(); }
-    // The final layout pass may report a broken invariant.
-    ~TKestDockUpdateLock() noexcept(false) { FManager->EndUpdate(); }
+    explicit TKestDockUpdateLock(TKestDockPanelManager *Manager)
+        : FManager(Manager), FExceptions(std::uncaught_exceptions())
+    {
+        Manager->BeginUpdate();
+    }
+    // The final layout pass may report a broken invariant; while another exception
+    // leaves the scope already, that one passes on and the pass's own is dropped.
+    ~TKestDockUpdateLock() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == FExceptions) {
+            FManager->EndUpdate();
+            return;
+        }
+        try {
+            FManager->EndUpdate();
+        } catch (...) {
+        }
+    }
     TKestDockUpdateLock(const TKestDockUpdateLock &) = delete;
     TKestDockUpdateLock &operator=(const TKestDockUpdateLock &) = delete;
 
 private:
     TKestDockPanelManager *FManager;
+    int FExceptions; // in flight when the bracket began
 };

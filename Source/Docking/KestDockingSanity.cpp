@@ -6,11 +6,14 @@
 //   4. every node of the tree is registered with this engine (the central panel as such);
 //   5. a laid-out child fits inside its parent (an empty parent holds only empty ones);
 //   6. after a clean-up, a registered layout panel outside the tree is a tab group
-//      that some control panel names as its owner.
+//      that some control panel names as its owner;
+//   7. no node has a negative (or non-finite) size, laid out or remembered;
+//   8. a floating window's root is a split, as its drag and float need.
 
 #include "KestDockingLayoutEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "KestDockingControlPanel.h"
 #include "KestDockingPanelManager.h"
@@ -22,6 +25,19 @@ namespace {
 QString Describe(const TKestDockPanelBase *Panel)
 {
     return QStringLiteral("%1 \"%2\"").arg(Panel->GetClassName(), Panel->objectName());
+}
+
+// A rectangle whose edges are numbers and whose sides are not negative. An inverted
+// rectangle counts as empty elsewhere, so it would pass every other check.
+bool IsSound(const TRectF &R)
+{
+    return std::isfinite(R.Left) && std::isfinite(R.Top) && std::isfinite(R.Right) && std::isfinite(R.Bottom)
+           && R.Right >= R.Left && R.Bottom >= R.Top;
+}
+
+bool IsSound(TSizeF Size)
+{
+    return std::isfinite(Size.cx) && std::isfinite(Size.cy) && Size.cx >= 0 && Size.cy >= 0;
 }
 
 // Inside a panel laid out to nothing only an empty child fits.
@@ -45,6 +61,8 @@ void TKestDockLayoutEngine::CheckSubtree(const TKestDockPanelBase *Panel, std::v
     Seen.push_back(Panel);
     if (Panel != FCentralPanel.get() && !IsRegistered(Panel))
         Problems << Describe(Panel) + QStringLiteral(" is not registered");
+    if (!IsSound(Panel->GetGeometry()))
+        Problems << Describe(Panel) + QStringLiteral(" is laid out at a negative size");
     auto *Layout = qobject_cast<const TKestDockLayoutPanel *>(Panel);
     if (!Layout)
         return;
@@ -72,9 +90,13 @@ QStringList TKestDockLayoutEngine::CheckSanity() const
             Problems << QStringLiteral("the root split is not a child of the site layout");
         CheckSubtree(FRootSplitPanel, Seen, Problems);
     }
-    for (const TKestDockCustomWindow *Window : GetWindowList())
-        if (Window && Window->GetLayoutPanel())
-            CheckSubtree(Window->GetLayoutPanel(), Seen, Problems);
+    for (const TKestDockCustomWindow *Window : GetWindowList()) {
+        if (!Window || !Window->GetLayoutPanel())
+            continue;
+        if (Window->IsFloatingWindow() && !IsLayoutPanelKind(Window->GetLayoutPanel(), TKestDockLayoutPanel::Kind::Split))
+            Problems << QStringLiteral("a floating window's root is no split");
+        CheckSubtree(Window->GetLayoutPanel(), Seen, Problems);
+    }
     for (const auto &Window : FAutoHideWindows)
         if (Window && Window->GetLayoutPanel())
             CheckSubtree(Window->GetLayoutPanel(), Seen, Problems);
@@ -84,6 +106,10 @@ QStringList TKestDockLayoutEngine::CheckSanity() const
     for (const TKestDockControlPanel *Panel : ControlPanelList())
         if (Panel->GetParentPanel() && !InTree(Panel))
             Problems << Describe(Panel) + QStringLiteral(" hangs in a detached group");
+    for (const auto *List : {&FLayoutPanelList, &FControlPanelList})
+        for (const auto &Panel : *List)
+            if (!IsSound(Panel->GetDockSize()))
+                Problems << Describe(Panel.get()) + QStringLiteral(" remembers a negative size");
     if (!FDirty) {
         const std::vector<TKestDockPanelBase *> Preserved = PreservedPanels();
         for (const TKestDockPanelBase *Panel : LayoutPanelList()) {

@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -235,10 +237,9 @@ void TKestDockTabbedLayoutPanel::CloseClick()
     }
     // The clean-up of the outermost EndUpdate may free this group: touch only locals.
     const TKestDockPanelArray Held = FChildPanelList;
-    Manager->BeginUpdate();
+    const TKestDockUpdateLock Lock(Manager);
     for (TKestDockPanelBase *Panel : Held)
         Manager->CloseDockPanel(Panel);
-    Manager->EndUpdate();
 }
 
 void TKestDockTabbedLayoutPanel::AutoHideClick()
@@ -342,7 +343,8 @@ void TKestDockTabbedLayoutPanel::UpdateTabBar()
 void TKestDockTabbedLayoutPanel::SetChildrenGeometry(const TRectF &)
 {
     TRectF R = LocalRect();
-    R.Bottom -= float(!FTabBar || FTabBar->isHidden() ? 0 : FTabBar->height());
+    // A group lower than its tabs leaves its panels nothing, not less.
+    R.Bottom = std::max(R.Top, R.Bottom - float(!FTabBar || FTabBar->isHidden() ? 0 : FTabBar->height()));
     for (TKestDockPanelBase *Child : FChildPanelList) {
         KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Child));
         Child->SetGeometry(R);

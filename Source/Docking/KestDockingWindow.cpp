@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -62,13 +64,15 @@ void TKestDockWindowLayout::UpdateGeometry()
         FTitleBar->setGeometry(0, 0, width(), H);
     if (!FCentralControl)
         return;
-    const TRectF R(0, float(H), float(width()), float(height()));
+    // A window lower than its title bar leaves its panels nothing, not less.
+    const int Top = std::min(H, height());
+    const TRectF R(0, float(Top), float(width()), float(height()));
     if (auto *Panel = qobject_cast<TKestDockPanelBase *>(FCentralControl.data())) {
         const TKestDockLimitsPass Pass(Panel->DockManager()->CurrentLayoutEngine(), FResizing);
         Panel->SetGeometry(R);
     }
     else
-        FCentralControl->setGeometry(0, H, width(), height() - H);
+        FCentralControl->setGeometry(0, Top, width(), height() - Top);
 }
 
 void TKestDockWindowLayout::resizeEvent(QResizeEvent *Event)
@@ -233,13 +237,12 @@ void TKestDockWindow::CloseDockPanel()
     TKestDockPanelManager *Manager = FManager;
     const TKestDockPanelArray Panels = FRootPanel->FindPanels(KestDockClass::ControlPanel);
     // The batch keeps this window alive until every panel is closed.
-    Manager->BeginUpdate();
+    const TKestDockUpdateLock Lock(Manager);
     for (TKestDockPanelBase *P : Panels) {
         auto *Panel = static_cast<TKestDockControlPanel *>(P);
         if (Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelClosable))
             Panel->ClosePanel();
     }
-    Manager->EndUpdate();
 }
 
 void TKestDockWindow::UpdateStyle()

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -149,18 +150,36 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
 {
     if (Data.size() > Limits.MaxBytes)
         return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
-    QXmlStreamReader Reader(Data);
+    // The reader takes the data a chunk at a time: given all of it at once, it takes
+    // time in proportion to the whole before the first element, so a refusal at a
+    // limit would cost what the rest of the document does.
+    QXmlStreamReader Reader;
     Reader.setNamespaceProcessing(false);
+    qsizetype Fed = 0;
+    auto FeedChunk = [&] {
+        const qsizetype Size = std::min<qsizetype>(ReadChunk, Data.size() - Fed);
+        Reader.addData(Data.sliced(Fed, Size));
+        Fed += Size;
+    };
+    FeedChunk();
     std::unique_ptr<TXmlElement> Root;
     TXmlElement *Current = nullptr;
     int Depth = 0;
-    while (!Reader.atEnd()) {
+    qint64 Elements = 0;
+    for (;;) {
+        if (Reader.atEnd()) {
+            if (Reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || Fed == Data.size())
+                break;
+            FeedChunk();
+        }
         switch (Reader.readNext()) {
         case QXmlStreamReader::DTD: return Refuse(QStringLiteral("A document type declaration is not accepted."));
         case QXmlStreamReader::EntityReference: return Refuse(QStringLiteral("An entity reference is not accepted."));
         case QXmlStreamReader::StartElement: {
             if (++Depth > Limits.MaxDepth)
                 return Refuse(QStringLiteral("The document is nested deeper than %1 elements.").arg(Limits.MaxDepth));
+            if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
+                return Refuse(QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements));
             auto Element = std::make_unique<TXmlElement>();
             Element->Name = Reader.qualifiedName().toString();
             for (const QXmlStreamAttribute &Attribute : Reader.attributes())

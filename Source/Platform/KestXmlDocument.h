@@ -10,9 +10,11 @@
 //   content      text, comments and processing instructions are skipped on reading
 //   entities     a document type declaration is refused, so nothing of a file is ever
 //                expanded: only the five predefined entities and character references
-//   limits       a document larger than TXmlLimits::MaxBytes or nested deeper than
-//                TXmlLimits::MaxDepth is refused before any of it is kept, so refusing
-//                costs at most what the limits allow, whatever the input's size
+//   limits       a document larger than TXmlLimits::MaxBytes, nested deeper than
+//                TXmlLimits::MaxDepth or holding more than TXmlLimits::MaxElements
+//                elements is refused before any of it is kept, and reading stops at the
+//                first element past a limit, so refusing costs at most what the limits
+//                allow, whatever the input
 //
 // TXmlNode is a handle to an element that its TXmlDocument owns; it stays valid while the
 // document lives. A null handle stands for a missing element: it has no attributes and
@@ -28,7 +30,8 @@ struct TXmlElement;
 struct TXmlLimits
 {
     qint64 MaxBytes = 0;
-    int MaxDepth = 0; // the document element is depth 1
+    int MaxDepth = 0;        // the document element is depth 1
+    qint64 MaxElements = 0;  // all elements of the document; 0 for no bound
 };
 
 class TXmlNode

@@ -2,6 +2,7 @@
 
 // A form with a dock panel manager, and helpers to look at the docking tree.
 
+#include <QBuffer>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +17,22 @@
 #include "TestSupport.h"
 
 using Area = TKestDockPanelArea;
+
+// The manager's layout file; empty when the save fails.
+inline QByteArray SavedLayout(TKestDockPanelManager *Manager)
+{
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    return Manager->SaveToStream(Buffer) ? Buffer.data() : QByteArray();
+}
+
+inline bool LoadLayout(TKestDockPanelManager *Manager, const QByteArray &Data)
+{
+    QBuffer Buffer;
+    Buffer.setData(Data);
+    Buffer.open(QIODevice::ReadOnly);
+    return Manager->LoadFromStream(Buffer);
+}
 
 // The floating window a panel stands in; null for a panel of the site.
 inline TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)

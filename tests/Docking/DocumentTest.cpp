@@ -7,6 +7,8 @@
 #include "KestDockingDocument.h"
 #include "KestDockingTabBar.h"
 #include "KestDockingTitleBar.h"
+#include "KestDockingWindow.h"
+#include "KestGeometry.h"
 
 namespace {
 
@@ -212,4 +214,57 @@ TEST_F(DocumentTest, AnAutoHiddenDocumentKeepsItsLengthFromPassToPass)
     Manager->RecalcDockLayout();
     EXPECT_EQ(D3->GetDockSize(), Size);
     EXPECT_EQ(Strip->GetAutoHidePanel()->GetGeometry().Height(), Height);
+}
+
+// Documents remember the size they are shown at, and a load lays them out on its way
+// at sizes from before (a new window's, or a kept window's). Where their window is too
+// narrow to show them, they keep the file's sizes, whether the load makes the window
+// or keeps it.
+TEST_F(DocumentTest, ALoadGivesDocumentsTheFilesSizesWhereTheirWindowShowsNone)
+{
+    const QByteArray File = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Brenmark:XMLStorage xmlns:Brenmark="urn:kest:docking-layout" Type="docking_layout" Version="1.0">
+    <Panels>
+        <Panel ID="D1" SizeX="3" SizeY="301" Parent="Layout2"><Info/></Panel>
+        <Panel ID="P" SizeX="150" SizeY="150" Parent="Layout3"><Info/></Panel>
+    </Panels>
+    <Layouts>
+        <Panel ID="CentralPanel-id" SizeX="0" SizeY="0" Parent="Layout0" ClassName="TKestDockDocumentLayoutPanel">
+            <Children/>
+        </Panel>
+        <Panel ID="Layout0" SizeX="0" SizeY="0" ClassName="TKestDockSplitLayoutPanel" Horizontal="True">
+            <Children><Panel ID="CentralPanel-id"/></Children>
+        </Panel>
+        <Panel ID="Layout1" SizeX="3" SizeY="1" ClassName="TKestDockSplitLayoutPanel" Horizontal="True">
+            <Children><Panel ID="Layout2"/><Panel ID="Layout3"/></Children>
+        </Panel>
+        <Panel ID="Layout2" SizeX="3" SizeY="1" Parent="Layout1" ClassName="TKestDockTabbedLayoutPanel">
+            <Children><Panel ID="D1"/></Children>
+        </Panel>
+        <Panel ID="Layout3" SizeX="150" SizeY="150" Parent="Layout1" ClassName="TKestDockTabbedLayoutPanel">
+            <Children><Panel ID="P"/></Children>
+        </Panel>
+    </Layouts>
+    <Windows>
+        <Window ClassName="TKestDockWindow" Top="2" Bottom="303" Left="251" Right="254" Visible="True">
+            <RootPanel ID="Layout1"/>
+        </Window>
+    </Windows>
+    <RootPanel ID="Layout0"/>
+    <CentralPanel ID="CentralPanel-id" Parent="Layout0"/>
+</Brenmark:XMLStorage>)";
+    D1->SetID(QStringLiteral("D1"));
+    (new TKestDockControlPanel(Manager, QStringLiteral("P")))->SetID(QStringLiteral("P"));
+    ASSERT_TRUE(LoadLayout(Manager, File));
+    EXPECT_TRUE(D1->GetGeometry().IsEmpty()); // beside P in a window 3 pixels wide
+    EXPECT_EQ(D1->GetDockSize(), TSizeF(3, 301));
+
+    auto *Window = dynamic_cast<TKestDockWindow *>(D1->TopDockWindow());
+    ASSERT_NE(Window, nullptr);
+    Window->SetScreenGeometry(RectFromBounds(200, 100, 400, 350));
+    Window->UpdateGeometry();
+    ASSERT_NE(D1->GetDockSize(), TSizeF(3, 301));
+    ASSERT_TRUE(LoadLayout(Manager, File));
+    EXPECT_EQ(D1->TopDockWindow(), Window); // kept
+    EXPECT_EQ(D1->GetDockSize(), TSizeF(3, 301));
 }

@@ -128,6 +128,24 @@ TEST_F(DockingTest, EmptiedFloatingWindowIsFreed)
     ExpectSane();
 }
 
+// A floating window leaves the screen with its last panel, however the panel goes.
+TEST_F(DockingTest, AFloatingWindowGoesWithItsLastPanel)
+{
+    for (const bool ByTheEngine : {false, true}) {
+        SCOPED_TRACE(ByTheEngine ? "freed by the engine" : "removed");
+        auto *A = new TKestDockControlPanel(Manager, "A");
+        Manager->SetDockPanelFloat(A, true);
+        ASSERT_TRUE(WindowOf(A) && WindowOf(A)->IsVisible());
+        if (ByTheEngine)
+            Engine()->FreePanel(A);
+        else
+            Manager->RemoveDockPanel(A);
+        for (TKestDockCustomWindow *Window : Engine()->GetWindowList())
+            EXPECT_FALSE(Window && Window->IsVisible());
+        ExpectSane();
+    }
+}
+
 TEST_F(DockingTest, AFloatingWindowTakesTheSitesPalette)
 {
     QPalette Palette = Form->palette();

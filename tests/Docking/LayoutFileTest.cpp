@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <climits>
 
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingLayoutFile.h"
@@ -37,19 +38,12 @@ protected:
 
     QByteArray Save() const
     {
-        QBuffer Buffer;
-        Buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(Manager->SaveToStream(Buffer));
-        return Buffer.data();
+        const QByteArray File = SavedLayout(Manager);
+        EXPECT_FALSE(File.isEmpty());
+        return File;
     }
 
-    bool Load(const QByteArray &Data) const
-    {
-        QBuffer Buffer;
-        Buffer.setData(Data);
-        Buffer.open(QIODevice::ReadOnly);
-        return Manager->LoadFromStream(Buffer);
-    }
+    bool Load(const QByteArray &Data) const { return LoadLayout(Manager, Data); }
 
     // Everything a refused load must leave as it was.
     QString State() const
@@ -296,4 +290,181 @@ TEST_F(LayoutFileTest, AnEmptyStripLoadsHidden)
     EXPECT_EQ(Strip->GetLayoutPanel()->GetDockArea(), Area::LeftDockPanelArea);
     EXPECT_EQ(SiteShape(), "S|(C,T[A])");
     ExpectSane();
+}
+
+namespace {
+
+// File with Name set to Value on the element whose start tag holds Marker.
+QByteArray WithAttribute(QByteArray File, const QByteArray &Marker, const QByteArray &Name, const QByteArray &Value)
+{
+    const qsizetype Tag = File.indexOf(Marker);
+    const qsizetype Start = File.lastIndexOf('<', Tag);
+    const qsizetype End = File.indexOf('>', Tag);
+    QByteArray Element = File.mid(Start, End - Start);
+    const qsizetype At = Element.indexOf(" " + Name + "=\"");
+    if (At < 0) {
+        Element += " " + Name + "=\"" + Value + "\"";
+    } else {
+        const qsizetype From = At + Name.size() + 3;
+        Element.replace(From, Element.indexOf('"', From) - From, Value);
+    }
+    return File.replace(Start, End - Start, Element);
+}
+
+// File with Count more empty tab groups among its layouts.
+QByteArray WithEmptyGroups(QByteArray File, qint64 Count)
+{
+    QByteArray Groups;
+    for (qint64 I = 0; I < Count; ++I)
+        Groups += "<Panel ID=\"Extra" + QByteArray::number(I)
+                  + "\" ClassName=\"TKestDockTabbedLayoutPanel\"><Children/></Panel>\n";
+    return File.insert(File.indexOf("</Layouts>"), Groups);
+}
+
+} // namespace
+
+// Each integer attribute (a window's edges and sides, a strip's side) at INT_MIN,
+// INT_MAX, past INT_MAX and one past its own limit is refused with the layout as it
+// was; right at its limit it is taken.
+TEST_F(LayoutFileTest, IntegerAttributesAreRefusedPastTheirLimits)
+{
+    Manager->SetDockPanelAutoHide(A, true);
+    static_cast<TKestDockWindow *>(D->TopDockWindow())->SetScreenGeometry(RectFromBounds(100, 100, 300, 200));
+    const QByteArray File = Save();
+    const QByteArray Window = "<Window ", Strip = "ClassName=\"TKestDockAutoHideLayoutPanel\"";
+    const QByteArray Min = QByteArray::number(INT_MIN), Max = QByteArray::number(INT_MAX), Past = "2147483648";
+    struct TCase
+    {
+        QByteArray Element;
+        std::vector<std::pair<QByteArray, QByteArray>> Values;
+        bool Accepted;
+    };
+    const TCase Cases[] = {
+        {Window, {{"Left", Min}}, false},
+        {Window, {{"Left", Max}}, false},
+        {Window, {{"Left", Past}}, false},
+        {Window, {{"Left", "-1000001"}, {"Right", "-999900"}}, false},
+        {Window, {{"Left", "-1000000"}, {"Right", "-999900"}}, true},
+        {Window, {{"Top", Min}}, false},
+        {Window, {{"Top", Max}}, false},
+        {Window, {{"Top", Past}}, false},
+        {Window, {{"Top", "-1000001"}, {"Bottom", "-999900"}}, false},
+        {Window, {{"Top", "-1000000"}, {"Bottom", "-999900"}}, true},
+        {Window, {{"Right", Min}}, false},
+        {Window, {{"Right", Max}}, false},
+        {Window, {{"Right", Past}}, false},
+        {Window, {{"Left", "999900"}, {"Right", "1000001"}}, false},
+        {Window, {{"Left", "999900"}, {"Right", "1000000"}}, true},
+        {Window, {{"Left", "0"}, {"Right", "100001"}}, false}, // wider than a panel may be
+        {Window, {{"Left", "0"}, {"Right", "100000"}}, true},
+        {Window, {{"Left", "400"}, {"Right", "400"}}, false}, // empty
+        {Window, {{"Bottom", Min}}, false},
+        {Window, {{"Bottom", Max}}, false},
+        {Window, {{"Bottom", Past}}, false},
+        {Window, {{"Top", "999900"}, {"Bottom", "1000001"}}, false},
+        {Window, {{"Top", "999900"}, {"Bottom", "1000000"}}, true},
+        {Window, {{"Top", "0"}, {"Bottom", "100001"}}, false},
+        {Window, {{"Top", "0"}, {"Bottom", "100000"}}, true},
+        {Window, {{"SizeX", Min}}, false},
+        {Window, {{"SizeX", Max}}, false},
+        {Window, {{"SizeX", Past}}, false},
+        {Window, {{"SizeX", "-1"}}, false},
+        {Window, {{"SizeX", "100001"}}, false},
+        {Window, {{"SizeX", "100000"}}, true},
+        {Window, {{"SizeY", Min}}, false},
+        {Window, {{"SizeY", Max}}, false},
+        {Window, {{"SizeY", Past}}, false},
+        {Window, {{"SizeY", "-1"}}, false},
+        {Window, {{"SizeY", "100001"}}, false},
+        {Window, {{"SizeY", "0"}}, true},
+        {Strip, {{"DockArea", Min}}, false},
+        {Strip, {{"DockArea", Max}}, false},
+        {Strip, {{"DockArea", Past}}, false},
+        {Strip, {{"DockArea", "-1"}}, false},
+        {Strip, {{"DockArea", "4"}}, false},
+        {Strip, {{"DockArea", "3"}}, true},
+        {Strip, {{"DockArea", "0"}}, true},
+    };
+    for (const TCase &Case : Cases) {
+        QByteArray Changed = File;
+        std::string Name;
+        for (const auto &[Attribute, Value] : Case.Values) {
+            Changed = WithAttribute(Changed, Case.Element, Attribute, Value);
+            Name += (Attribute + "=" + Value + " ").toStdString();
+        }
+        const QString Before = State();
+        EXPECT_EQ(Load(Changed), Case.Accepted) << Name;
+        if (!Case.Accepted)
+            EXPECT_EQ(State(), Before) << Name;
+    }
+    ExpectSane();
+}
+
+// What the saver writes stays within what the loader takes, wherever the application
+// has put a window.
+TEST_F(LayoutFileTest, AWindowPastTheLimitsIsSavedWithinThem)
+{
+    auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
+    Window->SetScreenGeometry(RectFromBounds(-2000000, 5, 300000, 200));
+    const QByteArray File = Save();
+    EXPECT_TRUE(File.contains("Top=\"5\" Bottom=\"205\" Left=\"-1000000\" Right=\"-900000\"")) << File.toStdString();
+    ASSERT_TRUE(Load(File));
+    EXPECT_EQ(Save().toStdString(), File.toStdString());
+}
+
+// A file holds no more layout entries, and no more elements, than a layout of the
+// application's panels can have; reading one with more stops there.
+TEST_F(LayoutFileTest, AFileWithMoreEntriesThanItsPanelsCanHaveIsRefused)
+{
+    const QByteArray File = Save();
+    const qint64 Room = KestDockLayoutFile::MaxLayouts(4) - qint64(Engine()->LayoutPanelList().size());
+    const QString Before = State();
+    EXPECT_FALSE(Load(WithEmptyGroups(File, Room + 1)));
+    EXPECT_EQ(State(), Before);
+    QByteArray Unknown = File;
+    EXPECT_FALSE(Load(Unknown.insert(Unknown.indexOf("</Layouts>"), QByteArray("<x/>").repeated(100000))));
+    EXPECT_EQ(State(), Before);
+    // At the bound, and with a few unknown elements, the file is taken.
+    EXPECT_TRUE(Load(WithEmptyGroups(File, Room)));
+    Manager->RecalcDockLayout();
+    EXPECT_EQ(Save(), File); // the clean-up drops the empty groups
+    Unknown = File;
+    EXPECT_TRUE(Load(Unknown.insert(Unknown.indexOf("</Layouts>"), QByteArray("<x/>").repeated(10))));
+    ExpectSane();
+}
+
+// Two panels the application gave one ID cannot be told apart in a file: the save
+// fails and writes nothing, and a file saved before stays as it was.
+TEST_F(LayoutFileTest, TwoPanelsOfOneIDAreNotSaved)
+{
+    const QString Path = QDir(QStringLiteral(KEST_TEST_OUTPUT_DIR)).filePath(QStringLiteral("duplicate-ids.xml"));
+    ASSERT_TRUE(Manager->SaveToFile(Path));
+    QFile Saved(Path);
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    const QByteArray Before = Saved.readAll();
+    Saved.close();
+    B->SetID(QStringLiteral("A"));
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(Manager->SaveToStream(Buffer));
+    EXPECT_TRUE(Buffer.data().isEmpty());
+    EXPECT_FALSE(Manager->SaveToFile(Path));
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Saved.readAll(), Before);
+}
+
+// An ID the saver generated for an unnamed panel, which the application gives another
+// panel later, goes to the application's panel; the unnamed one gets another.
+TEST_F(LayoutFileTest, AnApplicationsIDTakesPrecedenceOverAGeneratedOne)
+{
+    B->SetID(QString());
+    Save();
+    ASSERT_EQ(B->GetID(), "Panel1");
+    A->SetID(QStringLiteral("Panel1"));
+    const QByteArray File = Save();
+    EXPECT_EQ(A->GetID(), "Panel1");
+    EXPECT_EQ(B->GetID(), "Panel1-1");
+    EXPECT_EQ(File.count("<Panel ID=\"Panel1\" SizeX"), 1);
+    ASSERT_TRUE(Load(File));
+    EXPECT_EQ(Save(), File);
 }

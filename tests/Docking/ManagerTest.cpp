@@ -2,8 +2,12 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include "KestAssert.h"
 #include "KestDockingMainFormLayout.h"
+#include "KestDockingWindow.h"
+#include "KestGeometry.h"
 #include "KestMessageManager.h"
 
 // ---------------------------------------------------------------------------------
@@ -232,6 +236,28 @@ TEST_F(DockingTest, EmptiedGroupSurvivesWhileAnOwnerNamesIt)
     ExpectSane();
 }
 
+// A panel the application frees, closed: the group kept for it goes with it (at the
+// next clean-up, a save's too), so a saved layout loads back to itself.
+TEST_F(DockingTest, AFreedPanelTakesTheGroupKeptForItAlong)
+{
+    for (const bool ByTheEngine : {false, true}) {
+        SCOPED_TRACE(ByTheEngine ? "freed by the engine" : "deleted");
+        SetUp();
+        TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::LeftDockPanelArea, nullptr);
+        Manager->CloseDockPanel(A);
+        ASSERT_EQ(SiteShape(), "S|(T[],C)");
+        if (ByTheEngine)
+            Engine()->FreePanel(A);
+        else
+            delete A;
+        const QByteArray File = SavedLayout(Manager);
+        EXPECT_EQ(SiteShape(), "S|(C)");
+        ASSERT_TRUE(LoadLayout(Manager, File));
+        EXPECT_EQ(SavedLayout(Manager), File);
+        ExpectSane();
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Batching
 
@@ -297,6 +323,45 @@ TEST_F(DockingTest, ASiteTooSmallForTheMinimaLeavesNothingOfASqueezedSplitStandi
     Form->resize(1005, 605);
     EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), GroupA.Width());
     EXPECT_EQ(GroupOf(B)->GetGeometry().Width(), GroupB.Width());
+}
+
+// No panel is laid out at a negative size: not a one-pixel panel with another inside,
+// not one in a site smaller than its strips or a window lower than its title bar. The
+// sanity check reports one that is.
+TEST_F(DockingTest, NoPanelIsLaidOutAtANegativeSize)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", TSizeF(1, 1), Area::BottomDockPanelArea, nullptr);
+    Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+    ExpectSane();
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::LeftDockPanelArea, nullptr);
+    Manager->AddDockPanel("D", Area::TopDockPanelArea, nullptr);
+    Manager->SetDockPanelAutoHide(C, true);
+    for (const QSize Size : {QSize(6, 4), QSize(40, 3), QSize(1, 1)}) {
+        SCOPED_TRACE(Size.width());
+        Form->resize(Size);
+        Engine()->GetAutoHideWindow(Area::LeftDockPanelArea)->CloseActivePanel(false);
+        ExpectSane();
+        Manager->ShowDockPanel(C, false);
+        ExpectSane();
+    }
+    Manager->SetDockPanelFloat(A, true);
+    static_cast<TKestDockWindow *>(A->TopDockWindow())->SetScreenGeometry(RectFromBounds(10, 10, 200, 3));
+    ExpectSane();
+
+    A->SetGeometry(TRectF(0, 0, 10, -1));
+    const QStringList Problems = Engine()->CheckSanity();
+    ASSERT_EQ(Problems.size(), 1);
+    EXPECT_TRUE(Problems.front().contains(QStringLiteral("negative size"))) << Problems.front().toStdString();
+}
+
+// A best fit records lengths as dock sizes; a save then holds what a load of it gives.
+TEST_F(DockingTest, ABestFitIsSavedAsALoadGivesItBack)
+{
+    Manager->AddDockPanel("A", Area::TopDockPanelArea, nullptr);
+    Manager->BestFit();
+    const QByteArray File = SavedLayout(Manager);
+    ASSERT_TRUE(LoadLayout(Manager, File));
+    EXPECT_EQ(SavedLayout(Manager), File);
 }
 
 TEST_F(DockingTest, StyleChangeRestylesAndLaysOutOnce)
@@ -375,6 +440,33 @@ TEST_F(DockingTest, ClearDockPanelsKeepsAWorkingSite)
 
 // ---------------------------------------------------------------------------------
 // Vetoes and refusals
+
+// A call the API refuses with an assertion leaves the layout as it was and the manager
+// out of its bracket: the next operation is laid out as ever.
+TEST_F(DockingTest, ARefusedCallChangesNothingAndLeavesNoBracketOpen)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockControlPanel *Closed = Manager->AddDockPanel("Closed", Area::LeftDockPanelArea, nullptr);
+    Manager->CloseDockPanel(Closed);
+    const QByteArray Before = SavedLayout(Manager);
+    const TSizeF SizeA = A->GetDockSize();
+    const std::pair<const char *, std::function<void()>> Calls[] = {
+        {"add inside the central control", [&] { Manager->AddDockPanel("X", Area::InsideDockPanelArea, Central()); }},
+        {"add inside a closed panel", [&] { Manager->AddDockPanel("X", Area::InsideDockPanelArea, Closed); }},
+        {"insert a docked panel", [&] { Manager->InsertDockPanel(A, TSizeF(10, 10), Area::LeftDockPanelArea, nullptr); }},
+        {"attach to the root", [&] { Manager->AttachDockPanel(A, Root()); }},
+    };
+    for (const auto &[Name, Call] : Calls) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(Call(), EAssertionFailure);
+        EXPECT_EQ(Manager->UpdateCount(), 0);
+        EXPECT_EQ(A->GetDockSize(), SizeA);
+        EXPECT_EQ(SavedLayout(Manager), Before);
+    }
+    TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::BottomDockPanelArea, nullptr);
+    EXPECT_FALSE(GroupOf(B)->GetGeometry().IsEmpty());
+    ExpectSane();
+}
 
 namespace {
 

@@ -562,6 +562,26 @@ TEST(DataGridTest, TooltipOpensAtThePointAndClosesThreeSecondsAfterTheLastTip)
     EXPECT_FALSE(Tip.Timer().isActive());
 }
 
+TEST(DataGridTest, WithoutTranslucencyTheTooltipIsCutToItsRoundedBox)
+{
+    TScopedViewFactory NoFactory(nullptr);
+    TKestCustomDataGrid Grid;
+    TKestGridTooltip &Tip = *Grid.GetTooltip();
+    {
+        TWithoutWindowTranslucency Opaque;
+        Grid.ShowTooltip(TPoint(40, 50), QStringLiteral("Hello"));
+        const QRegion Shape = Tip.mask();
+        EXPECT_FALSE(Shape.contains(QPoint(0, 0))) << "corner cut off";
+        EXPECT_FALSE(Shape.contains(QPoint(Tip.width() - 1, Tip.height() - 1)));
+        EXPECT_TRUE(Shape.contains(QPoint(Tip.width() / 2, Tip.height() / 2)));
+        EXPECT_TRUE(Shape.contains(QPoint(0, Tip.height() / 2))) << "the edge is kept";
+    }
+    SetWindowTranslucencyOverride(true);
+    Grid.ShowTooltip(TPoint(40, 50), QStringLiteral("Hello"));
+    SetWindowTranslucencyOverride(std::nullopt);
+    EXPECT_TRUE(Tip.mask().isEmpty()) << "a compositing display blends the corners itself";
+}
+
 // ---------------------------------------------------------------------------------
 // Theme manager
 

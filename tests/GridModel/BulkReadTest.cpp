@@ -27,6 +27,29 @@ public:
     }
 };
 
+// Hands out column 1's numbers while every one is an integer.
+class TIntegerColumnModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool GetColumnIntegers(int Column, const TModelIndex &, TModelItemDataRole, std::span<const int64_t> &Values) override
+    {
+        FNumbers.clear();
+        for (const TRow &Row : AllRows()) {
+            if (Column != 1 || !Row[1].IsInteger())
+                return false;
+            FNumbers.push_back(Row[1].ToInt64());
+        }
+        ++Offers;
+        Values = FNumbers;
+        return true;
+    }
+    int Offers = 0;
+
+private:
+    std::vector<int64_t> FNumbers;
+};
+
 class BulkReadTest : public ControllerFixture
 {
 protected:
@@ -136,6 +159,52 @@ TEST_F(BulkReadTest, GroupedSummariesMatchTheRowByRowCalculator)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A filter by a column's number, through the controller and through the column's binding,
+// compares the model's integers where it offers them; a default value, which the model's
+// numbers do not show, turns the binding back to reading values.
+TEST_F(BulkReadTest, FiltersCompareTheIntegersAModelOffers)
+{
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (int Row = 0; Row < 40; ++Row)
+        Rows.push_back({Variant("x"), Variant((Row * 17) % 23), Variant(Row)});
+    auto Owned = std::make_unique<TIntegerColumnModel>(3, Rows);
+    TIntegerColumnModel &Numbers = *Owned;
+    BuildWith(std::move(Owned));
+    std::vector<int> Expected;
+    for (int Row = 0; Row < 40; ++Row)
+        if ((Row * 17) % 23 > 11)
+            Expected.push_back(Row);
+    const auto Shown = [&] {
+        std::vector<int> Records;
+        for (int Record = 0; Record < Controller->GetRecordCount(); ++Record)
+            Records.push_back(Controller->GetModelRowIndexByRecord(Record));
+        return Records;
+    };
+    for (const bool ByBinding : {false, true}) {
+        SCOPED_TRACE(ByBinding ? "by binding" : "by column");
+        auto Root = std::make_unique<TKestGridFilterGroupCondition>(Controller->GetFilter());
+        TKestGridFilterValueCondition *Condition = Root->AddValue(1, DisplayRole, 11, FilterGreater, FilterAnd);
+        if (ByBinding)
+            Condition->SetDataBinding(B(1));
+        Controller->GetFilter()->SetCondition(std::move(Root), false);
+        Controller->GetFilter()->SetActive(true);
+        Numbers.Offers = 0;
+        Controller->Refresh();
+        EXPECT_EQ(Shown(), Expected);
+        EXPECT_GT(Numbers.Offers, 0);
+    }
+    Controller->SetDefaultValue(0, Variant("y"), DisplayRole);
+    Numbers.Offers = 0;
+    Controller->Refresh();
+    EXPECT_EQ(Shown(), Expected);
+    EXPECT_EQ(Numbers.Offers, 0) << "the binding reads values while a default value applies";
+    Controller->GetFilter()->SetActive(false);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -26,6 +27,24 @@ public:
         Value = Columns[size_t(Column)][size_t(Row)];
         return true;
     }
+    // The numbers of every column whose values are all integers, while OfferIntegers.
+    bool GetModelIntegers(int Column, TModelItemDataRole, std::span<const int64_t> &Values) override
+    {
+        if (!OfferIntegers || Column < 0 || Column >= int(Columns.size()))
+            return false;
+        Integers.clear();
+        for (const Variant &Value : Columns[size_t(Column)]) {
+            if (!Value.IsInteger())
+                return false;
+            Integers.push_back(Value.ToInt64());
+        }
+        Values = Integers;
+        ++IntegerOffers;
+        return true;
+    }
+    bool OfferIntegers = false;
+    int IntegerOffers = 0;
+    std::vector<int64_t> Integers;
     Variant GetHeaderData(int Column, TModelItemDataRole Role) override
     {
         if (Role == TitleRole)
@@ -57,6 +76,9 @@ std::set<int> AcceptedRows(TKestGridFilterCondition &Condition, int RowCount)
     std::vector<int> Kept = All;
     Condition.KeepRows(Kept, Results);
     EXPECT_EQ(Kept, std::vector<int>(Rows.begin(), Rows.end())) << "the rows kept disagree with row by row";
+    std::vector<int> Collected = {42};
+    Condition.CollectRows(RowCount, Collected, Results);
+    EXPECT_EQ(Collected, std::vector<int>(Rows.begin(), Rows.end())) << "the rows collected disagree with row by row";
     return Rows;
 }
 
@@ -134,6 +156,56 @@ TEST_F(FilterTest, EmptyTextIsBlank)
         EXPECT_EQ(Value(0, FilterEqual, {Blank})->CreatePresentation(), "'Name' is Blank");
     }
     EXPECT_EQ(AcceptedRows(*Value(0, FilterEqual, {"a", ""}), 5), (std::set<int>{0, 1, 2, 3}));
+}
+
+// Where the model offers a column's integers, an order test against integer keys compares
+// them and gives what the values give; other keys and operators read the values.
+TEST_F(FilterTest, OrderTestsCompareTheModelsIntegersWhereOffered)
+{
+    const int64_t Big = std::numeric_limits<int64_t>::max();
+    Host.Columns = {{7, -3, 0, 12, Variant::FromInteger(Big), 7, Variant::FromInteger(-Big)}};
+    struct TCase
+    {
+        TKestGridFilterValueOperator Op;
+        std::vector<Variant> Keys;
+        bool Compared; // through the integers
+    };
+    const TCase Cases[] = {
+        {FilterGreater, {7}, true},
+        {FilterGreaterEqual, {7}, true},
+        {FilterLess, {0}, true},
+        {FilterLessEqual, {-3}, true},
+        {FilterGreater, {Variant::FromInteger(Big - 1)}, true},
+        {FilterLess, {Variant::FromInteger(-Big + 1)}, true},
+        {FilterGreater, {-3, 7}, true},
+        {FilterLessEqual, {12, 0}, true},
+        {FilterGreater, {}, false}, // holds for every value
+        {FilterGreater, {6.5}, false},
+        {FilterGreater, {7, 2.5}, false},
+        {FilterEqual, {7}, false},
+        {FilterNotEqual, {7}, false},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "operator " << int(Case.Op) << ", " << Case.Keys.size() << " keys");
+        auto Condition = Value(0, Case.Op, Case.Keys);
+        Host.OfferIntegers = false;
+        const std::set<int> ByValues = AcceptedRows(*Condition, 7);
+        Host.OfferIntegers = true;
+        Host.IntegerOffers = 0;
+        EXPECT_EQ(AcceptedRows(*Condition, 7), ByValues);
+        EXPECT_EQ(Host.IntegerOffers > 0, Case.Compared);
+    }
+    auto Greater = Value(0, FilterGreater, {5});
+    const std::vector<int> Expected = {0, 3, 4, 5};
+    std::vector<int> Rows = {0, 1, 3, 4, 5, 9}; // 9 has no cell: the pass reads values
+    std::vector<uint8_t> Results;
+    Greater->KeepRows(Rows, Results);
+    EXPECT_EQ(Rows, Expected);
+    std::vector<int> Collected;
+    Greater->CollectRows(9, Collected, Results);
+    EXPECT_EQ(Collected, Expected) << "rows past the offered numbers read values";
+    Host.Columns[0][2] = Variant();
+    EXPECT_EQ(AcceptedRows(*Greater, 7), (std::set<int>{0, 3, 4, 5})) << "a blank value: no integers offered";
 }
 
 TEST_F(FilterTest, LikeResultsFollowChangesOfTheCondition)
@@ -470,6 +542,24 @@ TEST_F(FilterTest, ModelRowsBeforeSorting)
     EXPECT_EQ(Result.FrozenRows, (TKestGridFrozenRows{{1, true}, {5, false}})) << "the new row is never frozen";
     EXPECT_EQ(Result.FrozenRowsTopCount, 1);
     EXPECT_EQ(Result.FrozenRowsBottomCount, 1);
+
+    // Either filter alone, the row being added kept in its place.
+    FrozenFilter.SetActive(false);
+    ModelFilter.SetActive(false);
+    Result = FilterModelRows(6, 4, ModelFilter, UserFilter, FrozenFilter);
+    EXPECT_EQ(Result.RecordsMap, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Result.PureRowCount, 6);
+    Result = FilterModelRows(6, 2, ModelFilter, UserFilter, FrozenFilter);
+    EXPECT_EQ(Result.RecordsMap, (std::vector<int>{0, 1, 2, 3, 5}));
+    EXPECT_EQ(Result.PureRowCount, 6);
+    ModelFilter.SetActive(true);
+    UserFilter.SetActive(false);
+    Result = FilterModelRows(6, 0, ModelFilter, UserFilter, FrozenFilter);
+    EXPECT_EQ(Result.RecordsMap, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Result.PureRowCount, 6) << "the new row counts although the model filter rejects it";
+    Result = FilterModelRows(6, 3, ModelFilter, UserFilter, FrozenFilter);
+    EXPECT_EQ(Result.RecordsMap, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Result.PureRowCount, 5);
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(FocusFrozenTest, ThePositionLookupFindsTheLastRowStartingAtOrBeforeIt)
 {
     Build(LetterTable("abcde"));
     for (int I = 0; I < 5; ++I)
-        Controller->GetGridRow(I)->FYpos = 20 * I;
+        Controller->GetGridRow(I)->SetYpos(20 * I);
     struct Case
     {
         float Pos;
@@ -169,4 +169,52 @@ TEST_F(FocusFrozenTest, ThePositionLookupFindsTheLastRowStartingAtOrBeforeIt)
     };
     for (const Case &C : {Case{-5, -1}, Case{0, 0}, Case{45, 2}, Case{60, 3}, Case{1000, 4}})
         EXPECT_EQ(Controller->GetGridRowIndexAtPos(C.Pos), C.Row) << C.Pos;
+}
+
+// Freed grid rows come back alike on their next access, their positions kept: group
+// rows, data rows of groups and frozen rows, before and after the freed ones.
+TEST_F(FocusFrozenTest, FreedGridRowsComeBackAlikeWithTheirPositions)
+{
+    std::string Letters, Groups;
+    for (int I = 0; I < 800; ++I) {
+        Letters += char('a' + I % 26);
+        Groups += char('p' + I % 3);
+    }
+    Build(LetterTable(Letters, Groups));
+    Controller->SetFrozenPlace(FrozenTop);
+    Controller->GetGridRow(4)->SetFrozen(true);
+    Group({2});
+    Controller->ExpandAllGroup();
+    struct TRowFacts
+    {
+        TKestGridRowType Type;
+        int Depth, Record, ModelRow;
+        PKestGridModelGroup Group;
+        bool operator==(const TRowFacts &) const = default;
+    };
+    const auto Facts = [&](int Index) {
+        const PKestGridRow Row = Controller->GetGridRow(Index);
+        return TRowFacts{Row->GetType(), Row->GetDepth(), Row->GetRecordIndex(), Row->GetModelRowIndex(),
+                         Row->GetModelGroup()};
+    };
+    const int Count = Controller->GetGridRowCount();
+    ASSERT_GT(Count, 3 * TKestGridRowArray::BlockSize);
+    std::vector<TRowFacts> Before;
+    for (int Index = 0; Index < Count; ++Index) {
+        Before.push_back(Facts(Index));
+        Controller->GetGridRow(Index)->SetYpos(3 * Index);
+    }
+    EXPECT_EQ(Controller->GetAllocatedGridRowCount(), 4 * TKestGridRowArray::BlockSize);
+    const std::vector<int> Kept = {300, -1, Count};
+    Controller->ReleaseGridRows(Kept);
+    EXPECT_EQ(Controller->GetAllocatedGridRowCount(), TKestGridRowArray::BlockSize) << "the block of row 300 stays";
+    EXPECT_EQ(Controller->GetGridRowIndexAtPos(3.0f * 600 + 1), 600);
+    for (int Index = 0; Index < Count; ++Index) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(Facts(Index), Before[size_t(Index)]);
+        EXPECT_EQ(Controller->GetGridRow(Index)->GetYpos(), 3 * Index);
+    }
+    EXPECT_EQ(Controller->GetGridRow(0)->GetFrozenPlace(), FrozenTop);
+    Controller->Refresh();
+    EXPECT_EQ(Controller->GetGridRowYpos(10), -1) << "a new layout starts without positions";
 }

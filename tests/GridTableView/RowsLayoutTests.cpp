@@ -4,6 +4,7 @@
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestGridEventArgs.h"
 #include "KestGridModelController.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
@@ -13,11 +14,14 @@
 #include "KestEffects.h"
 #include "KestPainter.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+using namespace KestKeys;
 
 namespace {
 
@@ -170,6 +174,130 @@ TEST_F(RowsLayout, AControllerRebuildLeavesNoStaleGridRows)
     const auto Rows = ShownRows(Grid);
     ASSERT_FALSE(Rows.empty());
     EXPECT_EQ(Rows.front().first, 0);
+}
+
+// Back in the event loop after a pass, the controller keeps only the grid rows the virtual
+// rows show: the rows array stays the size of the screen however far the view jumps, and
+// what holds a row (virtual rows, the top and bottom rows, the focused row, frozen rows,
+// the selection) still finds it.
+TEST_F(RowsLayout, JumpingFarKeepsOnlyTheShownGridRows)
+{
+    TTableTestGrid Grid(3, 100000);
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    Controller->SetFrozenPlace(FrozenTop);
+    Controller->GetGridRow(3)->SetFrozen(true);
+    Controller->SetFrozenPlace(FrozenBottom);
+    Controller->GetGridRow(99990)->SetFrozen(true);
+    Controller->SetCellFocus(Controller->GetGridRow(20), 1);
+    Grid.View().GetOptions()->SetSelectionPolicy(MultiRowSelection);
+    Grid.View().SelectRange(30, 32, 0, 2, TKestGridSelectionOperation{sopSelect});
+    Grid.Render();
+    const auto BackInTheEventLoop = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    BackInTheEventLoop();
+    TKestGridVirtualRowsLayout &Layout = RowsOf(Grid);
+    for (int Rows : {50000, 123, 99000, 7777, 31000, 88000, 0, 60000, 15, 45000}) {
+        SCOPED_TRACE(Rows);
+        ScrollRows(Grid, Rows);
+        Grid.Render();
+        BackInTheEventLoop();
+        // The shown rows' blocks (at most two), those of the frozen rows and of the focused row.
+        EXPECT_LE(Controller->GetAllocatedGridRowCount(), 5 * TKestGridRowArray::BlockSize);
+        const auto Shown = ShownRows(Grid);
+        ASSERT_FALSE(Shown.empty());
+        EXPECT_EQ(Shown.front().first, Rows + 1);
+        for (const auto &[Index, Row] : Shown) {
+            ASSERT_NE(Row->GetGridRow(), nullptr);
+            EXPECT_EQ(Row->GetGridRow()->GetRowIndex(), Index);
+        }
+        EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), Shown.front().first);
+        EXPECT_GE(Layout.GetBottomRow()->GetRowIndex(), Shown.back().first - 1) << "the last row may be cut";
+        std::set<int> Frozen;
+        for (int Index = 0; Index < Layout.PoolSize(); ++Index)
+            if (Layout.PoolRow(Index)->GetType() == FrozenData)
+                Frozen.insert(Layout.PoolRow(Index)->GetGridRow()->GetModelRowIndex());
+        EXPECT_EQ(Frozen, (std::set<int>{3, 99990}));
+        EXPECT_EQ(Controller->GetFocusedRow()->GetModelRowIndex(), 20);
+        EXPECT_TRUE(Controller->IsRowSelected(30));
+    }
+    // Back at the top, the focused row's cells show its values.
+    ScrollRows(Grid, 0);
+    Grid.Render();
+    BackInTheEventLoop();
+    EXPECT_EQ(Layout.GetVirtualRowByPosY(0)->GetGridRow()->GetModelRowIndex(), 0);
+    EXPECT_FALSE(Grid.Render().isNull());
+}
+
+// An event's arguments keep their row by index: a handler that jumps away lets the row's
+// block go, and the arguments still answer the row.
+TEST_F(RowsLayout, EventArgumentsFindTheirRowAfterItsBlockWasFreed)
+{
+    TTableTestGrid Grid(3, 100000);
+    Grid.Render();
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    TKestGridRowClickEventArgs Click(Controller->GetGridRow(5));
+    TKestGridEditorEventArgs Editor(nullptr, Controller->GetGridRow(6), {});
+    TKestGridRowRemovingEventArgs Removing(Controller->GetGridRow(7), 1);
+    TKestGridCellButtonClickEventArgs Button(0, nullptr, Controller->GetGridRow(8));
+    ScrollRows(Grid, 70000);
+    Grid.Render();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_LE(Controller->GetAllocatedGridRowCount(), 2 * TKestGridRowArray::BlockSize);
+    const std::pair<PKestGridRow, int> Rows[] = {
+        {Click.GetRow(), 5}, {Editor.GetRow(), 6}, {Removing.GetRow(), 7}, {Button.GetRow(), 8}};
+    for (const auto &[Row, Index] : Rows) {
+        ASSERT_NE(Row, nullptr);
+        EXPECT_EQ(Row->GetRowIndex(), Index);
+        EXPECT_EQ(Row->GetModelRowIndex(), Index);
+    }
+}
+
+// Page by page through a grouped view with footers, a frozen row and an open editor, the
+// deferred deletes running after every key: the focused row, its editor, group rows and
+// footers are found again from row indexes each time (run under ASan).
+TEST_F(RowsLayout, PagingThroughAGroupedViewWhileRowsAreFreed)
+{
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 3000; ++Row)
+        Data.push_back({Variant(Row % 7), Variant(Row), Variant(QStringLiteral("t%1").arg(Row))});
+    TTableTestGrid Grid(3, Data);
+    Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.View().ExpandAll();
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    Controller->SetFrozenPlace(FrozenTop);
+    Controller->GetGridRow(3)->SetFrozen(true);
+    Grid.View().SetCellFocus(2, 1, {}, {eaOtherMouseEvents});
+    Grid.Render();
+    ASSERT_TRUE(Grid.View().ShowEditor({eaActivateByKeyboardFocus}));
+    const auto BackInTheEventLoop = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    int Focused = Grid.View().GetFocusedRowIndex();
+    for (int Page = 0; Page < 40; ++Page) {
+        SCOPED_TRACE(Page);
+        uint16_t Key = Page < 30 ? vkNext : vkPrior;
+        char16_t Char = 0;
+        Grid.View().ViewKeyDown(Key, Char, {});
+        Grid.Layout();
+        Grid.Render();
+        BackInTheEventLoop();
+        const int Now = Grid.View().GetFocusedRowIndex();
+        EXPECT_TRUE(Page < 30 ? Now > Focused : Now < Focused) << Focused << " -> " << Now;
+        Focused = Now;
+        const PKestGridRow Row = Controller->GetFocusedRow();
+        ASSERT_NE(Row, nullptr);
+        EXPECT_EQ(Row->GetRowIndex(), Now);
+        EXPECT_LE(Controller->GetAllocatedGridRowCount(), 4 * TKestGridRowArray::BlockSize);
+        EXPECT_FALSE(ShownRows(Grid).empty());
+        if (Row->GetType() == DataRow) {
+            EXPECT_TRUE(Grid.View().ShowEditor({eaActivateByKeyboardFocus}));
+        }
+    }
+    EXPECT_TRUE(Grid.View().PostEditor());
+    // A group row freed and made again still collapses its group.
+    const int GroupRowIndex = Controller->ModelGroup(1)->RowIndex;
+    BackInTheEventLoop();
+    Controller->GetGridRow(GroupRowIndex)->SetExpanded(false);
+    EXPECT_FALSE(Controller->ModelGroup(1)->Expanded);
+    EXPECT_FALSE(Grid.Render().isNull());
 }
 
 TEST_F(RowsLayout, GroupFootersFollowEveryClosingLevelInnermostFirst)

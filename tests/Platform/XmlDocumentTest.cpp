@@ -10,7 +10,7 @@
 
 namespace {
 
-const TXmlLimits Limits{4096, 4};
+const TXmlLimits Limits{4096, 4, 8};
 
 QByteArray Save(const TXmlDocument &Document)
 {
@@ -90,6 +90,7 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
         {"undeclared entity", "<a>&x;</a>", "no well-formed XML"},
         {"one level too deep", Deep, "nested deeper than 4 elements"},
         {"one byte too large", "<a>" + QByteArray(4096 - 6, ' ') + "</a>", "larger than 4096 bytes"},
+        {"one element too many", "<a>" + QByteArray("<b/>").repeated(8) + "</a>", "more than 8 elements"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -109,6 +110,8 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
     TXmlDocument Document;
     EXPECT_TRUE(Document.LoadFromData("<a><a><a><a/></a></a></a>", Limits)) << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray(4096 - 7, ' ') + "</a>", Limits))
+        << Document.GetErrorText().toStdString();
+    EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray("<b/>").repeated(7) + "</a>", Limits))
         << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.GetErrorText().isEmpty());
 }

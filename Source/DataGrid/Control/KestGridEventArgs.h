@@ -4,7 +4,8 @@
 // handler with the view as sender, reads back what the handler changed (Handled,
 // Accepted, Valid, a text, colours) and frees it. Only the context-menu arguments own
 // something (their hit information); columns, rows, bindings, views, editors and menus
-// stay with their owners, and a row pointer is valid only during the call.
+// stay with their owners. A row is kept as its index and read afresh by GetRow, so the
+// pointer it answers is valid during the call (see TKestGridRow).
 
 #include "KestGridContracts.h"
 #include "KestGridModel.h"
@@ -31,18 +32,18 @@ class TKestGridEditorEventArgs : public TKestBaseEventArgs
 public:
     TKestGridEditorEventArgs(TKestGridColumnBase *Column, PKestGridRow Row,
                              TKestGridEditorActivationPolicy ActivationPolicy)
-        : FColumn(Column), FRow(Row), FActivationPolicy(ActivationPolicy)
+        : FColumn(Column), FRow(Row, -1), FActivationPolicy(ActivationPolicy)
     {
     }
     TKestGridColumnBase *GetColumn() const { return FColumn; }
-    PKestGridRow GetRow() const { return FRow; }
+    PKestGridRow GetRow() const { return FRow.GetRow(); }
     TKestGridEditorActivationPolicy GetActivationPolicy() const { return FActivationPolicy; }
     // The column's binding, asked from the column's view; nullptr without a column.
     TKestGridModelDataBinding *GetDataBinding() const;
 
 private:
     TKestGridColumnBase *FColumn; // not owned
-    PKestGridRow FRow;            // not owned
+    TKestGridCell FRow;
     TKestGridEditorActivationPolicy FActivationPolicy;
 };
 
@@ -214,39 +215,39 @@ class TKestGridCellButtonClickEventArgs : public TKestBaseEventArgs
 {
 public:
     TKestGridCellButtonClickEventArgs(int Index, TKestGridColumnBase *Column, PKestGridRow Row)
-        : FButtonIndex(Index), FColumn(Column), FRow(Row)
+        : FButtonIndex(Index), FColumn(Column), FRow(Row, -1)
     {
     }
     int GetButtonIndex() const { return FButtonIndex; }
     TKestGridColumnBase *GetColumn() const { return FColumn; }
-    PKestGridRow GetRow() const { return FRow; }
+    PKestGridRow GetRow() const { return FRow.GetRow(); }
 
 private:
     int FButtonIndex;
     TKestGridColumnBase *FColumn; // not owned
-    PKestGridRow FRow;            // not owned
+    TKestGridCell FRow;
 };
 
 class TKestGridRowRemovingEventArgs : public TKestBaseEventArgs
 {
 public:
-    TKestGridRowRemovingEventArgs(PKestGridRow Row, int Count) : FRow(Row), FCount(Count) {}
-    PKestGridRow GetRow() const { return FRow; }
+    TKestGridRowRemovingEventArgs(PKestGridRow Row, int Count) : FRow(Row, -1), FCount(Count) {}
+    PKestGridRow GetRow() const { return FRow.GetRow(); }
     int GetCount() const { return FCount; }
 
 private:
-    PKestGridRow FRow; // not owned
+    TKestGridCell FRow;
     int FCount;
 };
 
 class TKestGridRowClickEventArgs : public TKestBaseEventArgs
 {
 public:
-    explicit TKestGridRowClickEventArgs(PKestGridRow Row) : FRow(Row) {}
-    PKestGridRow GetRow() const { return FRow; }
+    explicit TKestGridRowClickEventArgs(PKestGridRow Row) : FRow(Row, -1) {}
+    PKestGridRow GetRow() const { return FRow.GetRow(); }
 
 private:
-    PKestGridRow FRow; // not owned
+    TKestGridCell FRow;
 };
 
 class TKestGridCellClickEventArgs : public TKestBaseEventArgs

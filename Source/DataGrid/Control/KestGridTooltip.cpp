@@ -2,10 +2,13 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 #include "KestGeometry.h"
 #include "KestPainter.h"
 #include "KestTextRoutines.h"
+#include "KestWindowSystem.h"
 
 // ---------------------------------------------------------------------------------
 // TTooltipLabel
@@ -57,7 +60,8 @@ void TTooltipLabel::paintEvent(QPaintEvent *)
     const TRect R = ScaleRect(TRectF(0, 0, float(width()), float(height())), Scale);
     TKestPalette Palette = FPalette;
     Palette.SetCurrentColorGroup(0);
-    Painter.FillRoundedRect(R, Palette.GetToolTipBase(), 6, 6);
+    Painter.FillRoundedRect(R, Palette.GetToolTipBase(), TKestGridTooltip::CornerRadius,
+                            TKestGridTooltip::CornerRadius);
     Painter.SetTextColor(Palette.GetToolTipText());
     Painter.SetFont(FFont);
     const TSize Size = Painter.BoundedText(FText, false, &FFont);
@@ -99,10 +103,25 @@ void TKestGridTooltip::Open(const TRect &ScreenRect)
 {
     setGeometry(ScreenRect.Left, ScreenRect.Top, ScreenRect.Width(), ScreenRect.Height());
     FText->setGeometry(0, 0, ScreenRect.Width(), ScreenRect.Height());
+    ShapeToRoundedBox();
     show();
     raise();
     FTimer.stop();
     FTimer.start();
+}
+
+void TKestGridTooltip::ShapeToRoundedBox()
+{
+    // Without a compositing manager the transparent corners would show black: the
+    // window is cut to the label's rounded box instead.
+    if (IsWindowTranslucencyAvailable()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    QPainterPath Box;
+    Box.addRoundedRect(QRectF(0, 0, width(), height()), CornerRadius, CornerRadius);
+    setMask(QRegion(Box.toFillPolygon().toPolygon()));
 }
 
 void TKestGridTooltip::HideTimer()

@@ -44,6 +44,7 @@ class TKestGridTooltip : public QWidget
 
 public:
     static constexpr int HideInterval = 3000; // ms
+    static constexpr int CornerRadius = 6;
 
     explicit TKestGridTooltip(QWidget *AOwner = nullptr);
 
@@ -57,6 +58,7 @@ public:
 
 private:
     void Open(const TRect &ScreenRect);
+    void ShapeToRoundedBox();
     void HideTimer();
 
     TTooltipLabel *FText; // child widget

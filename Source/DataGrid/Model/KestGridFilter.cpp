@@ -105,11 +105,61 @@ private:
     const TKestGridFilterCondition *FCondition;
 };
 
+// The row numbers First .. First + Count - 1, read as a list of rows is.
+struct TRowRange
+{
+    int First = 0;
+    size_t Count = 0;
+    size_t size() const { return Count; }
+    int operator[](size_t I) const { return First + int(I); }
+};
+
+// Whether Values has an entry for every row of Rows.
+bool CoversRows(const TRowRange &Rows, size_t Size)
+{
+    return Rows.First >= 0 && size_t(Rows.First) + Rows.Count <= Size;
+}
+
+bool CoversRows(const std::vector<int> &Rows, size_t Size)
+{
+    return std::all_of(Rows.begin(), Rows.end(), [Size](int Row) { return Row >= 0 && size_t(Row) < Size; });
+}
+
+bool IsOrderOperator(TKestGridFilterValueOperator Op)
+{
+    return Op == FilterLess || Op == FilterLessEqual || Op == FilterGreater || Op == FilterGreaterEqual;
+}
+
+// Row numbers a collecting pass hands to a condition at a time: the list it fills grows by
+// this much, so that it is never cleared in full before it is written.
+constexpr size_t CollectChunkRows = 16384;
+
+// Collect(Range, Sink) calls Sink(i, IsTrue(Range[i])) for a range of rows; this runs it over
+// every row number in chunks and leaves the rows that hold in Rows.
+template <typename TCollect>
+void CollectInChunks(int RowCount, std::vector<int> &Rows, TCollect &&Collect)
+{
+    const size_t Count = size_t(std::max(RowCount, 0));
+    Rows.clear();
+    Rows.reserve(Count);
+    size_t Kept = 0;
+    for (size_t First = 0; First < Count; First += CollectChunkRows) {
+        const TRowRange Range{int(First), std::min(CollectChunkRows, Count - First)};
+        Rows.resize(Kept + Range.Count);
+        int *Out = Rows.data();
+        Collect(Range, [Out, &Kept, &Range](size_t I, bool Holds) {
+            Out[Kept] = Range[I];
+            Kept += Holds;
+        });
+    }
+    Rows.resize(Kept);
+}
+
 // Sink(i, Test(the value Read gives for Rows[i])), read in place (one buffer serves the
 // rows whose source hands out copies). Rows[i] is read before Sink is called, so a sink
 // may compact Rows in place.
-template <typename TRead, typename TTest, typename TSink>
-void EvaluateEach(const std::vector<int> &Rows, TRead &&Read, TTest &&Test, TSink &&Sink)
+template <typename TRows, typename TRead, typename TTest, typename TSink>
+void EvaluateEach(const TRows &Rows, TRead &&Read, TTest &&Test, TSink &&Sink)
 {
     Variant Buffer;
     const Variant *Value = nullptr;
@@ -336,9 +386,50 @@ bool TKestGridFilterValueCondition::IsTrue(int ModelRow)
     return Holds(Value);
 }
 
-template <typename TSink>
-void TKestGridFilterValueCondition::ForEachResult(const std::vector<int> &Rows, TSink &&Sink)
+bool TKestGridFilterValueCondition::ReadIntegers(std::span<const int64_t> &Values)
 {
+    if (FDataBinding)
+        return FDataBinding->GetIntegerValues(FRole, Values);
+    return FFilter->GetController()->GetModelIntegers(FModelColumn, FRole, Values);
+}
+
+template <typename TRows, typename TSink>
+bool TKestGridFilterValueCondition::ForEachIntegerResult(const TRows &Rows, TSink &Sink)
+{
+    // Every value is an integer here, so only the integer comparison of MatchesAll applies.
+    std::span<const int64_t> Values;
+    if (!FIntegerKeysOnly || !IsOrderOperator(FOp) || !ReadIntegers(Values) || !CoversRows(Rows, Values.size()))
+        return false;
+    const int64_t *Numbers = Values.data();
+    const auto Each = [&](auto Holds) {
+        const size_t Count = Rows.size();
+        for (size_t I = 0; I < Count; ++I)
+            Sink(I, Holds(Numbers[Rows[I]]));
+    };
+    if (FIntegerKeys.size() != 1) {
+        Each([this](int64_t Number) {
+            bool All = true;
+            for (const int64_t Key : FIntegerKeys)
+                All &= OrderHolds(FOp, CompareIntegers(Number, Key));
+            return All;
+        });
+        return true;
+    }
+    const int64_t Key = FIntegerKeys.front();
+    switch (FOp) {
+    case FilterLess: Each([Key](int64_t Number) { return Number < Key; }); break;
+    case FilterLessEqual: Each([Key](int64_t Number) { return Number <= Key; }); break;
+    case FilterGreater: Each([Key](int64_t Number) { return Number > Key; }); break;
+    default: Each([Key](int64_t Number) { return Number >= Key; }); break;
+    }
+    return true;
+}
+
+template <typename TRows, typename TSink>
+void TKestGridFilterValueCondition::ForEachResult(const TRows &Rows, TSink &&Sink)
+{
+    if (ForEachIntegerResult(Rows, Sink))
+        return;
     // The source and the test are chosen once for the pass, not per row.
     const auto WithTest = [&](auto &&Read) {
         const auto Each = [&](auto &&Test) { EvaluateEach(Rows, Read, Test, Sink); };
@@ -403,6 +494,11 @@ void TKestGridFilterValueCondition::KeepRows(std::vector<int> &Rows, std::vector
     Rows.resize(Kept);
 }
 
+void TKestGridFilterValueCondition::CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &)
+{
+    CollectInChunks(RowCount, Rows, [this](const TRowRange &Range, auto &&Sink) { ForEachResult(Range, Sink); });
+}
+
 std::unique_ptr<TKestGridFilterCondition> TKestGridFilterValueCondition::Clone() const
 {
     return std::make_unique<TKestGridFilterValueCondition>(*this);
@@ -446,6 +542,13 @@ void TKestGridFilterCondition::KeepRows(std::vector<int> &Rows, std::vector<uint
 {
     EvaluateRows(Rows, Results);
     CompactRows(Rows, [&Results](size_t I) { return Results[I] != 0; });
+}
+
+void TKestGridFilterCondition::CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    Rows.resize(size_t(std::max(RowCount, 0)));
+    std::iota(Rows.begin(), Rows.end(), 0);
+    KeepRows(Rows, Results);
 }
 
 // --- Frozen rows -----------------------------------------------------------------------
@@ -521,12 +624,15 @@ void TKestGridFilterGroupCondition::EvaluateRows(const std::vector<int> &Rows, s
     }
 }
 
+bool TKestGridFilterGroupCondition::IsAndChain() const
+{
+    return std::all_of(FItems.begin() + (FItems.empty() ? 0 : 1), FItems.end(),
+                       [](const TKestGridFilterGroupConditionItem &Item) { return Item.op == FilterAnd; });
+}
+
 void TKestGridFilterGroupCondition::KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results)
 {
-    // A chain of And: each item narrows what the ones before kept.
-    const bool AllAnd = std::all_of(FItems.begin() + (FItems.empty() ? 0 : 1), FItems.end(),
-                                    [](const TKestGridFilterGroupConditionItem &Item) { return Item.op == FilterAnd; });
-    if (!AllAnd) {
+    if (!IsAndChain()) {
         TKestGridFilterCondition::KeepRows(Rows, Results);
         return;
     }
@@ -535,6 +641,18 @@ void TKestGridFilterGroupCondition::KeepRows(std::vector<int> &Rows, std::vector
             return;
         Item.c->KeepRows(Rows, Results);
     }
+}
+
+void TKestGridFilterGroupCondition::CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &Results)
+{
+    if (FItems.empty() || !IsAndChain()) {
+        TKestGridFilterCondition::CollectRows(RowCount, Rows, Results);
+        return;
+    }
+    // The first item walks the row numbers; the others narrow what it kept.
+    FItems.front().c->CollectRows(RowCount, Rows, Results);
+    for (size_t I = 1; I < FItems.size() && !Rows.empty(); ++I)
+        FItems[I].c->KeepRows(Rows, Results);
 }
 
 std::unique_ptr<TKestGridFilterGroupCondition> TKestGridFilterGroupCondition::CloneGroup() const
@@ -684,6 +802,16 @@ void TKestGridFilter::ValidateRows(std::vector<int> &Rows)
     FCondition->KeepRows(Rows, FRowResults);
 }
 
+void TKestGridFilter::CollectRows(int RowCount, std::vector<int> &Rows)
+{
+    if (FCondition) {
+        FCondition->CollectRows(RowCount, Rows, FRowResults);
+        return;
+    }
+    Rows.resize(size_t(std::max(RowCount, 0)));
+    std::iota(Rows.begin(), Rows.end(), 0);
+}
+
 QString TKestGridFilter::GetName()
 {
     if (FName.isEmpty())
@@ -737,15 +865,25 @@ TKestGridFilteredRows FilterModelRows(int RowCount, int AddingModelRowIndex, TKe
 {
     TKestGridFilteredRows Result;
     std::vector<int> &Rows = Result.RecordsMap;
-    Rows.resize(size_t(std::max(RowCount, 0)));
-    std::iota(Rows.begin(), Rows.end(), 0);
-    if (AddingModelRowIndex >= 0 && AddingModelRowIndex < RowCount)
-        Rows.erase(Rows.begin() + AddingModelRowIndex);
-    const size_t Candidates = Rows.size();
+    const bool Adding = AddingModelRowIndex >= 0 && AddingModelRowIndex < RowCount;
+    const int Candidates = std::max(RowCount, 0) - (Adding ? 1 : 0);
+    // The first active filter walks the row numbers itself; the row being added is no
+    // candidate and leaves its result afterwards.
     if (ModelFilter.IsActive())
-        ModelFilter.ValidateRows(Rows);
-    Result.PureRowCount = RowCount - int(Candidates - Rows.size());
-    if (UserFilter.IsActive())
+        ModelFilter.CollectRows(RowCount, Rows);
+    else if (UserFilter.IsActive())
+        UserFilter.CollectRows(RowCount, Rows);
+    else {
+        Rows.resize(size_t(std::max(RowCount, 0)));
+        std::iota(Rows.begin(), Rows.end(), 0);
+    }
+    if (Adding)
+        if (const auto Found = std::lower_bound(Rows.begin(), Rows.end(), AddingModelRowIndex);
+            Found != Rows.end() && *Found == AddingModelRowIndex)
+            Rows.erase(Found);
+    // Rows the model filter rejects do not count; the user filter's do.
+    Result.PureRowCount = ModelFilter.IsActive() ? RowCount - (Candidates - int(Rows.size())) : RowCount;
+    if (UserFilter.IsActive() && ModelFilter.IsActive())
         UserFilter.ValidateRows(Rows);
     if (FrozenRowsFilter.IsActive()) {
         const TKestGridFilterFrozenValueCondition *FrozenCondition = nullptr;

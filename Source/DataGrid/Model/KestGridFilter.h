@@ -77,6 +77,13 @@ public:
         return ReadIntoBuffer([&](Variant &V) { return GetModelValue(ModelColumn, ModelRow, Role, V); }, Buffer,
                               Value);
     }
+    // A column's values as one integer per model row where the model offers them (see
+    // TKestModelAbstract::GetColumnIntegers); by default False.
+    virtual bool GetModelIntegers(int ModelColumn, TModelItemDataRole Role, std::span<const int64_t> &Values)
+    {
+        (void)ModelColumn, (void)Role, (void)Values;
+        return false;
+    }
     // The model's header data of a column (TitleRole: caption, DisplayRole: name).
     virtual Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) = 0;
     virtual void FilterActivated() = 0;
@@ -95,6 +102,9 @@ public:
     virtual void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results);
     // Keeps the rows for which IsTrue holds, in their order; Results is scratch space.
     virtual void KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results);
+    // Rows becomes the rows 0 .. RowCount - 1 for which IsTrue holds, in order: KeepRows of
+    // every row, without a list of them all first where the condition can walk the numbers.
+    virtual void CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &Results);
     virtual std::unique_ptr<TKestGridFilterCondition> Clone() const = 0;
     virtual QString CreatePresentation() = 0;
     virtual int GetConditionCount() const = 0;
@@ -113,6 +123,7 @@ public:
     bool IsTrue(int ModelRow) override;
     void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     void KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
+    void CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     std::unique_ptr<TKestGridFilterCondition> Clone() const override;
     QString CreatePresentation() override;
     int GetConditionCount() const override { return int(FValues.size()); }
@@ -176,9 +187,14 @@ private:
     bool FLiteralPatterns = false;
     void PatternsChanged();
     // Calls Sink(i, IsTrue(Rows[i])) for each row in order, with the read and the test
-    // chosen once for the pass.
-    template <typename TSink>
-    void ForEachResult(const std::vector<int> &Rows, TSink &&Sink);
+    // chosen once for the pass. Rows is a list of model rows or a range of row numbers.
+    template <typename TRows, typename TSink>
+    void ForEachResult(const TRows &Rows, TSink &&Sink);
+    // The same through the model's integers, for an order test against integer keys; False
+    // (nothing called) where the source offers none for every row of Rows.
+    template <typename TRows, typename TSink>
+    bool ForEachIntegerResult(const TRows &Rows, TSink &Sink);
+    bool ReadIntegers(std::span<const int64_t> &Values);
 };
 
 class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition
@@ -214,6 +230,7 @@ public:
     bool IsTrue(int ModelRow) override;
     void EvaluateRows(const std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     void KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
+    void CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &Results) override;
     std::unique_ptr<TKestGridFilterCondition> Clone() const override { return CloneGroup(); }
     std::unique_ptr<TKestGridFilterGroupCondition> CloneGroup() const;
     QString CreatePresentation() override;
@@ -236,6 +253,9 @@ public:
     void Clear() { FItems.clear(); }
 
 private:
+    // Every item after the first joins with FilterAnd: each narrows what the ones before kept.
+    bool IsAndChain() const;
+
     std::vector<TKestGridFilterGroupConditionItem> FItems;
 };
 
@@ -285,6 +305,8 @@ public:
     bool validateRow(int ModelRow) { return !FCondition || FCondition->IsTrue(ModelRow); }
     // Keeps, in order, the rows validateRow accepts.
     void ValidateRows(std::vector<int> &Rows);
+    // Rows becomes, in order, the rows of 0 .. RowCount - 1 that validateRow accepts.
+    void CollectRows(int RowCount, std::vector<int> &Rows);
 
     // The stored name; the root's presentation when none was stored.
     QString GetName();

@@ -219,6 +219,16 @@ public:
     // GetDataRef; a model that stores its values hands them out without either.
     virtual void GetColumnDataRefs(int Column, std::span<const int> Rows, const TModelIndex &Parent,
                                    TModelItemDataRole Role, TKestModelValueRefs &Refs);
+    // A model that keeps a column's values in Role as one 64-bit integer per row may hand
+    // them out here, so that a pass compares numbers instead of variants: True only when
+    // every row has a cell whose value is an integer (never blank), Values[Row] being its
+    // number, valid until the model changes. By default False.
+    virtual bool GetColumnIntegers(int Column, const TModelIndex &Parent, TModelItemDataRole Role,
+                                   std::span<const int64_t> &Values)
+    {
+        (void)Column, (void)Parent, (void)Role, (void)Values;
+        return false;
+    }
     virtual bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) = 0;
     // Reserved is 0 from every caller and read by no model.
     virtual Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) = 0;

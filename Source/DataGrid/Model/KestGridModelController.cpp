@@ -153,6 +153,13 @@ void TKestGridModelController::GetModelValueRefs(int ModelColumn, std::span<cons
     FModel->GetColumnDataRefs(ModelColumn, ModelRows, FParentIndex, Role, Refs);
 }
 
+bool TKestGridModelController::GetModelIntegers(int ModelColumn, TModelItemDataRole Role,
+                                                std::span<const int64_t> &Values)
+{
+    KEST_ASSERT(FModel != nullptr);
+    return FModel->GetColumnIntegers(ModelColumn, FParentIndex, Role, Values);
+}
+
 bool TKestGridModelController::SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role,
                                              const Variant &Value)
 {

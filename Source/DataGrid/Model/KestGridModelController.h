@@ -87,6 +87,7 @@ public:
     // GetModelValueRef for many rows in one call.
     void GetModelValueRefs(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
                            TKestModelValueRefs &Refs);
+    bool GetModelIntegers(int ModelColumn, TModelItemDataRole Role, std::span<const int64_t> &Values) override;
     bool SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, const Variant &Value);
     Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) override;
     bool SubmitData();
@@ -141,11 +142,20 @@ public:
 
     // --- Grid rows -----------------------------------------------------------------
     int GetGridRowCount() const override { return FGridRows.Count(); }
-    // Fills the row on first access; nullptr outside the array.
+    // Fills the row on first access; nullptr outside the array. The pointer is valid until
+    // the next layout or ReleaseGridRows (see TKestGridRow).
     PKestGridRow GetGridRow(int Index);
     PKestGridRow GetGridRowByModelRow(int ModelRow);
-    // The last row whose FYpos <= Pos (the view keeps FYpos ascending), -1 when none.
+    // The row's GetYpos without making the row.
+    int GetGridRowYpos(int Index) const { return FGridRows.GetYpos(Index); }
+    // The last row whose Ypos <= Pos (the view keeps them ascending), -1 when none.
     int GetGridRowIndexAtPos(float Pos);
+    // Frees the grid rows outside the blocks of the rows Kept: every pointer to them dies,
+    // the rows themselves come back alike on the next access. For a caller that knows no
+    // such pointer is held, as the view knows once control is back in its event loop.
+    void ReleaseGridRows(std::span<const int> Kept) { FGridRows.ReleaseBlocks(Kept); }
+    // The grid rows held in memory now (whole blocks).
+    int GetAllocatedGridRowCount() const { return FGridRows.AllocatedRows(); }
     int GetGridRowIndexByRecord(int Record);
     int GetFrozenTopGridRowCount() const { return FFrozenRowsTopCount; }
     int GetFrozenBottomGridRowCount() const { return FFrozenRowsBottomCount; }

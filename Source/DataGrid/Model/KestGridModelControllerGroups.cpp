@@ -333,7 +333,7 @@ int TKestGridModelController::GetGridRowIndexAtPos(float Pos)
     int Lo = -1, Hi = GetGridRowCount();
     while (Hi - Lo > 1) {
         const int Mid = Lo + (Hi - Lo) / 2;
-        if (float(GetGridRow(Mid)->FYpos) <= Pos)
+        if (float(GetGridRowYpos(Mid)) <= Pos)
             Lo = Mid;
         else
             Hi = Mid;

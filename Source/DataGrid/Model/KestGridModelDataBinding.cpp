@@ -234,6 +234,14 @@ void TKestGridModelDataBinding::GetValueRefs(std::span<const int> Rows, TModelIt
     FModelController->GetModelValueRefs(FColumn, Rows, Role, Refs);
 }
 
+bool TKestGridModelDataBinding::GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values)
+{
+    // Relations and default values change the values read, which a model's own numbers do not show.
+    if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
+        return false;
+    return FModelController->GetModelIntegers(FColumn, Role, Values);
+}
+
 bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const Variant &Value)
 {
     if (Row == -1)

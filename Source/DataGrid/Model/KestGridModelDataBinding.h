@@ -73,6 +73,7 @@ public:
     bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override;
     bool GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value) override;
     void GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role, TKestModelValueRefs &Refs) override;
+    bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values) override;
     bool SetValue(int Row, TModelItemDataRole Role, const Variant &Value);
     // The first relation row whose key column (display role) equals the key, case-sensitively.
     TModelIndex FindRelationModelIndex(const Variant &ForeignKeyValue) const;

@@ -12,8 +12,19 @@ void TKestGridRow::InitRow(TKestGridModelController *Controller, TKestGridRowTyp
     FType = Type;
     FGroup = Group;
     FRowIndex = RowIndex;
-    FYpos = -1;
     FInitialized = true;
+}
+
+int TKestGridRow::GetYpos() const
+{
+    CheckFilled();
+    return FController->FGridRows.GetYpos(FRowIndex);
+}
+
+void TKestGridRow::SetYpos(int Y)
+{
+    CheckFilled();
+    FController->FGridRows.SetYpos(FRowIndex, Y);
 }
 
 void TKestGridRow::CheckFilled() const
@@ -129,6 +140,50 @@ bool TKestGridRow::GetGroupValue(Variant &RetVal) const
     }
     RetVal = FGroup->GroupValue;
     return true;
+}
+
+// --- Row array -------------------------------------------------------------------------
+
+void TKestGridRowArray::Reset(int Count)
+{
+    FBlocks.clear();
+    FBlocks.resize(size_t((Count + BlockSize - 1) / BlockSize));
+    FCount = Count;
+    FAllocatedBlocks = 0;
+    FYpos.clear();
+}
+
+TKestGridRow &TKestGridRowArray::operator[](int Index)
+{
+    std::unique_ptr<TKestGridRow[]> &Block = FBlocks[size_t(Index / BlockSize)];
+    if (!Block) {
+        Block = std::make_unique<TKestGridRow[]>(BlockSize);
+        ++FAllocatedBlocks;
+    }
+    return Block[size_t(Index % BlockSize)];
+}
+
+void TKestGridRowArray::ReleaseBlocks(std::span<const int> Kept)
+{
+    if (FAllocatedBlocks == 0)
+        return;
+    std::vector<bool> Keep(FBlocks.size());
+    for (const int Index : Kept)
+        if (Index >= 0 && Index < FCount)
+            Keep[size_t(Index / BlockSize)] = true;
+    for (size_t Block = 0; Block < FBlocks.size(); ++Block)
+        if (FBlocks[Block] && !Keep[Block]) {
+            FBlocks[Block].reset();
+            --FAllocatedBlocks;
+        }
+}
+
+void TKestGridRowArray::SetYpos(int Index, int Y)
+{
+    KEST_ASSERT(Index >= 0 && Index < FCount);
+    if (FYpos.empty())
+        FYpos.assign(size_t(FCount), -1);
+    FYpos[size_t(Index)] = Y;
 }
 
 // --- Cell ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "KestGridModel.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class TKestGridModelController;
@@ -45,11 +46,17 @@ struct TKestGridModelGroup
 };
 using PKestGridModelGroup = TKestGridModelGroup *;
 
-// One grid row, filled on first access; valid until the next layout.
+// One grid row, filled on first access. Everything it answers follows from its index and
+// the controller's groups, so a row freed with its block (see TKestGridRowArray) comes back
+// the same. A pointer to it is valid until the next layout or until control returns to the
+// event loop, whichever comes first: hold a row index or a TKestGridPersistentRow instead.
 class TKestGridRow
 {
 public:
-    int FYpos = -1; // written by the view
+    // The row's top in the scrolled content, written by the view for pixel scrolling; -1
+    // until then. Kept beside the rows, so it outlives a freed row.
+    int GetYpos() const;
+    void SetYpos(int Y);
 
     TKestGridRowType GetType() const;
     int GetRowIndex() const;
@@ -82,31 +89,32 @@ private:
 };
 using PKestGridRow = TKestGridRow *;
 
-// The grid rows of one layout, allocated in blocks on first access: laying out a million
-// rows (after expanding one group, say) costs nothing until rows are read. Elements keep
-// their addresses until the next Reset.
+// The grid rows of one layout, made in blocks on first access: laying out a million rows
+// (after expanding one group, say) costs nothing until rows are read. A block lives until
+// the next Reset or until ReleaseBlocks frees it; the view frees those it does not show
+// once control is back in its event loop, so the array stays the size of the rows on
+// screen however far a user scrolls.
 class TKestGridRowArray
 {
 public:
-    void Reset(int Count)
-    {
-        FBlocks.clear();
-        FBlocks.resize(size_t((Count + BlockSize - 1) / BlockSize));
-        FCount = Count;
-    }
+    static constexpr int BlockSize = 256;
+
+    void Reset(int Count);
     int Count() const { return FCount; }
-    TKestGridRow &operator[](int Index)
-    {
-        std::unique_ptr<TKestGridRow[]> &Block = FBlocks[size_t(Index / BlockSize)];
-        if (!Block)
-            Block = std::make_unique<TKestGridRow[]>(BlockSize);
-        return Block[size_t(Index % BlockSize)];
-    }
+    TKestGridRow &operator[](int Index);
+    // Frees every block that holds none of the rows Kept (indexes out of range are ignored).
+    void ReleaseBlocks(std::span<const int> Kept);
+    // The rows held in blocks now.
+    int AllocatedRows() const { return FAllocatedBlocks * BlockSize; }
+
+    int GetYpos(int Index) const { return size_t(Index) < FYpos.size() ? FYpos[size_t(Index)] : -1; }
+    void SetYpos(int Index, int Y);
 
 private:
-    static constexpr int BlockSize = 256;
     std::vector<std::unique_ptr<TKestGridRow[]>> FBlocks;
     int FCount = 0;
+    int FAllocatedBlocks = 0;
+    std::vector<int> FYpos; // by row, from the first position written until the next Reset
 };
 
 // A cell of the grid; column -1 means the whole row.

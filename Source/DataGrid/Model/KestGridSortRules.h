@@ -45,6 +45,13 @@ public:
         for (size_t I = 0; I < Rows.size(); ++I)
             Refs.ReadRef(I, [&](Variant &Buffer, const Variant *&Value) { return GetValueRef(Rows[I], Role, Buffer, Value); });
     }
+    // The column's values in Role as one 64-bit integer per model row, where the source
+    // keeps them so (see TKestModelAbstract::GetColumnIntegers); by default False.
+    virtual bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values)
+    {
+        (void)Role, (void)Values;
+        return false;
+    }
 };
 
 // One column a pass reads: a binding and the role read.

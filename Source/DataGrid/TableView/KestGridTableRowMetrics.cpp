@@ -120,7 +120,7 @@ void TKestGridTableView::CalculateRowPositions()
     int Y = 0;
     for (int Index = First; Index < Last; ++Index) {
         PKestGridRow Row = Controller->GetGridRow(Index);
-        Row->FYpos = Y;
+        Row->SetYpos(Y);
         Y += Layout->RowHeightWithFooters(Row);
     }
     FScrollViewHeight = Y;

@@ -79,9 +79,10 @@ void TKestGridTableVirtualRow::DoCreate(TKestGridTableView *View)
 
 void TKestGridTableVirtualRow::DoInitialize(PKestGridRow GridRow, TKestGridTableVirtualRowType Type)
 {
-    if (GridRow == FGridRow && Type == FType)
+    const int Index = GridRow ? GridRow->GetRowIndex() : -1;
+    if (Index == FGridRowIndex && Type == FType)
         return;
-    FGridRow = GridRow;
+    FGridRowIndex = Index;
     FType = Type;
     SetParentGP(FRowsLayout->GetRowParentGP(*this));
     ModelRowUpdated();
@@ -97,9 +98,10 @@ void TKestGridTableVirtualRow::SetParentGP(TKestGraphicPrimitive *Parent)
         FGroupSummaryGraphic->SetParentGP(Parent);
 }
 
-int TKestGridTableVirtualRow::RowIndex() const
+PKestGridRow TKestGridTableVirtualRow::GetGridRow() const
 {
-    return FGridRow ? FGridRow->GetRowIndex() : -1;
+    TKestGridModelController *Controller = FView && FGridRowIndex >= 0 ? FView->GetModelController() : nullptr;
+    return Controller ? Controller->GetGridRow(FGridRowIndex) : nullptr;
 }
 
 void TKestGridTableVirtualRow::SetOpacity(double Value)
@@ -117,14 +119,14 @@ bool TKestGridTableVirtualRow::GetFocused() const
 
 bool TKestGridTableVirtualRow::IsRowSelected() const
 {
-    return FGridRow && (FType == Data || FType == FrozenData || FType == Group) &&
-           FView->GetModelController()->IsRowSelected(FGridRow->GetRowIndex());
+    return FGridRowIndex >= 0 && (FType == Data || FType == FrozenData || FType == Group) &&
+           FView->GetModelController()->IsRowSelected(FGridRowIndex);
 }
 
 bool TKestGridTableVirtualRow::IsCellSelected(int ColumnIndex) const
 {
-    return FGridRow && (FType == Data || FType == FrozenData || FType == Group) &&
-           FView->GetModelController()->IsCellSelected(FGridRow->GetRowIndex(), ColumnIndex);
+    return FGridRowIndex >= 0 && (FType == Data || FType == FrozenData || FType == Group) &&
+           FView->GetModelController()->IsCellSelected(FGridRowIndex, ColumnIndex);
 }
 
 TKestGridTableCellGraphic *TKestGridTableVirtualRow::GetCellGraphic(int ColumnIndex) const
@@ -224,10 +226,11 @@ void TKestGridTableVirtualRow::RectUpdated()
         LayoutDataCells(true);
         break;
     case Group: {
-        KEST_ASSERT(FGridRow != nullptr);
+        const PKestGridRow GridRow = GetGridRow();
+        KEST_ASSERT(GridRow != nullptr);
         LayoutDataCells(false);
         TRect R = FRect;
-        R.Left += TKestGridTableView::GroupIndentPerLevel * FGridRow->GetDepth();
+        R.Left += TKestGridTableView::GroupIndentPerLevel * GridRow->GetDepth();
         FGroupGraphic->SetRect(R);
         FGroupGraphic->SetVisibility(true);
         FGroupGraphic->UpdateBorder();
@@ -249,7 +252,8 @@ void TKestGridTableVirtualRow::RectUpdated()
 
 void TKestGridTableVirtualRow::PlaceIndent()
 {
-    const int Width = FGridRow && FGridRow->GetDepth() >= 0 ? FView->GetGroupIndentWidth(FGridRow) : 0;
+    const PKestGridRow GridRow = GetGridRow();
+    const int Width = GridRow && GridRow->GetDepth() >= 0 ? FView->GetGroupIndentWidth(GridRow) : 0;
     const bool Shown = Width > 0 && FType != Summary;
     FGroupIndentGraphic->SetVisibility(Shown);
     if (!Shown)
@@ -267,8 +271,9 @@ void TKestGridTableVirtualRow::LayoutDataCells(bool Visible)
     if (!Visible)
         return;
     FDataRowGraphic->SetRect(FRect);
-    const bool Auto = FRowsLayout->GetAutoHeight() && (FType == Data || FType == FrozenData) && FGridRow;
-    const int *Heights = Auto ? FRowsLayout->AutoHeights(FGridRow) : nullptr;
+    const PKestGridRow GridRow = GetGridRow();
+    const bool Auto = FRowsLayout->GetAutoHeight() && (FType == Data || FType == FrozenData) && GridRow;
+    const int *Heights = Auto ? FRowsLayout->AutoHeights(GridRow) : nullptr;
     const int L = FView->DrawsHorizontalLines() ? FView->GetOptions()->GetGridLineWidth() : 0;
     const bool Outlook = FView->TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook;
     const int Levels = FView->GetModelController() ? FView->GetModelController()->GetGroupingDepth() : 0;
@@ -360,6 +365,7 @@ TKestGridVirtualRowsLayout::TKestGridVirtualRowsLayout(TKestGridTableView *View)
 
 TKestGridVirtualRowsLayout::~TKestGridVirtualRowsLayout()
 {
+    FReleaseTickets.reset();
     FNewRowAnimationTimer.reset();
     ReleaseRows();
 }
@@ -428,7 +434,7 @@ TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetCellGraphic(PKestGridRow G
 void TKestGridVirtualRowsLayout::ResetVirtualRows()
 {
     ForEachRow([](TKestGridTableVirtualRow &Row) { Row.DoInitialize(nullptr, Undefined); });
-    FTopGridRow = FBottomGridRow = FFocusedGridRow = nullptr;
+    FTopRowIndex = FBottomRowIndex = FFocusedRowIndex = -1;
     FTransparentRow = nullptr;
 }
 
@@ -585,7 +591,7 @@ bool TKestGridVirtualRowsLayout::FirstScrolledRow(int &First, int &OffsetY)
     int Lo = -1, Hi = Scrolled;
     while (Hi - Lo > 1) {
         const int Mid = Lo + (Hi - Lo) / 2;
-        if (Controller->GetGridRow(TopFrozen + Mid)->FYpos <= ScrollY)
+        if (Controller->GetGridRowYpos(TopFrozen + Mid) <= ScrollY)
             Lo = Mid;
         else
             Hi = Mid;
@@ -594,7 +600,7 @@ bool TKestGridVirtualRowsLayout::FirstScrolledRow(int &First, int &OffsetY)
         return false;
     First = Lo;
     // Below the row's footers (an offset past the content) the row stays first, cut.
-    OffsetY = ScrollY - Controller->GetGridRow(TopFrozen + Lo)->FYpos;
+    OffsetY = ScrollY - Controller->GetGridRowYpos(TopFrozen + Lo);
     return true;
 }
 
@@ -628,12 +634,46 @@ void TKestGridVirtualRowsLayout::RunPass(bool Force)
         if (!AppendGridRow(Controller->GetGridRow(Index)))
             break;
     EndUpdate();
+    ScheduleRowsRelease();
+}
+
+PKestGridRow TKestGridVirtualRowsLayout::GridRowAt(int Index) const
+{
+    TKestGridModelController *Controller = Index >= 0 ? FView->GetModelController() : nullptr;
+    return Controller ? Controller->GetGridRow(Index) : nullptr;
+}
+
+void TKestGridVirtualRowsLayout::ScheduleRowsRelease()
+{
+    if (FReleaseTicket)
+        return;
+    // Qt runs a deferred delete only once control is back in the event loop it was asked
+    // from: never inside a handler still running, even one that opened a menu, a dialog or
+    // called processEvents meanwhile, so no row pointer a caller holds can be freed.
+    if (!FReleaseTickets)
+        FReleaseTickets = std::make_unique<QObject>();
+    FReleaseTicket = new QObject(FReleaseTickets.get());
+    QObject::connect(FReleaseTicket, &QObject::destroyed, FReleaseTickets.get(), [this] { ReleaseUnshownRows(); });
+    FReleaseTicket->deleteLater();
+}
+
+void TKestGridVirtualRowsLayout::ReleaseUnshownRows()
+{
+    TKestGridModelController *Controller = FView->GetModelController();
+    if (!Controller || FView->IsViewDestroying())
+        return;
+    std::vector<int> Shown;
+    ForEachRow([&Shown](const TKestGridTableVirtualRow &Row) {
+        if (Row.RowIndex() >= 0)
+            Shown.push_back(Row.RowIndex());
+    });
+    Controller->ReleaseGridRows(Shown);
 }
 
 void TKestGridVirtualRowsLayout::BeginUpdate(int ViewWidth, int ViewHeight, int OffsetY, bool Force)
 {
     const int Indent = FView->GetQuickButtonIndent();
-    FTopGridRow = FBottomGridRow = nullptr;
+    FTopRowIndex = FBottomRowIndex = -1;
     FWaitingIndex = 0;
     FViewHeight = ViewHeight;
     const int Width = ViewWidth - Indent;
@@ -651,7 +691,8 @@ void TKestGridVirtualRowsLayout::BeginUpdate(int ViewWidth, int ViewHeight, int 
         FTransparentRow = nullptr;
     } else
         FTransparentRowOpacity = 1.0;
-    FFocusedGridRow = FView->GetModelController()->GetFocusedRow();
+    const PKestGridRow Focused = FView->GetModelController()->GetFocusedRow();
+    FFocusedRowIndex = Focused ? Focused->GetRowIndex() : -1;
     ForEachRow([](TKestGridTableVirtualRow &Row) { Row.SetReady(true); });
 }
 
@@ -707,7 +748,7 @@ bool TKestGridVirtualRowsLayout::AppendRow(PKestGridRow GridRow, bool IsSummary,
     Entry.Row = nullptr;
 
     const TKestGridTableVirtualRowType Type = TypeOf(GridRow, IsSummary, FrozenPlace);
-    if (GridRow == FFocusedGridRow && !FView->IsNewRowEditing() && Type != Summary && FFocusedRowLayoutItem &&
+    if (GridRow->GetRowIndex() == FFocusedRowIndex && !FView->IsNewRowEditing() && Type != Summary && FFocusedRowLayoutItem &&
         FFocusedRowLayoutItem->IsReady())
         Entry.Row = FFocusedRowLayoutItem.get();
     else if (TKestGridTableVirtualRow *Row = GetVirtualRow(GridRow, Type); Row && Row->IsReady())
@@ -720,11 +761,11 @@ bool TKestGridVirtualRowsLayout::AppendRow(PKestGridRow GridRow, bool IsSummary,
     if (FrozenPlace != FrozenNone)
         return true;
     FViewHeight -= H;
-    if (!FTopGridRow)
-        FTopGridRow = GridRow;
+    if (FTopRowIndex < 0)
+        FTopRowIndex = GridRow->GetRowIndex();
     const bool ByItem = FView->GetOptions()->GetScrollRowStyle() == ScrollByItem;
-    if (!FBottomGridRow && (ByItem ? FViewHeight + FOffsetY - H <= 0 : FViewHeight + FOffsetY <= 0))
-        FBottomGridRow = GridRow;
+    if (FBottomRowIndex < 0 && (ByItem ? FViewHeight + FOffsetY - H <= 0 : FViewHeight + FOffsetY <= 0))
+        FBottomRowIndex = GridRow->GetRowIndex();
     return FViewHeight + FOffsetY > 0 && FWaitingIndex < int(FWaiting.size());
 }
 
@@ -751,8 +792,8 @@ void TKestGridVirtualRowsLayout::EndUpdate()
             Entry.Row->SetRect(Entry.Rect, true);
         } else {
             if (Entry.Row == FFocusedRowLayoutItem.get()) {
-                KEST_ASSERT(FFocusedGridRow != nullptr);
-                Entry.Row->DoInitialize(FFocusedGridRow, Type);
+                KEST_ASSERT(FFocusedRowIndex >= 0);
+                Entry.Row->DoInitialize(GridRowAt(FFocusedRowIndex), Type);
             }
             if (FForceUpdate)
                 Entry.Row->ModelRowUpdated();
@@ -764,16 +805,16 @@ void TKestGridVirtualRowsLayout::EndUpdate()
     }
     if (FFocusedRowLayoutItem && FFocusedRowLayoutItem->IsReady()) {
         FFocusedRowLayoutItem->SetReady(false);
-        if (FView->IsNewRowEditing() && FFocusedGridRow) {
-            FFocusedRowLayoutItem->DoInitialize(FFocusedGridRow, NewData);
+        if (FView->IsNewRowEditing() && FFocusedRowIndex >= 0) {
+            FFocusedRowLayoutItem->DoInitialize(GridRowAt(FFocusedRowIndex), NewData);
             TRect R = FView->TableLayout()->NewRowPanelRect();
             R.Left = FView->GetQuickButtonIndent();
             FFocusedRowLayoutItem->SetRect(R, false);
         } else
             FFocusedRowLayoutItem->DoInitialize(nullptr, Undefined);
     }
-    if (!FBottomGridRow && FWaitingIndex > 0)
-        FBottomGridRow = FWaiting[size_t(FWaitingIndex - 1)].GridRow;
+    if (FBottomRowIndex < 0 && FWaitingIndex > 0)
+        FBottomRowIndex = FWaiting[size_t(FWaitingIndex - 1)].GridRow->GetRowIndex();
     for (size_t Index = Cursor; Index < FVirtualRows.size(); ++Index)
         if (FVirtualRows[Index]->IsReady()) {
             FVirtualRows[Index]->SetReady(false);
@@ -927,10 +968,10 @@ TKestGridTableVirtualRow *TKestGridVirtualRowsLayout::GetVirtualRowByPosY(int Y)
             return nullptr;
         return FindVirtualRow(GridRow, GridRow->GetType() == GroupRow ? Group : Data);
     };
-    TKestGridTableVirtualRow *Top = Lookup(FTopGridRow);
+    TKestGridTableVirtualRow *Top = Lookup(GetTopRow());
     if (Top && Y < Top->GetRect().Top)
         return Top;
-    return Lookup(FBottomGridRow);
+    return Lookup(GetBottomRow());
 }
 
 bool TKestGridVirtualRowsLayout::IsRowVisible(PKestGridRow GridRow)

@@ -16,12 +16,17 @@
 // it only grows. The focused row item is one extra row that always shows the focused
 // grid row: the edit cell lives there and survives scrolling.
 //
-// Grid row pointers die with a controller rebuild; the view resets the rows
+// Virtual rows and the layout keep the grid rows they show as row indexes, never as
+// pointers: once control is back in the event loop after a pass, the controller frees
+// every grid row that no virtual row shows (the rows array stays the size of the screen,
+// however far a user scrolls), and a rebuild frees them all. The view resets the rows
 // (ResetVirtualRows) synchronously in its change pass, before anything can paint.
 
 #include "KestGridContracts.h"
 #include "KestGridRows.h"
 #include "KestTypes.h"
+
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -59,8 +64,9 @@ public:
     void Repaint();
 
     TKestGridTableVirtualRowType GetType() const { return FType; }
-    PKestGridRow GetGridRow() const { return FGridRow; }
-    int RowIndex() const;
+    // The grid row shown, nullptr for none; valid as any row pointer is (see TKestGridRow).
+    PKestGridRow GetGridRow() const;
+    int RowIndex() const { return FGridRowIndex; }
     bool IsReady() const { return FReady; }
     void SetReady(bool Ready) { FReady = Ready; }
     double GetOpacity() const { return FOpacity; }
@@ -102,7 +108,7 @@ private:
     TKestGridTableDataRowGraphic *FDataRowGraphic = nullptr;
     TKestGridTableGroupRowGraphic *FGroupGraphic = nullptr;
     TKestGridTableGroupSummaryGraphic *FGroupSummaryGraphic = nullptr;
-    PKestGridRow FGridRow = nullptr;
+    int FGridRowIndex = -1; // the grid row shown
     TRect FRect;
     bool FDataCellsVisibility = true;
     bool FReady = true;
@@ -182,8 +188,8 @@ public:
     TKestGridTableVirtualRow *FindVirtualRow(PKestGridRow GridRow, TKestGridTableVirtualRowType Type) const;
     TKestGridTableVirtualRow *GetVirtualRowByPosY(int Y) const;
     bool IsRowVisible(PKestGridRow GridRow);
-    PKestGridRow GetTopRow() const { return FTopGridRow; }
-    PKestGridRow GetBottomRow() const { return FBottomGridRow; }
+    PKestGridRow GetTopRow() const { return GridRowAt(FTopRowIndex); }
+    PKestGridRow GetBottomRow() const { return GridRowAt(FBottomRowIndex); }
     TKestGridTableVirtualRow *GetFocusedRow() const { return FFocusedRowLayoutItem.get(); }
     TKestGridTableVirtualRow *GetTransparentRow() const { return FTransparentRow; }
     void SetFrozenHeights(int Top, int Bottom);
@@ -219,6 +225,11 @@ private:
     template <typename TBody>
     void ForEachRow(TBody &&Body) const;
     bool FirstScrolledRow(int &First, int &OffsetY);
+    PKestGridRow GridRowAt(int Index) const;
+    // After a pass: the grid rows no virtual row shows are freed once control is back in
+    // the event loop the pass ran from.
+    void ScheduleRowsRelease();
+    void ReleaseUnshownRows();
 
     std::unique_ptr<TKestGridTableVirtualRow> FFocusedRowLayoutItem;
     TKestGridTableVirtualRow *FTransparentRow = nullptr; // not owned: a pool row
@@ -238,9 +249,13 @@ private:
     std::vector<int> FAutoHeightInfo;
     std::vector<TWaitingRowParam> FWaiting;
     int FWaitingIndex = 0;
-    PKestGridRow FTopGridRow = nullptr;
-    PKestGridRow FBottomGridRow = nullptr;
-    PKestGridRow FFocusedGridRow = nullptr;
+    int FTopRowIndex = -1;
+    int FBottomRowIndex = -1;
+    int FFocusedRowIndex = -1;
+    // Parent of the pending release ticket (a QObject whose deferred delete runs
+    // ReleaseUnshownRows); freed first, so that no ticket outlives the layout.
+    std::unique_ptr<QObject> FReleaseTickets;
+    QPointer<QObject> FReleaseTicket;
     double FTransparentRowOpacity = 1.0;
     bool FTransparentRowAnimationOrder = false;
     bool FForceUpdate = false;

@@ -401,7 +401,7 @@ void TKestGridTableView::ScrollToRow(int RowIndex, bool AtTop)
     const int TopFrozen = Controller->GetFrozenTopGridRowCount();
     if (GetOptions()->GetScrollRowStyle() == ScrollByPixel) {
         GetScrollViewHeight();
-        int Y = Controller->GetGridRow(Target)->FYpos;
+        int Y = Controller->GetGridRowYpos(Target);
         if (!AtTop && Remaining < 0)
             Y -= Remaining;
         Bar->SetValue(Y);
