@@ -91,6 +91,7 @@ TEST_F(PopupBaseTest, EachWayOfClosingClosesOnceAndOnlyAnOpenPopup)
         {"Close", [](TRecordingPopup &P) { P.CloseClick(); }},
         {"ClosePopup", [](TRecordingPopup &P) { P.ClosePopup(); }},
         {"Escape", [](TRecordingPopup &P) { QTest::keyClick(P.GetCentralWidget(), Qt::Key_Escape); }},
+        {"window closed", [](TRecordingPopup &P) { P.close(); }},
         {"Ok button", [](TRecordingPopup &P) {
              QTest::mouseClick(P.GetOkButton(), Qt::LeftButton);
              QApplication::processEvents();

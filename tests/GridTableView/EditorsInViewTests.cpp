@@ -189,8 +189,12 @@ std::vector<TKindCase> KindCases()
         {"numeric", NumericEditorType, Variant(5), Retype("42", Variant(42)), Default},
         {"check box", CheckBoxEditorType, Variant(false),
          [](QWidget *Control, TScriptedDialogs &) {
+             // A press on the box itself has toggled it already; Space toggles it again.
+             auto *Box = qobject_cast<QCheckBox *>(Control);
+             const bool Before = Box->isChecked();
              QTest::keyClick(Control, Qt::Key_Space);
-             return Variant(true);
+             EXPECT_NE(Box->isChecked(), Before);
+             return Variant(Box->isChecked());
          },
          {TGesture::PressUnfocused, TGesture::Enter}},
         {"lookup", LookupComboBoxEditorType, Variant(10),

@@ -34,11 +34,8 @@ template <class TComboEdit>
 class TKestGridComboEditor : public TKestGridControlEditor<TComboEdit>
 {
 public:
-    void RepositoryUpdated() override
-    {
-        if (this->Control())
-            typename TKestGridEditor::TUpdateBracket Bracket(*this); // no setting reaches the combo edit
-    }
+    // No repository setting reaches the combo edit.
+    void RepositoryUpdated() override {}
     void PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option) override
     {
         if (const TKestGridEditorRepository *Settings = this->Repository())

@@ -196,6 +196,15 @@ void TKestGridEditor::DestroyEditModeContext()
 
 // --- painting --------------------------------------------------------------------------
 
+void SetCellTextPen(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
+{
+    TKestPalette Palette = Option.Palette;
+    Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
+    const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
+    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
+    Painter.SetFont(Option.Font);
+}
+
 void TKestGridEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
 {
     DrawCellText(Painter, Option, FEditorRepository ? FEditorRepository->ValueToText(FContextValue) : QString());
@@ -204,11 +213,7 @@ void TKestGridEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorSty
 void TKestGridEditor::DrawCellText(TKestPainter &Painter, const TKestGridEditorStyleOption &Option,
                                    const QString &Text)
 {
-    TKestPalette Palette = Option.Palette;
-    Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
-    const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
-    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
-    Painter.SetFont(Option.Font);
+    SetCellTextPen(Painter, Option);
 
     const float Scale = Painter.GetScaleFactor();
     const int Inset = RoundHalfEven(4 * Scale);

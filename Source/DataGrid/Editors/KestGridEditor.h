@@ -190,6 +190,10 @@ private:
     TKestOwnedControl<TControl> FControl;
 };
 
+// The text colour and font of a cell's text: the palette's active group while the option
+// is active, else the inactive one; highlighted text when selected.
+void SetCellTextPen(TKestPainter &Painter, const TKestGridEditorStyleOption &Option);
+
 // Qt's text alignment of the repository's two alignment settings.
 Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAlignment);
 

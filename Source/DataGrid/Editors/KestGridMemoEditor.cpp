@@ -123,11 +123,7 @@ void TKestGridMemoEditor::PaintEvent(TKestPainter &Painter, const TKestGridEdito
 void DrawMemoCellText(TKestPainter &Painter, const TKestGridEditorStyleOption &Option, const QString &Text,
                       TAlignment Alignment, TVerticalAlignment VerticalAlignment, bool WordWrap)
 {
-    TKestPalette Palette = Option.Palette;
-    Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
-    const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
-    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
-    Painter.SetFont(Option.Font);
+    SetCellTextPen(Painter, Option);
     const float Scale = Painter.GetScaleFactor();
     TRect R = Option.Rect;
     R.Left += RoundHalfEven(MemoInsetLeft * Scale);

@@ -112,11 +112,7 @@ void TKestGridPictureEditor::PaintEvent(TKestPainter &Painter, const TKestGridEd
     if (FDisplayBitmap.isNull() || FDisplaySize.isEmpty()) {
         if (Settings->GetEmptyText().isEmpty())
             return;
-        TKestPalette Palette = Option.Palette;
-        Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
-        const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
-        Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
-        Painter.SetFont(Option.Font);
+        SetCellTextPen(Painter, Option);
         DrawTextInRect(Painter, Settings->GetEmptyText(), Option.Rect, Settings->GetAlignment(),
                        Option.VerticalAlignment, false);
         return;

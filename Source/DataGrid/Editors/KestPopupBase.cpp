@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -265,6 +266,13 @@ void TKestPopupBase::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QFrame::keyPressEvent(Event);
+}
+
+void TKestPopupBase::closeEvent(QCloseEvent *Event)
+{
+    Event->ignore(); // hidden by ClosePopup, so that Closed runs
+    if (FOpen)
+        CancelClick();
 }
 
 void TKestPopupBase::paintEvent(QPaintEvent *)

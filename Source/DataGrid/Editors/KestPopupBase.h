@@ -88,6 +88,8 @@ protected:
     bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    // The window system closing the popup (Alt+F4) is a Cancel.
+    void closeEvent(QCloseEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
 
 private:
