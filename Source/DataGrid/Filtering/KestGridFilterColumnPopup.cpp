@@ -117,17 +117,30 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
     const TKestGridWaitCursor Wait(Controller->ShowWaitCursor());
 
     // One hash pass over the shown records: each distinct value with its last record.
-    // Equal values may differ in kind (5 and 5.0); the later record's kind is kept.
+    // Equal values may differ in kind (5 and 5.0): the value of the last record is read
+    // again afterwards, which is cheaper than a copy per record.
     QHash<Variant, TLastRecord> ByValue;
     const TKestGridRecordsMap &Records = Controller->GetRecordsMap();
     ReadBindingValues(*Binding, std::span<const int>(Records), Binding->GetDisplayRole(),
                       [&](size_t Position, bool Read, const Variant &Value) {
                           if (!Read)
                               return;
-                          TLastRecord &Last = ByValue[Value];
-                          Last.Value = Value;
-                          Last.Record = Position;
+                          const auto Found = ByValue.find(Value);
+                          if (Found == ByValue.end())
+                              ByValue.insert(Value, TLastRecord{Value, Position});
+                          else
+                              Found->Record = Position;
                       });
+    std::vector<int> LastRows;
+    LastRows.reserve(size_t(ByValue.size()));
+    for (const TLastRecord &Last : std::as_const(ByValue))
+        LastRows.push_back(Records[Last.Record]);
+    auto Entry = ByValue.begin();
+    ReadBindingValues(*Binding, LastRows, Binding->GetDisplayRole(), [&](size_t, bool Read, const Variant &Value) {
+        if (Read)
+            Entry->Value = Value;
+        ++Entry;
+    });
     // Then one item per text, keeping the value of the latest record among the values
     // that read the same.
     QHash<QString, TLastRecord> ByText;

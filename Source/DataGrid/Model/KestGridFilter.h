@@ -23,6 +23,7 @@
 // IsTrue row by row but lets a condition hoist its per-row set-up out of the loop.
 
 #include "KestGridSortRules.h"
+#include "KestGridTextKeySet.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -162,6 +163,7 @@ private:
     TKestGridFilterValueOperator FOp = FilterUndefined;
     std::vector<Variant> FValues;
     QSet<Variant> FValueSet;
+    TKestGridTextKeySet FTextKeys; // the set's non-empty texts
     bool FHasBlank = false;
     std::vector<QRegularExpression> FPatterns; // one per value while the operator is a LIKE
     // The set as integers when every entry is one, so an integer value is compared
