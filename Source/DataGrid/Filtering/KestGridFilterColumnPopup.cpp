@@ -4,6 +4,7 @@
 #include "KestDeleteManager.h"
 #include "KestGridCheckBoxEditor.h"
 #include "KestGridFilterValueModel.h"
+#include "KestGridHashTable.h"
 #include "KestGridModel.h"
 #include "KestGridModelController.h"
 #include "KestGridTableColumn.h"
@@ -119,39 +120,38 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
     // One hash pass over the shown records: each distinct value with its last record.
     // Equal values may differ in kind (5 and 5.0): the value of the last record is read
     // again afterwards, which is cheaper than a copy per record.
-    QHash<Variant, TLastRecord> ByValue;
+    TKestGridHashTable<Variant, TLastRecord> ByValue;
     const TKestGridRecordsMap &Records = Controller->GetRecordsMap();
     ReadBindingValues(*Binding, std::span<const int>(Records), Binding->GetDisplayRole(),
                       [&](size_t Position, bool Read, const Variant &Value) {
                           if (!Read)
                               return;
-                          const auto Found = ByValue.find(Value);
-                          if (Found == ByValue.end())
-                              ByValue.insert(Value, TLastRecord{Value, Position});
-                          else
-                              Found->Record = Position;
+                          ByValue.Insert(Value, Value.Hash(), TLastRecord()).first->Record = Position;
                       });
     std::vector<int> LastRows;
-    LastRows.reserve(size_t(ByValue.size()));
-    for (const TLastRecord &Last : std::as_const(ByValue))
+    std::vector<TLastRecord *> Entries;
+    LastRows.reserve(ByValue.Size());
+    Entries.reserve(ByValue.Size());
+    ByValue.ForEach([&](const Variant &First, TLastRecord &Last) {
+        Last.Value = First;
         LastRows.push_back(Records[Last.Record]);
-    auto Entry = ByValue.begin();
-    ReadBindingValues(*Binding, LastRows, Binding->GetDisplayRole(), [&](size_t, bool Read, const Variant &Value) {
+        Entries.push_back(&Last);
+    });
+    ReadBindingValues(*Binding, LastRows, Binding->GetDisplayRole(), [&](size_t I, bool Read, const Variant &Value) {
         if (Read)
-            Entry->Value = Value;
-        ++Entry;
+            Entries[I]->Value = Value;
     });
     // Then one item per text, keeping the value of the latest record among the values
     // that read the same.
     QHash<QString, TLastRecord> ByText;
-    ByText.reserve(ByValue.size());
-    for (auto It = ByValue.cbegin(); It != ByValue.cend(); ++It) {
-        const QString Title = FilterValueTitle(It->Value);
+    ByText.reserve(qsizetype(Entries.size()));
+    for (const TLastRecord *Entry : Entries) {
+        const QString Title = FilterValueTitle(Entry->Value);
         const auto Found = ByText.find(Title);
         if (Found == ByText.end())
-            ByText.insert(Title, *It);
-        else if (Found->Record < It->Record)
-            *Found = *It;
+            ByText.insert(Title, *Entry);
+        else if (Found->Record < Entry->Record)
+            *Found = *Entry;
     }
     std::vector<TKestGridFilterValueModel::DataItem> &Items = Model->Items();
     Items.reserve(size_t(ByText.size()));
