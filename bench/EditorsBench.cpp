@@ -403,7 +403,8 @@ int main(int argc, char **argv)
                             "BM_AutoHeightFirstPaintAndEnd_QTableView", "BM_AutoHeightFirstPaintAndEnd_TableView",
                             "goal >= 10");
         for (int Kind = 0; Kind < int(std::size(OpenKinds)); ++Kind) {
-            const std::string Arg = "/" + std::to_string(Kind);
+            std::string Arg = "/";
+            Arg += std::to_string(Kind); // appending keeps GCC 12 free of a -Wrestrict false positive
             Reporter.PrintRatio(std::string("open ") + OpenKinds[Kind].Name + " editor: table view / QTableView",
                                 "BM_OpenEditor_TableView" + Arg, "BM_OpenEditor_QTableView" + Arg, "goal <= 1.5");
         }

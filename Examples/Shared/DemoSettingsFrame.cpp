@@ -405,5 +405,6 @@ void TKestDataGridSettingsFrame::LoadLayoutButtonClick()
     if (!QFileInfo::exists(FileName))
         throw std::runtime_error("File does not exist.");
     if (!FGrid->LoadLayoutFromFile(FileName))
-        throw std::runtime_error("The layout could not be loaded.");
+        throw std::runtime_error(
+            QStringLiteral("The layout could not be loaded. %1").arg(FGrid->GetLayoutError()).toStdString());
 }

@@ -24,9 +24,22 @@ void TintBitmap(QImage &Bitmap, TAlphaColor Color, bool All = false);
 // (smooth scaling).
 QImage ResizeBitmap(const QImage &Source, TSize Size);
 
-// Preferred where it reads on Background (judged by the background's centre pixel),
-// otherwise black on a light background and white on a dark one.
+// The contrast ratio of two colours by their relative luminance (sRGB, alpha ignored),
+// from 1 (equal) to 21 (black and white).
+double ContrastRatio(TAlphaColor A, TAlphaColor B);
+
+// The colour text is written in on Background: Preferred where it reads there (a contrast
+// of at least 4.5:1), otherwise Preferred moved toward black or white, whichever reads
+// better on Background: a grey text becomes black or white, a coloured one keeps its hue
+// and moves until it reaches 7:1 (at the limit black or white itself), so a red summary
+// stays red on white, only darker. Alpha is kept.
+TAlphaColor ReadableTextOn(TAlphaColor Background, TAlphaColor Preferred);
+// The same on an image, judged by its centre pixel; Preferred without an image.
 TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred);
 
 // Red, green and blue each multiplied by Factor and rounded half to even; alpha kept.
 TAlphaColor BlendColor(TAlphaColor Color, double Factor);
+
+// Color moved the Fraction of the way to Toward, channel by channel (rounded half to
+// even); Color's alpha.
+TAlphaColor MixColors(TAlphaColor Color, TAlphaColor Toward, double Fraction);

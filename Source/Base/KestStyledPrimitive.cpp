@@ -1,6 +1,7 @@
 #include "KestStyledPrimitive.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionToolButton>
@@ -8,6 +9,7 @@
 
 #include "KestGraphicControl.h"
 #include "KestPainter.h"
+#include "KestResources.h"
 
 // ---------------------------------------------------------------------------------
 // TStyledControl
@@ -300,6 +302,45 @@ void TKestStyledGraphicPrimitive::MouseEnterEvent(const TPoint &Pos)
 void TKestStyledGraphicPrimitive::MouseLeaveEvent()
 {
     FStyledControl->SetIsMouseOver(false);
+}
+
+// ---------------------------------------------------------------------------------
+// Menus
+
+
+void ApplyMenuItemStyle(QMenu &Menu, const QWidget *Scene)
+{
+    const TStyleBookPtr Book = SceneStyle(Scene);
+    const TStyleElement *Style = Book ? Book->FindStyleResource(QStringLiteral("menuitemstyle")) : nullptr;
+    if (!Style)
+        return;
+    QPalette Palette = Menu.palette();
+    const auto Set = [&Palette](QPalette::ColorRole Role, TAlphaColor Color) {
+        for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            Palette.setColor(Group, Role, QColor::fromRgba(Color));
+    };
+    const TStyleElement *Background = Style->FindStyleResource(QStringLiteral("background"));
+    const bool Filled = Background && Background->Fill.Kind == TBrushKind::Solid;
+    const TAlphaColor Fill = Filled ? Background->Fill.Color : Palette.color(QPalette::Window).rgba();
+    const TAlphaColor Hover = Background && Background->TriggerColors.IsMouseOver ? *Background->TriggerColors.IsMouseOver
+                                                                                 : Palette.color(QPalette::Highlight).rgba();
+    Set(QPalette::Window, Fill);
+    Set(QPalette::Base, Fill);
+    Set(QPalette::Button, Fill);
+    Set(QPalette::Highlight, Hover);
+    const TStyleElement *Text = Style->FindStyleResource(QStringLiteral("text"));
+    const TAlphaColor Ink = Text ? Text->FontColor : Palette.color(QPalette::WindowText).rgba();
+    for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        Set(Role, ReadableTextOn(Fill, Ink));
+    Set(QPalette::HighlightedText, ReadableTextOn(Hover, Ink));
+    // Disabled items: the text half way to the fill, and no etched shadow beside it.
+    const QColor Faded = QColor::fromRgba(MixColors(ReadableTextOn(Fill, Ink), Fill, 0.5));
+    for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        Palette.setColor(QPalette::Disabled, Role, Faded);
+    Set(QPalette::Light, Fill);
+    Menu.setPalette(Palette);
+    if (Text && Text->Font)
+        Menu.setFont(*Text->Font);
 }
 
 // ---------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QMenu;
+
 #include <functional>
 
 #include "KestEmbedPrimitive.h"
@@ -158,6 +160,12 @@ protected:
 private:
     TGraphicPrimitiveStyledControl *FStyledControl; // owned through SetWidget
 };
+
+// The items of Menu take the "menuitemstyle" of Scene's style book: the fill of its
+// "background" (its mouse-over colour for the item under the pointer) and the colour and
+// font of its "text"; a text that would not read on those fills gives way. Nothing changes
+// when the book has no such element. Disabled items keep the palette's disabled colours.
+void ApplyMenuItemStyle(QMenu &Menu, const QWidget *Scene);
 
 // Lets every styled control below Control (not Control itself) look its style up again at
 // the next paint; children first.

@@ -876,6 +876,29 @@ std::unique_ptr<TStyleBook> TStyleBook::CreateDefault(const QPalette &Palette)
     Book->AddElement(MakeLayout(QStringLiteral("expanderstyle"),
                                 List(std::move(ExpanderBackground), MakeText(QStringLiteral("text"), R(BrightText)))));
 
+    // The group rows' branch button: a boxed minus whose bar across shows while collapsed.
+    auto ExpanderBox = MakeRectangle(QStringLiteral("background"), R(BrightText), R(BrightText));
+    ExpanderBox->Fill.Kind = TBrushKind::None;
+    ExpanderBox->TriggerColors.IsMouseOver = 0x40FFFFFF;
+    auto Bar = [&](const QString &Name, const QMarginsF &Margins) {
+        auto E = MakeRectangle(Name, R(BrightText));
+        E->Margins = Margins;
+        return E;
+    };
+    auto Across = Bar(QStringLiteral("plus"), QMarginsF(4, 2, 4, 2));
+    Across->TriggerColors.IsExpanded = 0x00000000;
+    auto TreeExpander = MakeLayout(QStringLiteral("treeviewexpanderbuttonstyle"),
+                                   List(std::move(ExpanderBox), Bar(QStringLiteral("minus"), QMarginsF(2, 4, 2, 4)),
+                                        std::move(Across)));
+    TreeExpander->FixedWidth = 9;
+    TreeExpander->FixedHeight = 9;
+    Book->AddElement(std::move(TreeExpander));
+
+    auto MenuItemBackground = MakeRectangle(QStringLiteral("background"), R(Window));
+    MenuItemBackground->TriggerColors.IsMouseOver = R(Highlight);
+    Book->AddElement(MakeLayout(QStringLiteral("menuitemstyle"),
+                                List(std::move(MenuItemBackground), MakeText(QStringLiteral("text"), R(WindowText)))));
+
     Book->AddElement(MakeLayout(QStringLiteral("calendarlabelstyle"), List(MakeText(QStringLiteral("text"), R(WindowText)))));
 
     auto CheckBox = MakeRectangle(QStringLiteral("background"), R(Base), R(Dark));

@@ -74,13 +74,15 @@ QString FloatText(TFloat Value)
             Text = Digits.substr(0, size_t(Exponent + 1)) + "." + Digits.substr(size_t(Exponent + 1));
         }
     } else {
+        // Appended piece by piece: GCC 12 warns (-Wstringop-overflow, wrongly) about
+        // prepending a literal to a temporary string here.
         Text = Digits.substr(0, 1);
         if (Digits.size() > 1)
-            Text += "." + Digits.substr(1);
-        Text += "E" + std::to_string(Exponent);
+            Text.append(1, '.').append(Digits, 1);
+        Text.append(1, 'E').append(std::to_string(Exponent));
     }
     if (Negative && Text != "0")
-        Text = "-" + Text;
+        Text.insert(Text.begin(), '-');
     return QString::fromLatin1(Text.c_str());
 }
 

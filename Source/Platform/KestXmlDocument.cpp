@@ -3,10 +3,13 @@
 #include "KestAssert.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,110 @@ void WriteElement(QXmlStreamWriter &Writer, const TXmlElement &Element)
 }
 
 constexpr qint64 ReadChunk = 64 * 1024;
+
+template <typename TChar>
+bool StartsWith(const TChar *From, const TChar *End, const char *Pattern)
+{
+    const size_t Length = std::strlen(Pattern);
+    return size_t(End - From) >= Length &&
+           std::equal(Pattern, Pattern + Length, From, [](char P, TChar C) { return TChar(P) == C; });
+}
+
+// Where Pattern starts at or after From, or End.
+template <typename TChar>
+const TChar *Find(const TChar *From, const TChar *End, const char *Pattern)
+{
+    for (; From != End; ++From)
+        if (*From == TChar(*Pattern) && StartsWith(From, End, Pattern))
+            return From;
+    return End;
+}
+
+QString DocumentTypeRefused()
+{
+    return QStringLiteral("A document type declaration is not accepted.");
+}
+
+// Counts each start tag's attributes (the '=' outside quoted values) in one pass,
+// skipping comments, processing instructions and character data; a document type
+// declaration is refused here, before the reader parses it. Markup this pass does not
+// know (a malformed tag) ends it: the reader refuses that at once. An empty text when no
+// element has more attributes than the limit.
+template <typename TChar>
+QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits &Limits)
+{
+    for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; At = std::find(At, End, TChar('<'))) {
+        if (StartsWith(At, End, "<!--"))
+            At = Find(At + 4, End, "-->");
+        else if (StartsWith(At, End, "<![CDATA["))
+            At = Find(At + 9, End, "]]>");
+        else if (StartsWith(At, End, "<?"))
+            At = Find(At + 2, End, "?>");
+        else if (StartsWith(At, End, "<!DOCTYPE"))
+            return DocumentTypeRefused();
+        else if (StartsWith(At, End, "<!"))
+            return QString();
+        else if (StartsWith(At, End, "</"))
+            At = std::find(At, End, TChar('>'));
+        else {
+            int Attributes = 0;
+            TChar Quote = 0;
+            for (++At; At != End && (Quote || *At != TChar('>')); ++At) {
+                if (Quote) {
+                    Quote = *At == Quote ? TChar(0) : Quote;
+                } else if (*At == TChar('"') || *At == TChar('\'')) {
+                    Quote = *At;
+                } else if (*At == TChar('=') && ++Attributes > Limits.MaxAttributes) {
+                    return QStringLiteral("An element of the document has more than %1 attributes.")
+                        .arg(Limits.MaxAttributes);
+                }
+            }
+        }
+        if (At == End)
+            break;
+        ++At;
+    }
+    return QString();
+}
+
+// A document in UTF-16 or UTF-32 is counted in its characters; any other in its bytes
+// (no byte of a UTF-8 sequence looks like ASCII markup).
+QString CheckMarkupLimits(const QByteArray &Data, const TXmlLimits &Limits)
+{
+    const std::optional<QStringConverter::Encoding> Encoding = QStringConverter::encodingForData(Data, u'<');
+    if (!Encoding || *Encoding == QStringConverter::Utf8 || *Encoding == QStringConverter::Latin1)
+        return CheckMarkupLimits(Data.constData(), Data.constData() + Data.size(), Limits);
+    const QString Text = QStringDecoder(*Encoding).decode(Data);
+    const auto *Characters = reinterpret_cast<const char16_t *>(Text.utf16());
+    return CheckMarkupLimits(Characters, Characters + Text.size(), Limits);
+}
+
+bool IsNameStartChar(char32_t C)
+{
+    return C == ':' || C == '_' || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= 0xC0 && C <= 0xD6) ||
+           (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
+           (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
+           (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
+           (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t C)
+{
+    return IsNameStartChar(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
+           (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
+}
+
+// The XML 1.0 production Name.
+bool IsXmlName(QStringView Name)
+{
+    bool First = true;
+    for (const char32_t C : Name.toUcs4()) {
+        if (!(First ? IsNameStartChar(C) : IsNameChar(C)))
+            return false;
+        First = false;
+    }
+    return !First;
+}
 
 } // namespace
 
@@ -150,6 +257,8 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
 {
     if (Data.size() > Limits.MaxBytes)
         return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
+    if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
+        return Refuse(Exceeded);
     // The reader takes the data a chunk at a time: given all of it at once, it takes
     // time in proportion to the whole before the first element, so a refusal at a
     // limit would cost what the rest of the document does.
@@ -173,7 +282,7 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
             FeedChunk();
         }
         switch (Reader.readNext()) {
-        case QXmlStreamReader::DTD: return Refuse(QStringLiteral("A document type declaration is not accepted."));
+        case QXmlStreamReader::DTD: return Refuse(DocumentTypeRefused());
         case QXmlStreamReader::EntityReference: return Refuse(QStringLiteral("An entity reference is not accepted."));
         case QXmlStreamReader::StartElement: {
             if (++Depth > Limits.MaxDepth)
@@ -182,8 +291,13 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
                 return Refuse(QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements));
             auto Element = std::make_unique<TXmlElement>();
             Element->Name = Reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute &Attribute : Reader.attributes())
+            for (const QXmlStreamAttribute &Attribute : Reader.attributes()) {
+                if (!IsXmlName(Attribute.qualifiedName()))
+                    return Refuse(QStringLiteral("The document is no well-formed XML (line %1): an attribute name "
+                                                 "holds a character no name may hold.")
+                                      .arg(Reader.lineNumber()));
                 Element->Attributes.emplace_back(Attribute.qualifiedName().toString(), Attribute.value().toString());
+            }
             if (!Current) {
                 Root = std::move(Element);
                 Current = Root.get();

@@ -14,7 +14,12 @@
 //                TXmlLimits::MaxDepth or holding more than TXmlLimits::MaxElements
 //                elements is refused before any of it is kept, and reading stops at the
 //                first element past a limit, so refusing costs at most what the limits
-//                allow, whatever the input
+//                allow, whatever the input; an element with more attributes than
+//                TXmlLimits::MaxAttributes is refused by one linear pass over the markup
+//                before the reader meets it (the reader's duplicate attribute check is
+//                quadratic in an element's attributes)
+//   names        an attribute name that is no XML name (a control character in it,
+//                which QXmlStreamReader lets through) makes the document malformed
 //
 // TXmlNode is a handle to an element that its TXmlDocument owns; it stays valid while the
 // document lives. A null handle stands for a missing element: it has no attributes and
@@ -32,6 +37,7 @@ struct TXmlLimits
     qint64 MaxBytes = 0;
     int MaxDepth = 0;        // the document element is depth 1
     qint64 MaxElements = 0;  // all elements of the document; 0 for no bound
+    int MaxAttributes = 64;  // on one element
 };
 
 class TXmlNode

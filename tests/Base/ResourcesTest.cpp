@@ -164,20 +164,49 @@ TEST(ResourcesTest, BlendColorScalesChannelsRoundingHalfToEven)
 
 TEST(ResourcesTest, ReadableTextKeepsThePreferredColourOnlyWhereItReads)
 {
+    EXPECT_NEAR(ContrastRatio(0xFF000000, 0xFFFFFFFF), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(0xFF777777, 0xFF777777), 1.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(0xFFFF0000, 0xFFFFFFFF), 4.0, 0.01);
     const auto Filled = [](QRgb Color) {
         QImage Image(6, 6, QImage::Format_ARGB32);
         Image.fill(Color);
         return Image;
     };
-    struct Case { QRgb Background; TAlphaColor Preferred; TAlphaColor Expected; };
+    // Kept: the preferred colour itself. A grey text turns black or white; a coloured one
+    // moves toward black (Darker) or white until 7:1, keeping its hue.
+    enum TMove { Kept, Darker, Lighter, Black, White };
+    struct Case { const char *Name; QRgb Background; TAlphaColor Preferred; TMove Move; };
     const Case Cases[] = {
-        {0xFFE8F0FF, 0xFF202020, 0xFF202020}, // dark text on a light face stays
-        {0xFFE8F0FF, 0xFFE0E0E0, 0xFF000000}, // a dark style's light text: black instead
-        {0xFF303030, 0xFFE0E0E0, 0xFFE0E0E0}, // light text on a dark face stays
-        {0xFF303030, 0xFF101010, 0xFFFFFFFF}, // dark on dark: white instead
+        {"dark text on a light face", 0xFFE8F0FF, 0xFF202020, Kept},
+        {"a dark style's light text on a light face", 0xFFE8F0FF, 0xFFE0E0E0, Black},
+        {"light text on a dark face", 0xFF303030, 0xFFE0E0E0, Kept},
+        {"dark on dark", 0xFF303030, 0xFF101010, White},
+        {"blue summary on near-black", 0xFF242424, 0xFF0000FF, Lighter},
+        {"red summary on white (4.0:1)", 0xFFFFFFFF, 0xFFFF0000, Darker},
+        {"black on the purple selection", 0xFF800080, 0xFF000000, White},
+        {"white on light grey", 0xFFD8D8D8, 0xFFFFFFFF, Black},
     };
-    for (const Case &C : Cases)
-        EXPECT_EQ(ReadableTextOn(Filled(C.Background), C.Preferred), C.Expected) << std::hex << C.Background;
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TAlphaColor Result = ReadableTextOn(Filled(C.Background), C.Preferred);
+        EXPECT_EQ(Result, ReadableTextOn(TAlphaColor(C.Background), C.Preferred));
+        EXPECT_GE(ContrastRatio(Result, C.Background), 4.5) << std::hex << Result;
+        if (C.Move == Kept || C.Move == Black || C.Move == White) {
+            EXPECT_EQ(Result, C.Move == Kept ? C.Preferred : C.Move == Black ? 0xFF000000 : 0xFFFFFFFF);
+            continue;
+        }
+        EXPECT_GE(ContrastRatio(Result, C.Background), 7.0) << "a moved colour reads clearly";
+        const int Gray = qGray(QRgb(Result)), PreferredGray = qGray(QRgb(C.Preferred));
+        EXPECT_TRUE(C.Move == Darker ? Gray < PreferredGray : Gray > PreferredGray) << std::hex << Result;
+    }
+    // The hue survives: the red stays red, only darker; the blue turns a light blue.
+    const TAlphaColor Red = ReadableTextOn(TAlphaColor(0xFFFFFFFF), 0xFFFF0000);
+    EXPECT_GT(qRed(Red), 150);
+    EXPECT_EQ(qGreen(Red), 0);
+    const TAlphaColor Blue = ReadableTextOn(TAlphaColor(0xFF242424), 0xFF0000FF);
+    EXPECT_EQ(qBlue(Blue), 255);
+    EXPECT_LT(qRed(Blue), 255);
+    EXPECT_EQ(ReadableTextOn(TAlphaColor(0xFF242424), 0x800000FF) >> 24, 0x80u) << "alpha kept";
     EXPECT_EQ(ReadableTextOn(QImage(), 0xFFE0E0E0), 0xFFE0E0E0u) << "no face: the preferred colour";
 }
 

@@ -394,8 +394,9 @@ TEST_F(LayoutFileTest, IntegerAttributesAreRefusedPastTheirLimits)
         }
         const QString Before = State();
         EXPECT_EQ(Load(Changed), Case.Accepted) << Name;
-        if (!Case.Accepted)
+        if (!Case.Accepted) {
             EXPECT_EQ(State(), Before) << Name;
+        }
     }
     ExpectSane();
 }

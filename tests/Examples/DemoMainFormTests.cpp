@@ -202,7 +202,8 @@ TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
                                     "headeritemstyle.background", "headeritemstyle.text", "textcellstyle",
                                     "speedbuttonstyle.text", "donetoolbutton.text", "expanderstyle",
                                     "calendarlabelstyle.text", "checkboxstyle", "panelstyle", "grouppanelstyle",
-                                    "filterpanelstyle", "summarycellstyle", "menubarstyle"})
+                                    "filterpanelstyle", "summarycellstyle", "menubarstyle",
+                                    "treeviewexpanderbuttonstyle.plus", "menuitemstyle.text"})
             EXPECT_NE(Book->FindStyleResource(QString::fromLatin1(Element)), nullptr) << Name << " " << Element;
         EXPECT_GE(Contrast(P.color(QPalette::Text), P.color(QPalette::Base)), 7.0) << Name;
         EXPECT_GE(Contrast(P.color(QPalette::WindowText), P.color(QPalette::Window)), 7.0) << Name;

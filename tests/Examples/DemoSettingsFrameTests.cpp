@@ -311,7 +311,8 @@ TEST_F(SettingsFrameLayoutTest, ARefusedFileIsReportedAndChangesNothing)
     Click("LoadLayoutButton", ChooseFile(Path));
     EXPECT_EQ(Caption(0), QStringLiteral("Mine"));
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], QStringLiteral("The layout could not be loaded."));
+    EXPECT_EQ(Messages[0], QStringLiteral("The layout could not be loaded. The file is no grid layout: its root "
+                                          "element is \"Other\"."));
 }
 
 TEST_F(SettingsFrameLayoutTest, BothDialogsOfferTheLayoutFilter)

@@ -7,6 +7,7 @@
 #include "DemoProgram.h"
 #include "DemoSettingsFrame.h"
 #include "KestDataGrid.h"
+#include "KestGridAction.h"
 #include "KestDateTime.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFilterColumnPopup.h"
@@ -54,6 +55,10 @@ void ExpectGridProgramShell(const TForm &Form)
     ASSERT_NE(Form.GetView(), nullptr);
     EXPECT_EQ(Form.GetView()->GetModel(), Form.GetModel());
     EXPECT_TRUE(Form.GetView()->TableOptions()->GetColumnAutoWidth());
+    // The in-memory records are fixed: "Remove" and its Delete key are not offered.
+    const TKestAction *Remove = TKestGridViewBase::FindActionByID(Form.GetView()->GetActionList(), DeleteRowAction);
+    ASSERT_NE(Remove, nullptr);
+    EXPECT_FALSE(Remove->isEnabled());
 }
 
 } // namespace

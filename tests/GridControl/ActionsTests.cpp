@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../GridModel/MemoryTestModel.h"
+#include "KestAssert.h"
 #include "GridTestView.h"
 #include "KestGridAction.h"
 #include "KestGridContracts.h"
@@ -357,6 +358,46 @@ TEST(ActionsRemoveTest, RefusalsAndSubmitFailuresAreReported)
     EXPECT_FALSE(Test.View().RemoveRow(0));
     EXPECT_EQ(Messages,
               QStringList{QStringLiteral("Error: Data Error. Can't submit data to the data model. Error: disk full")});
+}
+
+// A model of fixed records, as the showcases' in-memory ones: removing a row is a
+// programming error there.
+class TFixedRowsModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool CanRemoveRows(const TModelIndex &) override { return false; }
+    bool RemoveRows(int, int, const TModelIndex &) override { throw EAssertionFailure(__FILE__, __LINE__); }
+    bool RemoveRow(int, const TModelIndex &) override { throw EAssertionFailure(__FILE__, __LINE__); }
+};
+
+TEST(ActionsRemoveTest, AModelThatCannotRemoveRowsIsOfferedNoRemoval)
+{
+    QStringList Messages;
+    TKestScopedMessageHook Hook([&Messages](TKestMessageKind, const QString &Text) { Messages << Text; });
+    TFixedRowsModel Model(3, Rows(3));
+    TGridTestGrid Test(&Model);
+    Test.View().CreateActions();
+    TKestAction *Remove = TKestGridViewBase::FindActionByID(Test.View().GetActionList(), DeleteRowAction);
+    EXPECT_FALSE(Test.View().CanRemoveRows());
+    EXPECT_FALSE(Remove->isEnabled());
+    UpdateGridContextMenuStates(Test.View(), nullptr);
+    EXPECT_FALSE(Remove->isEnabled()) << "the context menu shows it disabled";
+
+    Test.Grid().show();
+    QApplication::setActiveWindow(&Test.Grid());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Test.Grid()));
+    Test.Grid().setFocus();
+    EXPECT_NO_THROW(QTest::keyClick(&Test.Grid(), Qt::Key_Delete));
+    EXPECT_FALSE(Test.View().RemoveRow(0)) << "a program's call does nothing either";
+    EXPECT_EQ(Model.GetRowCount(TModelIndex::Null()), 3);
+    EXPECT_TRUE(Messages.empty()) << Messages.join(QLatin1Char('\n')).toStdString();
+
+    TMemoryTestModel Other(3, Rows(3));
+    Test.View().SetModel(&Other);
+    EXPECT_TRUE(Remove->isEnabled()) << "a model that removes rows enables it again";
+    Test.View().SetModel(nullptr);
+    EXPECT_FALSE(Remove->isEnabled());
 }
 
 TEST_F(ActionsTest, FilterPanelShowAndHide)

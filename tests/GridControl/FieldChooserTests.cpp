@@ -12,7 +12,9 @@
 #include "KestGridFieldChooser.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridMetrics.h"
+#include "KestResources.h"
 #include "KestRounding.h"
+#include "KestThemeManager.h"
 #include "TestSupport.h"
 
 namespace {
@@ -259,6 +261,30 @@ TEST_F(FieldChooserTest, ButtonOpensThePopupBelowItself)
     View().GetOptions()->SetFieldChooserEnabled(false);
     Chooser().SetFieldChooserVisible(true);
     EXPECT_FALSE(View().IsFieldChooserVisible());
+}
+
+// The popup's texts give way where the shade colours would not read on its face: a style
+// whose Light is white over a light grey face still shows its vertical title.
+TEST_F(FieldChooserTest, TheTitleReadsOnThePopupsFace)
+{
+    TKestThemeManager &Theme = GridThemeManagerOf(&Chooser());
+    TKestPalette Shade = *Theme.ShadePalette();
+    Shade.SetColor(TKestPalette::Light, 0xFFFFFFFF);
+    Theme.SetShadePalette(Shade);
+    const TBrush &Face = Theme.GetWindowBackgroundBrush();
+    ASSERT_EQ(Face.Kind, TBrushKind::Solid);
+    ASSERT_LT(ContrastRatio(0xFFFFFFFF, Face.Color), 4.5);
+    View().ShowFieldChooser();
+    ASSERT_TRUE(Chooser().IsFieldChooserVisible());
+    const QImage Image = TestGrid.Grid().RenderToImage(1.0f);
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("FieldChooserTitle"));
+    // The title runs up the panel's left strip.
+    const TRect Body = TestGrid.Grid().PrimitiveSiteRect(Chooser().GetPanel0());
+    double Best = 1;
+    for (int Y = Body.Top + 2; Y < Body.Bottom - 2; ++Y)
+        for (int X = Body.Left + 1; X < Body.Left + 14; ++X)
+            Best = std::max(Best, ContrastRatio(TAlphaColor(Image.pixel(X, Y)), Face.Color));
+    EXPECT_GE(Best, 4.5);
 }
 
 // The drop highlight changes the frame colour, and only the frame.

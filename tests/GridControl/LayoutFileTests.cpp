@@ -165,10 +165,11 @@ TEST(LayoutFileTest, LoadRefusesWhatIsNoGridLayoutAndLeavesTheViewAsItWas)
             EXPECT_EQ(Result, Case.Loads);
             const std::vector<QString> Loaded = {QStringLiteral("X0"), QStringLiteral("X1"), QStringLiteral("X2")};
             EXPECT_EQ(Test.Captions(), Case.Loads ? Loaded : Before);
-            // The view reads nothing of a frame that was refused, and the grid says why.
+            // The view reads nothing of a frame that was refused, and the grid says why,
+            // also when the view refused the content without a reason of its own.
             const bool FrameAccepted = Case.Loads || std::string(Case.Name) == "content refused by the view";
             const QString Error = Test.Grid().GetLayoutError();
-            EXPECT_EQ(Error.isEmpty(), FrameAccepted) << Error.toStdString();
+            EXPECT_EQ(Error.isEmpty(), Case.Loads) << Error.toStdString();
             if (Case.WithView) {
                 EXPECT_FALSE(Test.View().IsLayoutLoading());
                 EXPECT_EQ(Test.View().LoadingSeen, FrameAccepted ? std::vector<bool>{true} : std::vector<bool>{});
@@ -177,25 +178,42 @@ TEST(LayoutFileTest, LoadRefusesWhatIsNoGridLayoutAndLeavesTheViewAsItWas)
     }
 }
 
-// A well-formed file no layout can be: 100,000 nested elements (2 MB), or one larger than
-// any layout, is refused (in a moment, however large) and the view is left as it was.
+// A well-formed file no layout can be: 30,000 nested elements (600 KB), one larger than any
+// layout, 80,000 attributes on one element (790 KB, which Qt's reader alone would take
+// seconds over) or 600,000 flat column elements (13.8 MB), is refused (in a moment,
+// however large) and the view is left as it was.
 TEST(LayoutFileTest, FilesDeeperOrLargerThanALayoutAreRefused)
 {
     const QByteArray Frame = "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0")" + Columns + ">";
-    const QByteArray Deep = Frame + QByteArray("<Vorlan:N>").repeated(100000)
-                            + QByteArray("</Vorlan:N>").repeated(100000) + "</Vorlan:GridStorage>";
-    ASSERT_GT(Deep.size(), 2000000);
-    const QByteArray Large = Frame + QByteArray(17 * 1024 * 1024, ' ') + "</Vorlan:GridStorage>";
+    const QByteArray End = "</Vorlan:GridStorage>";
+    QByteArray ManyAttributes = "<Vorlan:GridStorage" + Declared + R"( Type="layout" Version="1.0")" + Columns;
+    for (int Index = 0; Index < 80000; ++Index)
+        ManyAttributes += " A" + QByteArray::number(Index) + "=\"\"";
+    ManyAttributes += "/>";
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Content;
+        const char *Reason;
+    };
+    const TCase Cases[] = {
+        {"deep", Frame + QByteArray("<Vorlan:N>").repeated(30000) + QByteArray("</Vorlan:N>").repeated(30000) + End,
+         "nested deeper than 16 elements"},
+        {"large", Frame + QByteArray(17 * 1024 * 1024, ' ') + End, "larger than 16777216 bytes"},
+        {"many attributes", ManyAttributes, "more than 16 attributes"},
+        {"many elements",
+         Frame + "<Vorlan:Columns>" + QByteArray(R"(<Vorlan:Column ID="1"/>)").repeated(600000) + "</Vorlan:Columns>" + End,
+         "more than 32768 elements"},
+    };
     QTemporaryDir Dir;
-    for (const QByteArray *Content : {&Deep, &Large}) {
+    for (const TCase &Case : Cases) {
         for (const bool FromFile : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (Content == &Deep ? "deep" : "large")
-                                            << (FromFile ? " (file)" : " (stream)"));
+            SCOPED_TRACE(testing::Message() << Case.Name << (FromFile ? " (file)" : " (stream)"));
             TLayoutGrid Test;
             const std::vector<QString> Before = Test.Captions();
             const QString Path = FromFile ? Dir.filePath(QStringLiteral("layout.xml")) : QString();
-            EXPECT_FALSE(Load(Test.Grid(), *Content, Path));
-            const QString Reason = Content == &Deep ? "nested deeper than 16 elements" : "larger than 16777216 bytes";
+            EXPECT_FALSE(Load(Test.Grid(), Case.Content, Path));
+            const QString Reason = QString::fromLatin1(Case.Reason);
             const QString Error = Test.Grid().GetLayoutError();
             EXPECT_TRUE(Error.contains(Reason)) << Error.toStdString();
             EXPECT_EQ(Test.Captions(), Before);

@@ -183,6 +183,34 @@ TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
     EXPECT_TRUE(Grid.Column(2).IsVisible());
 }
 
+TEST(ColumnDrag, OntoAViewThatShowsNoColumn)
+{
+    // The only column is grouped and hidden: dragged back from its tab onto the view's
+    // empty column area, it is ungrouped and shown again.
+    TTableTestGrid Grid(1, 1);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.Column(0).SetVisible(false);
+    Grid.Layout();
+    TKestGridViewGraphic *View = Grid.View().GetLayout();
+    TKestGridTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &Grid.Column(0), &Grid.Cell(0));
+    EXPECT_TRUE(View->AcceptsDrop(TPoint(300, 200), &Drag));
+    EXPECT_EQ(Drag.GetSourceVisualIndex(), 0);
+    TKestDragDropObject Other(View);
+    EXPECT_FALSE(View->AcceptsDrop(TPoint(300, 200), &Other)) << "only a column drag";
+
+    const TKestGridTableHeaderGraphic &Header = Grid.Header();
+    const TPoint EmptyHeader = Header.MapToSite(TPoint(Header.GetWidth() / 2, Header.GetHeight() - 3));
+    ASSERT_EQ(Grid.Grid().PrimitiveAtPoint(EmptyHeader), &Header);
+    DragAndDrop(Grid.Grid(), TabPoint(Grid, 0, 10), EmptyHeader);
+    EXPECT_TRUE(Grid.Column(0).IsVisible());
+    EXPECT_EQ(Grid.View().GetGroupColumnCount(), 0);
+
+    // Where columns show, the view itself takes none: their cells place the drop.
+    TTableTestGrid Shown(2);
+    TKestGridTableDragColumnObject Move(&Shown.View(), TPoint(5, 5), &Shown.Column(0), &Shown.Cell(0));
+    EXPECT_FALSE(Shown.View().GetLayout()->AcceptsDrop(TPoint(300, 200), &Move));
+}
+
 TEST(ColumnDrag, AColumnTheViewMayNotGroupIsRefusedByThePanel)
 {
     TTableTestGrid Grid(2);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using K = TKestGridEditorKind;
@@ -35,17 +37,17 @@ private:
     TKestGridEditorKindFactory FPrevious;
 };
 
-// A model whose column 0 reports an integer-key field type.
-class TKeyModel : public TMemoryTestModel
+// A model with header data of its own for some (section, role) pairs.
+class THeaderModel : public TMemoryTestModel
 {
 public:
     using TMemoryTestModel::TMemoryTestModel;
     Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override
     {
-        if (Section == 0 && Role == DataTypeRole)
-            return Variant(int(ftLargeint));
-        return TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
+        const auto It = Header.find({Section, Role});
+        return It != Header.end() ? It->second : TMemoryTestModel::GetHeaderData(Section, Reserved, Role);
     }
+    std::map<std::pair<int, TModelItemDataRole>, Variant> Header;
 };
 
 } // namespace
@@ -117,7 +119,9 @@ TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
     EXPECT_EQ(Memos, 1); // however often the column paints
 
     TKindInstall NumericKind(K::Numeric, Numbers);
-    TKeyModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    // Column 0 reports an integer-key field type.
+    THeaderModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    Model.Header[{0, DataTypeRole}] = Variant(int(ftLargeint));
     TTableTestGrid Grid(2, 1);
     Grid.View().SetModel(&Model);
     Grid.Render();
@@ -125,6 +129,31 @@ TEST(EditorKinds, ARegisteredFactoryServesItsKindAndTheRepositoryIsMadeOnce)
     ASSERT_NE(Grid.View().GetTableColumn(0)->GetEditorRepository(), nullptr);
     EXPECT_EQ(Numbers, 1);
     Grid.View().SetModel(nullptr);
+}
+
+TEST(EditorKinds, TheModelsHeaderAlignmentReachesTheColumn)
+{
+    THeaderModel Model(2, {{Variant(1), Variant(2)}, {Variant(3), Variant(4)}});
+    Model.Header[{1, AlignmentRole}] = Variant(int(taRightJustify));
+    TTableTestGrid Grid(2, 1);
+    Grid.View().SetModel(&Model);
+    Grid.Render();
+    TKestGridTableColumn &Aligned = *Grid.View().GetTableColumn(1);
+    EXPECT_EQ(Aligned.GetTextAlignment(), taRightJustify);
+    ASSERT_NE(Aligned.GetEditorRepository(), nullptr);
+    EXPECT_EQ(Aligned.GetEditorRepository()->GetAlignment(), taRightJustify);
+    EXPECT_EQ(Grid.View().GetTableColumn(0)->GetTextAlignment(), taLeftJustify);
+
+    // An alignment a program or a layout sets before the repository is made wins.
+    TTableTestGrid Other(2, 1);
+    Other.View().SetModel(&Model);
+    TKestGridTableColumn &Set = *Other.View().GetTableColumn(1);
+    Set.SetTextAlignment(taCenter);
+    Other.Render();
+    EXPECT_EQ(Set.GetTextAlignment(), taCenter);
+    EXPECT_EQ(Set.GetEditorRepository()->GetAlignment(), taCenter);
+    Grid.View().SetModel(nullptr);
+    Other.View().SetModel(nullptr);
 }
 
 // A custom column makes its own class before the one registered for every custom column;

@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +165,78 @@ TEST(LayoutFile, EveryVisualOrderComesBack)
     }
 }
 
+TEST(LayoutFile, FixedBlocksStayTogether)
+{
+    // Column 1 is fixed left and column 6 fixed right in the view loading the file; a file
+    // saved from a view with other fixed columns (2 left, 0 right) places each column
+    // within its own block, in the file's order.
+    TTableTestGrid Other(7);
+    Other.Column(2).SetFixedKind(FixedLeft);
+    Other.Column(0).SetFixedKind(FixedRight);
+    ASSERT_EQ(Other.VisualOrder(), (std::vector<int>{2, 1, 3, 4, 5, 6, 0}));
+    const QByteArray Head = "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\">";
+    struct TCase
+    {
+        const char *Name;
+        QByteArray File;
+        std::vector<int> Expected;
+    };
+    const TCase Cases[] = {
+        {"the right-fixed column first, the left-fixed one in the middle",
+         Head + "<Vorlan:Columns><Vorlan:Column ID=\"1\"><Vorlan:TabularData VisualIndex=\"4\"/></Vorlan:Column>"
+                "<Vorlan:Column ID=\"6\"><Vorlan:TabularData VisualIndex=\"0\"/></Vorlan:Column></Vorlan:Columns>"
+                "</Vorlan:GridStorage>",
+         {1, 0, 2, 3, 4, 5, 6}},
+        {"saved with other fixed columns", Save(Other.Grid()), {1, 2, 3, 4, 5, 0, 6}},
+    };
+    for (const TCase &Case : Cases) {
+        TTableTestGrid Grid(7);
+        Grid.Column(1).SetFixedKind(FixedLeft);
+        Grid.Column(6).SetFixedKind(FixedRight);
+        ASSERT_TRUE(Load(Grid.Grid(), Case.File)) << Grid.Grid().GetLayoutError().toStdString();
+        EXPECT_EQ(Grid.VisualOrder(), Case.Expected) << Case.Name;
+        Grid.Layout();
+        TKestGridTableColumnBase *LastLeft = nullptr, *FirstRight = nullptr;
+        Grid.View().GetFixedBoundaryColumns(LastLeft, FirstRight);
+        EXPECT_EQ(LastLeft, &Grid.Column(1));
+        EXPECT_EQ(FirstRight, &Grid.Column(6));
+        EXPECT_EQ(Grid.Cell(1).GetRect().Left, Grid.View().GetQuickButtonIndent()) << Case.Name;
+    }
+}
+
+TEST(LayoutFile, AutomaticWidthsComeBackAtTheSameSize)
+{
+    // Random layouts a user makes by moving and sizing columns, saved and loaded by a view
+    // of the same size: the widths come back, whatever order the columns are in.
+    std::mt19937 Random(20);
+    const auto Widths = [](const TTableTestGrid &Grid) {
+        std::vector<float> Result;
+        for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+            Result.push_back(Grid.Column(Index).GetWidth());
+        return Result;
+    };
+    for (int Round = 0; Round < 20; ++Round) {
+        TTableTestGrid Source(6);
+        Source.Options().SetColumnAutoWidth(true);
+        Source.Layout();
+        for (int Step = 0; Step < 8; ++Step) {
+            TKestGridTableColumn &Column = Source.Column(int(Random() % 6));
+            if (Random() % 2)
+                Column.SetVisualIndex(int(Random() % 6));
+            else
+                Column.SetWidth(float(20 + Random() % 300));
+            Source.Layout();
+        }
+        TTableTestGrid Target(6);
+        Target.Options().SetColumnAutoWidth(true);
+        Target.Layout();
+        ASSERT_TRUE(Load(Target.Grid(), Save(Source.Grid())));
+        Target.Layout();
+        EXPECT_EQ(Target.VisualOrder(), Source.VisualOrder()) << "round " << Round;
+        EXPECT_EQ(Widths(Target), Widths(Source)) << "round " << Round;
+    }
+}
+
 TEST(LayoutFile, WidthsUseAPointInAnyLocale)
 {
     const QLocale Previous;
@@ -248,6 +322,7 @@ struct TMalformedCase
 {
     const char *Name;
     const char *Content;
+    const char *Error; // a part of the reason the grid gives
 };
 
 class MalformedLayoutFile : public ::testing::TestWithParam<TMalformedCase>
@@ -270,6 +345,8 @@ TEST_P(MalformedLayoutFile, IsRefusedWithTheViewUnchanged)
     const TSnapshot Before = Snap(Grid);
     EXPECT_FALSE(Grid.Grid().LoadLayoutFromFile(Path));
     EXPECT_EQ(Snap(Grid), Before);
+    const QString Error = Grid.Grid().GetLayoutError();
+    EXPECT_TRUE(Error.contains(QString::fromUtf8(GetParam().Error))) << Error.toStdString();
     EXPECT_FALSE(Grid.View().IsLayoutLoading());
 }
 
@@ -281,31 +358,37 @@ TEST_P(MalformedLayoutFile, IsRefusedWithTheViewUnchanged)
 INSTANTIATE_TEST_SUITE_P(
     Folder, MalformedLayoutFile,
     ::testing::Values(
-        TMalformedCase{"Empty", ""},
-        TMalformedCase{"Truncated", HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"Fal"},
-        TMalformedCase{"WrongRoot", "<Vorlan:Storage Type=\"layout\" Version=\"1.0\"/>"},
-        TMalformedCase{"OtherVersion", "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"2.0\"/>"},
-        TMalformedCase{"MissingID", COLUMN("Visible=\"False\"")},
-        TMalformedCase{"NonNumericID", COLUMN("ID=\"one\"")},
-        TMalformedCase{"DuplicateID", COLUMN("ID=\"0\"")},
-        TMalformedCase{"UnknownIconName", COLUMN("ID=\"1\" IconApperance=\"IconSideways\"")},
-        TMalformedCase{"AlignmentOutOfRange", COLUMN("ID=\"1\" TextAlignment=\"7\"")},
-        TMalformedCase{"ElideModeOutOfRange", COLUMN("ID=\"1\" TextElideMode=\"-1\"")},
-        TMalformedCase{"NotABoolean", COLUMN("ID=\"1\" Visible=\"maybe\"")},
-        TMalformedCase{"NaNWidth", DATA("Width=\"nan\"")},
-        TMalformedCase{"InfiniteWidth", DATA("Width=\"inf\"")},
-        TMalformedCase{"NonNumericWidth", DATA("Width=\"wide\"")},
-        TMalformedCase{"HugeWidth", DATA("Width=\"1e400\"")},
-        TMalformedCase{"VisualIndexOutOfRange", DATA("VisualIndex=\"4\"")},
-        TMalformedCase{"NegativeVisualIndex", DATA("VisualIndex=\"-1\"")},
-        TMalformedCase{"GroupIndexBelowMinusOne", DATA("GroupIndex=\"-2\"")},
-        TMalformedCase{"GroupIndexOutOfRange", DATA("GroupIndex=\"9\"")},
-        TMalformedCase{"SortOrderOutOfRange", DATA("SortOrder=\"3\"")},
-        TMalformedCase{"BadOption", HEAD "<Vorlan:Misc><Vorlan:Options GroupSummary=\"5\"/></Vorlan:Misc>" TAIL},
+        TMalformedCase{"Empty", "", "no well-formed XML"},
+        TMalformedCase{"Truncated", HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"Fal", "no well-formed XML"},
+        TMalformedCase{"WrongRoot", "<Vorlan:Storage Type=\"layout\" Version=\"1.0\"/>", "root element"},
+        TMalformedCase{"OtherVersion", "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"2.0\"/>", "version"},
+        TMalformedCase{"MissingID", COLUMN("Visible=\"False\""), "element \"Vorlan:Column\" number 2 has no \"ID\""},
+        TMalformedCase{"NonNumericID", COLUMN("ID=\"one\""), "\"Vorlan:Column\" number 2 has ID=\"one\": it must be a whole number"},
+        TMalformedCase{"DuplicateID", COLUMN("ID=\"0\""), "\"Vorlan:Column\" number 2 repeats the \"ID\" 0"},
+        TMalformedCase{"UnknownIconName", COLUMN("ID=\"1\" IconApperance=\"IconSideways\""),
+                       "\"Vorlan:Column\" of column 1 has IconApperance=\"IconSideways\": it must be one of \"IconInvisible\""},
+        TMalformedCase{"AlignmentOutOfRange", COLUMN("ID=\"1\" TextAlignment=\"7\""),
+                       "TextAlignment=\"7\": it must be a whole number from 0 to 2"},
+        TMalformedCase{"ElideModeOutOfRange", COLUMN("ID=\"1\" TextElideMode=\"-1\""), "TextElideMode=\"-1\""},
+        TMalformedCase{"NotABoolean", COLUMN("ID=\"1\" Visible=\"maybe\""), "Visible=\"maybe\": it must be \"True\" or \"False\""},
+        TMalformedCase{"NaNWidth", DATA("Width=\"nan\""), "\"Vorlan:TabularData\" of column 1 has Width=\"nan\": it must be a finite number"},
+        TMalformedCase{"InfiniteWidth", DATA("Width=\"inf\""), "Width=\"inf\""},
+        TMalformedCase{"NonNumericWidth", DATA("Width=\"wide\""), "Width=\"wide\""},
+        TMalformedCase{"HugeWidth", DATA("Width=\"1e400\""), "Width=\"1e400\""},
+        TMalformedCase{"VisualIndexOutOfRange", DATA("VisualIndex=\"4\""), "VisualIndex=\"4\": it must be a whole number from 0 to 3"},
+        TMalformedCase{"NegativeVisualIndex", DATA("VisualIndex=\"-1\""), "VisualIndex=\"-1\""},
+        TMalformedCase{"GroupIndexBelowMinusOne", DATA("GroupIndex=\"-2\""), "GroupIndex=\"-2\": it must be a whole number from -1 to 3"},
+        TMalformedCase{"GroupIndexOutOfRange", DATA("GroupIndex=\"9\""), "GroupIndex=\"9\""},
+        TMalformedCase{"SortOrderOutOfRange", DATA("SortOrder=\"3\""), "SortOrder=\"3\""},
+        TMalformedCase{"BadOption", HEAD "<Vorlan:Misc><Vorlan:Options GroupSummary=\"5\"/></Vorlan:Misc>" TAIL,
+                       "\"Vorlan:Options\" has GroupSummary=\"5\""},
+        TMalformedCase{"ControlCharacterInAnAttributeName", COLUMN("ID=\"1\" Vis\x01" "ible=\"False\""), "no well-formed XML"},
         TMalformedCase{"DeepNesting", HEAD "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
-                                           "</a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a>" TAIL},
+                                           "</a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a>" TAIL,
+                       "nested deeper"},
         TMalformedCase{"EntityDeclaration",
                        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"False\">]>"
                        "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"1.0\"><Vorlan:Columns>"
-                       "<Vorlan:Column ID=\"0\" Visible=\"&e;\"/></Vorlan:Columns></Vorlan:GridStorage>"}),
+                       "<Vorlan:Column ID=\"0\" Visible=\"&e;\"/></Vorlan:Columns></Vorlan:GridStorage>",
+                       "document type declaration"}),
     [](const ::testing::TestParamInfo<TMalformedCase> &Info) { return std::string(Info.param.Name); });

@@ -8,6 +8,7 @@
 #include "KestGridModelController.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
+#include "KestGridTableGroupRows.h"
 #include "KestGridTableQuickRowButton.h"
 #include "KestGridTableRowsLayout.h"
 
@@ -349,6 +350,10 @@ TEST_F(RowsLayout, ThePrinterLayoutKeepsItsRowsAwayFromTheScreenAndNeverFades)
         for (int Index = 0; Index < Printer.PoolSize(); ++Index) {
             EXPECT_EQ(Printer.PoolRow(Index)->GetDataRowGP()->ParentGP(), Printer.FakeParent());
             EXPECT_EQ(Printer.PoolRow(Index)->GetQuickRowButtonGP()->ParentGP(), Printer.FakeParent());
+            // Group rows too: under the screen's rows panel they would show there, and the
+            // panel would free them a second time if it went first.
+            EXPECT_EQ(Printer.PoolRow(Index)->GetGroupRowGP()->ParentGP(), Printer.FakeParent());
+            EXPECT_EQ(Printer.PoolRow(Index)->GetGroupIndentGP()->ParentGP(), Printer.FakeParent());
         }
         EXPECT_EQ(Printer.GetFocusedRow()->GetDataRowGP()->ParentGP(), Printer.FakeParent());
         EXPECT_EQ(Printer.FakeParent()->ParentGP(), nullptr);

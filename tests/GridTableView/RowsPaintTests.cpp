@@ -4,12 +4,21 @@
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestGridEventArgs.h"
 #include "KestGridModelController.h"
+#include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableGroupRows.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
+#include "KestGridAction.h"
+#include "KestGridTableNewRow.h"
+#include "KestResources.h"
+#include "KestStyleManager.h"
+#include "TestSupport.h"
+
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +94,158 @@ TEST_F(RowsPaint, GroupRowsShowCaptionsAndTheirDepthPalette)
     auto *Footer = Grid.View().TableLayout()->TableFooter();
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(2))->GetDisplayText(), QStringLiteral("SUM=660"));
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(1))->GetDisplayText(), QString());
+}
+
+TEST_F(RowsPaint, AGroupByAModelColumnTheViewDoesNotShowPaints)
+{
+    // A program groups through the controller by model column 2, which the view has no
+    // column for: the group rows paint with the model's caption.
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 6; ++Row)
+        Data.push_back({Variant(Row), Variant(Row * 10), Variant(Row / 3)});
+    TTableTestGrid Grid(3, Data);
+    ASSERT_TRUE(Grid.View().RemoveColumn(2));
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    TKestGridModelDataBinding Binding(Controller, 2);
+    Controller->SetGroupOrder(&Binding, 0, SortAscending);
+    Controller->Refresh();
+    ASSERT_TRUE(Controller->IsGrouping());
+    QImage Image;
+    EXPECT_NO_THROW(Image = Grid.Render());
+    const TKestGridTableVirtualRow *Row = Grid.View().GetRowsLayout()->FindVirtualRow(Controller->GetGridRow(0), Group);
+    ASSERT_NE(Row, nullptr);
+    EXPECT_EQ(Grid.View().GetGroupRowText(*Row), Grid.View().ModelColumnCaption(2) + QStringLiteral(": 0"));
+    // The rules must not outlive the binding they name.
+    Controller->ClearGrouping();
+    Controller->Refresh();
+}
+
+// The most any pixel of Area in Image contrasts with Background: what its text reads at.
+double TextContrast(const QImage &Image, const QRect &Area, TAlphaColor Background)
+{
+    double Best = 1;
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            Best = std::max(Best, ContrastRatio(TAlphaColor(Image.pixel(X, Y)), Background));
+    return Best;
+}
+
+QRect SiteRect(const TKestGraphicPrimitive &Primitive, int Inset)
+{
+    const TPoint TopLeft = Primitive.MapToSite(TPoint(Inset, Inset));
+    return QRect(TopLeft.X, TopLeft.Y, Primitive.GetWidth() - 2 * Inset, Primitive.GetHeight() - 2 * Inset);
+}
+
+TEST_F(RowsPaint, TextsThatWouldNotReadOnTheirFillGiveWay)
+{
+    // A dark look: near-black cells whose inactive selection pairs black text with purple,
+    // and a program that colours its footer summaries blue.
+    TTableTestGrid Grid(3, 10);
+    TKestPalette Palette = Grid.View().GetOptions()->GetCellPalette();
+    Palette.SetColor(TKestPalette::Base, 0xFF242424);
+    Palette.SetColor(TKestPalette::AlternateBase, 0xFF242424);
+    Palette.SetColor(TKestPalette::Text, 0xFFE4E4E4);
+    Palette.SetColor(TKestPalette::Highlight, 0xFF800080);
+    Palette.SetColor(TKestPalette::HighlightedText, 0xFF000000);
+    Grid.View().GetOptions()->SetCellPalette(Palette);
+    Grid.Column(1).SetFooterSummary(SummaryCount);
+    Grid.Options().SetFooterSummaryVisible(true);
+    Grid.View().OnSummaryFooterText = [](TKestGridViewBase *, TKestGridSummaryTextEventArgs &Args) {
+        Args.SetTextColor(0xFF0000FF);
+    };
+    Grid.View().SetFocusedRowIndex(2, {}, {eaOtherMouseEvents});
+    const QImage Image = Grid.Render();
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("rows_readable"));
+
+    auto *Footer = Grid.View().TableLayout()->TableFooter();
+    const TKestGraphicPrimitive *Summary = Footer->SummaryGraphic()->CellOf(&Grid.Column(1));
+    ASSERT_NE(Summary, nullptr);
+    EXPECT_GE(TextContrast(Image, SiteRect(*Summary, TKestGridTableSummaryCellGraphic::TextInset + 1), 0xFF242424), 4.5);
+
+    const PKestGridRow Selected = Grid.View().GetModelController()->GetGridRow(2);
+    TKestGraphicPrimitive *Cell = Grid.View().GetRowsLayout()->GetCellGraphic(Selected, 2);
+    if (!Cell)
+        Cell = Grid.View().GetRowsLayout()->GetFocusedRow()->GetCellGraphic(2);
+    ASSERT_NE(Cell, nullptr);
+    EXPECT_GE(TextContrast(Image, SiteRect(*Cell, 2), 0xFF800080), 4.5);
+}
+
+// A book whose branch button draws green, whose flat button background is orange and
+// whose menu items are dark with light text.
+TStyleBookPtr PartsBook()
+{
+    return TStyleBook::LoadFromData(R"({"Elements": [
+        {"StyleName": "treeviewexpanderbuttonstyle", "Class": "Layout", "FixedWidth": 9, "FixedHeight": 9,
+         "Children": [
+            {"StyleName": "background", "Class": "Rectangle", "Fill": "none", "Stroke": "#FF00FF00"},
+            {"StyleName": "minus", "Class": "Rectangle", "Fill": "#FF00FF00", "Margins": [2, 4, 2, 4]},
+            {"StyleName": "plus", "Class": "Rectangle", "Fill": "#FF00FF00", "Margins": [4, 2, 4, 2],
+             "Triggers": {"IsExpanded": "#00000000"}}]},
+        {"StyleName": "speedbuttonstyle", "Class": "Layout", "Children": [
+            {"StyleName": "background", "Class": "Rectangle", "Fill": "#FFFF8000"}]},
+        {"StyleName": "menuitemstyle", "Class": "Layout", "Children": [
+            {"StyleName": "background", "Class": "Rectangle", "Fill": "#FF102030",
+             "Triggers": {"IsMouseOver": "#FF405060"}},
+            {"StyleName": "text", "Class": "Text", "FontColor": "#FFF0F0F0"}]}]})",
+                                    QStringLiteral("parts.json"));
+}
+
+int PixelsOf(const QImage &Image, const TKestGraphicPrimitive &Primitive, QRgb Color)
+{
+    int Count = 0;
+    const QRect Area = SiteRect(Primitive, 0);
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            Count += Image.pixel(X, Y) == Color;
+    return Count;
+}
+
+TEST_F(RowsPaint, TheStyleBookReachesTheBranchButtonTheNewRowPanelAndTheMenus)
+{
+    SetActiveStyleBook(PartsBook());
+    struct TRestore
+    {
+        ~TRestore() { SetActiveStyleBook(nullptr); }
+    } Restore;
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (int Row = 0; Row < 6; ++Row)
+        Data.push_back({Variant(Row / 3), Variant(Row), Variant(Row * 10)});
+    TTableTestGrid Grid(3, Data);
+    Grid.Options().SetNewRowPlace(NewRowTop);
+    Grid.Column(0).SetGroupIndex(0);
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+
+    // The branch button of the second group row: a green box whose bar across shows only
+    // while the group is collapsed.
+    const auto BranchPixels = [&] {
+        const QImage Image = Grid.Render();
+        int Row = Controller->GetGridRowCount() - 1;
+        while (Row > 0 && Controller->GetGridRow(Row)->GetType() != GroupRow)
+            --Row;
+        const TKestGridTableVirtualRow *Virtual = Grid.View().GetRowsLayout()->FindVirtualRow(Controller->GetGridRow(Row), Group);
+        EXPECT_NE(Virtual, nullptr);
+        return Virtual ? PixelsOf(Image, *Virtual->GetGroupRowGP()->BranchButton(), 0xFF00FF00) : 0;
+    };
+    const int Collapsed = BranchPixels();
+    Controller->ExpandAllGroup();
+    Grid.View().CollapseAll();
+    EXPECT_EQ(BranchPixels(), Collapsed);
+    Grid.View().ExpandAll();
+    const int Expanded = BranchPixels();
+    EXPECT_GT(Expanded, 20) << "the box and the minus";
+    EXPECT_GT(Collapsed, Expanded) << "the plus has its bar across";
+
+    const QImage Image = Grid.Render();
+    SaveTestImage(Image, QStringLiteral("rows_style_parts"));
+    const TKestGraphicPrimitive *Panel = Grid.View().TableLayout()->NewRowPanel();
+    ASSERT_TRUE(Panel->GetVisibility());
+    EXPECT_GT(PixelsOf(Image, *Panel, 0xFFFF8000), Panel->GetWidth() * Panel->GetHeight() / 2);
+
+    Grid.View().CreateActions();
+    const std::unique_ptr<QMenu> Menu = BuildGridContextMenu(Grid.View().GetActionList(), &Grid.Grid());
+    EXPECT_EQ(Menu->palette().color(QPalette::Window).rgba(), 0xFF102030u);
+    EXPECT_EQ(Menu->palette().color(QPalette::Highlight).rgba(), 0xFF405060u);
+    EXPECT_EQ(Menu->palette().color(QPalette::Active, QPalette::Text).rgba(), 0xFFF0F0F0u);
 }
 
 TEST_F(RowsPaint, FixedColumnsStayAndTheirSeparatorIsDrawn)

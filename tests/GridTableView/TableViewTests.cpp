@@ -253,6 +253,33 @@ TEST(TableView, FixedKindsMoveColumnsIntoAndOutOfTheirBlocks)
     EXPECT_FALSE(TKestGraphicPrimitive::IsGPFixedX(&Grid.Cell(2)));
 }
 
+TEST(TableView, AHiddenFixedColumnIsUnfixed)
+{
+    // Users hide columns themselves; a hidden column has no shown boundary to leave its
+    // block by, so it keeps its place, or leaves past the block's shown columns.
+    struct TCase
+    {
+        TKestGridColumnFixedKind Kind;
+        bool OtherFixedShown;
+        std::vector<int> Expected;
+    };
+    const TCase Cases[] = {{FixedLeft, false, {1, 0, 2, 3}},
+                           {FixedRight, false, {0, 2, 3, 1}},
+                           {FixedLeft, true, {3, 1, 0, 2}},
+                           {FixedRight, true, {0, 2, 1, 3}}};
+    for (const TCase &Case : Cases) {
+        TTableTestGrid Grid(4);
+        Grid.Column(1).SetFixedKind(Case.Kind);
+        if (Case.OtherFixedShown)
+            Grid.Column(3).SetFixedKind(Case.Kind);
+        Grid.Column(1).SetVisible(false);
+        EXPECT_NO_THROW(Grid.Column(1).SetFixedKind(FixedNone)) << Case.Kind;
+        EXPECT_EQ(Grid.Column(1).GetFixedKind(), FixedNone);
+        EXPECT_EQ(Grid.VisualOrder(), Case.Expected) << Case.Kind << " " << Case.OtherFixedShown;
+        EXPECT_FALSE(TKestGraphicPrimitive::IsGPFixedX(&Grid.Cell(1)));
+    }
+}
+
 TEST(TableColumn, WidthsZoomLimitsAndBestFit)
 {
     TTableTestGrid Grid(2);

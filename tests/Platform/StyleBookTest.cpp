@@ -57,6 +57,10 @@ TEST(StyleBookTest, DefaultStyleAnswersDottedLookupsWithPaletteColours)
         {"headeritemstyle.background", Rectangle, FillOf, QPalette::Button},
         {"expanderstyle.text", Text, FontOf, QPalette::BrightText},
         {"calendarlabelstyle.text", Text, FontOf, QPalette::WindowText},
+        {"treeviewexpanderbuttonstyle.minus", Rectangle, FillOf, QPalette::BrightText},
+        {"treeviewexpanderbuttonstyle.plus", Rectangle, FillOf, QPalette::BrightText},
+        {"menuitemstyle.background", Rectangle, FillOf, QPalette::Window},
+        {"menuitemstyle.text", Text, FontOf, QPalette::WindowText},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);

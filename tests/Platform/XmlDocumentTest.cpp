@@ -10,7 +10,7 @@
 
 namespace {
 
-const TXmlLimits Limits{4096, 4, 8};
+const TXmlLimits Limits{4096, 4, 8, 3};
 
 QByteArray Save(const TXmlDocument &Document)
 {
@@ -18,6 +18,14 @@ QByteArray Save(const TXmlDocument &Document)
     Buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(Document.SaveToStream(Buffer));
     return Buffer.data();
+}
+
+// The text in UTF-16 with a byte order mark.
+QByteArray Utf16(const char *Text)
+{
+    const QString String = QString::fromUtf8(Text);
+    return QByteArray("\xFF\xFE") +
+           QByteArray(reinterpret_cast<const char *>(String.utf16()), String.size() * qsizetype(sizeof(char16_t)));
 }
 
 } // namespace
@@ -91,6 +99,10 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
         {"one level too deep", Deep, "nested deeper than 4 elements"},
         {"one byte too large", "<a>" + QByteArray(4096 - 6, ' ') + "</a>", "larger than 4096 bytes"},
         {"one element too many", "<a>" + QByteArray("<b/>").repeated(8) + "</a>", "more than 8 elements"},
+        {"one attribute too many", R"(<a><b w="1" x='=' y="2" z="3"/></a>)", "more than 3 attributes"},
+        {"a control character in an attribute name", "<a b\x01" "c=\"1\"/>", "no well-formed XML"},
+        {"a delete character in an attribute name", "<a b\x7f=\"1\"/>", "no well-formed XML"},
+        {"too many attributes in UTF-16", Utf16(R"(<a w="1" x="2" y="3" z="4"/>)"), "more than 3 attributes"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -106,8 +118,16 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
         EXPECT_FALSE(Document.LoadFromStream(Buffer, Limits)) << "from a stream";
         EXPECT_EQ(Document.DocumentElement().NodeName(), "Old");
     }
-    // Right at the limits is accepted.
+    // Right at the limits is accepted; markup characters inside values, comments,
+    // processing instructions and character data count for nothing.
     TXmlDocument Document;
+    EXPECT_TRUE(Document.LoadFromData(R"(<?pi a="1" b="2" c="3" d="4"?><a x="a>b=c" y='"=' z="">)"
+                                      R"(<!-- <b/><b/><b/><b/><b/> d="" --><![CDATA[<b/><b/><b/><b/><b/>]]>)"
+                                      R"(= <b/><b/><b/><b/><b/></a>)",
+                                      Limits))
+        << Document.GetErrorText().toStdString();
+    EXPECT_TRUE(Document.LoadFromData(Utf16(R"(<a x="1" y="2" z="3"><b/></a>)"), Limits))
+        << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.LoadFromData("<a><a><a><a/></a></a></a>", Limits)) << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray(4096 - 7, ' ') + "</a>", Limits))
         << Document.GetErrorText().toStdString();

@@ -57,6 +57,8 @@ public:
     bool InsertColumn(int Column, const TModelIndex &Parent) override;
     bool RemoveRows(int Row, int Count, const TModelIndex &Parent) override;
     bool RemoveRow(int Row, const TModelIndex &Parent) override;
+    // The records are fixed: views offer no removal.
+    bool CanRemoveRows(const TModelIndex &) override { return false; }
     bool RemoveColumns(int Column, int Count, const TModelIndex &Parent) override;
     bool RemoveColumn(int Column, const TModelIndex &Parent) override;
     TModelItemFlags GetFlags(const TModelIndex &Index) override;

@@ -61,8 +61,10 @@ private:
 
 const QString TKestCustomDataGrid::LayoutNamespace = QStringLiteral("urn:vorlan:grid-storage");
 // The deepest element of a layout, a column's view data, lies four levels down; a column
-// takes a few hundred bytes, so the size allows tens of thousands of columns.
-const TXmlLimits TKestCustomDataGrid::LayoutLimits{16 * 1024 * 1024, 16};
+// takes a few hundred bytes, so the size allows tens of thousands of columns. A layout
+// element carries at most a handful of attributes and a column at most four elements, so
+// the bounds leave room for 8,192 columns while any file within them reads in a moment.
+const TXmlLimits TKestCustomDataGrid::LayoutLimits{16 * 1024 * 1024, 16, 32768, 16};
 
 // ---------------------------------------------------------------------------------
 // Life cycle and views
@@ -352,7 +354,10 @@ bool TKestCustomDataGrid::LoadLayoutFromStream(QIODevice &Stream)
     if (Root.Attribute(QStringLiteral("Version")) != LayoutVersion)
         return Refuse(QStringLiteral("The grid layout has version \"%1\"; this grid reads version \"%2\".")
                           .arg(Root.Attribute(QStringLiteral("Version")), LayoutVersion));
-    return FView->LoadLayout(Root);
+    if (FView->LoadLayout(Root))
+        return true;
+    const QString Refusal = FView->GetLayoutRefusal();
+    return Refuse(Refusal.isEmpty() ? QStringLiteral("The view refused the layout.") : Refusal);
 }
 
 bool TKestCustomDataGrid::SaveLayoutToFile(const QString &FileName)

@@ -200,14 +200,20 @@ void TKestGridFieldChooserPanel::PaintEvent(TKestPainter &Painter)
     const TKEstGridMetrics *Metrics = GridMetricsOf(FProvider->GetView());
     const QFont TitleFont = CreateTitleFont();
     const int LineHeight = (Metrics ? Metrics->FontHeight(TitleFont) : 0) + Spacing;
-    const TKestPalette &Shade = *GridThemeManagerOf(this).ShadePalette();
+    TKestThemeManager &Theme = GridThemeManagerOf(this);
+    const TKestPalette &Shade = *Theme.ShadePalette();
+    // The texts lie on the popup's face: a shade colour that does not read there gives way.
+    const TBrush &Face = Theme.GetWindowBackgroundBrush();
+    const auto Readable = [&Face](TAlphaColor Color) {
+        return Face.Kind == TBrushKind::Solid ? ReadableTextOn(Face.Color, Color) : ReadableTextOn(Face.Bitmap, Color);
+    };
     if (FShowEmptyMessage) {
         const TRect Client = BoundedRect();
         const TRect R(Client.Left + LineHeight, Client.Top + Spacing, Client.Right - Spacing,
                       Client.Bottom - Spacing);
         if (!R.IsEmpty()) {
             Painter.SetFont(CreateDescriptionFont());
-            Painter.SetTextColor(Shade.GetWindowText());
+            Painter.SetTextColor(Readable(Shade.GetWindowText()));
             Painter.DrawText(R, FProvider->GetDescription(), true, {}, taLeftJustify, taAlignTop,
                              TTextTrimming::None);
         }
@@ -216,7 +222,7 @@ void TKestGridFieldChooserPanel::PaintEvent(TKestPainter &Painter)
     Painter.Save();
     Painter.Rotate(-90);
     Painter.SetFont(TitleFont);
-    Painter.SetTextColor(Shade.GetLight());
+    Painter.SetTextColor(Readable(Shade.GetLight()));
     Painter.DrawText(TRect(-GetHeight(), 0, 0, LineHeight), FProvider->GetTitle(), false, {}, taCenter,
                      taVerticalCenter, TTextTrimming::None);
     Painter.Restore();

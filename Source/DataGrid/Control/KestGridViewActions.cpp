@@ -24,6 +24,7 @@
 #include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
 #include "KestRounding.h"
+#include "KestStyledPrimitive.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ void TKestGridViewBase::CreateActions()
         FActionList.push_back(std::move(Action));
     }
     UpdateActionIcons();
+    UpdateModelActionStates();
 }
 
 TKestAction *TKestGridViewBase::FindActionByID(const TKestGridActionList &ActionList, int ID)
@@ -215,6 +217,7 @@ std::unique_ptr<QMenu> BuildGridContextMenu(const TKestGridActionList &Actions, 
         {FooterAction, GroupFootersAction, DeleteRowAction},
     };
     auto Menu = std::make_unique<QMenu>(Parent);
+    ApplyMenuItemStyle(*Menu, Parent);
     for (size_t G = 0; G < Groups.size(); ++G) {
         bool Added = false;
         for (const TKestGridActionType ID : Groups[G]) {
@@ -254,6 +257,7 @@ void UpdateGridContextMenuStates(TKestGridViewBase &View, const TKestGridColumnB
     Set(SortDescendingAction, Sortable);
     Set(HideColumnAction, Column && View.CanHideColumn(Column));
     Set(GroupByColumnAction, Column && View.CanGroupColumn(Column));
+    View.UpdateModelActionStates();
 }
 
 void TKestGridViewBase::ShowContextMenu(const TPoint &ScreenPosition)
@@ -405,9 +409,21 @@ bool TKestGridViewBase::RemoveRow(int Row)
     return RemoveRows(Row, 1);
 }
 
+bool TKestGridViewBase::CanRemoveRows() const
+{
+    TKestModelAbstract *Model = GetModel();
+    return Model && Model->CanRemoveRows(FModelController->GetParentIndex());
+}
+
+void TKestGridViewBase::UpdateModelActionStates()
+{
+    if (TKestAction *Remove = FindActionByID(FActionList, DeleteRowAction))
+        Remove->setEnabled(CanRemoveRows());
+}
+
 bool TKestGridViewBase::RemoveRows(int Row, int Count)
 {
-    if (IsNewRowEditing() || Count < 1 || !GetRow(Row))
+    if (IsNewRowEditing() || Count < 1 || !GetRow(Row) || !CanRemoveRows())
         return false;
     // Data rows only: a group row stands for no single record. Removing from the
     // highest model row down keeps the numbers of the rows still to remove valid

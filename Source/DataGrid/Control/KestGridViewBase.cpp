@@ -152,6 +152,19 @@ void TKestGridViewBase::DestroyViewGraphics()
     FOptions.reset();
 }
 
+void TKestGridViewBase::SetLayoutLoading(bool Loading)
+{
+    if (Loading)
+        FLayoutRefusal.clear();
+    FLayoutLoading = Loading;
+}
+
+bool TKestGridViewBase::RefuseLayout(const QString &Reason)
+{
+    FLayoutRefusal = Reason;
+    return false;
+}
+
 void TKestGridViewBase::SetOptions(const TKestGridViewOptions &Options)
 {
     FOptions->Assign(Options);
@@ -226,6 +239,7 @@ void TKestGridViewBase::SetModel(TKestModelAbstract *Model, const TModelIndex &P
     // A model the view made over a data source is of no use once it is replaced.
     if (FDataSourceModel && GetModel() != FDataSourceModel.get())
         FDataSourceModel.reset();
+    UpdateModelActionStates();
 }
 
 void TKestGridViewBase::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
@@ -265,6 +279,7 @@ void TKestGridViewBase::SetDataSource(TDataSource *DataSource)
         throw;
     }
     FDataSourceModel = std::move(NewModel);
+    UpdateModelActionStates();
 }
 
 TKestGridFilter *TKestGridViewBase::GetFilter() const
@@ -327,6 +342,16 @@ void TKestGridViewBase::AddColumns()
         SortColumns();
 }
 
+QString TKestGridViewBase::ModelColumnCaption(int ModelColumn) const
+{
+    QString Text = FModelController->GetHeaderData(ModelColumn, TitleRole).ToString();
+    if (Text.isEmpty())
+        Text = FModelController->GetHeaderData(ModelColumn, DisplayRole).ToString();
+    if (Text.isEmpty())
+        Text = QStringLiteral("Column ") + QString::number(ModelColumn);
+    return Text;
+}
+
 TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString &Caption)
 {
     TKestModelAbstract *Model = GetModel();
@@ -334,14 +359,7 @@ TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString
         return nullptr;
     TKestGridColumnBase *Result = nullptr;
     InViewUpdate(*this, [&] {
-        QString Text = Caption;
-        if (Text.isEmpty())
-            Text = FModelController->GetHeaderData(ModelColumn, TitleRole).ToString();
-        if (Text.isEmpty())
-            Text = FModelController->GetHeaderData(ModelColumn, DisplayRole).ToString();
-        if (Text.isEmpty())
-            Text = QStringLiteral("Column ") + QString::number(ModelColumn);
-        FColumnsList.push_back(CreateColumn(ModelColumn, Text));
+        FColumnsList.push_back(CreateColumn(ModelColumn, Caption.isEmpty() ? ModelColumnCaption(ModelColumn) : Caption));
         Result = FColumnsList.back().get();
         Result->AfterCreate();
         MarkColumnsChanged();

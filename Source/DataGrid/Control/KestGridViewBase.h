@@ -186,7 +186,12 @@ public:
     void SetClickHandler(std::unique_ptr<TKestGridCellMouseClickHandler> Handler);
     const EditContext &GetEditContext() const { return FEditContext; }
     bool IsLayoutLoading() const { return FLayoutLoading; }
-    void SetLayoutLoading(bool Loading) { FLayoutLoading = Loading; }
+    // Starting a load forgets the reason of the last refusal.
+    void SetLayoutLoading(bool Loading);
+    // Why the last LoadLayout refused its node (see RefuseLayout); empty when it gave none.
+    const QString &GetLayoutRefusal() const { return FLayoutRefusal; }
+    // For LoadLayout: records Reason as the refusal of the layout being loaded; false.
+    bool RefuseLayout(const QString &Reason);
     const std::vector<std::unique_ptr<TKestGridFieldChooserProviderAbstract>> &GetFieldProviders() const
     {
         return FFieldProviders;
@@ -201,6 +206,9 @@ public:
     TKestGridColumnBase *GetColumnByModelColumn(int ModelColumn) const;
     TKestGridColumnBase *GetColumnByModelColumnName(const QString &Name) const;
     TKestGridColumnBase *GetColumnByDataBinding(const TKestGridModelDataBinding *DataBinding) const;
+    // The model's caption of a model column: its title, else its display text, else
+    // "Column " and its number (a new column's caption when none is given).
+    QString ModelColumnCaption(int ModelColumn) const;
     bool RemoveColumn(int Index);
     void RemoveColumns();
     // The column's model binding; nullptr for none and for columns without one.
@@ -304,8 +312,13 @@ public:
     bool IsFieldChooserVisible() const;
     void ShowFieldChooser();
     void HideFieldChooser();
+    // Whether the model can remove rows at all: without, the "Remove" command is disabled
+    // and RemoveRows does nothing.
+    bool CanRemoveRows() const;
     bool RemoveRow(int Row);
     bool RemoveRows(int Row, int Count);
+    // The enabled states of the commands that depend on the model.
+    void UpdateModelActionStates();
     TKestGraphicPrimitive *GetMenuContext() const { return FMenuContext; }
 
     // --- events (sender = the view) --------------------------------------------------
@@ -367,6 +380,7 @@ protected:
     std::unique_ptr<TKestGridViewOptions> FOptions;
     std::unique_ptr<TKestGridFilterDialogAbstract> FFilterDlg;
     bool FLayoutLoading = false;
+    QString FLayoutRefusal;
     TKestGraphicPrimitive *FMenuContext = nullptr; // not owned
     std::unique_ptr<TKestGridViewSelectionHandler> FSelectionHandler;
     std::unique_ptr<TKestGridCellMouseClickHandler> FClickHandler;

@@ -57,6 +57,20 @@ TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind,
     return {};
 }
 
+std::optional<TAlignment> HeaderAlignment(const TKestGridModelDataBinding &Binding)
+{
+    TKestGridModelController *Controller = Binding.GetController();
+    if (!Controller || !Controller->HasModel())
+        return std::nullopt;
+    const Variant Alignment = Controller->GetHeaderData(Binding.GetColumn(), AlignmentRole);
+    if (!Alignment.IsOrdinal())
+        return std::nullopt;
+    const int Value = Alignment.ToInteger();
+    if (Value < taLeftJustify || Value > taCenter)
+        return std::nullopt;
+    return TAlignment(Value);
+}
+
 void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestGridModelDataBinding &Binding)
 {
     TKestGridModelController *Controller = Binding.GetController();
@@ -65,12 +79,8 @@ void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestG
     const int Column = Binding.GetColumn();
     const auto Header = [&](TModelItemDataRole Role) { return Controller->GetHeaderData(Column, Role); };
 
-    const Variant Alignment = Header(AlignmentRole);
-    if (Alignment.IsOrdinal()) {
-        const int Value = Alignment.ToInteger();
-        if (Value >= taLeftJustify && Value <= taCenter)
-            Repository.SetAlignment(TAlignment(Value));
-    }
+    if (const std::optional<TAlignment> Alignment = HeaderAlignment(Binding))
+        Repository.SetAlignment(*Alignment);
     auto *Numeric = dynamic_cast<TKestGridNumericEditorRepository *>(&Repository);
     if (!Numeric)
         return;

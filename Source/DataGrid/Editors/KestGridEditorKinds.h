@@ -20,6 +20,7 @@
 #include "KestGridEditorRepository.h"
 
 #include <cstdint>
+#include <optional>
 
 class TKestGridModelDataBinding;
 
@@ -40,6 +41,10 @@ enum class TKestGridEditorKind : uint8_t {
 // Makes new, not yet initialised repositories of the kind; empty for Custom. Decimals
 // below 0 keep the numeric repository's default.
 TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind, int Decimals = -1);
+
+// The header data of the bound model column in the alignment role, when it is an ordinal
+// alignment; nothing without a model.
+std::optional<TAlignment> HeaderAlignment(const TKestGridModelDataBinding &Binding);
 
 // Takes the header data of the bound model column into the repository: the alignment
 // (when ordinal), and for a numeric repository the currency flag, display format,

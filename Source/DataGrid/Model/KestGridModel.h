@@ -238,6 +238,13 @@ public:
     virtual bool InsertColumn(int Column, const TModelIndex &Parent) = 0;
     virtual bool RemoveRows(int Row, int Count, const TModelIndex &Parent) = 0;
     virtual bool RemoveRow(int Row, const TModelIndex &Parent) = 0;
+    // False for a model that never removes rows of Parent, so that views offer no removal;
+    // RemoveRows may still fail for a row (GetLastError tells why).
+    virtual bool CanRemoveRows(const TModelIndex &Parent)
+    {
+        (void)Parent;
+        return true;
+    }
     virtual bool RemoveColumns(int Column, int Count, const TModelIndex &Parent) = 0;
     virtual bool RemoveColumn(int Column, const TModelIndex &Parent) = 0;
     virtual TModelItemFlags GetFlags(const TModelIndex &Index) = 0;

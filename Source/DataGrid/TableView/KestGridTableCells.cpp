@@ -230,10 +230,15 @@ void TKestGridTableCellGraphic::InitEditorOption(TKestGridEditorStyleOption &Opt
                                  Selected, FEditorRepository && FEditorRepository->GetEnabled(),
                                  FRowLayoutItem->GetFocused(), WidgetRect());
     // A decorated selection keeps a light decoration under the text, so selected text is
-    // written in a colour that reads on it, not in the one meant for the Highlight fill.
+    // written in a colour that reads on it, not in the one meant for the Highlight fill. A
+    // plain selection's text gives way where the style's does not read on the fill (the
+    // inactive selection of some styles pairs black text with a dark fill).
     if (Selected && FView->TableOptions()->GetDecorateSelection()) {
         const QImage Decor = FView->GetGrid() ? FView->GetGrid()->GetThemeManager()->SelectedDecorBitmap() : QImage();
         Option.Palette.SetColor(TKestPalette::HighlightedText, ReadableTextOn(Decor, Option.Palette.GetText()));
+    } else if (Selected) {
+        Option.Palette.SetColor(TKestPalette::HighlightedText,
+                                ReadableTextOn(Option.Palette.GetHighlight(), Option.Palette.GetHighlightedText()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "KestAssert.h"
 #include "KestDataGrid.h"
 #include "KestGridContracts.h"
+#include "KestGridEditorKinds.h"
 #include "KestGridFilter.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridMetrics.h"
@@ -371,6 +372,11 @@ TKestGridEditorRepositoryAbstract *TKestGridTableColumn::GetEditorRepository() c
     if (!FEditorRepository) {
         auto *Self = const_cast<TKestGridTableColumn *>(this);
         Self->ReplaceEditorRepository(GetTableView()->CreateColumnEditorRepository(*Self));
+        // The model's header alignment came with the new repository: the column's header
+        // and texts take it too (set only now: setting it asks for the repository).
+        if (FEditorRepository)
+            if (const std::optional<TAlignment> Alignment = HeaderAlignment(*FDataBinding))
+                Self->SetTextAlignment(*Alignment);
     }
     return FEditorRepository.get();
 }

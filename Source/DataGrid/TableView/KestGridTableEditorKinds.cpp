@@ -145,8 +145,8 @@ std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateEditorRepositoryByKind(
     if (Binding && !Request.Choice.KeepSummaries)
         Binding->SetSupportedSummaryTypes(Request.Choice.Summaries);
     Repository->Initialize(&View, Binding);
-    // The column's own text alignment is left alone here: setting it asks the column for
-    // the repository that is being made.
+    // The column takes the header alignment once it holds the repository (see
+    // TKestGridTableColumn::GetEditorRepository): setting it asks for the repository.
     if (Binding)
         ApplyHeaderData(*Repository, *Binding);
     return Repository;

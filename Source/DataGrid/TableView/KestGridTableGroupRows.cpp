@@ -7,9 +7,12 @@
 #include "KestGridTableView.h"
 #include "KestGridThemeManager.h"
 #include "KestPainter.h"
+#include "KestRounding.h"
+#include "KestResources.h"
 #include "KestTextRoutines.h"
 
 #include <QColor>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -32,10 +35,13 @@ bool IsOutlookStyle(const TKestGridTableView *View)
 
 TKestGridTableGroupBranchButton::TKestGridTableGroupBranchButton(TKestGraphicPrimitive *Parent,
                                                                  TKestGridTableVirtualRow *Row)
-    : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FRow(Row)
+    : TKestStyledGraphicPrimitive(Parent->GraphicControl(), Parent), FRow(Row),
+      FPlusBitmap(LoadDataGridBitmap(QStringLiteral("gridoffice11plus_png"))),
+      FMinusBitmap(LoadDataGridBitmap(QStringLiteral("gridoffice11minus_png")))
 {
     SetID(TKestGridHitInfo::hitGroupBranchButton);
     SetZIndex(DefaultZIndex);
+    SetStyleName(QStringLiteral("treeviewexpanderbuttonstyle"));
 }
 
 bool TKestGridTableGroupBranchButton::IsRowExpanded() const
@@ -50,7 +56,52 @@ void TKestGridTableGroupBranchButton::SetRowExpanded(bool Value)
         Row->SetExpanded(Value);
 }
 
+void TKestGridTableGroupBranchButton::UpdateWidget()
+{
+    StyledControl()->SetIsExpanded(IsRowExpanded());
+    TKestStyledGraphicPrimitive::UpdateWidget();
+}
+
 void TKestGridTableGroupBranchButton::PaintEvent(TKestPainter &Painter)
+{
+    // The embedded control's share only (style lookup, the expanded trigger); the sign is
+    // drawn here, centred at its own size.
+    TKestEmbedGraphicPrimitive::PaintEvent(Painter);
+    if (IsOutlookStyle(FRow->GetView()))
+        return PaintOutlookSign(Painter);
+    const TStyleElement *Element = StyledControl()->StyleElement();
+    const QSize Fixed = StyledControl()->GetAdjustSizeValue();
+    if (Element && !Fixed.isEmpty())
+        return PaintStyledSign(Painter, TSize(Fixed.width(), Fixed.height()));
+    PaintDrawnSign(Painter);
+}
+
+void TKestGridTableGroupBranchButton::PaintOutlookSign(TKestPainter &Painter)
+{
+    const QImage &Sign = IsRowExpanded() ? FMinusBitmap : FPlusBitmap;
+    if (Sign.isNull())
+        return;
+    const int Left = Trunc(GetWidth() / 2.0 - Sign.width() / 2.0);
+    const int Top = Trunc(11 + (GetHeight() - 13) / 2.0 - Sign.height() / 2.0);
+    Painter.DrawBitmap(TRect(Left, Top, Left + Sign.width(), Top + Sign.height()), Sign, false, 1.0f);
+}
+
+void TKestGridTableGroupBranchButton::PaintStyledSign(TKestPainter &Painter, TSize Fixed)
+{
+    const float Zoom = FRow->GetView()->GetOptions()->GetZoomFactor();
+    const float Scale = Painter.GetScaleFactor() * Zoom;
+    const TSize Size(RoundHalfEven(Fixed.cx * Scale), RoundHalfEven(Fixed.cy * Scale));
+    const TRect Box = AlignSizeInRect(taCenter, taVerticalCenter, Size, BoundedRect());
+    QPainter &Canvas = Painter.PlatformCanvas();
+    Canvas.save();
+    Canvas.translate(Box.Left, Box.Top);
+    Canvas.scale(Scale, Scale);
+    Canvas.setOpacity(Painter.GetOpacity());
+    StyledControl()->PaintStyle(Canvas, QRectF(0, 0, Fixed.cx, Fixed.cy));
+    Canvas.restore();
+}
+
+void TKestGridTableGroupBranchButton::PaintDrawnSign(TKestPainter &Painter)
 {
     // A boxed plus or minus, drawn in the contrast of the row's background.
     const TRect R = BoundedRect();
@@ -67,8 +118,21 @@ void TKestGridTableGroupBranchButton::PaintEvent(TKestPainter &Painter)
 
 void TKestGridTableGroupBranchButton::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
+    TKestStyledGraphicPrimitive::MouseDownEvent(Pos, Button, Shift);
     if (IsClickTarget(this, Pos, Button, Shift))
         SetRowExpanded(!IsRowExpanded());
+}
+
+void TKestGridTableGroupBranchButton::MouseEnterEvent(const TPoint &Pos)
+{
+    TKestStyledGraphicPrimitive::MouseEnterEvent(Pos);
+    Update();
+}
+
+void TKestGridTableGroupBranchButton::MouseLeaveEvent()
+{
+    TKestStyledGraphicPrimitive::MouseLeaveEvent();
+    Update();
 }
 
 // ---------------------------------------------------------------------------------
@@ -116,7 +180,8 @@ void TKestGridTableGroupRowGraphic::PaintEvent(TKestPainter &Painter)
     const bool Selected = FTableRow->IsRowSelected();
     const bool Outlook = IsOutlookStyle(View);
     const TAlphaColor Background = Selected ? Palette.GetHighlight() : Outlook ? OutlookBackground : Palette.GetDark();
-    const TAlphaColor Text = Selected ? Palette.GetHighlightedText() : Outlook ? OutlookText : Palette.GetBrightText();
+    const TAlphaColor Text = ReadableTextOn(
+        Background, Selected ? Palette.GetHighlightedText() : Outlook ? OutlookText : Palette.GetBrightText());
     FBranchButon->SetBgColor(Background);
     const TRect R = BoundedRect();
     Painter.FillRect(TRect(0, 0, GetWidth(), GetHeight()), Background);

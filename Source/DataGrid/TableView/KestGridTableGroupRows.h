@@ -2,13 +2,21 @@
 
 // The group side of a virtual row: the group row band (branch button, "Caption: value"),
 // and the indent left of every row inside a group, one coloured block per level.
+//
+// The branch button is the style book's "treeviewexpanderbuttonstyle" (its expanded
+// trigger follows the group), drawn at the element's fixed size times the zoom, centred;
+// a book without that element gets a drawn boxed plus or minus. The Outlook group style
+// shows its plus and minus images instead.
 
 #include "KestGraphicPrimitive.h"
 #include "KestGridPrimitiveAccess.h"
+#include "KestStyledPrimitive.h"
+
+#include <QImage>
 
 class TKestGridTableVirtualRow;
 
-class TKestGridTableGroupBranchButton : public TKestGraphicPrimitive
+class TKestGridTableGroupBranchButton : public TKestStyledGraphicPrimitive
 {
 public:
     static constexpr int DefaultZIndex = 75;
@@ -17,14 +25,23 @@ public:
     TKestGridTableGroupBranchButton(TKestGraphicPrimitive *Parent, TKestGridTableVirtualRow *Row);
     void PaintEvent(TKestPainter &Painter) override;
     void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
+    void MouseEnterEvent(const TPoint &Pos) override;
+    void MouseLeaveEvent() override;
+    void UpdateWidget() override;
 
     bool IsRowExpanded() const;
     void SetRowExpanded(bool Value);
     void SetBgColor(TAlphaColor Color) { FBgColor = Color; }
 
 private:
+    void PaintOutlookSign(TKestPainter &Painter);
+    void PaintStyledSign(TKestPainter &Painter, TSize Fixed);
+    void PaintDrawnSign(TKestPainter &Painter);
+
     TKestGridTableVirtualRow *FRow; // not owned
     TAlphaColor FBgColor = 0xFFFFFFFF;
+    QImage FPlusBitmap;
+    QImage FMinusBitmap;
 };
 
 class TKestGridTableGroupRowGraphic : public TKestGraphicPrimitive, public TKestGridRowAccess

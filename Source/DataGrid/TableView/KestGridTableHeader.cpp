@@ -589,6 +589,12 @@ void TKestGridTableHeaderGraphic::UpdateLayout()
     SetHeight(G + Size.cy);
 }
 
+bool TKestGridTableHeaderGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)
+{
+    TKestGridViewGraphic *Layout = FView->GetLayout();
+    return Layout && Layout->AcceptsDrop(MapToSite(Pos) - Layout->MapToSite(TPoint(0, 0)), DragObject);
+}
+
 TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
 {
     UpdateQuickButtonSize();

@@ -156,6 +156,9 @@ public:
     ~TKestGridTableHeaderGraphic() override;
 
     void UpdateLayout() override;
+    // The header's empty column area is the view's: the view graphic decides a drop there
+    // (it takes a column only when no column shows).
+    bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
 
     virtual void ColumnCreated(TKestGridColumnBase *Column);
     virtual void ColumnDestroying(TKestGridColumnBase *Column);

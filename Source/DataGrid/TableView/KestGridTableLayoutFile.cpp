@@ -12,9 +12,13 @@
 // it restores several sorted columns in ID order.
 //
 // Loading reads and checks the whole file into a plan first (any bad value refuses the
-// file with the view untouched), then applies the plan in one update of the view, so the
-// controller regroups and re-sorts once. Visual and group positions are applied in
-// ascending target position, which restores any saved order whatever the current one.
+// file with the view untouched, GetLayoutRefusal naming the element, the column and the
+// attribute), then applies the plan in one update of the view, so the controller regroups
+// and re-sorts once. Visual and group positions are applied in ascending target position,
+// which restores any saved order whatever the current one; a visual position is taken
+// within the column's own fixed block. Widths are applied in visual order and, with
+// automatic widths, stretched once at the end, so each is checked against the widths the
+// file gives the columns before it.
 
 #include "KestGridTableView.h"
 
@@ -27,6 +31,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -58,11 +64,17 @@ QString WidthText(float Width)
     return QString::fromLatin1(Buffer, int(Result.ptr - Buffer));
 }
 
-// Reads attributes of one element; the first bad value marks the reader failed.
+// Reads attributes of one element. The first bad value refuses the layout: Error takes a
+// message naming the element, its column and the attribute, and what the value must be.
 class TAttributeReader
 {
 public:
-    TAttributeReader(const TXmlNode &Element, bool &Failed) : FElement(Element), FFailed(Failed) {}
+    // Element may be a null node (a missing element reads as empty); Where names it in
+    // messages, for example "\"Vorlan:TabularData\" of column 3".
+    TAttributeReader(const TXmlNode &Element, QString Where, QString &Error)
+        : FElement(Element), FWhere(std::move(Where)), FError(Error)
+    {
+    }
 
     std::optional<int> Integer(const QString &Name, int Min, int Max) const
     {
@@ -71,7 +83,8 @@ public:
         bool Ok = false;
         const int Value = FElement.Attribute(Name).trimmed().toInt(&Ok);
         if (!Ok || Value < Min || Value > Max)
-            return Fail<int>();
+            return Fail<int>(Name, Max < Min ? QStringLiteral("no value fits, as there is nothing to place")
+                                             : QStringLiteral("it must be a whole number from %1 to %2").arg(Min).arg(Max));
         return Value;
     }
     std::optional<bool> Boolean(const QString &Name) const
@@ -83,7 +96,7 @@ public:
             return true;
         if (Text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
             return false;
-        return Fail<bool>();
+        return Fail<bool>(Name, QStringLiteral("it must be \"True\" or \"False\""));
     }
     // Finite numbers only: "nan" and "inf" are no widths.
     std::optional<float> Number(const QString &Name) const
@@ -95,7 +108,7 @@ public:
         const auto Result = std::from_chars(Text.constData(), Text.constData() + Text.size(), Value);
         if (Text.isEmpty() || Result.ec != std::errc() || Result.ptr != Text.constData() + Text.size() ||
             !std::isfinite(Value))
-            return Fail<float>();
+            return Fail<float>(Name, QStringLiteral("it must be a finite number written with a '.'"));
         return Value;
     }
     std::optional<TKestIconApperance> Icon(const QString &Name) const
@@ -103,37 +116,65 @@ public:
         if (!FElement.HasAttribute(Name))
             return std::nullopt;
         const QString Text = FElement.Attribute(Name);
-        for (const auto &[Key, Value] : IconNames())
+        QStringList Known;
+        for (const auto &[Key, Value] : IconNames()) {
             if (Key == Text)
                 return Value;
-        return Fail<TKestIconApperance>();
+            Known.append(QLatin1Char('"') + Key + QLatin1Char('"'));
+        }
+        return Fail<TKestIconApperance>(Name, QStringLiteral("it must be one of ") + Known.join(QStringLiteral(", ")));
     }
+    bool Failed() const { return !FError.isEmpty(); }
 
 private:
     template <typename T>
-    std::optional<T> Fail() const
+    std::optional<T> Fail(const QString &Name, const QString &Rule) const
     {
-        FFailed = true;
+        if (FError.isEmpty())
+            FError = QStringLiteral("The layout element %1 has %2=\"%3\": %4.")
+                         .arg(FWhere, Name, FElement.Attribute(Name), Rule);
         return std::nullopt;
     }
 
     TXmlNode FElement;
-    bool &FFailed;
+    QString FWhere;
+    QString &FError;
 };
 
-struct TColumnPlan
+QString ColumnElementName(int ID)
 {
-    TKestGridTableColumn *Column = nullptr;
-    int ID = -1;
+    return QStringLiteral("\"%1\" of column %2").arg(ColumnName).arg(ID);
+}
+
+QString TabularElementName(int ID)
+{
+    return QStringLiteral("\"%1\" of column %2").arg(TabularName).arg(ID);
+}
+
+// The attributes of a column or band element.
+struct TColumnBasePlan
+{
     std::optional<TKestIconApperance> Icon;
     std::optional<int> TextAlignment;
     std::optional<int> ElideMode;
     std::optional<bool> Visible;
+};
+
+// A column's tabular data.
+struct TTabularPlan
+{
     std::optional<int> VisualIndex;
     std::optional<float> Width;
     std::optional<int> SortOrder;
     std::optional<int> GroupIndex;
     std::optional<int> SortIndex;
+};
+
+struct TColumnPlan
+{
+    TKestGridTableColumn *Column = nullptr;
+    TColumnBasePlan Base;
+    TTabularPlan Data;
 };
 
 struct TOptionsPlan
@@ -142,6 +183,125 @@ struct TOptionsPlan
     std::optional<bool> FooterSummary;
     std::optional<int> GroupSummary;
 };
+
+TColumnBasePlan ReadColumnBase(const TAttributeReader &Reader)
+{
+    TColumnBasePlan Plan;
+    Plan.Icon = Reader.Icon(QStringLiteral("IconApperance"));
+    Plan.TextAlignment = Reader.Integer(QStringLiteral("TextAlignment"), 0, 2);
+    Plan.ElideMode = Reader.Integer(QStringLiteral("TextElideMode"), 0, 3);
+    Plan.Visible = Reader.Boolean(QStringLiteral("Visible"));
+    return Plan;
+}
+
+TTabularPlan ReadTabularData(const TAttributeReader &Reader, const TKestGridTableView &View)
+{
+    TTabularPlan Plan;
+    Plan.VisualIndex = Reader.Integer(QStringLiteral("VisualIndex"), 0, View.GetMaxVisualIndex());
+    Plan.Width = Reader.Number(QStringLiteral("Width"));
+    Plan.SortOrder = Reader.Integer(QStringLiteral("SortOrder"), 0, 2);
+    Plan.GroupIndex = Reader.Integer(QStringLiteral("GroupIndex"), -1, View.GetColumnCount() - 1);
+    Plan.SortIndex = Reader.Integer(QStringLiteral("SortIndex"), 0, std::numeric_limits<int>::max());
+    return Plan;
+}
+
+void ApplyColumnBase(TKestGridColumnBase *Column, const TColumnBasePlan &Plan)
+{
+    if (Plan.Icon)
+        Column->SetIconApperance(*Plan.Icon);
+    if (Plan.TextAlignment)
+        Column->SetTextAlignment(TAlignment(*Plan.TextAlignment));
+    if (Plan.ElideMode)
+        Column->SetTextElideMode(TKestTextElideMode(*Plan.ElideMode));
+    if (Plan.Visible && *Plan.Visible != Column->IsVisible())
+        Column->SetVisible(*Plan.Visible);
+}
+
+// The plans in ascending order of Key; plans without it are left out.
+template <typename TKey>
+std::vector<const TColumnPlan *> PlansBy(const std::vector<TColumnPlan> &Plans, TKey Key)
+{
+    std::vector<const TColumnPlan *> Order;
+    for (const TColumnPlan &Plan : Plans)
+        if (Key(Plan))
+            Order.push_back(&Plan);
+    std::stable_sort(Order.begin(), Order.end(), [&Key](const TColumnPlan *A, const TColumnPlan *B) {
+        return *Key(*A) < *Key(*B);
+    });
+    return Order;
+}
+
+// Ascending target positions, so every column placed earlier keeps its place. Each column
+// takes its position within its own fixed block, as a drag would give it: a layout saved
+// with other fixed columns never splits a block.
+void ApplyVisualIndexes(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
+{
+    View.GatherFixedBlocks();
+    // A load changes no fixed kind: each block's range stays as it is now.
+    std::map<TKestGridColumnFixedKind, std::pair<int, int>> Blocks;
+    for (const TColumnPlan &Plan : Plans)
+        if (const auto [It, Added] = Blocks.try_emplace(Plan.Column->GetFixedKind()); Added)
+            View.GetFixedBlockRange(Plan.Column, It->second.first, It->second.second);
+    for (const TColumnPlan *Plan : PlansBy(Plans, [](const TColumnPlan &P) { return P.Data.VisualIndex; })) {
+        const auto [First, Last] = Blocks.at(Plan->Column->GetFixedKind());
+        const int Target = std::clamp(*Plan->Data.VisualIndex, First, Last);
+        if (Target != View.GetColumnVisualIndex(Plan->Column))
+            View.SetColumnVisualIndex(Plan->Column, Target);
+    }
+}
+
+// In visual order, so that with automatic widths each width is checked against the room
+// the file's widths of the columns before it leave (SetWidth ignores a width outside the
+// column's limits).
+void ApplyWidths(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
+{
+    std::unordered_map<const TKestGridColumnBase *, int> Visual;
+    for (const TKestGridColumnBase *Column : View.GetColumnVisualIndexies())
+        Visual.emplace(Column, int(Visual.size()));
+    std::vector<std::pair<int, const TColumnPlan *>> Order;
+    for (const TColumnPlan &Plan : Plans)
+        if (Plan.Data.Width)
+            Order.emplace_back(Visual[Plan.Column], &Plan);
+    std::sort(Order.begin(), Order.end());
+    for (const auto &[Index, Plan] : Order)
+        if (*Plan->Data.Width != Plan->Column->GetWidth())
+            Plan->Column->SetWidth(*Plan->Data.Width);
+}
+
+// Ungroup first, then group in ascending target position.
+void ApplyGrouping(const std::vector<TColumnPlan> &Plans)
+{
+    for (const TColumnPlan &Plan : Plans)
+        if (Plan.Data.GroupIndex && *Plan.Data.GroupIndex == -1 && Plan.Column->GetGroupIndex() != -1)
+            Plan.Column->SetGroupIndex(-1);
+    const auto Target = [](const TColumnPlan &P) {
+        return P.Data.GroupIndex && *P.Data.GroupIndex >= 0 ? P.Data.GroupIndex : std::nullopt;
+    };
+    for (const TColumnPlan *Plan : PlansBy(Plans, Target))
+        if (*Plan->Data.GroupIndex != Plan->Column->GetGroupIndex())
+            Plan->Column->SetGroupIndex(*Plan->Data.GroupIndex);
+}
+
+// The sorted columns of the file are sorted again in their saved priority; a file without
+// priorities sorts them in ID order.
+void ApplySorting(const std::vector<TColumnPlan> &Plans)
+{
+    std::vector<const TColumnPlan *> Order;
+    for (const TColumnPlan &Plan : Plans) {
+        if (!Plan.Data.SortOrder)
+            continue;
+        if (Plan.Column->GetGroupIndex() == -1 && Plan.Column->GetSortOrder() != SortNone)
+            Plan.Column->SetSortOrder(SortNone);
+        if (*Plan.Data.SortOrder != SortNone)
+            Order.push_back(&Plan);
+    }
+    const auto Priority = [](const TColumnPlan *P) { return P->Data.SortIndex.value_or(std::numeric_limits<int>::max()); };
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&Priority](const TColumnPlan *A, const TColumnPlan *B) { return Priority(A) < Priority(B); });
+    for (const TColumnPlan *Plan : Order)
+        if (TKestGridSortOrder(*Plan->Data.SortOrder) != Plan->Column->GetSortOrder())
+            Plan->Column->SetSortOrder(TKestGridSortOrder(*Plan->Data.SortOrder));
+}
 
 // The column's place among the sort rules of the columns that are not grouped (a grouped
 // column sorts by its group rule); -1 for a grouped or unsorted column.
@@ -219,149 +379,96 @@ bool TKestGridTableView::SaveLayout(TXmlNode &Node)
 
 bool TKestGridTableView::LoadColumnBaseLayout(TKestGridColumnBase *Column, const TXmlNode &Node)
 {
-    bool Failed = false;
-    const TAttributeReader Reader(Node, Failed);
-    const auto Icon = Reader.Icon(QStringLiteral("IconApperance"));
-    const auto Alignment = Reader.Integer(QStringLiteral("TextAlignment"), 0, 2);
-    const auto Elide = Reader.Integer(QStringLiteral("TextElideMode"), 0, 3);
-    const auto Visible = Reader.Boolean(QStringLiteral("Visible"));
-    if (Failed)
-        return false;
-    if (Icon)
-        Column->SetIconApperance(*Icon);
-    if (Alignment)
-        Column->SetTextAlignment(TAlignment(*Alignment));
-    if (Elide)
-        Column->SetTextElideMode(TKestTextElideMode(*Elide));
-    if (Visible && *Visible != Column->IsVisible())
-        Column->SetVisible(*Visible);
+    QString Error;
+    const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
+    const TAttributeReader Reader(Node, QStringLiteral("\"%1\" of column %2").arg(Node.NodeName()).arg(Binding ? Binding->GetColumn() : -1),
+                                  Error);
+    const TColumnBasePlan Plan = ReadColumnBase(Reader);
+    if (Reader.Failed())
+        return RefuseLayout(Error);
+    ApplyColumnBase(Column, Plan);
     return true;
 }
 
 // One column's tabular data on its own (the banded view calls it after its band data).
 bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node)
 {
-    bool Failed = false;
-    const TAttributeReader Reader(Node.FirstChild(TabularName), Failed);
-    const auto Visual = Reader.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex());
-    const auto Width = Reader.Number(QStringLiteral("Width"));
-    const auto Sort = Reader.Integer(QStringLiteral("SortOrder"), 0, 2);
-    const auto Group = Reader.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);
-    if (Failed)
-        return false;
+    QString Error;
+    const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
+    const TAttributeReader Reader(Node.FirstChild(TabularName), TabularElementName(Binding ? Binding->GetColumn() : -1),
+                                  Error);
+    const TTabularPlan Plan = ReadTabularData(Reader, *this);
+    if (Reader.Failed())
+        return RefuseLayout(Error);
     auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
     InViewUpdate(*this, [&] {
-        if (Visual && *Visual != GetColumnVisualIndex(Column))
-            SetColumnVisualIndex(Column, *Visual);
-        if (Width && TableColumn && *Width != TableColumn->GetWidth())
-            TableColumn->SetWidth(*Width);
-        if (Sort && TKestGridSortOrder(*Sort) != GetColumnSortOrder(Column))
-            Column->SetSortOrder(TKestGridSortOrder(*Sort));
-        if (Group && *Group != GetColumnGroupIndex(Column))
-            Column->SetGroupIndex(*Group);
+        if (Plan.VisualIndex && *Plan.VisualIndex != GetColumnVisualIndex(Column))
+            SetColumnVisualIndex(Column, *Plan.VisualIndex);
+        if (Plan.Width && TableColumn && *Plan.Width != TableColumn->GetWidth())
+            TableColumn->SetWidth(*Plan.Width);
+        if (Plan.SortOrder && TKestGridSortOrder(*Plan.SortOrder) != GetColumnSortOrder(Column))
+            Column->SetSortOrder(TKestGridSortOrder(*Plan.SortOrder));
+        if (Plan.GroupIndex && *Plan.GroupIndex != GetColumnGroupIndex(Column))
+            Column->SetGroupIndex(*Plan.GroupIndex);
     });
     return true;
 }
 
 bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
 {
-    bool Failed = false;
+    QString Error;
     std::vector<TColumnPlan> Plans;
-    std::map<int, bool> SeenIDs;
+    std::set<int> SeenIDs;
+    int Position = 0;
     const TXmlNode ColumnsNode = Node.FirstChild(ColumnsName);
     for (TXmlNode Item = ColumnsNode.FirstChild(ColumnName); !Item.IsNull(); Item = Item.NextSibling(ColumnName)) {
-        const TAttributeReader Base(Item, Failed);
-        const auto ID = Base.Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
-        if (!ID || SeenIDs.count(*ID))
-            return false;
-        SeenIDs[*ID] = true;
+        ++Position;
+        const QString Unnamed = QStringLiteral("\"%1\" number %2").arg(ColumnName).arg(Position);
+        if (!Item.HasAttribute(QStringLiteral("ID")))
+            return RefuseLayout(QStringLiteral("The layout element %1 has no \"ID\".").arg(Unnamed));
+        const auto ID = TAttributeReader(Item, Unnamed, Error).Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
+        if (!ID)
+            return RefuseLayout(Error);
+        if (!SeenIDs.insert(*ID).second)
+            return RefuseLayout(QStringLiteral("The layout element %1 repeats the \"ID\" %2 of an earlier column.")
+                                    .arg(Unnamed)
+                                    .arg(*ID));
         TColumnPlan Plan;
-        Plan.ID = *ID;
         Plan.Column = dynamic_cast<TKestGridTableColumn *>(GetColumnByModelColumn(*ID));
-        Plan.Icon = Base.Icon(QStringLiteral("IconApperance"));
-        Plan.TextAlignment = Base.Integer(QStringLiteral("TextAlignment"), 0, 2);
-        Plan.ElideMode = Base.Integer(QStringLiteral("TextElideMode"), 0, 3);
-        Plan.Visible = Base.Boolean(QStringLiteral("Visible"));
-        const TAttributeReader Data(Item.FirstChild(TabularName), Failed);
-        Plan.VisualIndex = Data.Integer(QStringLiteral("VisualIndex"), 0, GetMaxVisualIndex());
-        Plan.Width = Data.Number(QStringLiteral("Width"));
-        Plan.SortOrder = Data.Integer(QStringLiteral("SortOrder"), 0, 2);
-        Plan.GroupIndex = Data.Integer(QStringLiteral("GroupIndex"), -1, GetColumnCount() - 1);
-        Plan.SortIndex = Data.Integer(QStringLiteral("SortIndex"), 0, std::numeric_limits<int>::max());
-        if (Failed)
-            return false;
+        Plan.Base = ReadColumnBase(TAttributeReader(Item, ColumnElementName(*ID), Error));
+        Plan.Data = ReadTabularData(TAttributeReader(Item.FirstChild(TabularName), TabularElementName(*ID), Error), *this);
+        if (!Error.isEmpty())
+            return RefuseLayout(Error);
         // A column the view does not have is skipped.
         if (Plan.Column)
             Plans.push_back(Plan);
     }
     TOptionsPlan Options;
-    const TAttributeReader OptionsReader(Node.FirstChild(MiscName).FirstChild(OptionsName), Failed);
+    const TAttributeReader OptionsReader(Node.FirstChild(MiscName).FirstChild(OptionsName),
+                                         QStringLiteral("\"%1\"").arg(OptionsName), Error);
     Options.GroupsHeader = OptionsReader.Boolean(QStringLiteral("GroupsHeader"));
     Options.FooterSummary = OptionsReader.Boolean(QStringLiteral("FooterSummary"));
     Options.GroupSummary = OptionsReader.Integer(QStringLiteral("GroupSummary"), 0, 2);
-    if (Failed)
-        return false;
+    if (OptionsReader.Failed())
+        return RefuseLayout(Error);
 
     InViewUpdate(*this, [&] {
-        for (const TColumnPlan &Plan : Plans) {
-            if (Plan.Icon)
-                Plan.Column->SetIconApperance(*Plan.Icon);
-            if (Plan.TextAlignment)
-                Plan.Column->SetTextAlignment(TAlignment(*Plan.TextAlignment));
-            if (Plan.ElideMode)
-                Plan.Column->SetTextElideMode(TKestTextElideMode(*Plan.ElideMode));
-            if (Plan.Visible && *Plan.Visible != Plan.Column->IsVisible())
-                Plan.Column->SetVisible(*Plan.Visible);
-        }
-        // Ascending target positions: every column placed earlier keeps its place.
-        std::vector<const TColumnPlan *> Order;
         for (const TColumnPlan &Plan : Plans)
-            if (Plan.VisualIndex)
-                Order.push_back(&Plan);
-        std::stable_sort(Order.begin(), Order.end(),
-                         [](const TColumnPlan *A, const TColumnPlan *B) { return *A->VisualIndex < *B->VisualIndex; });
-        for (const TColumnPlan *Plan : Order)
-            if (*Plan->VisualIndex != GetColumnVisualIndex(Plan->Column))
-                SetColumnVisualIndex(Plan->Column, *Plan->VisualIndex);
-        for (const TColumnPlan &Plan : Plans)
-            if (Plan.Width && *Plan.Width != Plan.Column->GetWidth())
-                Plan.Column->SetWidth(*Plan.Width);
-        // Grouping: ungroup first, then group in ascending target position.
-        for (const TColumnPlan &Plan : Plans)
-            if (Plan.GroupIndex && *Plan.GroupIndex == -1 && Plan.Column->GetGroupIndex() != -1)
-                Plan.Column->SetGroupIndex(-1);
-        Order.clear();
-        for (const TColumnPlan &Plan : Plans)
-            if (Plan.GroupIndex && *Plan.GroupIndex >= 0)
-                Order.push_back(&Plan);
-        std::stable_sort(Order.begin(), Order.end(),
-                         [](const TColumnPlan *A, const TColumnPlan *B) { return *A->GroupIndex < *B->GroupIndex; });
-        for (const TColumnPlan *Plan : Order)
-            if (*Plan->GroupIndex != Plan->Column->GetGroupIndex())
-                Plan->Column->SetGroupIndex(*Plan->GroupIndex);
-        // Sorting: the sorted columns of the file are sorted again in their saved priority.
-        Order.clear();
-        for (const TColumnPlan &Plan : Plans) {
-            if (!Plan.SortOrder)
-                continue;
-            if (Plan.Column->GetGroupIndex() == -1 && Plan.Column->GetSortOrder() != SortNone)
-                Plan.Column->SetSortOrder(SortNone);
-            if (*Plan.SortOrder != SortNone)
-                Order.push_back(&Plan);
-        }
-        std::stable_sort(Order.begin(), Order.end(), [](const TColumnPlan *A, const TColumnPlan *B) {
-            return A->SortIndex.value_or(std::numeric_limits<int>::max()) <
-                   B->SortIndex.value_or(std::numeric_limits<int>::max());
-        });
-        for (const TColumnPlan *Plan : Order)
-            if (TKestGridSortOrder(*Plan->SortOrder) != Plan->Column->GetSortOrder())
-                Plan->Column->SetSortOrder(TKestGridSortOrder(*Plan->SortOrder));
+            ApplyColumnBase(Plan.Column, Plan.Base);
+        ApplyVisualIndexes(*this, Plans);
+        ApplyWidths(*this, Plans);
+        ApplyGrouping(Plans);
+        ApplySorting(Plans);
         if (Options.GroupsHeader)
             GetOptions()->SetGroupsHeader(*Options.GroupsHeader);
         if (Options.FooterSummary)
             TableOptions()->SetFooterSummaryVisible(*Options.FooterSummary);
         if (Options.GroupSummary)
             TableOptions()->SetGroupSummaryPlace(TKestGridGroupSummaryPlace(*Options.GroupSummary));
+        // Automatic widths stretch once over the file's widths, none of them kept: a layout
+        // saved at the same size gets its widths back exactly.
+        if (TableOptions()->GetColumnAutoWidth())
+            SetChangedColumnVisualIndex(-1);
     });
     return true;
 }

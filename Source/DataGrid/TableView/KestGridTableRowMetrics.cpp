@@ -237,12 +237,15 @@ QString TKestGridTableView::GetGroupRowText(const TKestGridTableVirtualRow &Row)
     const PKestGridRow GridRow = Row.GetGridRow();
     if (!GridRow)
         return QStringLiteral("Empty");
-    const auto *Column = dynamic_cast<const TKestGridTableColumn *>(GetColumnByModelColumn(GridRow->GetGroupColumn()));
-    KEST_ASSERT(Column != nullptr);
     Variant Value;
     GridRow->GetGroupValue(Value);
-    const TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository();
-    return Column->GetCaption() + QStringLiteral(": ") + (Repository ? Repository->ValueToText(Value) : ModelValueToText(Value));
+    // A program may group through the controller by a model column the view does not
+    // show; this runs inside a paint, so the model's caption and text stand in.
+    const int ModelColumn = GridRow->GetGroupColumn();
+    const auto *Column = dynamic_cast<const TKestGridTableColumn *>(GetColumnByModelColumn(ModelColumn));
+    const QString Caption = Column ? Column->GetCaption() : ModelColumnCaption(ModelColumn);
+    const TKestGridEditorRepositoryAbstract *Repository = Column ? Column->GetEditorRepository() : nullptr;
+    return Caption + QStringLiteral(": ") + (Repository ? Repository->ValueToText(Value) : ModelValueToText(Value));
 }
 
 QString TKestGridTableView::FormatSummaryText(const TKestGridEditorRepositoryAbstract *Repository,

@@ -64,7 +64,7 @@ void TKestGridTableVirtualRow::DoCreate(TKestGridTableView *View)
     KEST_ASSERT(!FDataRowGraphic);
     FView = View;
     TKestGraphicPrimitive *Parent = FRowsLayout->GetRowParentGP(*this);
-    TKestGraphicPrimitive *Panel = View->GetLayout()->RowsPanel();
+    TKestGraphicPrimitive *Panel = FRowsLayout->GetGroupParentGP();
     FQuickRowButtonGraphic = new TKestGridTableQuickRowButtonGraphic(Parent, this);
     TKestGraphicPrimitive::SetFixedGPX(FQuickRowButtonGraphic, true);
     TKestGraphicPrimitive::SetFixedGPY(FQuickRowButtonGraphic, true);
@@ -397,6 +397,11 @@ TKestGraphicPrimitive *TKestGridPrinterRowsLayout::GetRowParentGP(const TKestGri
     return FFakeparent.get();
 }
 
+TKestGraphicPrimitive *TKestGridPrinterRowsLayout::GetGroupParentGP() const
+{
+    return FFakeparent.get();
+}
+
 void TKestGridVirtualRowsLayout::Initialize()
 {
     if (FFocusedRowLayoutItem)
@@ -454,6 +459,11 @@ void TKestGridVirtualRowsLayout::RepaintSelection(const TKestGridSelection &Sele
 bool TKestGridVirtualRowsLayout::GetFastScrollEffect() const
 {
     return FView->TableOptions()->GetFastScrollEffect();
+}
+
+TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetGroupParentGP() const
+{
+    return FView->GetLayout()->RowsPanel();
 }
 
 TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetRowParentGP(const TKestGridTableVirtualRow &Row) const

@@ -138,6 +138,8 @@ public:
     void RepaintSelection(const TKestGridSelection &Selection, const TKestGridSelection &OldSelection) override;
     virtual bool GetFastScrollEffect() const;
     virtual TKestGraphicPrimitive *GetRowParentGP(const TKestGridTableVirtualRow &Row) const;
+    // The parent of the rows' group row and group indent graphics: the rows panel.
+    virtual TKestGraphicPrimitive *GetGroupParentGP() const;
 
     // --- the pass ----------------------------------------------------------------------
     // The whole rows pass of the view's UpdateRows.
@@ -263,8 +265,9 @@ private:
     int FBottomFrozenRowsHeight = 0;
 };
 
-// The rows of a view laid out away from the screen: every row's graphics go under a
-// scrollable primitive of the grid control that has no parent, and nothing fades.
+// The rows of a view laid out away from the screen: every row's graphics, group rows
+// included, go under a scrollable primitive of the grid control that has no parent, and
+// nothing fades.
 class TKestGridPrinterRowsLayout : public TKestGridVirtualRowsLayout
 {
 public:
@@ -273,6 +276,9 @@ public:
 
     bool GetFastScrollEffect() const override { return false; }
     TKestGraphicPrimitive *GetRowParentGP(const TKestGridTableVirtualRow &Row) const override;
+    // The group graphics too: under the screen's rows panel they would show there, and
+    // that panel would free them a second time when it went first.
+    TKestGraphicPrimitive *GetGroupParentGP() const override;
     TKestGraphicPrimitive *FakeParent() const { return FFakeparent.get(); }
 
 private:

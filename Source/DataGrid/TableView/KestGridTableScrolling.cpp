@@ -18,6 +18,7 @@
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
+#include "KestGridTableDragObjects.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableNewRow.h"
 #include "KestGridTableRowsLayout.h"
@@ -333,7 +334,7 @@ void TKestGridTableViewGraphic::DeferredRowsUpdate()
 }
 
 // ---------------------------------------------------------------------------------
-// Keys and the context menu
+// Keys, the context menu and drops
 
 void TKestGridTableViewGraphic::KeyDownEvent(uint16_t &Key, char16_t &KeyChar, TShiftState Shift)
 {
@@ -346,6 +347,14 @@ void TKestGridTableViewGraphic::ContextMenuEvent(const TPoint &, const TPoint &S
     TKestGridTableView *View = TableView();
     if (View && View->TableOptions()->IsMainMenuEnabled())
         View->ShowContextMenu(ScreenPos);
+}
+
+// Where the view itself is under the pointer (no column shows), a column drop shows the
+// dragged column there.
+bool TKestGridTableViewGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)
+{
+    auto *ColumnDrag = dynamic_cast<TKestGridTableDragColumnObject *>(DragObject);
+    return ColumnDrag && ColumnDrag->CheckDropColumnTarget(Pos, nullptr, nullptr);
 }
 
 // =================================================================================

@@ -8,6 +8,7 @@
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableView.h"
 #include "KestResources.h"
+#include "KestStyledPrimitive.h"
 
 #include <QIcon>
 #include <QKeySequence>
@@ -73,6 +74,7 @@ std::unique_ptr<QMenu> BuildSummaryMenu(TKestGridTableView &View, TKestGridTable
     const TKestGridModelDataBinding *Binding = View.GetDataBinding(Cell.GetColumn());
     const TKestGridSummaryTypes Supported = Binding ? Binding->GetSupportedSummaryTypes() : TKestGridSummaryTypes();
     auto Menu = std::make_unique<QMenu>(Parent);
+    ApplyMenuItemStyle(*Menu, Parent);
     for (const TSummaryEntry &Entry : SummaryEntries) {
         QAction *Action = Actions.at(int(Entry.Type)).get();
         Action->setChecked(Entry.Type == Current);

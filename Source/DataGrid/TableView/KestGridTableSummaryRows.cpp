@@ -11,6 +11,7 @@
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 #include "KestPainter.h"
+#include "KestResources.h"
 #include "KestRounding.h"
 #include "KestTextRoutines.h"
 
@@ -109,7 +110,8 @@ void TKestGridTableSummaryCellGraphic::PaintEvent(TKestPainter &Painter)
     QFont Font = FRow->GetView()->GetOptions()->GetCellFont();
     ScaleFontSize(Font, FRow->GetView()->GetOptions()->GetZoomFactor());
     Painter.SetFont(Font);
-    Painter.SetTextColor(FPalette.GetText());
+    // A program's text colour gives way where it does not read on the box.
+    Painter.SetTextColor(ReadableTextOn(FPalette.GetBase(), FPalette.GetText()));
     const TRect TextRect(R.Left + 2, R.Top, R.Right - 2, R.Bottom);
     DrawTextInRect(Painter, Text, TextRect, FTextAlignment, taVerticalCenter, false);
 }

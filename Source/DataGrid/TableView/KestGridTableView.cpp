@@ -190,9 +190,15 @@ void TKestGridTableView::UpdateRows(bool ForceUpdateLayout)
 
 void TKestGridTableView::TextAlignmentChanged(TKestGridColumnBase *ColumnBase)
 {
-    if (auto *Column = dynamic_cast<TKestGridTableColumn *>(ColumnBase))
-        if (TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository())
-            Repository->SetAlignment(Column->GetTextAlignment());
+    if (auto *Column = dynamic_cast<TKestGridTableColumn *>(ColumnBase)) {
+        // A repository made just now brings the model's header alignment to the column;
+        // the alignment being set wins over it.
+        const TAlignment Alignment = Column->GetTextAlignment();
+        if (TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository()) {
+            Column->SetTextAlignment(Alignment);
+            Repository->SetAlignment(Alignment);
+        }
+    }
     if (GetLayout())
         GetLayout()->Update();
 }
@@ -525,13 +531,11 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
             Target = LastLeft ? PlaceAfter(LastLeft) : 0;
         else if (Kind == FixedRight)
             Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex();
-        else if (Current == FixedRight) {
-            KEST_ASSERT(FirstRight != nullptr);
+        // A hidden column has no shown boundary to leave its block by: it keeps its place.
+        else if (Current == FixedRight && FirstRight)
             Target = PlaceBefore(FirstRight);
-        } else {
-            KEST_ASSERT(LastLeft != nullptr);
+        else if (Current == FixedLeft && LastLeft)
             Target = PlaceAfter(LastLeft);
-        }
         if (Target != Own)
             SetColumnVisualIndex(Column, Target);
         Column->StoreFixedKind(Kind);
@@ -540,6 +544,37 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         UpdateRowsFixedState(Column);
         MarkColumnsChanged();
     });
+}
+
+void TKestGridTableView::GatherFixedBlocks()
+{
+    const auto KindOf = [this](const TKestGridColumnBase *Column) { return GetColumnFixedKind(AsTableColumn(Column)); };
+    const auto Rank = [&KindOf](const TKestGridColumnBase *Column) {
+        const TKestGridColumnFixedKind Kind = KindOf(Column);
+        return Kind == FixedLeft ? 0 : Kind == FixedNone ? 1 : 2;
+    };
+    const auto InOrder = [&Rank](const TKestGridColumnBase *A, const TKestGridColumnBase *B) { return Rank(A) < Rank(B); };
+    if (std::is_sorted(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), InOrder))
+        return;
+    InViewUpdate(*this, [&] {
+        std::stable_sort(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), InOrder);
+        InvalidateColumnWalk();
+        MarkColumnsChanged();
+    });
+}
+
+void TKestGridTableView::GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const
+{
+    const TKestGridColumnFixedKind Kind = GetColumnFixedKind(AsTableColumn(Column));
+    int Left = 0, Right = 0;
+    for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
+        const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+        Left += ItemKind == FixedLeft;
+        Right += ItemKind == FixedRight;
+    }
+    const int Count = int(FColumnVisualIndexies.size());
+    First = Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right;
+    Last = Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1;
 }
 
 // ---------------------------------------------------------------------------------

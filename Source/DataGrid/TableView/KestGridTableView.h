@@ -179,6 +179,12 @@ public:
     // first / last and for a column not in the list.
     TKestGridColumnBase *GetPrevVisibleColumn(const TKestGridColumnBase *Column) const;
     TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Column) const;
+    // Keeps the left-fixed columns first and the right-fixed ones last in the visual order
+    // (hidden ones included), each block and the columns between in their present order.
+    void GatherFixedBlocks();
+    // The visual indexes that the block of Column's fixed kind spans once the blocks are
+    // gathered; a column takes a place in its own block only, as a drag gives it.
+    void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
     // Ignores a width equal to the current one or outside the column's limits.
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep

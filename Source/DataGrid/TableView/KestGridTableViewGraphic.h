@@ -53,6 +53,9 @@ public:
     void ScrollYChanged(int Value) override;
     void KeyDownEvent(uint16_t &Key, char16_t &KeyChar, TShiftState Shift) override;
     void ContextMenuEvent(const TPoint &Pos, const TPoint &ScreenPos) override;
+    // A column drag decides (CheckDropColumnTarget without a target column); anything
+    // else is refused.
+    bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
     // Sums the heights of the top and of the bottom frozen rows for the rows layout.
     void CalculateFrozenRowsGeometry();
     // Places the footer, the new-row panel, the rows panel and the frozen delimiters.
