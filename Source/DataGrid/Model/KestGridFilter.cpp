@@ -313,12 +313,9 @@ bool TKestGridFilterValueCondition::ReadValue(int ModelRow, Variant &Value)
     return FFilter->GetController()->GetModelValue(FModelColumn, ModelRow, FRole, Value);
 }
 
-bool TKestGridFilterValueCondition::Contains(const Variant &Value) const
+bool TKestGridFilterValueCondition::ContainsNonText(const Variant &Value) const
 {
     // A database NULL is as blank as a value that was never assigned or an empty text.
-    // A text equals only a text: it is looked up among the texts of the set alone.
-    if (const QString *Text = Value.StringIf())
-        return Text->isEmpty() ? FHasBlank : FTextKeys.Contains(*Text);
     if (Value.IsEmptyOrNull())
         return FHasBlank;
     return FValueSet.contains(Value);

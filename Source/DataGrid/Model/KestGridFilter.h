@@ -149,7 +149,15 @@ public:
 private:
     bool ReadValue(int ModelRow, Variant &Value);
     bool Holds(const Variant &Value);
-    bool Contains(const Variant &Value) const;
+    // Inline for a pass over a text column: a text equals only a text, so it is looked up
+    // among the set's texts alone; an empty one is a blank.
+    bool Contains(const Variant &Value) const
+    {
+        if (const QString *Text = Value.StringIf())
+            return Text->isEmpty() ? FHasBlank : FTextKeys.Contains(*Text);
+        return ContainsNonText(Value);
+    }
+    bool ContainsNonText(const Variant &Value) const;
     bool MatchesAll(const Variant &Value) const;
     bool MatchesLike(const Variant &Value);
     bool MatchesPatterns(const QString &Text) const;
