@@ -3,6 +3,8 @@
 
 #include "TableTestGrid.h"
 
+#include "RowSpanTableView.h"
+
 #include "KestGridFieldChooser.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridModelController.h"
@@ -16,29 +18,6 @@
 #include <map>
 
 namespace {
-
-// A press, a move of more than the drag threshold and a release, through the control.
-void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To)
-{
-    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
-    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
-    const TPoint Middle((From.X + To.X) / 2, (From.Y + To.Y) / 2 + 1);
-    Control.MouseMove(TShiftState(), float(Middle.X), float(Middle.Y));
-    Control.MouseMove(TShiftState(), float(To.X), float(To.Y));
-    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(To.X), float(To.Y));
-}
-
-TPoint TabPoint(const TTableTestGrid &Grid, int GroupIndex, int X)
-{
-    const TKestGridTabColumnPrimitive *Tab = Grid.View().GetLayout()->GroupPanel()->GetColumnTab(GroupIndex);
-    return Tab->MapToSite(TPoint(X, Tab->GetHeight() / 2));
-}
-
-TPoint GroupPanelPoint(const TTableTestGrid &Grid, int X)
-{
-    const TKestGridGroupPanelPrimitive *Panel = Grid.View().GetLayout()->GroupPanel();
-    return Panel->MapToSite(TPoint(X, Panel->GetHeight() / 2));
-}
 
 // The host point at the middle of the cell of a shown row.
 TPoint DataCellPoint(const TTableTestGrid &Grid, int Row, int Column)
@@ -148,13 +127,13 @@ TEST(ColumnDrag, ReordersThroughTheHeader)
 TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
 {
     TTableTestGrid Grid(4);
-    DragAndDrop(Grid.Grid(), Grid.CellPoint(1, 30, 8), GroupPanelPoint(Grid, 40));
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(1, 30, 8), Grid.GroupPanelPoint(40));
     EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1}));
     EXPECT_FALSE(Grid.Column(1).IsVisible());
     Grid.Layout();
 
     // A second column goes before the first tab when dropped left of its middle.
-    DragAndDrop(Grid.Grid(), Grid.CellPoint(3, 30, 8), TabPoint(Grid, 0, 3));
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(3, 30, 8), Grid.TabPoint(0, 3));
     EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{3, 1}));
     Grid.Layout();
 
@@ -170,7 +149,7 @@ TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
     EXPECT_EQ(Drag.GetSourceGroupIndex(), 2);
 
     // A tab dragged onto the header ungroups its column and shows it at the drop place.
-    DragAndDrop(Grid.Grid(), TabPoint(Grid, 1, 10), Grid.CellPoint(0, 5, 8));
+    DragAndDrop(Grid.Grid(), Grid.TabPoint(1, 10), Grid.CellPoint(0, 5, 8));
     EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{3}));
     EXPECT_TRUE(Grid.Column(1).IsVisible());
     EXPECT_EQ(Grid.ShownOrder(), (std::vector<int>{1, 0, 2}));
@@ -178,7 +157,7 @@ TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
     // With hiding on grouping off the grouped column stays shown.
     Grid.Options().SetColumnHidingOnGroupingEnabled(false);
     Grid.Layout();
-    DragAndDrop(Grid.Grid(), Grid.CellPoint(2, 30, 8), GroupPanelPoint(Grid, 300));
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(2, 30, 8), Grid.GroupPanelPoint(300));
     EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{3, 2}));
     EXPECT_TRUE(Grid.Column(2).IsVisible());
 }
@@ -201,7 +180,7 @@ TEST(ColumnDrag, OntoAViewThatShowsNoColumn)
     const TKestGridTableHeaderGraphic &Header = Grid.Header();
     const TPoint EmptyHeader = Header.MapToSite(TPoint(Header.GetWidth() / 2, Header.GetHeight() - 3));
     ASSERT_EQ(Grid.Grid().PrimitiveAtPoint(EmptyHeader), &Header);
-    DragAndDrop(Grid.Grid(), TabPoint(Grid, 0, 10), EmptyHeader);
+    DragAndDrop(Grid.Grid(), Grid.TabPoint(0, 10), EmptyHeader);
     EXPECT_TRUE(Grid.Column(0).IsVisible());
     EXPECT_EQ(Grid.View().GetGroupColumnCount(), 0);
 
@@ -215,7 +194,7 @@ TEST(ColumnDrag, AColumnTheViewMayNotGroupIsRefusedByThePanel)
 {
     TTableTestGrid Grid(2);
     Grid.Column(0).SetGroupingEnabled(false);
-    DragAndDrop(Grid.Grid(), Grid.CellPoint(0, 30, 8), GroupPanelPoint(Grid, 40));
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(0, 30, 8), Grid.GroupPanelPoint(40));
     EXPECT_TRUE(Grid.GroupOrder().empty());
     EXPECT_TRUE(Grid.Column(0).IsVisible());
 }
@@ -346,13 +325,7 @@ TEST(TableGroupPanel, ConnectorsAndTabPalette)
 TEST(ColumnDrag, FieldChooserItemsGiveTheDropPlace)
 {
     TTableTestGrid Grid(4, 5, 600, 400);
-    Grid.View().ShowFieldChooser();
-    TKestGridFieldChooserPrimitive *Chooser = Grid.View().GetLayout()->GetFieldChooser();
-    ASSERT_NE(Chooser, nullptr);
-    Chooser->SetVisualOrderControlEnabled(true);
-    Chooser->ColumnsUpdated();
-    Grid.Layout();
-    TKestGridFieldChooserPanel *Panel = Chooser->GetPanel0();
+    TKestGridFieldChooserPanel *Panel = Grid.OpenFieldChooser().GetPanel0();
     ASSERT_EQ(Panel->VisibleTabs().size(), 4u);
     TKestGridTabColumnPrimitiveBase *Item = Panel->VisibleTabs()[2];
     const TKestGridColumnBase *ItemColumn = Item->GetColumn();
@@ -365,24 +338,6 @@ TEST(ColumnDrag, FieldChooserItemsGiveTheDropPlace)
     EXPECT_EQ(Drag.GetSourceVisualIndex(), Grid.View().GetColumnVisualIndex(ItemColumn));
     EXPECT_FALSE(Drag.CheckDropFieldChooserTarget(TPoint(R.Left + 2, 100000), Panel, &Grid.Column(0)));
 }
-
-namespace {
-
-// A view whose columns keep a row span, as a banded view's do.
-class TRowSpanTableView : public TKestGridTableView
-{
-public:
-    using TKestGridTableView::TKestGridTableView;
-    int GetColumnRowSpan(const TKestGridColumnBase *Column) const override
-    {
-        const auto It = Spans.find(Column);
-        return It == Spans.end() ? 1 : It->second;
-    }
-    void SetColumnRowSpan(TKestGridColumnBase *Column, int Span) override { Spans[Column] = Span; }
-    std::map<const TKestGridColumnBase *, int> Spans;
-};
-
-} // namespace
 
 TEST(ColumnSizing, AVerticalDragChangesTheRowSpanByWholeLines)
 {

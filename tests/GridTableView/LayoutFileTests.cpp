@@ -5,6 +5,7 @@
 #include "TableTestGrid.h"
 
 #include "CountingTableView.h"
+#include "MalformedLayoutCases.h"
 
 #include "KestGridModelDataBinding.h"
 
@@ -19,22 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Save(TKestCustomDataGrid &Grid)
-{
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(Grid.SaveLayoutToStream(Buffer));
-    return Buffer.data();
-}
-
-bool Load(TKestCustomDataGrid &Grid, const QByteArray &Bytes)
-{
-    QBuffer Buffer;
-    Buffer.setData(Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    return Grid.LoadLayoutFromStream(Buffer);
-}
 
 // Everything the layout file can change, for comparing a view before and after.
 struct TSnapshot
@@ -129,7 +114,7 @@ TEST(LayoutFile, RoundTripIntoAFreshViewAndDeterministicBytes)
     TTableTestGrid Source(6);
     Arrange(Source);
     const TSnapshot Saved = Snap(Source);
-    const QByteArray Bytes = Save(Source.Grid());
+    const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
     EXPECT_TRUE(Bytes.contains("Width=\"120.5\"")); // the shown width at zoom 1.5
     EXPECT_TRUE(Bytes.contains("IconApperance=\"IconOnly\""));
 
@@ -140,11 +125,11 @@ TEST(LayoutFile, RoundTripIntoAFreshViewAndDeterministicBytes)
     Target.Column(1).SetSortOrder(SortAscending);
     Target.Column(0).SetSortOrder(SortAscending); // the saved priority reversed
     Target.Column(2).SetSortOrder(SortAscending);
-    ASSERT_TRUE(Load(Target.Grid(), Bytes));
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes));
     EXPECT_EQ(Snap(Target), Saved);
     EXPECT_EQ(Target.VisualOrder(), (std::vector<int>{3, 2, 0, 1, 4, 5}));
     EXPECT_EQ(Target.GroupOrder(), (std::vector<int>{4, 1}));
-    EXPECT_EQ(Save(Target.Grid()), Bytes);
+    EXPECT_EQ(SaveLayoutBytes(Target.Grid()), Bytes);
     EXPECT_FALSE(Target.View().IsLayoutLoading());
 }
 
@@ -160,7 +145,7 @@ TEST(LayoutFile, EveryVisualOrderComesBack)
         ASSERT_EQ(Source.VisualOrder(), Order);
         TTableTestGrid Target(4);
         Target.Column(0).SetVisualIndex(3);
-        ASSERT_TRUE(Load(Target.Grid(), Save(Source.Grid())));
+        ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), SaveLayoutBytes(Source.Grid())));
         EXPECT_EQ(Target.VisualOrder(), Order);
     }
 }
@@ -187,13 +172,13 @@ TEST(LayoutFile, FixedBlocksStayTogether)
                 "<Vorlan:Column ID=\"6\"><Vorlan:TabularData VisualIndex=\"0\"/></Vorlan:Column></Vorlan:Columns>"
                 "</Vorlan:GridStorage>",
          {1, 0, 2, 3, 4, 5, 6}},
-        {"saved with other fixed columns", Save(Other.Grid()), {1, 2, 3, 4, 5, 0, 6}},
+        {"saved with other fixed columns", SaveLayoutBytes(Other.Grid()), {1, 2, 3, 4, 5, 0, 6}},
     };
     for (const TCase &Case : Cases) {
         TTableTestGrid Grid(7);
         Grid.Column(1).SetFixedKind(FixedLeft);
         Grid.Column(6).SetFixedKind(FixedRight);
-        ASSERT_TRUE(Load(Grid.Grid(), Case.File)) << Grid.Grid().GetLayoutError().toStdString();
+        ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Case.File)) << Grid.Grid().GetLayoutError().toStdString();
         EXPECT_EQ(Grid.VisualOrder(), Case.Expected) << Case.Name;
         Grid.Layout();
         TKestGridTableColumnBase *LastLeft = nullptr, *FirstRight = nullptr;
@@ -230,7 +215,7 @@ TEST(LayoutFile, AutomaticWidthsComeBackAtTheSameSize)
         TTableTestGrid Target(6);
         Target.Options().SetColumnAutoWidth(true);
         Target.Layout();
-        ASSERT_TRUE(Load(Target.Grid(), Save(Source.Grid())));
+        ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), SaveLayoutBytes(Source.Grid())));
         Target.Layout();
         EXPECT_EQ(Target.VisualOrder(), Source.VisualOrder()) << "round " << Round;
         EXPECT_EQ(Widths(Target), Widths(Source)) << "round " << Round;
@@ -243,7 +228,7 @@ TEST(LayoutFile, WidthsUseAPointInAnyLocale)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TTableTestGrid Grid(1);
     Grid.Column(0).SetWidth(72.5f);
-    const QByteArray Bytes = Save(Grid.Grid());
+    const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
     QLocale::setDefault(Previous);
     EXPECT_TRUE(Bytes.contains("Width=\"72.5\""));
     EXPECT_FALSE(Bytes.contains("72,5"));
@@ -257,7 +242,7 @@ TEST(LayoutFile, SavedThroughATemporaryFile)
     ASSERT_TRUE(Grid.Grid().SaveLayoutToFile(Path));
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-    EXPECT_EQ(File.readAll(), Save(Grid.Grid()));
+    EXPECT_EQ(File.readAll(), SaveLayoutBytes(Grid.Grid()));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("layout.xml")});
 }
 
@@ -265,7 +250,7 @@ TEST(LayoutFile, AViewWithoutColumnsWritesEmptyColumnsAndTheOptions)
 {
     TTableTestGrid Grid(2);
     Grid.View().RemoveColumns();
-    const QByteArray Bytes = Save(Grid.Grid());
+    const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
     EXPECT_TRUE(Bytes.contains("<Vorlan:Columns/>"));
     EXPECT_TRUE(Bytes.contains("<Vorlan:Options"));
 }
@@ -274,7 +259,7 @@ TEST(LayoutFile, TheWholeLoadIsOneUpdate)
 {
     TTableTestGrid Source(6, 50);
     Arrange(Source);
-    const QByteArray Bytes = Save(Source.Grid());
+    const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
 
     auto Previous = TKestCustomDataGrid::SetViewFactory(
         [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
@@ -289,7 +274,7 @@ TEST(LayoutFile, TheWholeLoadIsOneUpdate)
     View.SetModel(&Model);
     View.GetOptions()->SetZoomFactor(1.5f);
     View.Passes = 0;
-    ASSERT_TRUE(Load(Grid, Bytes));
+    ASSERT_TRUE(LoadLayoutBytes(Grid, Bytes));
     EXPECT_EQ(View.Passes, 1);
     EXPECT_EQ(View.GetGroupColumnCount(), 2);
 }
@@ -301,10 +286,10 @@ TEST(LayoutFile, TolerantParts)
     const QByteArray Head = "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\">";
     const QByteArray Tail = "</Vorlan:GridStorage>";
     // Without Columns only the options apply.
-    ASSERT_TRUE(Load(Grid.Grid(), Head + "<Vorlan:Misc><Vorlan:Options FooterSummary=\"true\"/></Vorlan:Misc>" + Tail));
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Head + "<Vorlan:Misc><Vorlan:Options FooterSummary=\"true\"/></Vorlan:Misc>" + Tail));
     EXPECT_TRUE(Grid.Options().GetFooterSummaryVisible());
     // An unknown ID is skipped, a width outside the limits ignored, others elements too.
-    ASSERT_TRUE(Load(Grid.Grid(), Head +
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Head +
                                       "<Vorlan:Columns><Vorlan:Column ID=\"17\"/><Other/>"
                                       "<Vorlan:Column ID=\"1\"><Vorlan:TabularData Width=\"5\"/></Vorlan:Column>"
                                       "<Vorlan:Column ID=\"2\"><Vorlan:TabularData Width=\"99\"/></Vorlan:Column>"
@@ -314,16 +299,9 @@ TEST(LayoutFile, TolerantParts)
     EXPECT_FLOAT_EQ(Grid.Column(2).GetWidth(), 99);
     // A column element without attributes changes nothing.
     const TSnapshot Now = Snap(Grid);
-    ASSERT_TRUE(Load(Grid.Grid(), Head + "<Vorlan:Columns><Vorlan:Column ID=\"0\"/></Vorlan:Columns>" + Tail));
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Head + "<Vorlan:Columns><Vorlan:Column ID=\"0\"/></Vorlan:Columns>" + Tail));
     EXPECT_EQ(Snap(Grid), Now);
 }
-
-struct TMalformedCase
-{
-    const char *Name;
-    const char *Content;
-    const char *Error; // a part of the reason the grid gives
-};
 
 class MalformedLayoutFile : public ::testing::TestWithParam<TMalformedCase>
 {
@@ -350,45 +328,6 @@ TEST_P(MalformedLayoutFile, IsRefusedWithTheViewUnchanged)
     EXPECT_FALSE(Grid.View().IsLayoutLoading());
 }
 
-#define HEAD "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\">"
-#define TAIL "</Vorlan:GridStorage>"
-#define COLUMN(Attrs) HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"False\"/><Vorlan:Column " Attrs "/></Vorlan:Columns>" TAIL
-#define DATA(Attrs) HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"False\"/><Vorlan:Column ID=\"1\"><Vorlan:TabularData " Attrs "/></Vorlan:Column></Vorlan:Columns>" TAIL
-
 INSTANTIATE_TEST_SUITE_P(
-    Folder, MalformedLayoutFile,
-    ::testing::Values(
-        TMalformedCase{"Empty", "", "no well-formed XML"},
-        TMalformedCase{"Truncated", HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"Fal", "no well-formed XML"},
-        TMalformedCase{"WrongRoot", "<Vorlan:Storage Type=\"layout\" Version=\"1.0\"/>", "root element"},
-        TMalformedCase{"OtherVersion", "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"2.0\"/>", "version"},
-        TMalformedCase{"MissingID", COLUMN("Visible=\"False\""), "element \"Vorlan:Column\" number 2 has no \"ID\""},
-        TMalformedCase{"NonNumericID", COLUMN("ID=\"one\""), "\"Vorlan:Column\" number 2 has ID=\"one\": it must be a whole number"},
-        TMalformedCase{"DuplicateID", COLUMN("ID=\"0\""), "\"Vorlan:Column\" number 2 repeats the \"ID\" 0"},
-        TMalformedCase{"UnknownIconName", COLUMN("ID=\"1\" IconApperance=\"IconSideways\""),
-                       "\"Vorlan:Column\" of column 1 has IconApperance=\"IconSideways\": it must be one of \"IconInvisible\""},
-        TMalformedCase{"AlignmentOutOfRange", COLUMN("ID=\"1\" TextAlignment=\"7\""),
-                       "TextAlignment=\"7\": it must be a whole number from 0 to 2"},
-        TMalformedCase{"ElideModeOutOfRange", COLUMN("ID=\"1\" TextElideMode=\"-1\""), "TextElideMode=\"-1\""},
-        TMalformedCase{"NotABoolean", COLUMN("ID=\"1\" Visible=\"maybe\""), "Visible=\"maybe\": it must be \"True\" or \"False\""},
-        TMalformedCase{"NaNWidth", DATA("Width=\"nan\""), "\"Vorlan:TabularData\" of column 1 has Width=\"nan\": it must be a finite number"},
-        TMalformedCase{"InfiniteWidth", DATA("Width=\"inf\""), "Width=\"inf\""},
-        TMalformedCase{"NonNumericWidth", DATA("Width=\"wide\""), "Width=\"wide\""},
-        TMalformedCase{"HugeWidth", DATA("Width=\"1e400\""), "Width=\"1e400\""},
-        TMalformedCase{"VisualIndexOutOfRange", DATA("VisualIndex=\"4\""), "VisualIndex=\"4\": it must be a whole number from 0 to 3"},
-        TMalformedCase{"NegativeVisualIndex", DATA("VisualIndex=\"-1\""), "VisualIndex=\"-1\""},
-        TMalformedCase{"GroupIndexBelowMinusOne", DATA("GroupIndex=\"-2\""), "GroupIndex=\"-2\": it must be a whole number from -1 to 3"},
-        TMalformedCase{"GroupIndexOutOfRange", DATA("GroupIndex=\"9\""), "GroupIndex=\"9\""},
-        TMalformedCase{"SortOrderOutOfRange", DATA("SortOrder=\"3\""), "SortOrder=\"3\""},
-        TMalformedCase{"BadOption", HEAD "<Vorlan:Misc><Vorlan:Options GroupSummary=\"5\"/></Vorlan:Misc>" TAIL,
-                       "\"Vorlan:Options\" has GroupSummary=\"5\""},
-        TMalformedCase{"ControlCharacterInAnAttributeName", COLUMN("ID=\"1\" Vis\x01" "ible=\"False\""), "no well-formed XML"},
-        TMalformedCase{"DeepNesting", HEAD "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
-                                           "</a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a>" TAIL,
-                       "nested deeper"},
-        TMalformedCase{"EntityDeclaration",
-                       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"False\">]>"
-                       "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"1.0\"><Vorlan:Columns>"
-                       "<Vorlan:Column ID=\"0\" Visible=\"&e;\"/></Vorlan:Columns></Vorlan:GridStorage>",
-                       "document type declaration"}),
+    Folder, MalformedLayoutFile, ::testing::ValuesIn(MalformedLayoutCases()),
     [](const ::testing::TestParamInfo<TMalformedCase> &Info) { return std::string(Info.param.Name); });

@@ -15,14 +15,20 @@
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 
+#include <QByteArray>
+
 #include <memory>
+
+class TKestGridFieldChooserPrimitive;
 #include <vector>
 
 class TTableTestGrid
 {
 public:
-    explicit TTableTestGrid(int Columns = 4, int Rows = 10, int Width = 600, int Height = 300);
-    TTableTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width = 600, int Height = 300);
+    explicit TTableTestGrid(int Columns = 4, int Rows = 10, int Width = 600, int Height = 300,
+                            TKestCustomDataGrid::TKestGridViewType Type = TKestCustomDataGrid::TableView);
+    TTableTestGrid(int Columns, std::vector<TMemoryTestModel::TRow> Rows, int Width = 600, int Height = 300,
+                   TKestCustomDataGrid::TKestGridViewType Type = TKestCustomDataGrid::TableView);
     ~TTableTestGrid();
     TTableTestGrid(const TTableTestGrid &) = delete;
     TTableTestGrid &operator=(const TTableTestGrid &) = delete;
@@ -47,6 +53,12 @@ public:
     QImage Render() const;
     // A point of the cell of column Index in primitive space of the host.
     TPoint CellPoint(int Index, int X, int Y) const;
+    // Opens the field chooser listing every column (shown ones too), laid out.
+    TKestGridFieldChooserPrimitive &OpenFieldChooser() const;
+    // A point X from the left of the group panel, halfway down.
+    TPoint GroupPanelPoint(int X) const;
+    // A point X from the left of the tab of group GroupIndex, halfway down.
+    TPoint TabPoint(int GroupIndex, int X) const;
 
 private:
     std::unique_ptr<TMemoryTestModel> FModel;
@@ -55,3 +67,12 @@ private:
 
 // Rows of Columns texts: row r, column c holds "r<r>c<c>".
 std::vector<TMemoryTestModel::TRow> TextRows(int Rows, int Columns);
+
+// The layout file Grid saves (a failed save fails the test), and whether Grid loads Bytes.
+QByteArray SaveLayoutBytes(TKestCustomDataGrid &Grid);
+bool LoadLayoutBytes(TKestCustomDataGrid &Grid, const QByteArray &Bytes);
+
+// A press, a move of more than the drag threshold and a release, through the control.
+void DragAndDrop(TKestCustomDataGrid &Control, TPoint From, TPoint To);
+// A press and a release at At.
+void Click(TKestCustomDataGrid &Control, TPoint At);

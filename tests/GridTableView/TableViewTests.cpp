@@ -531,3 +531,17 @@ TEST(TableView, EditorRepositoryComesFromTheRegisteredFactory)
     EXPECT_EQ(Made, 1);
     TKestGridTableView::SetColumnRepositoryFactory(Previous);
 }
+
+TEST(TableView, AViewFreedWithoutItsTeardownLetsItsColumnsGoFirst)
+{
+    TTableTestGrid Grid(3);
+    // Made and freed by hand, without the grid's DestroyView: the columns leave the visual
+    // order while the view is still a table view (under the sanitizers this read freed
+    // memory before).
+    std::unique_ptr<TKestGridViewBase> View = TKestGridTableView::CreateInstance(Grid.Grid());
+    View->CreateViewGraphics();
+    View->SetModel(&Grid.Model());
+    ASSERT_EQ(View->GetColumnCount(), 3);
+    View.reset();
+    EXPECT_EQ(Grid.View().GetColumnCount(), 3);
+}

@@ -262,6 +262,12 @@ void TKestGridTableDragColumnObject::PlaceArrows(int X, int Top, int Bottom)
         FArrows->ShowVertical(X, Top, Bottom);
 }
 
+void TKestGridTableDragColumnObject::PlaceRowArrows(int Y, int Left, int Right)
+{
+    if (FArrows)
+        FArrows->ShowHorizontal(Y, Left, Right);
+}
+
 void TKestGridTableDragColumnObject::ShowDropArrows(TKestGraphicPrimitive *Target, TKestGridLayoutZone Side)
 {
     const TKestGridColumnBase *Column = nullptr;
@@ -359,15 +365,21 @@ bool TKestGridTableDragColumnObject::CheckDropFieldChooserTarget(const TPoint &P
         if (Point.Y < R.Top || Point.Y >= R.Bottom)
             continue;
         const bool Upper = Point.Y < R.Top + R.Height() / 2;
-        int Index = FView->GetColumnVisualIndex(Item->GetColumn()) + (Upper ? 0 : 1);
-        if (FView->GetColumnVisualIndex(Column) < FView->GetColumnVisualIndex(Item->GetColumn()))
-            --Index;
-        FSourceVisualIndex = std::max(0, Index);
+        FSourceVisualIndex = FieldChooserTargetIndex(Column, Item->GetColumn(), Upper);
         const TPoint Edge = Item->MapToGlobal(TPoint(0, Upper ? 0 : Item->GetHeight()));
         PlaceArrows(Edge.X + Item->GetWidth() / 2, Edge.Y, Edge.Y);
         return true;
     }
     return false;
+}
+
+int TKestGridTableDragColumnObject::FieldChooserTargetIndex(const TKestGridColumnBase *Column,
+                                                           const TKestGridColumnBase *Item, bool Upper) const
+{
+    int Index = FView->GetColumnVisualIndex(Item) + (Upper ? 0 : 1);
+    if (FView->GetColumnVisualIndex(Column) < FView->GetColumnVisualIndex(Item))
+        --Index;
+    return std::max(0, Index);
 }
 
 void TKestGridTableDragColumnObject::AcceptEvent()
@@ -376,7 +388,7 @@ void TKestGridTableDragColumnObject::AcceptEvent()
     auto *Column = dynamic_cast<TKestGridTableColumn *>(FColumn);
     InViewUpdate(*FView, [&] {
         if (FSourceVisualIndex != -1) {
-            FColumn->SetVisualIndex(std::min(FSourceVisualIndex, FView->GetMaxVisualIndex()));
+            FColumn->SetVisualIndex(std::min(FSourceVisualIndex, FView->GetMaxVisualIndex(FColumn)));
             FColumn->SetVisible(true);
         }
         const int Grouped = FView->GetColumnGroupIndex(FColumn);

@@ -108,10 +108,19 @@ public:
     QTimer &ScrollTimer() { return FScrollTimer; }
     TKestGridColumnArrowForm *Arrow(TKestGridLayoutZone Zone) const;
     TKestGridTableColumnBase *GetColumn() const { return FColumn; }
+    TKestGridTableView *GetView() const { return FView; }
 
-private:
+protected:
     // Arrows centred on the screen x of Target's left (or, for ZoneRight, right) edge.
     void ShowDropArrows(TKestGraphicPrimitive *Target, TKestGridLayoutZone Side);
+    // Arrows at both ends of a horizontal line at the screen y Y from Left to Right.
+    void PlaceRowArrows(int Y, int Left, int Right);
+    // The place a drop of Column on the field chooser's item for Item gives it (on the
+    // upper or lower half of the item); -1 for none.
+    virtual int FieldChooserTargetIndex(const TKestGridColumnBase *Column, const TKestGridColumnBase *Item,
+                                        bool Upper) const;
+
+private:
     // Down arrow above Top, up arrow below Bottom, centred on the screen x X.
     void PlaceArrows(int X, int Top, int Bottom);
     void HideArrows();

@@ -521,16 +521,28 @@ void TKestGridTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *Column)
         FreeColumnGP(Cell);
 }
 
-TKestGridTableColumnGraphic *TKestGridTableHeaderGraphic::CreateColumnGP(TKestGridTableColumnBase *Column)
+TKestGridTableColumnGraphic *TKestGridTableHeaderGraphic::CreateCellGP(TKestGridTableColumnBase *Column)
 {
     auto Cell = std::make_unique<TKestGridTableColumnGraphic>(Column);
     TKestGridTableColumnGraphic *Result = Cell.get();
     Column->SetHeaderCell(std::move(Cell));
     Result->CreateEditorGraphic();
     SetFixedGPY(Result, true);
+    return Result;
+}
+
+TKestGridTableColumnGraphic *TKestGridTableHeaderGraphic::CreateColumnGP(TKestGridTableColumnBase *Column)
+{
+    TKestGridTableColumnGraphic *Result = CreateCellGP(Column);
     FColumnGPs.push_back(Result);
     Column->EnsureWidth();
     return Result;
+}
+
+void TKestGridTableHeaderGraphic::SetFixedIndents(int Left, int Right)
+{
+    FLeftFixedIndent = Left;
+    FRightFixedIndent = Right;
 }
 
 void TKestGridTableHeaderGraphic::FreeColumnGP(TKestGridTableColumnGraphic *Cell)

@@ -176,6 +176,12 @@ public:
     TKestGridTableColumnQuickButtonGraphic *QuickColumnButton() const { return FQuickColumnButton; }
     const std::vector<TKestGridTableColumnGraphic *> &ColumnGPs() const { return FColumnGPs; }
 
+protected:
+    // A header cell for Column (a column or a band): the column holds it, its editor
+    // graphic is made, it stays put when the panel scrolls vertically.
+    TKestGridTableColumnGraphic *CreateCellGP(TKestGridTableColumnBase *Column);
+    void SetFixedIndents(int Left, int Right);
+
 private:
     TKestGridTableColumnGraphic *CreateColumnGP(TKestGridTableColumnBase *Column);
     void FreeColumnGP(TKestGridTableColumnGraphic *Cell);

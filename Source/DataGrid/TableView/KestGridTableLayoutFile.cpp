@@ -22,6 +22,7 @@
 
 #include "KestGridTableView.h"
 
+#include "KestGridLayoutAttributeReader.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableColumn.h"
 #include "KestTextRoutines.h"
@@ -36,21 +37,11 @@
 
 namespace {
 
-const QString ColumnsName = QStringLiteral("Vorlan:Columns");
-const QString ColumnName = QStringLiteral("Vorlan:Column");
+const QString &ColumnsName = LayoutColumnsElementName;
+const QString &ColumnName = LayoutColumnElementName;
 const QString TabularName = QStringLiteral("Vorlan:TabularData");
 const QString MiscName = QStringLiteral("Vorlan:Misc");
 const QString OptionsName = QStringLiteral("Vorlan:Options");
-
-const std::vector<std::pair<QString, TKestIconApperance>> &IconNames()
-{
-    static const std::vector<std::pair<QString, TKestIconApperance>> Names = {
-        {QStringLiteral("IconInvisible"), TKestIconApperance::IconInvisible},
-        {QStringLiteral("IconOnly"), TKestIconApperance::IconOnly},
-        {QStringLiteral("IconAlignLeft"), TKestIconApperance::IconAlignLeft},
-        {QStringLiteral("IconAlignRight"), TKestIconApperance::IconAlignRight}};
-    return Names;
-}
 
 QString BoolText(bool Value)
 {
@@ -63,83 +54,6 @@ QString WidthText(float Width)
     const auto Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Width, std::chars_format::fixed);
     return QString::fromLatin1(Buffer, int(Result.ptr - Buffer));
 }
-
-// Reads attributes of one element. The first bad value refuses the layout: Error takes a
-// message naming the element, its column and the attribute, and what the value must be.
-class TAttributeReader
-{
-public:
-    // Element may be a null node (a missing element reads as empty); Where names it in
-    // messages, for example "\"Vorlan:TabularData\" of column 3".
-    TAttributeReader(const TXmlNode &Element, QString Where, QString &Error)
-        : FElement(Element), FWhere(std::move(Where)), FError(Error)
-    {
-    }
-
-    std::optional<int> Integer(const QString &Name, int Min, int Max) const
-    {
-        if (!FElement.HasAttribute(Name))
-            return std::nullopt;
-        bool Ok = false;
-        const int Value = FElement.Attribute(Name).trimmed().toInt(&Ok);
-        if (!Ok || Value < Min || Value > Max)
-            return Fail<int>(Name, Max < Min ? QStringLiteral("no value fits, as there is nothing to place")
-                                             : QStringLiteral("it must be a whole number from %1 to %2").arg(Min).arg(Max));
-        return Value;
-    }
-    std::optional<bool> Boolean(const QString &Name) const
-    {
-        if (!FElement.HasAttribute(Name))
-            return std::nullopt;
-        const QString Text = FElement.Attribute(Name).trimmed();
-        if (Text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (Text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-            return false;
-        return Fail<bool>(Name, QStringLiteral("it must be \"True\" or \"False\""));
-    }
-    // Finite numbers only: "nan" and "inf" are no widths.
-    std::optional<float> Number(const QString &Name) const
-    {
-        if (!FElement.HasAttribute(Name))
-            return std::nullopt;
-        const QByteArray Text = FElement.Attribute(Name).trimmed().toLatin1();
-        float Value = 0;
-        const auto Result = std::from_chars(Text.constData(), Text.constData() + Text.size(), Value);
-        if (Text.isEmpty() || Result.ec != std::errc() || Result.ptr != Text.constData() + Text.size() ||
-            !std::isfinite(Value))
-            return Fail<float>(Name, QStringLiteral("it must be a finite number written with a '.'"));
-        return Value;
-    }
-    std::optional<TKestIconApperance> Icon(const QString &Name) const
-    {
-        if (!FElement.HasAttribute(Name))
-            return std::nullopt;
-        const QString Text = FElement.Attribute(Name);
-        QStringList Known;
-        for (const auto &[Key, Value] : IconNames()) {
-            if (Key == Text)
-                return Value;
-            Known.append(QLatin1Char('"') + Key + QLatin1Char('"'));
-        }
-        return Fail<TKestIconApperance>(Name, QStringLiteral("it must be one of ") + Known.join(QStringLiteral(", ")));
-    }
-    bool Failed() const { return !FError.isEmpty(); }
-
-private:
-    template <typename T>
-    std::optional<T> Fail(const QString &Name, const QString &Rule) const
-    {
-        if (FError.isEmpty())
-            FError = QStringLiteral("The layout element %1 has %2=\"%3\": %4.")
-                         .arg(FWhere, Name, FElement.Attribute(Name), Rule);
-        return std::nullopt;
-    }
-
-    TXmlNode FElement;
-    QString FWhere;
-    QString &FError;
-};
 
 QString ColumnElementName(int ID)
 {
@@ -184,7 +98,7 @@ struct TOptionsPlan
     std::optional<int> GroupSummary;
 };
 
-TColumnBasePlan ReadColumnBase(const TAttributeReader &Reader)
+TColumnBasePlan ReadColumnBase(const TKestGridLayoutAttributeReader &Reader)
 {
     TColumnBasePlan Plan;
     Plan.Icon = Reader.Icon(QStringLiteral("IconApperance"));
@@ -194,10 +108,16 @@ TColumnBasePlan ReadColumnBase(const TAttributeReader &Reader)
     return Plan;
 }
 
-TTabularPlan ReadTabularData(const TAttributeReader &Reader, const TKestGridTableView &View)
+// Column may be nullptr (a column the view does not have): its position is then only
+// checked to be a number.
+TTabularPlan ReadTabularData(const TKestGridLayoutAttributeReader &Reader, const TKestGridTableView &View, const TKestGridColumnBase *Column)
 {
     TTabularPlan Plan;
-    Plan.VisualIndex = Reader.Integer(QStringLiteral("VisualIndex"), 0, View.GetMaxVisualIndex());
+    int MinVisual = 0;
+    int MaxVisual = std::numeric_limits<int>::max();
+    if (Column)
+        View.GetLayoutVisualIndexLimits(Column, MinVisual, MaxVisual);
+    Plan.VisualIndex = Reader.Integer(QStringLiteral("VisualIndex"), MinVisual, MaxVisual);
     Plan.Width = Reader.Number(QStringLiteral("Width"));
     Plan.SortOrder = Reader.Integer(QStringLiteral("SortOrder"), 0, 2);
     Plan.GroupIndex = Reader.Integer(QStringLiteral("GroupIndex"), -1, View.GetColumnCount() - 1);
@@ -232,18 +152,16 @@ std::vector<const TColumnPlan *> PlansBy(const std::vector<TColumnPlan> &Plans, 
 }
 
 // Ascending target positions, so every column placed earlier keeps its place. Each column
-// takes its position within its own fixed block, as a drag would give it: a layout saved
-// with other fixed columns never splits a block.
+// takes its position within the range the view keeps it in (in the table view its own
+// fixed block, as a drag would give it: a layout saved with other fixed columns never
+// splits a block). A load changes no fixed kind, so no range changes while it applies.
 void ApplyVisualIndexes(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
 {
     View.GatherFixedBlocks();
-    // A load changes no fixed kind: each block's range stays as it is now.
-    std::map<TKestGridColumnFixedKind, std::pair<int, int>> Blocks;
-    for (const TColumnPlan &Plan : Plans)
-        if (const auto [It, Added] = Blocks.try_emplace(Plan.Column->GetFixedKind()); Added)
-            View.GetFixedBlockRange(Plan.Column, It->second.first, It->second.second);
     for (const TColumnPlan *Plan : PlansBy(Plans, [](const TColumnPlan &P) { return P.Data.VisualIndex; })) {
-        const auto [First, Last] = Blocks.at(Plan->Column->GetFixedKind());
+        int First = 0;
+        int Last = 0;
+        View.GetLayoutVisualIndexRange(Plan->Column, First, Last);
         const int Target = std::clamp(*Plan->Data.VisualIndex, First, Last);
         if (Target != View.GetColumnVisualIndex(Plan->Column))
             View.SetColumnVisualIndex(Plan->Column, Target);
@@ -329,7 +247,7 @@ int SortPriority(const TKestGridTableView &View, const TKestGridColumnBase *Colu
 
 bool TKestGridTableView::SaveColumnBaseLayout(TKestGridColumnBase *Column, TXmlNode &Node)
 {
-    for (const auto &[Name, Value] : IconNames())
+    for (const auto &[Name, Value] : LayoutIconNames())
         if (Value == Column->GetIconApperance())
             Node.SetAttribute(QStringLiteral("IconApperance"), Name);
     Node.SetAttribute(QStringLiteral("TextAlignment"), QString::number(int(Column->GetTextAlignment())));
@@ -377,11 +295,34 @@ bool TKestGridTableView::SaveLayout(TXmlNode &Node)
 // ---------------------------------------------------------------------------------
 // Loading
 
+bool TKestGridTableView::CheckColumnBaseLayout(const TXmlNode &Node, const QString &Where, QString &Error) const
+{
+    const TKestGridLayoutAttributeReader Reader(Node, Where, Error);
+    ReadColumnBase(Reader);
+    return !Reader.Failed();
+}
+
+void TKestGridTableView::GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const
+{
+    Min = 0;
+    Max = GetMaxVisualIndex(Column);
+}
+
+void TKestGridTableView::GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const
+{
+    GetFixedBlockRange(Column, First, Last);
+}
+
+QString LayoutWidthText(float Width)
+{
+    return WidthText(Width);
+}
+
 bool TKestGridTableView::LoadColumnBaseLayout(TKestGridColumnBase *Column, const TXmlNode &Node)
 {
     QString Error;
     const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
-    const TAttributeReader Reader(Node, QStringLiteral("\"%1\" of column %2").arg(Node.NodeName()).arg(Binding ? Binding->GetColumn() : -1),
+    const TKestGridLayoutAttributeReader Reader(Node, QStringLiteral("\"%1\" of column %2").arg(Node.NodeName()).arg(Binding ? Binding->GetColumn() : -1),
                                   Error);
     const TColumnBasePlan Plan = ReadColumnBase(Reader);
     if (Reader.Failed())
@@ -395,9 +336,9 @@ bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXm
 {
     QString Error;
     const TKestGridModelDataBinding *Binding = GetDataBinding(Column);
-    const TAttributeReader Reader(Node.FirstChild(TabularName), TabularElementName(Binding ? Binding->GetColumn() : -1),
+    const TKestGridLayoutAttributeReader Reader(Node.FirstChild(TabularName), TabularElementName(Binding ? Binding->GetColumn() : -1),
                                   Error);
-    const TTabularPlan Plan = ReadTabularData(Reader, *this);
+    const TTabularPlan Plan = ReadTabularData(Reader, *this, Column);
     if (Reader.Failed())
         return RefuseLayout(Error);
     auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
@@ -416,6 +357,11 @@ bool TKestGridTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXm
 
 bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
 {
+    return LoadTableLayout(Node, true);
+}
+
+bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
+{
     QString Error;
     std::vector<TColumnPlan> Plans;
     std::set<int> SeenIDs;
@@ -426,7 +372,7 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
         const QString Unnamed = QStringLiteral("\"%1\" number %2").arg(ColumnName).arg(Position);
         if (!Item.HasAttribute(QStringLiteral("ID")))
             return RefuseLayout(QStringLiteral("The layout element %1 has no \"ID\".").arg(Unnamed));
-        const auto ID = TAttributeReader(Item, Unnamed, Error).Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
+        const auto ID = TKestGridLayoutAttributeReader(Item, Unnamed, Error).Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
         if (!ID)
             return RefuseLayout(Error);
         if (!SeenIDs.insert(*ID).second)
@@ -435,8 +381,9 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
                                     .arg(*ID));
         TColumnPlan Plan;
         Plan.Column = dynamic_cast<TKestGridTableColumn *>(GetColumnByModelColumn(*ID));
-        Plan.Base = ReadColumnBase(TAttributeReader(Item, ColumnElementName(*ID), Error));
-        Plan.Data = ReadTabularData(TAttributeReader(Item.FirstChild(TabularName), TabularElementName(*ID), Error), *this);
+        Plan.Base = ReadColumnBase(TKestGridLayoutAttributeReader(Item, ColumnElementName(*ID), Error));
+        Plan.Data = ReadTabularData(TKestGridLayoutAttributeReader(Item.FirstChild(TabularName), TabularElementName(*ID), Error), *this,
+                                    Plan.Column);
         if (!Error.isEmpty())
             return RefuseLayout(Error);
         // A column the view does not have is skipped.
@@ -444,13 +391,15 @@ bool TKestGridTableView::LoadLayout(const TXmlNode &Node)
             Plans.push_back(Plan);
     }
     TOptionsPlan Options;
-    const TAttributeReader OptionsReader(Node.FirstChild(MiscName).FirstChild(OptionsName),
+    const TKestGridLayoutAttributeReader OptionsReader(Node.FirstChild(MiscName).FirstChild(OptionsName),
                                          QStringLiteral("\"%1\"").arg(OptionsName), Error);
     Options.GroupsHeader = OptionsReader.Boolean(QStringLiteral("GroupsHeader"));
     Options.FooterSummary = OptionsReader.Boolean(QStringLiteral("FooterSummary"));
     Options.GroupSummary = OptionsReader.Integer(QStringLiteral("GroupSummary"), 0, 2);
     if (OptionsReader.Failed())
         return RefuseLayout(Error);
+    if (!Apply)
+        return true;
 
     InViewUpdate(*this, [&] {
         for (const TColumnPlan &Plan : Plans)

@@ -297,7 +297,18 @@ TSize TKestGridTableColumnQuickButtonGraphic::SizeHint()
     const int Height = Metrics ? Metrics->column_sizeHint(nullptr, ViewObject->GetColumnFont(nullptr),
                                                           ViewObject->GetOptions()->GetZoomFactor(), QString()).cy
                                : 0;
-    return TSize(0, Height);
+    const int Width = IsQuickCustomizationEnabled() ? 2 * ZoomedHeaderMargin(ViewObject) + Zoomed(ViewObject, GlyphSize) : 0;
+    return TSize(Width, Height);
+}
+
+bool TKestGridTableColumnQuickButtonGraphic::IsQuickCustomizationEnabled() const
+{
+    return !FBands && View()->TableOptions()->GetColumnsQuickCustomization();
+}
+
+bool TKestGridTableColumnQuickButtonGraphic::IsQuickMenuVisible() const
+{
+    return !FBands && View()->TableOptions()->GetColumnsQuickMenuVisible();
 }
 
 TSize TKestGridTableColumnQuickButtonGraphic::ColumnButtonSizeHint()
@@ -314,15 +325,14 @@ TSize TKestGridTableColumnQuickButtonGraphic::ColumnButtonSizeHint()
         W = M + Zoomed(ViewObject, FFrozenPlaceButtonGP->SizeHint().cx);
     if (Options->GetRowsQuickSelection())
         W += M + Zoomed(ViewObject, FQuickSelectGP->SizeHint().cx);
-    if (Options->GetColumnsQuickCustomization())
+    if (IsQuickCustomizationEnabled())
         W += M + Zoomed(ViewObject, GlyphSize);
     return TSize(W >= 1 ? W + M : 0, Height);
 }
 
 bool TKestGridTableColumnQuickButtonGraphic::IsGlyphShown() const
 {
-    const TKestGridTableViewOptions *Options = View()->TableOptions();
-    return !FBands && Options->GetColumnsQuickCustomization() && Options->GetColumnsQuickMenuVisible();
+    return IsQuickCustomizationEnabled() && IsQuickMenuVisible();
 }
 
 TRect TKestGridTableColumnQuickButtonGraphic::GlyphRect() const

@@ -159,9 +159,16 @@ public:
     TKestGridQuickCustomizationPopup *Popup() const { return FPopup.get(); }
     TKestGridTableColumnFrozenPlaceButtonGraphic *FrozenPlaceButton() const { return FFrozenPlaceButtonGP; }
     TKestGridTableQuickSelectButtonPrimitive *QuickSelectButton() const { return FQuickSelectGP; }
+    bool IsBandButton() const { return FBands; }
+
+protected:
+    // The customization option and its menu option of what the button lists: the table
+    // options' column settings; a band button of the table view has none.
+    virtual bool IsQuickCustomizationEnabled() const;
+    virtual bool IsQuickMenuVisible() const;
+    TKestGridTableView *View() const;
 
 private:
-    TKestGridTableView *View() const;
 
     std::unique_ptr<TKestGridQuickCustomizationPopup> FPopup;
     TKestGridTableColumnFrozenPlaceButtonGraphic *FFrozenPlaceButtonGP; // owned through the children list

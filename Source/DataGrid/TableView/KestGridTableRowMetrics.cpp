@@ -139,7 +139,7 @@ bool TKestGridTableView::GetAutoHeightRowCount(int &Count) const
         return false;
     int Largest = 0;
     for (TKestGridColumnBase *Column : ShownColumns()) {
-        if (GetColumnRowSpan(Column) > 1)
+        if (GetColumnCellSpan(Column) > 1)
             return false;
         if (const auto *TableColumn = dynamic_cast<const TKestGridTableColumn *>(Column))
             Largest = std::max(Largest, TableColumn->GetLayouterRow());

@@ -334,7 +334,7 @@ void TKestGridTableVirtualRow::UpdateCellsLayout()
         TRect R = Header->GetRect();
         R.Offset(-Indent, -Top);
         if (CellHeight > 0) {
-            const int Span = FView->GetColumnRowSpan(Column);
+            const int Span = FView->GetColumnCellSpan(Column);
             R.Top = (CellHeight + L) * TableColumn->GetLayouterRow();
             R.Bottom = R.Top + (CellHeight + L) * Span;
         }

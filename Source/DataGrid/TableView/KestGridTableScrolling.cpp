@@ -79,8 +79,12 @@ TKestGridTableFooterGraphic *TKestGridTableViewGraphic::TableFooter() const
     return static_cast<TKestGridTableFooterGraphic *>(FFooterPanelGP);
 }
 
+// Only data columns have cells in the rows and the footer (a band of the banded view is a
+// header item only).
 void TKestGridTableViewGraphic::ColumnRowsCreated(TKestGridColumnBase *Column)
 {
+    if (!dynamic_cast<TKestGridTableColumn *>(Column))
+        return;
     if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
         Layout->AddColumn(Column);
     if (TableFooter())
@@ -89,6 +93,8 @@ void TKestGridTableViewGraphic::ColumnRowsCreated(TKestGridColumnBase *Column)
 
 void TKestGridTableViewGraphic::ColumnRowsDestroying(TKestGridColumnBase *Column)
 {
+    if (!dynamic_cast<TKestGridTableColumn *>(Column))
+        return;
     if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
         Layout->RemoveColumn(Column);
     if (TableFooter() && TableFooter()->SummaryGraphic()->CellOf(Column))

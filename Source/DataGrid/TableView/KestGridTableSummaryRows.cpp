@@ -265,7 +265,7 @@ void TKestGridTableSummaryRowGraphic::UpdateCellsLayout()
         const int Line = dynamic_cast<const TKestGridTableColumn *>(Column)
                              ? static_cast<const TKestGridTableColumn *>(Column)->GetLayouterRow()
                              : 0;
-        const int Span = FView->GetColumnRowSpan(Column);
+        const int Span = FView->GetColumnCellSpan(Column);
         const int LineHeight = InRow ? CH : CH + 4;
         R.Top = LineHeight * Line;
         R.Bottom = R.Top + LineHeight * Span;

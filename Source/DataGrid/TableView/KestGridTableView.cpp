@@ -40,27 +40,23 @@ TKestGridTableColumnBase *AsTableColumn(const TKestGridColumnBase *Column)
 // ---------------------------------------------------------------------------------
 // Column provider
 
-QString TKestGridFieldChooserColumnProvider::GetTitle() const
-{
-    return QStringLiteral("Columns");
-}
-
-QString TKestGridFieldChooserColumnProvider::GetDescription() const
-{
-    return QStringLiteral("Drag and drop columns here to customize layout");
-}
-
-const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserColumnProvider::GetFields()
+const std::vector<TKestGridColumnBase *> &TKestGridFieldChooserListProvider::GetFields()
 {
     FFields.clear();
-    for (int Index = 0; Index < FView->GetColumnCount(); ++Index)
-        FFields.push_back(FView->GetColumn(Index));
+    CollectFields(FFields);
     return FFields;
 }
 
-TKestGridViewBase *TKestGridFieldChooserColumnProvider::GetView() const
+TKestGridFieldChooserColumnProvider::TKestGridFieldChooserColumnProvider(TKestGridTableView *View)
+    : TKestGridFieldChooserListProvider(View, QStringLiteral("Columns"),
+                                        QStringLiteral("Drag and drop columns here to customize layout"))
 {
-    return FView;
+}
+
+void TKestGridFieldChooserColumnProvider::CollectFields(std::vector<TKestGridColumnBase *> &Fields) const
+{
+    for (int Index = 0; Index < GetView()->GetColumnCount(); ++Index)
+        Fields.push_back(GetView()->GetColumn(Index));
 }
 
 // ---------------------------------------------------------------------------------
@@ -70,7 +66,15 @@ TKestGridTableView::TKestGridTableView(TKestCustomDataGrid *Grid) : TKestGridVie
 {
 }
 
-TKestGridTableView::~TKestGridTableView() = default;
+// A view freed without DestroyView tears its graphics down while it is still a table view:
+// its columns leave the visual order as they go.
+TKestGridTableView::~TKestGridTableView()
+{
+    if (!IsViewDestroying()) {
+        FViewStates = {gstViewDestroying};
+        TKestGridTableView::DestroyViewGraphics();
+    }
+}
 
 std::unique_ptr<TKestGridViewBase> TKestGridTableView::CreateInstance(TKestCustomDataGrid &Grid)
 {
@@ -371,16 +375,21 @@ int TKestGridTableView::GetGroupIndent() const
 // ---------------------------------------------------------------------------------
 // Visual order and fixed blocks
 
+void TKestGridTableView::CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const
+{
+    for (TKestGridColumnBase *Column : FColumnVisualIndexies)
+        if (IsColumnVisible(Column))
+            List.push_back(Column);
+}
+
 const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() const
 {
     if (!FShownColumnsValid) {
         FShownColumns.clear();
         FShownIndex.clear();
-        for (TKestGridColumnBase *Column : FColumnVisualIndexies)
-            if (IsColumnVisible(Column)) {
-                FShownIndex[Column] = int(FShownColumns.size());
-                FShownColumns.push_back(Column);
-            }
+        CollectShownColumns(FShownColumns);
+        for (size_t Index = 0; Index < FShownColumns.size(); ++Index)
+            FShownIndex[FShownColumns[Index]] = int(Index);
         FShownColumnsValid = true;
     }
     return FShownColumns;
@@ -458,6 +467,11 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
     });
 }
 
+int TKestGridTableView::GetMaxVisualIndex(const TKestGridColumnBase *) const
+{
+    return int(FColumnVisualIndexies.size()) - 1;
+}
+
 void TKestGridTableView::GetLayoutSiblings(const TKestGridColumnBase *, std::vector<TKestGridColumnBase *> &List) const
 {
     const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
@@ -530,7 +544,7 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         if (Kind == FixedLeft)
             Target = LastLeft ? PlaceAfter(LastLeft) : 0;
         else if (Kind == FixedRight)
-            Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex();
+            Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex(Column);
         // A hidden column has no shown boundary to leave its block by: it keeps its place.
         else if (Current == FixedRight && FirstRight)
             Target = PlaceBefore(FirstRight);
@@ -649,20 +663,17 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
 {
     TKestGridStretchWidthLayout Solver;
     const float Zoom = GetOptions()->GetZoomFactor();
-    // The columns up to the kept visual index, found in one pass over the visual order.
-    std::unordered_map<const TKestGridColumnBase *, bool> Kept;
-    for (int Index = 0; Index <= KeepUpToVisualIndex && Index < int(FColumnVisualIndexies.size()); ++Index)
-        Kept[FColumnVisualIndexies[size_t(Index)]] = true;
+    const std::vector<bool> Kept = ColumnsUpToVisualIndex(Columns, KeepUpToVisualIndex);
     std::vector<TKestGridTableColumnBase *> TableColumns;
-    for (TKestGridColumnBase *Column : Columns) {
-        TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+    for (size_t Index = 0; Index < Columns.size(); ++Index) {
+        TKestGridTableColumnBase *TableColumn = AsTableColumn(Columns[Index]);
         if (!TableColumn)
             continue;
         if (TableColumns.empty() && HasGroupIndent(TableColumn))
             Width -= GetGroupIndent();
         Solver.AddColumnInfo(RoundHalfEven(TableColumn->GetLayoutMinWidth() * Zoom),
                              RoundHalfEven(TableColumn->GetLayoutMaxWidth() * Zoom),
-                             RoundHalfEven(TableColumn->GetWidth()), Kept.count(TableColumn) != 0);
+                             RoundHalfEven(TableColumn->GetWidth()), Kept[Index]);
         TableColumns.push_back(TableColumn);
     }
     if (Width <= 0 || TableColumns.empty())
@@ -676,6 +687,20 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
         TableColumns[Index]->ApplyWidth(NewWidth);
     }
     return Changed;
+}
+
+std::vector<bool> TKestGridTableView::ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Columns,
+                                                             int KeepUpToVisualIndex) const
+{
+    // The columns up to the kept visual index, found in one pass over the visual order.
+    std::unordered_map<const TKestGridColumnBase *, bool> Kept;
+    for (int Index = 0; Index <= KeepUpToVisualIndex && Index < int(FColumnVisualIndexies.size()); ++Index)
+        Kept[FColumnVisualIndexies[size_t(Index)]] = true;
+    std::vector<bool> Result;
+    Result.reserve(Columns.size());
+    for (const TKestGridColumnBase *Column : Columns)
+        Result.push_back(Kept.count(Column) != 0);
+    return Result;
 }
 
 bool TKestGridTableView::HasGroupIndent(const TKestGridColumnBase *Column) const
@@ -820,6 +845,18 @@ void TKestGridTableView::DeselectAll()
 // ---------------------------------------------------------------------------------
 // Registration
 
+void InstallViewFactory(TKestCustomDataGrid::TKestGridViewType Type, TKestGridViewInstanceFactory Create)
+{
+    TKestCustomDataGrid::TViewFactory Previous = TKestCustomDataGrid::SetViewFactory(nullptr);
+    TKestCustomDataGrid::SetViewFactory(
+        [Type, Create, Previous](TKestCustomDataGrid &Grid,
+                                 TKestCustomDataGrid::TKestGridViewType Asked) -> std::unique_ptr<TKestGridViewBase> {
+            if (Asked == Type)
+                return Create(Grid);
+            return Previous ? Previous(Grid, Asked) : nullptr;
+        });
+}
+
 void KestGridTableViewInitialization()
 {
     static const bool Registered = [] {
@@ -828,13 +865,7 @@ void KestGridTableViewInitialization()
         RegisterClass<TKestGridTableView>(QStringLiteral("TKestGridTableView"), []() -> std::unique_ptr<TKestGridTableView> {
             throw EPropertyError(QStringLiteral("TKestGridTableView belongs to a grid: set the grid's ViewType"));
         }).Base<TKestGridViewBase>(QStringLiteral("TKestGridViewBase"));
-        TKestCustomDataGrid::TViewFactory Previous = TKestCustomDataGrid::SetViewFactory(nullptr);
-        TKestCustomDataGrid::SetViewFactory(
-            [Previous](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType Type) -> std::unique_ptr<TKestGridViewBase> {
-                if (Type == TKestCustomDataGrid::TableView)
-                    return TKestGridTableView::CreateInstance(Grid);
-                return Previous ? Previous(Grid, Type) : nullptr;
-            });
+        InstallViewFactory(TKestCustomDataGrid::TableView, &TKestGridTableView::CreateInstance);
         return true;
     }();
     (void)Registered;

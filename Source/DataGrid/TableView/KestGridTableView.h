@@ -16,6 +16,7 @@
 // (ShownColumns) and rebuilt only after the order or a visibility changed, so a header
 // layout stays linear in the number of columns.
 
+#include "KestDataGrid.h"
 #include "KestGridTableViewOptions.h"
 #include "KestGridViewBase.h"
 
@@ -56,19 +57,38 @@ private:
     int FIndex;
 };
 
-// The field chooser's source of the table view's columns: the column list itself.
-class TKestGridFieldChooserColumnProvider : public TKestGridFieldChooserProviderAbstract
+// A field chooser source of a view's items: a title, a description, and a list that
+// CollectFields fills again on every call (valid until the next one).
+class TKestGridFieldChooserListProvider : public TKestGridFieldChooserProviderAbstract
 {
 public:
-    explicit TKestGridFieldChooserColumnProvider(TKestGridTableView *View) : FView(View) {}
-    QString GetTitle() const override;
-    QString GetDescription() const override;
+    TKestGridFieldChooserListProvider(TKestGridViewBase *View, QString Title, QString Description)
+        : FView(View), FTitle(std::move(Title)), FDescription(std::move(Description))
+    {
+    }
+    QString GetTitle() const override { return FTitle; }
+    QString GetDescription() const override { return FDescription; }
     const std::vector<TKestGridColumnBase *> &GetFields() override;
-    TKestGridViewBase *GetView() const override;
+    TKestGridViewBase *GetView() const override { return FView; }
+
+protected:
+    virtual void CollectFields(std::vector<TKestGridColumnBase *> &Fields) const = 0;
 
 private:
-    TKestGridTableView *FView; // not owned
+    TKestGridViewBase *FView; // not owned
+    QString FTitle;
+    QString FDescription;
     std::vector<TKestGridColumnBase *> FFields;
+};
+
+// The field chooser's source of the table view's columns: the column list itself.
+class TKestGridFieldChooserColumnProvider : public TKestGridFieldChooserListProvider
+{
+public:
+    explicit TKestGridFieldChooserColumnProvider(TKestGridTableView *View);
+
+protected:
+    void CollectFields(std::vector<TKestGridColumnBase *> &Fields) const override;
 };
 
 // Makes the editor repository of a column (the editor-kind factory of the editors);
@@ -150,7 +170,9 @@ public:
     // view answers from its cached walk, so neighbour queries cost no list building.
     virtual const std::vector<TKestGridColumnBase *> &LayoutSiblings(const TKestGridColumnBase *Column) const;
     virtual int LayoutSiblingIndex(const TKestGridColumnBase *Column) const;
-    virtual int GetMaxVisualIndex() const { return int(FColumnVisualIndexies.size()) - 1; }
+    // The largest visual index Column can take (the table view's is the same for every
+    // column; the banded view counts the column's own siblings).
+    virtual int GetMaxVisualIndex(const TKestGridColumnBase *Column = nullptr) const;
     virtual int GetColumnsAreaWidth(const TKestGridColumnBase *Column) const;
     virtual float GetColumnMinWidth(const TKestGridTableColumnBase *Column) const;
     virtual float GetColumnMaxWidth(const TKestGridTableColumnBase *Column) const;
@@ -161,6 +183,9 @@ public:
     // The controller is grouping and the column shows first.
     virtual bool HasGroupIndent(const TKestGridColumnBase *Column) const;
     virtual int GetTopLayouterRowCount() const { return 1; }
+    // How many cell lines the column's data cells take: its row span (the banded view may
+    // give every cell one line).
+    virtual int GetColumnCellSpan(const TKestGridColumnBase *Column) const { return GetColumnRowSpan(Column); }
     virtual bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node);
     virtual bool LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
 
@@ -181,7 +206,7 @@ public:
     TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Column) const;
     // Keeps the left-fixed columns first and the right-fixed ones last in the visual order
     // (hidden ones included), each block and the columns between in their present order.
-    void GatherFixedBlocks();
+    virtual void GatherFixedBlocks();
     // The visual indexes that the block of Column's fixed kind spans once the blocks are
     // gathered; a column takes a place in its own block only, as a drag gives it.
     void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
@@ -190,6 +215,10 @@ public:
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
     // their widths. True when a width changed.
     bool StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex, int Width);
+    // Which of Columns lie at or before KeepUpToVisualIndex in visual order (the table view
+    // finds them in one pass over its visual order).
+    virtual std::vector<bool> ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Columns,
+                                                     int KeepUpToVisualIndex) const;
     std::unique_ptr<TKestGridEditorRepositoryAbstract> CreateColumnEditorRepository(TKestGridTableColumn &Column);
     // The cells of Column in every pooled row and the focused row item: with Recreate they
     // drop their editors (an editor open in the column is cancelled first), otherwise their
@@ -212,6 +241,15 @@ public:
     // The four column base attributes of the layout file, on a column or band element.
     bool SaveColumnBaseLayout(TKestGridColumnBase *Column, TXmlNode &Node);
     bool LoadColumnBaseLayout(TKestGridColumnBase *Column, const TXmlNode &Node);
+    // Whether Node's column base attributes would load (nothing is applied); when not,
+    // Error names Where, the attribute and what its value must be.
+    bool CheckColumnBaseLayout(const TXmlNode &Node, const QString &Where, QString &Error) const;
+    // The "VisualIndex" values a layout file may give Column (the table view: the places
+    // of its visual order).
+    virtual void GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const;
+    // The places a loaded "VisualIndex" of Column is kept within (the table view: its
+    // fixed block once the blocks are gathered).
+    virtual void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
 
     void SelectAll();
     void DeselectAll();
@@ -283,6 +321,15 @@ public:
     void AddToVisualOrder(TKestGridColumnBase *Column);
     void RemoveFromVisualOrder(TKestGridColumnBase *Column);
 
+protected:
+    // Appends the shown columns in the order of the left-to-right walk (the cache of
+    // ShownColumns is built from it).
+    virtual void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const;
+    // The table view's part of a layout file (columns and options): read and checked
+    // whole, then applied in one update when Apply; without, only the answer whether it
+    // would load, with nothing changed.
+    bool LoadTableLayout(const TXmlNode &Node, bool Apply);
+
 private:
     void FreeColumnFilterPopups();
 
@@ -294,6 +341,16 @@ private:
     mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
     mutable bool FShownColumnsValid = false;
 };
+
+// A width as the layout file writes it: the shortest '.'-separated form that reads back
+// to the same float.
+QString LayoutWidthText(float Width);
+
+using TKestGridViewInstanceFactory = std::unique_ptr<TKestGridViewBase> (*)(TKestCustomDataGrid &Grid);
+
+// Makes the grid's view factory answer view type Type with Create, keeping the previous
+// factory for the other types.
+void InstallViewFactory(TKestCustomDataGrid::TKestGridViewType Type, TKestGridViewInstanceFactory Create);
 
 // Registers the table view and its options with the class registry and installs the
 // grid's factory for view type TableView (keeping the previous factory for other

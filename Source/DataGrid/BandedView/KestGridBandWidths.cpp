@@ -1,0 +1,259 @@
+// Band widths both ways and fixed bands.
+//
+// A band is as wide as the items of one of its rows (its shown nested bands, or the shown
+// columns of one header row); every row is fitted to the band's width; under
+// ColumnAutoWidth the root bands are fitted to the data area. A width change climbs:
+//
+//   ColumnLayoutChanged(Item)   Item a band: refit its content to its width
+//                               Item in a band under ColumnAutoWidth: refit Item's row,
+//                               keeping Item, so the band keeps its width
+//                               band above: takes the sum of Item's row (SetColumnWidth,
+//                               which calls ColumnLayoutChanged for it in turn)
+//                               a root band under ColumnAutoWidth: refit the root bands
+//                               (nothing while a layout file loads)
+//
+// Fixing works on root bands only: every band and column takes the fixed kind of its root
+// band, and a root band fixed left or right moves behind the last left-fixed or before the
+// first right-fixed root band.
+
+#include "KestGridBandedTableView.h"
+
+#include "KestAssert.h"
+#include "KestGridBandedTableColumn.h"
+#include "KestGridTableBand.h"
+#include "KestGridTableHeader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The widths of Items summed.
+float SumOfWidths(const std::vector<TKestGridColumnBase *> &Items)
+{
+    float Sum = 0;
+    for (const TKestGridColumnBase *Item : Items)
+        Sum += static_cast<const TKestGridTableColumnBase *>(Item)->GetWidth();
+    return Sum;
+}
+
+// Whether Items (in order) fill Width: their widths and the group indent of the first.
+bool FillsWidth(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Width)
+{
+    const int Indent = !Items.empty() && View.HasGroupIndent(Items.front()) ? View.GetGroupIndent() : 0;
+    return std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f;
+}
+
+// Fits Items to Width keeping those up to visual index Keep. Items that fill the width
+// already keep their widths exactly, fractional ones too: every header layout fits the
+// rows again, which would otherwise round shown widths to whole pixels.
+void FitItems(TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
+{
+    if (!FillsWidth(View, Items, Width))
+        View.StretchColumnsWidth(Items, Keep, Width);
+}
+
+// Band's content fitted to its width: its header rows, or its nested bands.
+void RefitBandContent(TKestGridTableBand *Band)
+{
+    if (Band->IsBottomBand())
+        Band->LayoutColumnRows(nullptr);
+    else
+        Band->StretchNestedBands(-1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Fitting
+
+void TKestGridTableBand::LayoutColumnRows(const TKestGridBandedTableColumn *KeepColumn)
+{
+    const TKestGridTableColumnGraphic *Cell = HeaderCell();
+    if (!Cell)
+        return;
+    TKestGridBandedTableView *View = GetBandedView();
+    std::vector<TKestGridColumnBase *> Row;
+    int RowIndex = -1;
+    int Keep = -1;
+    const auto FitRow = [&] {
+        FitItems(*View, Row, Keep, Cell->GetWidth());
+        Row.clear();
+        Keep = -1;
+    };
+    ForEachRowColumn([&](int Index, TKestGridBandedTableColumn *Column) {
+        if (Index != RowIndex && !Row.empty())
+            FitRow();
+        RowIndex = Index;
+        if (!Column->HeaderCell() || !Column->HeaderCell()->GetVisibility())
+            return;
+        if (Column == KeepColumn)
+            Keep = View->GetColumnVisualIndex(Column);
+        Row.push_back(Column);
+    });
+    if (!Row.empty())
+        FitRow();
+}
+
+void TKestGridTableBand::StretchNestedBands(int KeepIndex)
+{
+    const TKestGridTableColumnGraphic *Cell = HeaderCell();
+    if (!Cell)
+        return;
+    std::vector<TKestGridColumnBase *> Shown;
+    for (TKestGridTableBand *Nested : FNestedBands)
+        if (Nested->HeaderCell() && Nested->HeaderCell()->GetVisibility())
+            Shown.push_back(Nested);
+    FitItems(*GetBandedView(), Shown, KeepIndex, Cell->GetWidth());
+}
+
+void TKestGridBandedTableView::StretchRootBands(const TKestGridTableBand *Band)
+{
+    if (!TableOptions()->GetColumnAutoWidth())
+        return;
+    const std::vector<TKestGridColumnBase *> Roots(FRootBands.begin(), FRootBands.end());
+    StretchColumnsWidth(Roots, GetColumnVisualIndex(Band), GetDataAreaWidth());
+    for (TKestGridTableBand *Root : FRootBands)
+        if (IsColumnVisible(Root))
+            RefitBandContent(Root);
+}
+
+std::vector<bool> TKestGridBandedTableView::ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Items,
+                                                                   int KeepUpToVisualIndex) const
+{
+    std::vector<bool> Result;
+    Result.reserve(Items.size());
+    for (const TKestGridColumnBase *Item : Items)
+        Result.push_back(KeepUpToVisualIndex >= 0 && GetColumnVisualIndex(Item) <= KeepUpToVisualIndex);
+    return Result;
+}
+
+void TKestGridBandedTableView::ColumnLayoutChanged(TKestGridColumnBase *Item)
+{
+    MarkColumnsChanged();
+    // A layout file gives every width as it was saved: nothing is handed on.
+    if (IsLayoutLoading())
+        return;
+    auto *Band = AsBand(Item);
+    if (Band)
+        RefitBandContent(Band);
+    TKestGridTableBand *Parent = ParentBandOf(Item);
+    const bool AutoWidth = TableOptions()->GetColumnAutoWidth();
+    if (Parent && AutoWidth) {
+        if (Band)
+            Parent->StretchNestedBands(GetColumnVisualIndex(Band));
+        else
+            Parent->LayoutColumnRows(AsBandedColumn(Item));
+    }
+    if (Parent) {
+        std::vector<TKestGridColumnBase *> Siblings;
+        GetLayoutSiblings(Item, Siblings);
+        SetColumnWidth(Parent, SumOfWidths(Siblings));
+    } else if (AutoWidth && Band) {
+        StretchRootBands(Band);
+    }
+    // Wrapped cell texts take other heights at another width.
+    ResetAutoHeightInfo();
+}
+
+// ---------------------------------------------------------------------------------
+// Limits
+
+float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase *Item) const
+{
+    const auto *Band = AsBand(Item);
+    if (!Band)
+        return TKestGridTableView::GetColumnMinWidth(Item);
+    // Both parts count: a band that receives its first nested band holds its columns
+    // until they move down to it.
+    float Sum = 0;
+    for (const TKestGridTableBand *Nested : Band->GetNestedBands())
+        Sum += GetColumnMinWidth(Nested);
+    // The widest row's minimum.
+    float Widest = 0;
+    float RowSum = 0;
+    int RowIndex = -1;
+    Band->ForEachRowColumn([&](int Index, const TKestGridBandedTableColumn *Column) {
+        if (Index != RowIndex)
+            RowSum = 0;
+        RowIndex = Index;
+        if (IsColumnVisible(Column))
+            RowSum += GetColumnMinWidth(Column);
+        Widest = std::max(Widest, RowSum);
+    });
+    return std::max(Sum + Widest, Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor());
+}
+
+// Under ColumnAutoWidth an item may grow by the room its own area leaves it and by the room
+// each band above it has in its area.
+float TKestGridBandedTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const
+{
+    if (!TableOptions()->GetColumnAutoWidth())
+        return TKestGridTableView::GetColumnMaxWidth(Item);
+    float Room = 0;
+    for (const TKestGridTableColumnBase *Level = Item; Level; Level = ParentBandOf(Level))
+        Room += TKestGridTableView::GetColumnMaxWidth(Level) - Level->GetWidth();
+    return std::min(Item->GetWidth() + Room, Item->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor());
+}
+
+int TKestGridBandedTableView::GetColumnsAreaWidth(const TKestGridColumnBase *Item) const
+{
+    if (const TKestGridTableBand *Parent = ParentBandOf(Item))
+        return Trunc(Parent->GetWidth());
+    return TKestGridTableView::GetColumnsAreaWidth(Item);
+}
+
+// ---------------------------------------------------------------------------------
+// Fixed bands
+
+TKestGridColumnFixedKind TKestGridBandedTableView::GetColumnFixedKind(const TKestGridTableColumnBase *Item) const
+{
+    const TKestGridTableBand *Top = GetTopLevelBand(Item);
+    return Top ? Top->GetStoredFixedKind() : FixedNone;
+}
+
+void TKestGridBandedTableView::SetColumnFixedKind(TKestGridTableColumnBase *Item, TKestGridColumnFixedKind Kind)
+{
+    TKestGridTableBand *Top = GetTopLevelBand(Item);
+    if (!Top)
+        return;
+    InViewUpdate(*this, [&] {
+        TKestGridTableView::SetColumnFixedKind(Top, Kind);
+        Top->UpdateSubtreeFixedState();
+    });
+}
+
+void TKestGridBandedTableView::GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft,
+                                                       TKestGridTableColumnBase *&FirstRight) const
+{
+    LastLeft = nullptr;
+    FirstRight = nullptr;
+    for (TKestGridTableBand *Root : FRootBands) {
+        if (!IsColumnVisible(Root))
+            continue;
+        if (Root->GetStoredFixedKind() == FixedLeft)
+            LastLeft = Root;
+        else if (Root->GetStoredFixedKind() == FixedRight && !FirstRight)
+            FirstRight = Root;
+    }
+}
+
+void TKestGridTableBand::UpdateSubtreeFixedState()
+{
+    TKestGridBandedTableView *View = GetBandedView();
+    std::vector<TKestGridColumnBase *> Items{this};
+    View->CollectNestedColumns(this, Items, true);
+    for (TKestGridColumnBase *Item : Items) {
+        auto *TableItem = static_cast<TKestGridTableColumnBase *>(Item);
+        if (TKestGridTableColumnGraphic *Cell = TableItem->HeaderCell()) {
+            Cell->UpdateFixedState();
+            View->UpdateRowsFixedState(Item);
+        }
+    }
+}
+
+void TKestGridBandedTableView::UpdateTopBandFixedState(const TKestGridColumnBase *Item)
+{
+    if (TKestGridTableBand *Top = GetTopLevelBand(Item))
+        Top->UpdateSubtreeFixedState();
+}

@@ -1,0 +1,256 @@
+// Banded columns: entering and leaving bands, and the header rows of a band.
+//
+// Width hand-over: a column entering a band widens the band by its width (a band's first
+// column gives the band its own width) and every ancestor by the same amount; a column
+// leaving narrows them again (the last one leaves the band as wide as it was). Nothing is
+// handed over while a layout file loads, so that every width in the file applies as saved.
+
+#include "KestGridBandedTableView.h"
+
+#include "KestAssert.h"
+#include "KestGridBandedDragObject.h"
+#include "KestGridBandedTableColumn.h"
+#include "KestGridTableBand.h"
+
+#include <algorithm>
+
+namespace {
+
+// Widens Band to NewWidth (within its limits) and each ancestor by the same amount.
+void HandOverWidth(TKestGridTableBand *Band, float NewWidth)
+{
+    const float Delta = NewWidth - Band->GetWidth();
+    Band->ApplyWidth(NewWidth);
+    for (TKestGridTableBand *Above = Band->GetParentBand(); Above; Above = Above->GetParentBand())
+        Above->ApplyWidth(Above->GetWidth() + Delta);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// TKestGridBandedTableColumn
+
+TKestGridBandedTableColumn::TKestGridBandedTableColumn(TKestGridBandedTableView *View, int ModelColumn,
+                                                       const QString &Caption)
+    : TKestGridTableColumn(View, ModelColumn, Caption)
+{
+}
+
+// BeforeDestroy took the column out of its band, or the view cut the link when it went
+// without tearing down.
+TKestGridBandedTableColumn::~TKestGridBandedTableColumn() = default;
+
+TKestGridBandedTableView *TKestGridBandedTableColumn::GetBandedView() const
+{
+    return static_cast<TKestGridBandedTableView *>(GetView());
+}
+
+void TKestGridBandedTableColumn::BeforeDestroy()
+{
+    if (TKestGridTableBand *Band = FParentBand) {
+        const int Row = FRowIndex;
+        Band->RemoveNestedColumn(this);
+        GetBandedView()->RemoveEmptyRow(Band, Row);
+    }
+    TKestGridTableColumn::BeforeDestroy();
+}
+
+std::unique_ptr<TKestDragDropObject> TKestGridBandedTableColumn::CreateDragObject(const TPoint &Point,
+                                                                                  TKestGraphicPrimitive *Graphic)
+{
+    return std::make_unique<TKestGridBandedTableDragColumnObject>(GetBandedView(), Point, this, Graphic);
+}
+
+int TKestGridBandedTableColumn::GetBandIndex() const
+{
+    return GetBandedView()->IndexOfBand(FParentBand);
+}
+
+void TKestGridBandedTableColumn::SetBandIndex(int Index)
+{
+    TKestGridBandedTableView *View = GetBandedView();
+    TKestGridTableBand *Target = View->GetBand(Index);
+    if (Target && !Target->IsBottomBand()) {
+        std::vector<TKestGridTableBand *> Bottom;
+        View->GetBottomLevelBands(Target, Bottom);
+        if (Bottom.empty())
+            return;
+        Target = Bottom.front();
+    }
+    TKestGridTableBand *Old = FParentBand;
+    if (Target == Old)
+        return;
+    InViewUpdate(*View, [&] {
+        if (Target) {
+            Target->AddNestedColumn(this);
+        } else {
+            Old->RemoveNestedColumn(this);
+            SetVisible(false);
+        }
+        if (Old)
+            View->RemoveEmptyRow(Old, FRowIndex);
+    });
+}
+
+TKestGridBandedTableView &TKestGridBandedTableColumn::CheckedView() const
+{
+    KEST_ASSERT(GetView() != nullptr);
+    return *GetBandedView();
+}
+
+bool TKestGridBandedTableColumn::IsDescendant(const TKestGridTableBand *Band) const
+{
+    return FParentBand && FParentBand->IsDescendant(Band);
+}
+
+// ---------------------------------------------------------------------------------
+// Columns entering and leaving a band
+
+void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
+{
+    KEST_ASSERT(Column != nullptr);
+    if (std::find(FNestedCols.begin(), FNestedCols.end(), Column) != FNestedCols.end())
+        return;
+    TKestGridBandedTableView *View = GetBandedView();
+    if (Column->FParentBand)
+        Column->FParentBand->RemoveNestedColumn(Column);
+    Column->FParentBand = this;
+    FNestedCols.push_back(Column);
+    View->TreeChanged();
+    View->UpdateTopBandFixedState(this);
+    if (!View->IsLayoutLoading())
+        HandOverWidth(this, FNestedCols.size() > 1 ? GetWidth() + Column->GetWidth() : Column->GetWidth());
+    View->ColumnsChanged();
+    View->MarkColumnsChanged();
+}
+
+void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
+{
+    KEST_ASSERT(Column != nullptr);
+    const auto It = std::find(FNestedCols.begin(), FNestedCols.end(), Column);
+    if (It == FNestedCols.end())
+        return;
+    FNestedCols.erase(It);
+    KEST_ASSERT(Column->FParentBand == this);
+    Column->FParentBand = nullptr;
+    TKestGridBandedTableView *View = GetBandedView();
+    View->TreeChanged();
+    if (!View->IsLayoutLoading())
+        HandOverWidth(this, FNestedCols.empty() ? GetWidth() : GetWidth() - Column->GetWidth());
+    View->ColumnsChanged();
+    View->MarkColumnsChanged();
+}
+
+// ---------------------------------------------------------------------------------
+// Header rows
+
+int TKestGridBandedTableView::GetColumnRowIndex(const TKestGridColumnBase *Column) const
+{
+    const auto *Banded = AsBandedColumn(Column);
+    return Banded ? Banded->FRowIndex : 0;
+}
+
+int TKestGridBandedTableView::GetColumnRowSpan(const TKestGridColumnBase *Column) const
+{
+    const auto *Banded = AsBandedColumn(Column);
+    return Banded ? Banded->FRowSpan : 1;
+}
+
+int TKestGridBandedTableView::GetColumnCellSpan(const TKestGridColumnBase *Column) const
+{
+    return BandedOptions()->GetIgnoreRowSpanForCells() ? 1 : GetColumnRowSpan(Column);
+}
+
+void TKestGridBandedTableView::SetColumnRowSpan(TKestGridColumnBase *Column, int Span)
+{
+    auto *Banded = AsBandedColumn(Column);
+    if (!Banded)
+        return;
+    InViewUpdate(*this, [&] {
+        // A span below one row would give the cell no height (or a negative one).
+        Banded->FRowSpan = std::clamp(Span, 1, MaxRowSpan);
+        MarkColumnsChanged();
+    });
+}
+
+int TKestGridBandedTableView::GetColumnRowCount(const TKestGridTableBand *Band) const
+{
+    if (!Band)
+        return 0;
+    int Count = 0;
+    for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        if (IsColumnVisible(Column))
+            Count = std::max(Count, Column->FRowIndex + 1);
+    return Count;
+}
+
+void TKestGridBandedTableView::SetColumnRowIndex(TKestGridColumnBase *Column, int Row)
+{
+    auto *Banded = AsBandedColumn(Column);
+    TKestGridTableBand *Band = Banded ? Banded->FParentBand : nullptr;
+    if (!Band)
+        return;
+    // No row lies above row 0.
+    Row = std::max(Row, 0);
+    InViewUpdate(*this, [&] {
+        const int OldRow = Banded->FRowIndex;
+        std::vector<TKestGridBandedTableColumn *> &Columns = Band->FNestedCols;
+        Columns.erase(std::find(Columns.begin(), Columns.end(), Banded));
+        int RowCount = 0;
+        int InsertAt = 0;
+        for (size_t Position = 0; Position < Columns.size(); ++Position) {
+            if (!IsColumnVisible(Columns[Position]))
+                continue;
+            RowCount = std::max(RowCount, Columns[Position]->FRowIndex + 1);
+            if (Columns[Position]->FRowIndex <= Row)
+                InsertAt = int(Position) + 1;
+        }
+        Columns.insert(Columns.begin() + InsertAt, Banded);
+        // A column opens at most one row below the last used one.
+        Banded->FRowIndex = std::min(Row, RowCount);
+        RemoveEmptyRow(Band, OldRow);
+        Band->LayoutColumnRows(nullptr);
+        TreeChanged();
+        MarkColumnsChanged();
+    });
+}
+
+void TKestGridBandedTableView::RemoveEmptyRow(TKestGridTableBand *Band, int Row)
+{
+    KEST_ASSERT(Band != nullptr);
+    const std::vector<TKestGridBandedTableColumn *> &Columns = Band->GetNestedColumns();
+    if (std::any_of(Columns.begin(), Columns.end(), [Row](const auto *Column) { return Column->FRowIndex == Row; }))
+        return;
+    for (TKestGridBandedTableColumn *Column : Columns)
+        if (Column->FRowIndex > Row)
+            --Column->FRowIndex;
+}
+
+void TKestGridBandedTableView::CreateColumnRow(int Row, TKestGridBandedTableColumn *Column)
+{
+    TKestGridTableBand *Band = Column->GetParentBand();
+    if (!Band)
+        return;
+    InViewUpdate(*this, [&] {
+        Column->SetGroupIndex(-1);
+        for (TKestGridBandedTableColumn *Other : Band->GetNestedColumns())
+            if (Other->FRowIndex >= Row)
+                ++Other->FRowIndex;
+        Column->SetRowIndex(Row);
+    });
+}
+
+void TKestGridBandedTableView::AddColumns()
+{
+    InViewUpdate(*this, [&] {
+        TKestGridTableView::AddColumns();
+        for (int Index = 0; Index < GetColumnCount(); ++Index) {
+            auto *Column = AsBandedColumn(GetColumn(Index));
+            if (!Column || Column->GetParentBand())
+                continue;
+            if (FBandList.empty())
+                AddBand(QStringLiteral("Band 1"));
+            Column->SetBandIndex(0);
+        }
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The data column of the banded view: a table column that belongs to at most one bottom
+// band and sits in one of the band's header rows, possibly spanning several.
+//
+// A band's columns lie in one list (the band's GetNestedColumns) whose order is the
+// left-to-right order inside every row; a column's row is its RowIndex. Rows run from 0
+// without gaps: the view's row operations close a row as soon as no column of the band
+// uses it. A column without band is hidden.
+
+#include "KestGridBandedTableView.h"
+#include "KestGridTableColumn.h"
+
+class TKestGridTableBand;
+
+class TKestGridBandedTableColumn : public TKestGridTableColumn
+{
+    friend class TKestGridTableBand;
+    friend class TKestGridBandedTableView;
+
+public:
+    TKestGridBandedTableColumn(TKestGridBandedTableView *View, int ModelColumn, const QString &Caption);
+    ~TKestGridBandedTableColumn() override;
+
+    TKestGridBandedTableView *GetBandedView() const;
+
+    // Leaves its band (the band gives the column's width back) before the view lets it go.
+    void BeforeDestroy() override;
+    std::unique_ptr<TKestDragDropObject> CreateDragObject(const TPoint &Point, TKestGraphicPrimitive *Graphic) override;
+
+    // The list index of the column's band; -1 without band.
+    int GetBandIndex() const;
+    // Into the band with that list index (a band with nested bands: its first bottom band);
+    // -1 or an index of no band takes the column out of its band and hides it. The column
+    // keeps its row; the row it left is closed when it is empty.
+    void SetBandIndex(int Index);
+    int GetRowIndex() const { return CheckedView().GetColumnRowIndex(this); }
+    void SetRowIndex(int Row) { CheckedView().SetColumnRowIndex(this, Row); }
+    int GetRowSpan() const { return CheckedView().GetColumnRowSpan(this); }
+    void SetRowSpan(int Span) { CheckedView().SetColumnRowSpan(this, Span); }
+    TKestGridTableBand *GetParentBand() const { return FParentBand; }
+    // Band is the column's band or one of its ancestors.
+    bool IsDescendant(const TKestGridTableBand *Band) const;
+    bool IsVerSizingEnabled() const { return FIsVerSizingEnabled; }
+    void SetVerSizingEnabled(bool Value) { FIsVerSizingEnabled = Value; }
+
+private:
+    // The view, asserted to be there.
+    TKestGridBandedTableView &CheckedView() const;
+
+    int FRowIndex = 0;
+    int FRowSpan = 1;
+    TKestGridTableBand *FParentBand = nullptr; // not owned
+    bool FIsVerSizingEnabled = true;
+};

@@ -1,0 +1,313 @@
+#include "KestGridBandedTableHeader.h"
+
+#include "KestAssert.h"
+#include "KestGridBandedTableColumn.h"
+#include "KestGridBandedTableView.h"
+#include "KestGridHitInfo.h"
+#include "KestGridModelController.h"
+#include "KestGridTableBand.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------
+// TKestGridBandedQuickButtonGraphic
+
+bool TKestGridBandedQuickButtonGraphic::IsQuickCustomizationEnabled() const
+{
+    if (!IsBandButton())
+        return TKestGridTableColumnQuickButtonGraphic::IsQuickCustomizationEnabled();
+    return static_cast<const TKestGridBandedTableView *>(View())->BandedOptions()->GetBandsQuickCustomization();
+}
+
+bool TKestGridBandedQuickButtonGraphic::IsQuickMenuVisible() const
+{
+    if (!IsBandButton())
+        return TKestGridTableColumnQuickButtonGraphic::IsQuickMenuVisible();
+    return static_cast<const TKestGridBandedTableView *>(View())->BandedOptions()->GetBandsQuickMenuVisible();
+}
+
+// ---------------------------------------------------------------------------------
+// TKestGridBandedTableHeaderGraphic
+
+TKestGridBandedTableHeaderGraphic::TKestGridBandedTableHeaderGraphic(TKestGraphicPrimitive *Parent,
+                                                                     TKestGridBandedTableView *View)
+    : TKestGridTableHeaderGraphic(Parent, View),
+      FQuickBandButton(new TKestGridBandedQuickButtonGraphic(this, View->GetFieldProviders().at(1).get(), true)),
+      FBandedView(View)
+{
+    FQuickBandButton->SetDropDownCount(View->BandedOptions()->GetBandsQuickCustomizationMaxDropDownCount());
+    SetFixedGPX(FQuickBandButton, true);
+    SetFixedGPY(FQuickBandButton, true);
+}
+
+TKestGridBandedTableHeaderGraphic::~TKestGridBandedTableHeaderGraphic() = default;
+
+TKestGridTableColumnGraphic *TKestGridBandedTableHeaderGraphic::CreateBandGP(TKestGridTableBand *Band)
+{
+    TKestGridTableColumnGraphic *Cell = CreateCellGP(Band);
+    Cell->SetID(TKestGridHitInfo::hitBand);
+    FBandGPs.push_back(Cell);
+    return Cell;
+}
+
+void TKestGridBandedTableHeaderGraphic::FreeBandGP(TKestGridTableColumnGraphic *Cell)
+{
+    const auto It = std::find(FBandGPs.begin(), FBandGPs.end(), Cell);
+    KEST_ASSERT(It != FBandGPs.end());
+    FBandGPs.erase(It);
+    static_cast<TKestGridTableColumnBase *>(Cell->GetColumn())->SetHeaderCell(nullptr);
+}
+
+void TKestGridBandedTableHeaderGraphic::ColumnCreated(TKestGridColumnBase *Item)
+{
+    if (auto *Band = FBandedView->AsBand(Item))
+        CreateBandGP(Band);
+    else
+        TKestGridTableHeaderGraphic::ColumnCreated(Item);
+}
+
+void TKestGridBandedTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *Item)
+{
+    auto *Band = FBandedView->AsBand(Item);
+    if (!Band) {
+        TKestGridTableHeaderGraphic::ColumnDestroying(Item);
+        return;
+    }
+    if (TKestGridTableColumnGraphic *Cell = Band->HeaderCell())
+        FreeBandGP(Cell);
+}
+
+void TKestGridBandedTableHeaderGraphic::UpdateQuickButtonSize()
+{
+    TKestGridTableColumnQuickButtonGraphic *Columns = QuickColumnButton();
+    const TSize BandHint = FQuickBandButton->SizeHint();
+    const TSize ColumnHint = Columns->SizeHint();
+    const int W = std::max(BandHint.cx, ColumnHint.cx);
+    const int H = std::max(BandHint.cy, ColumnHint.cy);
+    const bool Bands = FBandedView->BandedOptions()->GetBandsHeader();
+    FQuickBandButton->SetWidth(Bands ? W : 0);
+    FQuickBandButton->SetHeight(Bands ? H : 0);
+    FQuickBandButton->SetVisibility(Bands && W != 0);
+    Columns->SetWidth(W);
+    Columns->SetHeight(H);
+    Columns->SetVisibility(W != 0);
+}
+
+void TKestGridBandedTableHeaderGraphic::UpdateColumnGPsVisibility()
+{
+    for (TKestGridTableColumnGraphic *Cell : FBandGPs)
+        Cell->SetVisibility(FBandedView->IsColumnVisible(Cell->GetColumn()));
+    TKestGridTableHeaderGraphic::UpdateColumnGPsVisibility();
+}
+
+int TKestGridBandedTableHeaderGraphic::CalculateMinHeaderWidth() const
+{
+    int Width = GetQuickButtonIndent();
+    const bool AutoWidth = FBandedView->TableOptions()->GetColumnAutoWidth();
+    for (TKestGridTableBand *Root : FBandedView->GetRootBands())
+        if (FBandedView->IsColumnVisible(Root))
+            Width += Trunc(AutoWidth ? FBandedView->GetColumnMinWidth(Root) : Root->GetWidth());
+    return Width + FBandedView->GetGroupIndent();
+}
+
+int TKestGridBandedTableHeaderGraphic::BandRowHeight(const TKestGridTableBand *Band)
+{
+    if (!FBandedView->BandedOptions()->GetBandsHeader())
+        return 0;
+    // Bands share one font: a pass measures it once.
+    if (FBandRowHeight < 0)
+        FBandRowHeight = FBandedView->GetCellHeight(Band);
+    return FBandRowHeight;
+}
+
+TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
+{
+    FBandRowHeight = -1;
+    UpdateQuickButtonSize();
+    const TSize Bands = LayoutBands(Top);
+    const int ColumnsTop = Top + Bands.cy;
+    const int C = FBandedView->TableOptions()->GetColumnsHeader() ? FBandedView->GetCellHeight(nullptr) : 0;
+    int MaxWidth = Bands.cx;
+    int MaxHeight = C;
+    FBandedView->SetTopLayouterRowCount(0);
+    std::vector<TKestGridTableBand *> Bottom;
+    FBandedView->GetBottomLevelBands(nullptr, Bottom);
+    for (TKestGridTableBand *Band : Bottom)
+        if (FBandedView->IsColumnVisible(Band) && Band->HeaderCell())
+            MaxHeight = std::max(MaxHeight, LayoutBandColumns(Band, ColumnsTop, C, MaxWidth));
+    if (FQuickBandButton->GetVisibility()) {
+        FQuickBandButton->SetRect(TRect(0, Top, FQuickBandButton->GetWidth(), Top + Bands.cy));
+        FQuickBandButton->UpdateLayout();
+    }
+    // Placed even while hidden: the rows read the column rows' top from it.
+    TKestGridTableColumnQuickButtonGraphic *Columns = QuickColumnButton();
+    Columns->SetRect(TRect(0, ColumnsTop, Columns->GetWidth(), ColumnsTop + MaxHeight));
+    if (Columns->GetVisibility())
+        Columns->UpdateLayout();
+    return TSize(MaxWidth, MaxHeight + Bands.cy);
+}
+
+// The header rows of Band top to bottom; a row is as tall as its tallest cell, so rows of
+// bands with fewer rows leave room below them.
+int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight,
+                                                         int &MaxWidth)
+{
+    const TKestGridTableColumnGraphic *BandCell = Band->HeaderCell();
+    const bool Ignore = FBandedView->BandedOptions()->GetIgnoreRowSpanForCells();
+    const auto Shown = [this](const TKestGridBandedTableColumn *Column) {
+        return FBandedView->IsColumnVisible(Column) && Column->HeaderCell();
+    };
+    int LastRow = -1;
+    for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        if (Shown(Column))
+            LastRow = std::max(LastRow, Column->GetRowIndex());
+    int Y = ColumnsTop;
+    int Line = 0;
+    int RowIndex = -1;
+    int X = 0;
+    int RowHeight = 0;
+    int MaxSpan = 0;
+    TKestGridTableColumnGraphic *Previous = nullptr;
+    const auto EndRow = [&] {
+        if (Previous)
+            Previous->FLast = BandCell->FLast;
+        MaxWidth = std::max(MaxWidth, X);
+        Y += RowHeight;
+        Line += Ignore ? 1 : MaxSpan;
+    };
+    Band->ForEachRowColumn([&](int Index, TKestGridBandedTableColumn *Column) {
+        if (!Shown(Column))
+            return;
+        if (Index != RowIndex) {
+            if (RowIndex != -1)
+                EndRow();
+            RowIndex = Index;
+            X = BandCell->GetLeft();
+            RowHeight = 0;
+            MaxSpan = 0;
+            Previous = nullptr;
+        }
+        TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
+        Cell->FFirst = !Previous && BandCell->FFirst;
+        Cell->FLast = false;
+        Cell->FTop = Index == 0;
+        Cell->FBottom = Index == LastRow;
+        const int Span = Column->GetRowSpan();
+        MaxSpan = std::max(MaxSpan, Span);
+        Cell->SetRect(TRect(X, Y, X + Cell->GetWidth(), Y + Span * CellHeight));
+        RowHeight = std::max(RowHeight, Cell->GetHeight());
+        X += Cell->GetWidth();
+        Column->SetLayouterRow(Line);
+        Previous = Cell;
+    });
+    if (RowIndex != -1)
+        EndRow();
+    FBandedView->SetTopLayouterRowCount(std::max(FBandedView->GetTopLayouterRowCount(), Line));
+    return Y - ColumnsTop;
+}
+
+TSize TKestGridBandedTableHeaderGraphic::LayoutBands(int Top)
+{
+    TKestGridBandedTableView *View = FBandedView;
+    const TRect Bounds = BoundedRect();
+    std::vector<TKestGridTableBand *> Roots;
+    int MaxLevel = 0;
+    for (TKestGridTableBand *Root : View->GetRootBands())
+        if (Root->HeaderCell() && Root->HeaderCell()->GetVisibility()) {
+            Roots.push_back(Root);
+            MaxLevel = std::max(MaxLevel, Root->GetLevelCount());
+        }
+    View->SetVisibleColumnCount(int(Roots.size()));
+    if (View->TableOptions()->GetColumnAutoWidth()) {
+        const int Area = View->GetDataAreaWidth();
+        const std::vector<TKestGridColumnBase *> List(Roots.begin(), Roots.end());
+        if (Area == 0 || Roots.empty() || View->StretchColumnsWidth(List, -1, Area))
+            View->ResetAutoHeightInfo();
+    }
+    const int QuickIndent = GetQuickButtonIndent();
+    int LeftIndent = QuickIndent;
+    int RightIndent = 0;
+    int Total = QuickIndent;
+    const int BandHeight = BandRowHeight(Roots.empty() ? nullptr : Roots.front());
+    for (TKestGridTableBand *Root : Roots) {
+        const int Width = Root->HeaderCell()->GetWidth();
+        if (Root->GetFixedKind() == FixedLeft)
+            LeftIndent += Width;
+        else if (Root->GetFixedKind() == FixedRight)
+            RightIndent += Width;
+        Total += Width;
+    }
+    SetFixedIndents(LeftIndent, RightIndent);
+    GetMaskObject()->setRect(TRect(LeftIndent, Top, Bounds.Width() - RightIndent, Top + Bounds.Height()));
+    int X = QuickIndent;
+    bool RightBlockPlaced = false;
+    for (TKestGridTableBand *Root : Roots) {
+        TKestGridTableColumnGraphic *Cell = Root->HeaderCell();
+        if (!RightBlockPlaced && Root->GetFixedKind() == FixedRight) {
+            RightBlockPlaced = true;
+            if (X + RightIndent > Bounds.Width())
+                X = std::max(LeftIndent, QuickIndent + View->GetDataAreaWidth() - RightIndent);
+        }
+        Cell->FFirst = Root == Roots.front();
+        Cell->FLast = Root == Roots.back();
+        Cell->SetRect(TRect(X, Top, X + Cell->GetWidth(), Top + BandHeight));
+        LayoutBand(Root, TPoint(Cell->GetLeft(), Cell->GetRect().Bottom), MaxLevel);
+        X += Cell->GetWidth();
+    }
+    return TSize(Total, (MaxLevel + 1) * BandHeight);
+}
+
+void TKestGridBandedTableHeaderGraphic::LayoutBand(TKestGridTableBand *Band, const TPoint &Origin, int Levels)
+{
+    // The bands above were re-clamped on the way down: the band's own width is enough.
+    Band->TKestGridTableColumnBase::EnsureWidth();
+    TKestGridTableColumnGraphic *Cell = Band->HeaderCell();
+    Cell->FTop = Band->IsRootBand();
+    Cell->FBottom = false;
+    if (Band->IsBottomBand()) {
+        // A bottom band reaches down to the last band row.
+        Cell->SetHeight(BandRowHeight(Band) * (Levels + 1));
+        Band->LayoutColumnRows(nullptr);
+        return;
+    }
+    Band->StretchNestedBands(-1);
+    int X = Origin.X;
+    const std::vector<TKestGridTableBand *> &Nested = Band->GetNestedBands();
+    for (TKestGridTableBand *Child : Nested) {
+        TKestGridTableColumnGraphic *ChildCell = Child->HeaderCell();
+        if (!ChildCell || !ChildCell->GetVisibility())
+            continue;
+        ChildCell->FFirst = Cell->FFirst && Child == Nested.front();
+        ChildCell->FLast = Cell->FLast && Child == Nested.back();
+        ChildCell->SetRect(TRect(X, Origin.Y, X + ChildCell->GetWidth(), Origin.Y + BandRowHeight(Child)));
+        X += ChildCell->GetWidth();
+        LayoutBand(Child, TPoint(ChildCell->GetLeft(), ChildCell->GetRect().Bottom), Levels - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// TKestGridBandedTableViewGraphic
+
+TKestGridBandedTableView *TKestGridBandedTableViewGraphic::BandedView() const
+{
+    return static_cast<TKestGridBandedTableView *>(TableView());
+}
+
+TKestGridHeaderPanelGraphic *TKestGridBandedTableViewGraphic::CreateHeaderPanel()
+{
+    auto *Header = new TKestGridBandedTableHeaderGraphic(this, BandedView());
+    SetFixedGPX(Header, true);
+    SetFixedGPY(Header, true);
+    return Header;
+}
+
+void TKestGridBandedTableViewGraphic::UpdateZooming()
+{
+    TKestGridBandedTableView *View = BandedView();
+    if (View->TableOptions()->GetColumnAutoWidth())
+        return;
+    for (TKestGridTableBand *Root : View->GetRootBands())
+        if (View->IsColumnVisible(Root))
+            Root->EnsureWidth();
+    TKestGridTableViewGraphic::UpdateZooming();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The banded view's header and root primitive.
+//
+//   TKestGridBandedTableHeaderGraphic   the table header panel with band cells (ID hitBand)
+//                                       and a quick band button; its layout places the band
+//                                       rows first and the columns of every bottom band in
+//                                       the band's header rows below them
+//   TKestGridBandedQuickButtonGraphic   the quick button of the band rows: a quick column
+//                                       button on the band provider, read with the band
+//                                       options
+//   TKestGridBandedTableViewGraphic     the table view graphic with the banded header
+//
+// Header layout (LayoutColumns), per pass:
+//   1. quick button sizes (both take the larger width and height)
+//   2. band rows (LayoutBands): the shown root bands left to right from the quick button's
+//      width, the first right-fixed one jumping so the right block ends at the data area's
+//      right edge (never over the left block); each band's subtree below it (LayoutBand):
+//      nested bands share their parent's width, a bottom band reaches down to the last
+//      band row and fits its header rows to its width
+//   3. column rows: under every shown bottom band its rows top to bottom, each as tall as
+//      its tallest cell (span x row height); a row adds its largest span (or, with
+//      IgnoreRowSpanForCells, one) cell lines to a data row
+//   4. the quick buttons at the left of the band rows and of the column rows
+// With BandsHeader off every band cell is 0 high, so the column rows start at the top.
+
+#include "KestGridTableHeader.h"
+#include "KestGridTableQuickButton.h"
+#include "KestGridTableViewGraphic.h"
+
+#include <vector>
+
+class TKestGridBandedTableView;
+class TKestGridTableBand;
+
+class TKestGridBandedQuickButtonGraphic : public TKestGridTableColumnQuickButtonGraphic
+{
+public:
+    using TKestGridTableColumnQuickButtonGraphic::TKestGridTableColumnQuickButtonGraphic;
+
+protected:
+    bool IsQuickCustomizationEnabled() const override;
+    bool IsQuickMenuVisible() const override;
+};
+
+class TKestGridBandedTableHeaderGraphic : public TKestGridTableHeaderGraphic
+{
+public:
+    TKestGridBandedTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridBandedTableView *View);
+    ~TKestGridBandedTableHeaderGraphic() override;
+
+    void ColumnCreated(TKestGridColumnBase *Item) override;
+    void ColumnDestroying(TKestGridColumnBase *Item) override;
+    int CalculateMinHeaderWidth() const override;
+    void UpdateQuickButtonSize() override;
+    void UpdateColumnGPsVisibility() override;
+    TSize LayoutColumns(int Top) override;
+
+    // Places the band rows below Top; answers (total width, band rows height).
+    TSize LayoutBands(int Top);
+    // Places Band's subtree below Origin, Levels band rows deep.
+    void LayoutBand(TKestGridTableBand *Band, const TPoint &Origin, int Levels);
+
+    TKestGridTableColumnQuickButtonGraphic *GetQuickBandButton() const { return FQuickBandButton; }
+    const std::vector<TKestGridTableColumnGraphic *> &BandGPs() const { return FBandGPs; }
+    TKestGridBandedTableView *GetBandedView() const { return FBandedView; }
+
+private:
+    TKestGridTableColumnGraphic *CreateBandGP(TKestGridTableBand *Band);
+    void FreeBandGP(TKestGridTableColumnGraphic *Cell);
+    // The height of one band row: 0 with BandsHeader off.
+    int BandRowHeight(const TKestGridTableBand *Band);
+    // Places the column rows of Band from the top ColumnsTop; answers the rows' height.
+    int LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth);
+
+    TKestGridTableColumnQuickButtonGraphic *FQuickBandButton; // owned through the children list
+    TKestGridBandedTableView *FBandedView;                      // not owned
+    std::vector<TKestGridTableColumnGraphic *> FBandGPs;        // not owned: held by their bands
+    int FBandRowHeight = -1;                                    // of the pass; -1 not measured yet
+};
+
+class TKestGridBandedTableViewGraphic : public TKestGridTableViewGraphic
+{
+public:
+    using TKestGridTableViewGraphic::TKestGridTableViewGraphic;
+
+    // The banded header, fixed when the view scrolls.
+    TKestGridHeaderPanelGraphic *CreateHeaderPanel() override;
+    // Without ColumnAutoWidth the shown root bands take their widths again, then the
+    // columns.
+    void UpdateZooming() override;
+
+    TKestGridBandedTableView *BandedView() const;
+};

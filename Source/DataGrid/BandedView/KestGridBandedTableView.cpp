@@ -1,0 +1,287 @@
+#include "KestGridBandedTableView.h"
+
+#include "KestAssert.h"
+#include "KestClassRegistry.h"
+#include "KestDataGrid.h"
+#include "KestGridBandedTableColumn.h"
+#include "KestGridBandedTableHeader.h"
+#include "KestGridTableBand.h"
+#include "KestGridViewGraphic.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------
+// Band provider
+
+TKestGridFieldChooserBandProvider::TKestGridFieldChooserBandProvider(TKestGridBandedTableView *View)
+    : TKestGridFieldChooserListProvider(View, QStringLiteral("Bands"),
+                                        QStringLiteral("Drag and drop bands here to customize layout")),
+      FBandedView(View)
+{
+}
+
+void TKestGridFieldChooserBandProvider::CollectFields(std::vector<TKestGridColumnBase *> &Fields) const
+{
+    for (int Index = 0; Index < FBandedView->GetBandCount(); ++Index)
+        Fields.push_back(FBandedView->GetBand(Index));
+}
+
+// ---------------------------------------------------------------------------------
+// Life cycle
+
+TKestGridBandedTableView::TKestGridBandedTableView(TKestCustomDataGrid *Grid) : TKestGridTableView(Grid)
+{
+}
+
+// A view freed without DestroyView tears its graphics down while it is still a banded
+// view: the bands go before the columns that refer to them.
+TKestGridBandedTableView::~TKestGridBandedTableView()
+{
+    if (!IsViewDestroying()) {
+        FViewStates = {gstViewDestroying};
+        TKestGridBandedTableView::DestroyViewGraphics();
+    }
+}
+
+std::unique_ptr<TKestGridViewBase> TKestGridBandedTableView::CreateInstance(TKestCustomDataGrid &Grid)
+{
+    return std::make_unique<TKestGridBandedTableView>(&Grid);
+}
+
+std::unique_ptr<TKestGridColumnBase> TKestGridBandedTableView::CreateColumn(int ModelColumn, const QString &Caption)
+{
+    return std::make_unique<TKestGridBandedTableColumn>(this, ModelColumn, Caption);
+}
+
+std::unique_ptr<TKestGridViewOptions> TKestGridBandedTableView::CreateOptions()
+{
+    return std::make_unique<TKestGridBandedTableViewOptions>(this);
+}
+
+std::unique_ptr<TKestGridViewGraphic> TKestGridBandedTableView::CreateLayout()
+{
+    return std::make_unique<TKestGridBandedTableViewGraphic>(GetGrid());
+}
+
+void TKestGridBandedTableView::CreateViewGraphics()
+{
+    // The table view puts its column provider before this one: the banded header's quick
+    // band button takes the second.
+    FFieldProviders.insert(FFieldProviders.begin(), std::make_unique<TKestGridFieldChooserBandProvider>(this));
+    TKestGridTableView::CreateViewGraphics();
+}
+
+void TKestGridBandedTableView::DestroyViewGraphics()
+{
+    if (FModelController)
+        RemoveBands();
+    KEST_ASSERT(FRootBands.empty());
+    TKestGridTableView::DestroyViewGraphics();
+}
+
+void TKestGridBandedTableView::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
+{
+    InViewUpdate(*this, [&] {
+        if (!Model)
+            RemoveBands();
+        TKestGridViewBase::DoSetModel(Model, Parent);
+    });
+}
+
+TKestGridBandedTableViewOptions *TKestGridBandedTableView::BandedOptions() const
+{
+    return static_cast<TKestGridBandedTableViewOptions *>(GetOptions());
+}
+
+TKestGridBandedTableHeaderGraphic *TKestGridBandedTableView::BandedHeader() const
+{
+    return static_cast<TKestGridBandedTableHeaderGraphic *>(TableHeader());
+}
+
+int TKestGridBandedTableView::GetColumnListIndex(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = AsBand(Item))
+        return IndexOfBand(Band);
+    return TKestGridTableView::GetColumnListIndex(Item);
+}
+
+// ---------------------------------------------------------------------------------
+// Visibility and permissions
+
+// A column shows only inside a band: the header places the columns of bottom bands and no
+// others, so a column without band stays out of view whatever its own flag says (a layout
+// file may set the flag of a column it gives no band).
+bool TKestGridBandedTableView::IsColumnShown(const TKestGridColumnBase *Item) const
+{
+    if (const TKestGridTableBand *Parent = ParentBandOf(Item))
+        return IsBandShownWithAncestors(Parent);
+    return AsBand(Item) != nullptr;
+}
+
+// Asked for every cell of every row a layout places: the answer is kept per band.
+bool TKestGridBandedTableView::IsBandShownWithAncestors(const TKestGridTableBand *Band) const
+{
+    if (Band->FShownGeneration == FTreeGeneration)
+        return Band->FShown;
+    bool Shown = true;
+    // A parent chain that runs round a cycle (only for a moment while a band moves) ends
+    // after as many steps as there are bands.
+    int Steps = GetBandCount();
+    for (const TKestGridTableBand *Above = Band; Above && Steps-- >= 0; Above = Above->GetParentBand()) {
+        if (Above->FShownGeneration == FTreeGeneration) {
+            Shown = Above->FShown;
+            break;
+        }
+        if (!Above->IsVisible()) {
+            Shown = false;
+            break;
+        }
+    }
+    Band->FShown = Shown;
+    Band->FShownGeneration = FTreeGeneration;
+    return Shown;
+}
+
+void TKestGridBandedTableView::TreeChanged()
+{
+    InvalidateColumnWalk();
+    ++FTreeGeneration;
+}
+
+void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool Visible)
+{
+    auto *Band = AsBand(Item);
+    if (!Band) {
+        TKestGridTableView::SetColumnVisible(Item, Visible);
+        return;
+    }
+    InViewUpdate(*this, [&] {
+        TreeChanged();
+        MarkColumnsChanged();
+        if (GetLayout())
+            GetLayout()->ColumnVisibleChanged(Band, Visible);
+        std::vector<TKestGridColumnBase *> Children;
+        CollectNestedColumns(Band, Children, false);
+        // What stays hidden by its own flag is told so.
+        for (TKestGridColumnBase *Child : Children)
+            SetColumnVisible(Child, Visible && IsColumnVisible(Child));
+    });
+}
+
+bool TKestGridBandedTableView::CanHideColumn(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = AsBand(Item))
+        return BandedOptions()->IsBandHidingEnabled() && Band->IsHidingEnabled();
+    return TKestGridTableView::CanHideColumn(Item);
+}
+
+// The last-column rule counts root bands: a column inside the only band may still move.
+bool TKestGridBandedTableView::CanMoveColumn(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = AsBand(Item)) {
+        if (!TableOptions()->GetMoveLastColumn() && Band->IsRootBand() && IsColumnVisible(Band)) {
+            const auto Shown = std::count_if(FRootBands.begin(), FRootBands.end(),
+                                             [this](const TKestGridTableBand *Root) { return IsColumnVisible(Root); });
+            if (Shown <= 1)
+                return false;
+        }
+        return BandedOptions()->IsBandMovingEnabled() && Band->IsMovingEnabled();
+    }
+    const TKestGridBandedTableColumn *Column = AsBandedColumn(Item);
+    return Column && TableOptions()->IsColumnMovingEnabled() && Column->IsMovingEnabled();
+}
+
+bool TKestGridBandedTableView::CanSizeColumn(const TKestGridColumnBase *Item) const
+{
+    if (const auto *Band = AsBand(Item))
+        return BandedOptions()->IsBandHorSizingEnabled() && Band->IsHorSizingEnabled();
+    return TKestGridTableView::CanSizeColumn(Item);
+}
+
+// Under ColumnAutoWidth an item the table view would not let size may be sized through a
+// band above it.
+bool TKestGridBandedTableView::CanUserSizeColumn(const TKestGridColumnBase *Item) const
+{
+    if (!CanSizeColumn(Item))
+        return false;
+    if (!TableOptions()->GetColumnAutoWidth() || TKestGridTableView::CanUserSizeColumn(Item))
+        return true;
+    const TKestGridTableBand *Parent = ParentBandOf(Item);
+    return Parent && CanUserSizeColumn(Parent);
+}
+
+bool TKestGridBandedTableView::IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const
+{
+    const auto *Column = AsBandedColumn(Item);
+    return Column && BandedOptions()->IsColumnVerSizingEnabled() && Column->IsVerSizingEnabled();
+}
+
+bool TKestGridBandedTableView::CanSizeColumnVertically(const TKestGridColumnBase *Item) const
+{
+    return !AsBand(Item) && IsColumnVerSizingEnabled(Item);
+}
+
+// ---------------------------------------------------------------------------------
+// Fonts, brushes, indents
+
+QFont TKestGridBandedTableView::GetColumnFont(const TKestGridColumnBase *Item) const
+{
+    if (AsBand(Item))
+        return BandedOptions()->GetBandFont();
+    return TKestGridTableView::GetColumnFont(Item);
+}
+
+TBrush TKestGridBandedTableView::GetColumnBrush(const TKestGridColumnBase *Item) const
+{
+    if (AsBand(Item))
+        return BandedOptions()->GetBandBrush();
+    return TKestGridTableView::GetColumnBrush(Item);
+}
+
+bool TKestGridBandedTableView::ShowsFirstWhileGrouping(const TKestGridColumnBase *Item) const
+{
+    return FModelController && FModelController->IsGrouping() && Item && IsColumnVisible(Item) &&
+           !GetPrevVisibleColumn(Item);
+}
+
+// The indent runs down the left edge: an item carries it when it and every band above it
+// show first among their siblings.
+bool TKestGridBandedTableView::HasGroupIndent(const TKestGridColumnBase *Item) const
+{
+    if (!FModelController || !FModelController->IsGrouping())
+        return false;
+    const auto *Band = AsBand(Item);
+    const auto *Column = AsBandedColumn(Item);
+    if (!Band && !(Column && Column->GetParentBand()))
+        return false;
+    if (!ShowsFirstWhileGrouping(Item))
+        return false;
+    for (const TKestGridTableBand *Above = ParentBandOf(Item); Above; Above = Above->GetParentBand())
+        if (!ShowsFirstWhileGrouping(Above))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Registration
+
+void KestGridBandedTableViewInitialization()
+{
+    static const bool Registered = [] {
+        KestGridTableViewInitialization();
+        RegisterGridBandedTableViewOptionsClass();
+        RegisterClass<TKestGridBandedTableView>(QStringLiteral("TKestGridBandedTableView"),
+                                                []() -> std::unique_ptr<TKestGridBandedTableView> {
+                                                    throw EPropertyError(QStringLiteral(
+                                                        "TKestGridBandedTableView belongs to a grid: set the grid's ViewType"));
+                                                })
+            .Base<TKestGridTableView>(QStringLiteral("TKestGridTableView"));
+        InstallViewFactory(TKestCustomDataGrid::BandedTableView, &TKestGridBandedTableView::CreateInstance);
+        return true;
+    }();
+    (void)Registered;
+}
+
+namespace {
+const bool BandedTableViewRegistered = (KestGridBandedTableViewInitialization(), true);
+} // namespace

@@ -1,0 +1,213 @@
+#pragma once
+
+// The banded table view (view type BandedTableView): a table view whose column headers sit
+// in header rows under a tree of bands. It answers the table view's position, width and
+// fixed-block questions for bands and banded columns, and adds the band tree.
+//
+// Sources:
+//   KestGridBandedTableView.cpp    life cycle, permissions, fonts, the band provider's
+//                                  view, registration
+//   KestGridBandTree.cpp           bands: adding, removing, re-nesting with cycle resolution
+//   KestGridBandedColumns.cpp      banded columns: entering and leaving bands, header rows
+//   KestGridBandWidths.cpp         widths both ways between bands and columns; fixed bands
+//   KestGridBandedNavigation.cpp   the left-to-right walk, visual order, layout siblings
+//   KestGridBandedLayoutFile.cpp   "Vorlan:Bands" and "Vorlan:BandedData"
+//
+// Identity and order: a band's list index (its place in FBandList, creation order) is its
+// identity ("ID" in the layout file); FRootBands holds the bands without parent in their
+// visual order. The visual index of a band is its place among its siblings, that of a
+// banded column its place in its band's column list. The left-to-right walk of the columns
+// runs through the bottom bands depth first and through each band's column list.
+
+#include "KestGridBandedTableViewOptions.h"
+#include "KestGridTableView.h"
+#include "KestGridToolForms.h"
+
+#include <memory>
+#include <vector>
+
+class TKestGridBandedTableColumn;
+class TKestGridBandedTableHeaderGraphic;
+class TKestGridTableBand;
+
+class TKestGridBandedTableView : public TKestGridTableView
+{
+public:
+    // The longest a column may span in a band's header rows.
+    static constexpr int MaxRowSpan = 100;
+
+    explicit TKestGridBandedTableView(TKestCustomDataGrid *Grid);
+    ~TKestGridBandedTableView() override;
+
+    // The grid's factory for view type BandedTableView.
+    static std::unique_ptr<TKestGridViewBase> CreateInstance(TKestCustomDataGrid &Grid);
+
+    // --- overrides of the view base ----------------------------------------------------
+    // The inherited columns, then every column without band into the first band (made as
+    // "Band 1" when there is none).
+    void AddColumns() override;
+    QString GetViewTypeName() const override { return QStringLiteral("BandedTableView"); }
+    std::unique_ptr<TKestGridColumnBase> CreateColumn(int ModelColumn, const QString &Caption) override;
+    // The field-chooser providers become columns first, bands second.
+    void CreateViewGraphics() override;
+    void DestroyViewGraphics() override;
+    // False while a band above Item is hidden, and for a column without band.
+    bool IsColumnShown(const TKestGridColumnBase *Item) const override;
+    bool CanHideColumn(const TKestGridColumnBase *Item) const override;
+    bool CanMoveColumn(const TKestGridColumnBase *Item) const override;
+    bool CanSizeColumn(const TKestGridColumnBase *Item) const override;
+    // Clearing the model drops every band.
+    void DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent) override;
+    int GetColumnListIndex(const TKestGridColumnBase *Item) const override;
+    // For a band: its nested bands and columns follow without their own flags changing.
+    void SetColumnVisible(TKestGridColumnBase *Item, bool Visible) override;
+    std::unique_ptr<TKestGridViewOptions> CreateOptions() override;
+    std::unique_ptr<TKestGridViewGraphic> CreateLayout() override;
+    void ColumnLayoutChanged(TKestGridColumnBase *Item) override;
+    QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
+    TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
+    bool SaveLayout(TXmlNode &Node) override;
+    bool LoadLayout(const TXmlNode &Node) override;
+
+    // --- overrides of the table view ---------------------------------------------------
+    TKestGridColumnBase *GetNextColumn(const TKestGridColumnBase *Column) const override;
+    TKestGridColumnBase *GetPrevColumn(const TKestGridColumnBase *Column) const override;
+    int GetColumnVisualIndex(const TKestGridColumnBase *Item) const override;
+    void SetColumnVisualIndex(TKestGridColumnBase *Item, int Index) override;
+    int GetColumnRowSpan(const TKestGridColumnBase *Column) const override;
+    // Spans below 1 take 1, spans above MaxRowSpan take MaxRowSpan.
+    void SetColumnRowSpan(TKestGridColumnBase *Column, int Span) override;
+    int GetColumnRowIndex(const TKestGridColumnBase *Column) const override;
+    int GetColumnCellSpan(const TKestGridColumnBase *Column) const override;
+    TKestGridTableColumnBase *GetSizingNeighbour(const TKestGridTableColumnBase *Item) const override;
+    bool CanSizeColumnVertically(const TKestGridColumnBase *Item) const override;
+    bool CanUserSizeColumn(const TKestGridColumnBase *Item) const override;
+    TKestGridColumnFixedKind GetColumnFixedKind(const TKestGridTableColumnBase *Item) const override;
+    void SetColumnFixedKind(TKestGridTableColumnBase *Item, TKestGridColumnFixedKind Kind) override;
+    void GetLayoutSiblings(const TKestGridColumnBase *Item, std::vector<TKestGridColumnBase *> &List) const override;
+    const std::vector<TKestGridColumnBase *> &LayoutSiblings(const TKestGridColumnBase *Item) const override;
+    int LayoutSiblingIndex(const TKestGridColumnBase *Item) const override;
+    int GetMaxVisualIndex(const TKestGridColumnBase *Item = nullptr) const override;
+    int GetColumnsAreaWidth(const TKestGridColumnBase *Item) const override;
+    float GetColumnMinWidth(const TKestGridTableColumnBase *Item) const override;
+    float GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const override;
+    void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const override;
+    // Nothing to gather: the fixed kinds live in the root bands, and setting one moves its
+    // root band to its block at once.
+    void GatherFixedBlocks() override {}
+    bool HasGroupIndent(const TKestGridColumnBase *Item) const override;
+    int GetTopLayouterRowCount() const override { return FTopLayouterRowCount; }
+    bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node) override;
+    bool LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node) override;
+    std::vector<bool> ColumnsUpToVisualIndex(const std::vector<TKestGridColumnBase *> &Items,
+                                             int KeepUpToVisualIndex) const override;
+    void GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const override;
+    void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const override;
+
+    // --- virtual operations added --------------------------------------------------------
+    // Moves Column into header row Row of its band (at most one row below the last used
+    // one; a column alone in its band lands in row 0), after the last shown column of the
+    // band whose row is at most Row; closes the row it left when empty.
+    virtual void SetColumnRowIndex(TKestGridColumnBase *Column, int Row);
+    virtual bool IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const;
+
+    // Item as a band or as a banded column; none for anything else. The view's items are
+    // its bands and its banded columns, and only the columns bind data (a check that costs
+    // no run-time type walk, which header layouts would make thousands of times).
+    TKestGridTableBand *AsBand(const TKestGridColumnBase *Item) const;
+    TKestGridBandedTableColumn *AsBandedColumn(const TKestGridColumnBase *Item) const;
+
+    // --- band tree (KestGridBandTree.cpp) ------------------------------------------------
+    // A new band, always the last root band.
+    TKestGridTableBand *AddBand(const QString &Caption);
+    int GetBandCount() const { return int(FBandList.size()); }
+    // None for an index of no band.
+    TKestGridTableBand *GetBand(int Index) const;
+    // Its nested bands become root bands at the end, its columns leave it hidden; the list
+    // indexes of later bands go down by one. An index of no band does nothing.
+    void RemoveBand(int Index);
+    void RemoveBands();
+    const std::vector<TKestGridTableBand *> &GetRootBands() const { return FRootBands; }
+    // Appends the bottom bands below Band (below the root bands for none), depth first in
+    // list order, hidden ones included; Band itself never.
+    void GetBottomLevelBands(const TKestGridTableBand *Band, std::vector<TKestGridTableBand *> &List) const;
+    // A band's root ancestor (itself for a root band), the root ancestor of a banded
+    // column's band; none otherwise.
+    TKestGridTableBand *GetTopLevelBand(const TKestGridColumnBase *Item) const;
+    // The parent of a band, the band of a banded column; none otherwise.
+    TKestGridTableBand *ParentBandOf(const TKestGridColumnBase *Item) const;
+    // -1 for none and a band of another view.
+    int IndexOfBand(const TKestGridTableBand *Band) const;
+    void AddRootBand(TKestGridTableBand *Band);
+    // Answers the band's former position among the root bands.
+    int RemoveRootBand(TKestGridTableBand *Band);
+    // Appends each nested band (with Recursive what lies below it right after it), then the
+    // band's columns.
+    void CollectNestedColumns(const TKestGridTableBand *Band, std::vector<TKestGridColumnBase *> &List,
+                              bool Recursive) const;
+    // Band B as a new band row under (ZoneDown) or above (ZoneUp) the band with list
+    // index Index.
+    void CreateBandRow(TKestGridTableBand *Band, int Index, TKestGridLayoutZone Zone);
+
+    // --- header rows (KestGridBandedColumns.cpp) -----------------------------------------
+    // 1 + the largest row of the band's shown columns; 0 for none or no shown column.
+    int GetColumnRowCount(const TKestGridTableBand *Band) const;
+    // A new row Row in Column's band for Column alone (it leaves grouping; the rows from
+    // Row on move down).
+    void CreateColumnRow(int Row, TKestGridBandedTableColumn *Column);
+    // Closes row Row of Band when no column of it (hidden ones count) uses it.
+    void RemoveEmptyRow(TKestGridTableBand *Band, int Row);
+
+    // --- widths and fixed bands (KestGridBandWidths.cpp) ---------------------------------
+    // Under ColumnAutoWidth: fits every root band to the data area keeping those up to
+    // Band's place, then refits the shown root bands' content.
+    void StretchRootBands(const TKestGridTableBand *Band);
+    void UpdateTopBandFixedState(const TKestGridColumnBase *Item);
+
+    // The tree, a visibility or a band's columns changed: the walks and the cached shown
+    // state of the bands are made again on their next use.
+    void TreeChanged();
+    // Band and every band above it are visible (cached until the next TreeChanged).
+    bool IsBandShownWithAncestors(const TKestGridTableBand *Band) const;
+
+    // --- parts ---------------------------------------------------------------------------
+    TKestGridBandedTableViewOptions *BandedOptions() const;
+    TKestGridBandedTableHeaderGraphic *BandedHeader() const;
+    void SetTopLayouterRowCount(int Count) { FTopLayouterRowCount = Count; }
+
+protected:
+    void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const override;
+
+private:
+    // The layout file (KestGridBandedLayoutFile.cpp): what a load would make of the bands
+    // and the columns' bands, read and checked whole before anything changes.
+    struct TLayoutPlan;
+    // Each answers False with Error naming the element, the attribute and the rule.
+    bool ReadBandPlans(const TXmlNode &Node, TLayoutPlan &Plan, QString &Error) const;
+    bool CheckBandTree(const TLayoutPlan &Plan, QString &Error) const;
+    bool ReadColumnPlans(const TXmlNode &Node, TLayoutPlan &Plan, QString &Error) const;
+    void ApplyBandTree(const TLayoutPlan &Plan);
+    void ApplyColumnPlans(const TLayoutPlan &Plan);
+    void ApplyBandPlans(const TLayoutPlan &Plan);
+
+    // Detaches Band from its parent's list or the root list; its former position, -1
+    // when it was in neither.
+    int DetachBand(TKestGridTableBand *Band);
+    // The group indent test of the table view: grouping, and Item shows first among its
+    // layout siblings.
+    bool ShowsFirstWhileGrouping(const TKestGridColumnBase *Item) const;
+    // The list Band lies in: its parent's nested bands or the root bands.
+    const std::vector<TKestGridTableBand *> &BandSiblings(const TKestGridTableBand *Band) const;
+
+    std::vector<std::unique_ptr<TKestGridTableBand>> FBandList;
+    std::vector<TKestGridTableBand *> FRootBands; // not owned: entries of FBandList
+    int FTopLayouterRowCount = 0;
+    mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
+    unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
+    const TLayoutPlan *FLoadPlan = nullptr; // while a load checks the table view's part
+};
+
+// Registers the banded view and its options with the class registry and installs the
+// grid's factory for view type BandedTableView (keeping the previous factory for other
+// types). Runs once; later calls do nothing.
+void KestGridBandedTableViewInitialization();

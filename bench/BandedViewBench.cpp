@@ -1,0 +1,280 @@
+// Banded view benchmarks, each pair measured side by side in turns (thread CPU time):
+//   - header relayout after a column resize: 50 columns in 10 bottom bands under 5 root
+//     bands, each band's columns in two header rows, against the table view's header with
+//     the same 50 columns (goal: at most 1.5 times its time)
+//   - scrolling by one row, one page and a jump through 1,000 and 1,000,000 records shown in
+//     two cell lines each, with the repaint (goal: a step at 1,000,000 records within 1.1
+//     times a step at 1,000)
+//   - a full repaint of a 1920 x 1080 banded view of 20 columns in two lines against a
+//     QTableView showing the same cells: 10 columns of the same width and twice the rows
+//     of the same height (goal: at most QTableView's time)
+
+#include "BenchWidgetMain.h"
+
+#include "GridModel/MemoryTestModel.h"
+#include "GridTableView/TextRepository.h"
+#include "KestDataGrid.h"
+#include "KestGridBandedTableColumn.h"
+#include "KestGridBandedTableHeader.h"
+#include "KestGridBandedTableView.h"
+#include "KestGridTableBand.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestScrollable.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+// Records computed from their number, so a million of them cost nothing to hold; every
+// value has eight digits at any count.
+class TComputedRecords : public TMemoryTestModel
+{
+public:
+    TComputedRecords(int Records, int Columns) : TMemoryTestModel(Columns), FRecords(Records), FColumnCount(Columns) {}
+
+    bool HasIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return Row >= 0 && Row < FRecords && Column >= 0 && Column < FColumnCount && !Parent.IsValid();
+    }
+    int GetRowCount(const TModelIndex &) override { return FRecords; }
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        if (Index.M != this || (Role != DisplayRole && Role != EditRole))
+            return false;
+        Value = Variant(CellValue(Index.Row, Index.Column));
+        return true;
+    }
+    static int CellValue(int Record, int Column) { return 10000000 + (Record * 31 + Column * 7) % 9000000; }
+
+private:
+    int FRecords;
+    int FColumnCount;
+};
+
+struct TBenchGrid
+{
+    TBenchGrid(TKestCustomDataGrid::TKestGridViewType Type, int Records, int Columns, int Width, int Height)
+        : Model(std::make_unique<TComputedRecords>(Records, Columns))
+    {
+        KestGridBandedTableViewInitialization();
+        Grid = std::make_unique<TKestCustomDataGrid>();
+        Grid->resize(Width, Height);
+        Grid->SetViewType(Type);
+        View().TableOptions()->SetFastScrollEffect(false);
+        View().SetModel(Model.get());
+    }
+    TKestGridTableView &View() const { return static_cast<TKestGridTableView &>(*Grid->GetRootView()); }
+    TKestGridBandedTableView &Banded() const { return static_cast<TKestGridBandedTableView &>(*Grid->GetRootView()); }
+    void Layout() const
+    {
+        Grid->FitRootPrimitive();
+        Grid->UpdateLayout();
+    }
+
+    std::unique_ptr<TComputedRecords> Model;
+    std::unique_ptr<TKestCustomDataGrid> Grid;
+};
+
+// Roots of Pairs bottom bands each: the columns in list order, PerBand to a bottom band,
+// the first half of each band's columns in row 0, the rest in row 1.
+void ArrangeBands(TKestGridBandedTableView &View, int Roots, int Pairs)
+{
+    const int Bottom = Roots * Pairs;
+    const int PerBand = View.GetColumnCount() / Bottom;
+    std::vector<TKestGridTableBand *> Bands;
+    for (int Root = 0; Root < Roots; ++Root) {
+        TKestGridTableBand *Parent = Root == 0 ? View.GetBand(0) : View.AddBand(QStringLiteral("Root %1").arg(Root));
+        for (int Pair = 0; Pair < Pairs; ++Pair) {
+            TKestGridTableBand *Band = View.AddBand(QStringLiteral("Band %1.%2").arg(Root).arg(Pair));
+            Band->SetBandIndex(View.IndexOfBand(Parent));
+            Bands.push_back(Band);
+        }
+    }
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index) {
+        auto *Column = static_cast<TKestGridBandedTableColumn *>(View.GetColumn(Index));
+        Column->SetBandIndex(View.IndexOfBand(Bands[size_t(std::min(Index / PerBand, Bottom - 1))]));
+        if (Index % PerBand >= (PerBand + 1) / 2)
+            Column->SetRowIndex(1);
+    }
+}
+
+// Thread CPU time: what the rest of a shared machine runs meanwhile does not count.
+double CpuSeconds()
+{
+    timespec Time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Time);
+    return double(Time.tv_sec) + double(Time.tv_nsec) * 1e-9;
+}
+
+// Runs A and B in turns, Batch calls each a turn, so both halves meet the same load. The
+// iteration time is A's; the counters give A's and B's time per call and A / B ("ratio").
+template <typename TA, typename TB>
+void SideBySide(benchmark::State &State, int Batch, TA A, TB B)
+{
+    double TimeA = 0;
+    double TimeB = 0;
+    long long Calls = 0;
+    for (auto _ : State) {
+        const double Start = CpuSeconds();
+        for (int Call = 0; Call < Batch; ++Call)
+            A();
+        const double Middle = CpuSeconds();
+        for (int Call = 0; Call < Batch; ++Call)
+            B();
+        const double End = CpuSeconds();
+        TimeA += Middle - Start;
+        TimeB += End - Middle;
+        Calls += Batch;
+        State.SetIterationTime(Middle - Start);
+    }
+    State.counters["a_us"] = TimeA / double(Calls) * 1e6;
+    State.counters["b_us"] = TimeB / double(Calls) * 1e6;
+    State.counters["ratio"] = TimeB > 0 ? TimeA / TimeB : 0;
+}
+
+// A column resized and the header laid out again.
+struct THeaderRelayout
+{
+    explicit THeaderRelayout(TKestCustomDataGrid::TKestGridViewType Type) : Grid(Type, 10, 50, 1920, 400)
+    {
+        if (Type == TKestCustomDataGrid::BandedTableView)
+            ArrangeBands(Grid.Banded(), 5, 2);
+        Grid.Layout();
+        ShowLaidOut(*Grid.Grid);
+    }
+    void operator()()
+    {
+        static_cast<TKestGridTableColumnBase *>(Grid.View().GetColumn(0))->SetWidth(60 + float(Step++ % 20));
+        Grid.View().TableHeader()->UpdateLayout();
+    }
+    TBenchGrid Grid;
+    int Step = 0;
+};
+
+void BM_HeaderRelayout_BandedOverTable(benchmark::State &State)
+{
+    THeaderRelayout Banded(TKestCustomDataGrid::BandedTableView);
+    THeaderRelayout Table(TKestCustomDataGrid::TableView);
+    SideBySide(State, 20, std::ref(Banded), std::ref(Table));
+}
+
+enum TScroll { ByRow, ByPage, ByJump };
+
+// A banded view of 8 columns in two bands of two lines over Records; each step moves the
+// bar, lays the rows out at once (no throttle) and paints.
+struct TScrollSteps
+{
+    TScrollSteps(int Records, TScroll Kind) : Grid(TKestCustomDataGrid::BandedTableView, Records, 8, 1000, 700), Kind(Kind)
+    {
+        ArrangeBands(Grid.Banded(), 2, 1);
+        Grid.Layout();
+        ShowLaidOut(*Grid.Grid);
+        Bar = Grid.View().TableLayout()->ScrollVer();
+        Last = Bar->Max() / TKestGridVirtualRowsLayout::ScrollUnitsPerRow;
+    }
+    void operator()()
+    {
+        Row = Kind == ByJump ? int(Random() % unsigned(Last + 1)) : Row + (Kind == ByRow ? 1 : 20);
+        if (Row > Last)
+            Row = 0;
+        Bar->SetValue(Row * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
+        Grid.View().TableLayout()->DeferredRowsUpdate();
+        benchmark::DoNotOptimize(Grid.Grid->RenderToImage(1.0f));
+        // Back in the event loop the view lets go of the rows it no longer shows.
+        RunEventLoopOnce();
+    }
+    TBenchGrid Grid;
+    TScroll Kind;
+    TKestGraphicScrollBar *Bar = nullptr;
+    int Last = 0;
+    int Row = 0;
+    std::mt19937 Random{11};
+};
+
+void ScrollMillionOverThousand(benchmark::State &State, TScroll Kind)
+{
+    TTextRepositoryInstall Install;
+    TScrollSteps Million(1000000, Kind);
+    TScrollSteps Thousand(1000, Kind);
+    SideBySide(State, 5, std::ref(Million), std::ref(Thousand));
+}
+
+void BM_ScrollOneRow_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByRow); }
+void BM_ScrollOnePage_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByPage); }
+void BM_ScrollJump_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByJump); }
+
+constexpr int RepaintWidth = 1920;
+constexpr int RepaintHeight = 1080;
+constexpr int LineColumns = 10;
+
+// 20 columns in two lines of 10 across the width.
+void ArrangeTwoLines(TKestGridBandedTableView &View)
+{
+    // Rows first: a column leaving a row leaves the band's width to the others.
+    for (int Index = LineColumns; Index < View.GetColumnCount(); ++Index)
+        static_cast<TKestGridBandedTableColumn *>(View.GetColumn(Index))->SetRowIndex(1);
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+        static_cast<TKestGridBandedTableColumn *>(View.GetColumn(Index))->SetWidth(float(RepaintWidth / LineColumns));
+}
+
+void BM_FullRepaint_BandedOverQTableView(benchmark::State &State)
+{
+    TTextRepositoryInstall Install;
+    TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, 1000, 2 * LineColumns, RepaintWidth, RepaintHeight);
+    ArrangeTwoLines(Grid.Banded());
+    Grid.Layout();
+    // The same cells in the same room: 10 columns of the same width, twice the rows, each
+    // a cell line high.
+    const int Line = Grid.View().GetRowsLayout()->DefaultCellHeight();
+    QStandardItemModel Model(2000, LineColumns);
+    for (int Row = 0; Row < 2000; ++Row)
+        for (int Column = 0; Column < LineColumns; ++Column)
+            Model.setItem(Row, Column,
+                          new QStandardItem(QString::number(TComputedRecords::CellValue(Row / 2, (Row % 2) * LineColumns + Column))));
+    QTableView Table;
+    Table.setModel(&Model);
+    Table.resize(RepaintWidth, RepaintHeight);
+    Table.verticalHeader()->setMinimumSectionSize(1);
+    Table.verticalHeader()->setDefaultSectionSize(Line);
+    for (int Column = 0; Column < LineColumns; ++Column)
+        Table.setColumnWidth(Column, RepaintWidth / LineColumns);
+    ShowLaidOut(*Grid.Grid);
+    ShowLaidOut(Table);
+    QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
+    Grid.Grid->render(&Image);
+    Table.render(&Image);
+    SideBySide(State, 3, [&] { Grid.Grid->render(&Image); }, [&] { Table.render(&Image); });
+}
+
+#define SIDE_BY_SIDE(Name) \
+    BENCHMARK(Name)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+SIDE_BY_SIDE(BM_HeaderRelayout_BandedOverTable)->MinTime(0.5);
+SIDE_BY_SIDE(BM_ScrollOneRow_MillionOverThousand)->MinTime(0.5);
+SIDE_BY_SIDE(BM_ScrollOnePage_MillionOverThousand)->MinTime(0.5);
+SIDE_BY_SIDE(BM_ScrollJump_MillionOverThousand)->MinTime(0.5);
+SIDE_BY_SIDE(BM_FullRepaint_BandedOverQTableView)->MinTime(0.5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
+        // Medians of 5 repetitions of each side's thread CPU time per call.
+        const auto Ratio = [&Reporter](const char *Name, const char *Title, const char *Goal) {
+            Reporter.PrintCounterRatio(Title, Name, "a_us", Name, "b_us", Goal);
+        };
+        Ratio("BM_HeaderRelayout_BandedOverTable", "Header relayout, banded / table", "<= 1.5");
+        Ratio("BM_ScrollOneRow_MillionOverThousand", "Scroll one row, 1,000,000 / 1,000 records", "<= 1.1");
+        Ratio("BM_ScrollOnePage_MillionOverThousand", "Scroll one page, 1,000,000 / 1,000 records", "<= 1.1");
+        Ratio("BM_ScrollJump_MillionOverThousand", "Scroll jump, 1,000,000 / 1,000 records", "<= 1.1");
+        Ratio("BM_FullRepaint_BandedOverQTableView", "Full repaint 1920 x 1080, banded / QTableView", "<= 1.0");
+    });
+}

@@ -1,0 +1,282 @@
+// Banded columns in bands and header rows, and widths both ways between bands and
+// columns, with the fixed kinds that live in the root bands.
+
+#include "BandedTestGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TRowCase
+{
+    const char *Name;
+    std::function<void(TBandedTestGrid &)> Change;
+    const char *After;
+};
+
+void PrintTo(const TRowCase &Case, std::ostream *Os)
+{
+    *Os << Case.Name;
+}
+
+class ColumnRows : public ::testing::TestWithParam<TRowCase>
+{
+};
+
+// C2 and C3 of four columns in row 1.
+void TwoRows(TBandedTestGrid &Grid)
+{
+    Grid.Column(2).SetRowIndex(1);
+    Grid.Column(3).SetRowIndex(1);
+}
+
+} // namespace
+
+TEST_P(ColumnRows, GiveTheRows)
+{
+    TBandedTestGrid Grid(4);
+    GetParam().Change(Grid);
+    EXPECT_EQ(Grid.Tree(), QString::fromLatin1(GetParam().After));
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    Grid.Layout();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnRows,
+    ::testing::Values(
+        TRowCase{"TwoRows", TwoRows, "Band 1(C0 C1 C2/1 C3/1)"},
+        TRowCase{"BeyondTheRowsOpensOneAfterTheLastShown",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(0).SetRowIndex(5);
+                 },
+                 "Band 1(C1 C2/1 C3/1 C0/2)"},
+        TRowCase{"IntoAnEarlierRowAfterItsLastShownColumn",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(3).SetRowIndex(0);
+                 },
+                 "Band 1(C0 C1 C3 C2/1)"},
+        TRowCase{"TheOnlyColumnStaysInRowZero",
+                 [](TBandedTestGrid &G) {
+                     TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
+                     G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(3).SetRowIndex(1);
+                 },
+                 "Band 1(C0 C1 C2) B(C3)"},
+        TRowCase{"EmptyingRowZeroClosesIt",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(0).SetRowIndex(1);
+                     G.Column(1).SetRowIndex(1);
+                 },
+                 "Band 1(C2 C3 C0 C1)"},
+        TRowCase{"ANegativeRowIsRowZero",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(2).SetRowIndex(-3);
+                 },
+                 "Band 1(C0 C1 C2 C3/1)"},
+        TRowCase{"ANewTopRow",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.View().CreateColumnRow(0, &G.Column(3));
+                 },
+                 "Band 1(C3 C0/1 C1/1 C2/2)"},
+        TRowCase{"AColumnKeepsItsRowInAnotherBand",
+                 [](TBandedTestGrid &G) {
+                     G.Column(3).SetRowIndex(1);
+                     TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
+                     G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
+                 },
+                 "Band 1(C0 C1 C2) B(C3/1)"},
+        TRowCase{"MinusOneHidesAndBackDoesNotShow",
+                 [](TBandedTestGrid &G) {
+                     G.Column(1).SetBandIndex(-1);
+                     G.Column(1).SetBandIndex(0);
+                 },
+                 "Band 1(C0 C2 C3 [C1])"},
+        TRowCase{"ANonBottomBandTakesItsFirstBottomBand",
+                 [](TBandedTestGrid &G) {
+                     TKestGridTableBand *P = G.View().AddBand(QStringLiteral("P"));
+                     TKestGridTableBand *Q = G.View().AddBand(QStringLiteral("Q"));
+                     TKestGridTableBand *R = G.View().AddBand(QStringLiteral("R"));
+                     Q->SetBandIndex(G.View().IndexOfBand(P));
+                     R->SetBandIndex(G.View().IndexOfBand(P));
+                     G.Column(0).SetBandIndex(G.View().IndexOfBand(P));
+                 },
+                 "Band 1(C1 C2 C3) P(Q(C0) R())"}),
+    [](const ::testing::TestParamInfo<TRowCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(BandedColumns, FiveFieldsGoIntoBandOne)
+{
+    TBandedTestGrid Grid(5);
+    ASSERT_EQ(Grid.View().GetBandCount(), 1);
+    EXPECT_EQ(Grid.Band(0).GetCaption(), QStringLiteral("Band 1"));
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 325);
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C1 C2 C3 C4)"));
+    EXPECT_EQ(Grid.View().GetColumnRowCount(&Grid.Band(0)), 1);
+}
+
+TEST(BandedColumns, ANewRowUngroupsTheColumn)
+{
+    TBandedTestGrid Grid(3);
+    Grid.Column(2).SetGroupIndex(0);
+    ASSERT_EQ(Grid.View().GetGroupColumnCount(), 1);
+    Grid.View().CreateColumnRow(0, &Grid.Column(2));
+    EXPECT_EQ(Grid.View().GetGroupColumnCount(), 0);
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C2 C0/1 C1/1)"));
+}
+
+TEST(BandedColumns, WidthsGoToTheBandAndItsAncestorsExceptWhileALayoutLoads)
+{
+    TBandedTestGrid Grid(3);
+    TKestGridBandedTableView &View = Grid.View();
+    TKestGridTableBand *P = View.AddBand(QStringLiteral("P"));
+    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+    B->SetBandIndex(View.IndexOfBand(P));
+    Grid.Column(0).SetBandIndex(View.IndexOfBand(B)); // B's only column: B takes its width
+    EXPECT_FLOAT_EQ(B->GetWidth(), 65);
+    EXPECT_FLOAT_EQ(P->GetWidth(), 65);
+    Grid.Column(1).SetWidth(80);
+    Grid.Column(1).SetBandIndex(View.IndexOfBand(B));
+    EXPECT_FLOAT_EQ(B->GetWidth(), 145);
+    EXPECT_FLOAT_EQ(P->GetWidth(), 145);
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 65); // "Band 1" gave up C0 and C1
+    Grid.Column(0).SetBandIndex(-1);
+    EXPECT_FLOAT_EQ(B->GetWidth(), 80);
+    EXPECT_FLOAT_EQ(P->GetWidth(), 80);
+
+    View.SetLayoutLoading(true);
+    Grid.Column(2).SetBandIndex(View.IndexOfBand(B));
+    View.SetLayoutLoading(false);
+    EXPECT_FLOAT_EQ(B->GetWidth(), 80);
+    EXPECT_FLOAT_EQ(P->GetWidth(), 80);
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 65);
+    Grid.Layout();
+}
+
+TEST(BandWidths, RowsFitTheBand)
+{
+    TBandedTestGrid Grid(5);
+    for (int Index : {2, 3, 4})
+        Grid.Column(Index).SetRowIndex(1);
+    for (int Index = 0; Index < 5; ++Index)
+        Grid.Column(Index).ApplyWidth(100);
+    Grid.Band(0).ApplyWidth(300);
+    Grid.Layout(); // the header cells take their visibility
+    for (int Index = 0; Index < 5; ++Index)
+        Grid.Column(Index).ApplyWidth(100);
+    Grid.Band(0).ApplyWidth(300);
+    Grid.Band(0).LayoutColumnRows(nullptr);
+    const std::vector<float> Expected = {150, 150, 100, 100, 100};
+    for (int Index = 0; Index < 5; ++Index)
+        EXPECT_FLOAT_EQ(Grid.Column(Index).GetWidth(), Expected[size_t(Index)]) << "C" << Index;
+}
+
+TEST(BandWidths, SizingAColumnWidensItsBandAndTheBandsAbove)
+{
+    TBandedTestGrid Grid(4);
+    TKestGridBandedTableView &View = Grid.View();
+    TKestGridTableBand *P = View.AddBand(QStringLiteral("P"));
+    Grid.Band(0).SetBandIndex(View.IndexOfBand(P));
+    TwoRows(Grid);
+    for (int Index = 0; Index < 4; ++Index)
+        Grid.Column(Index).ApplyWidth(100);
+    Grid.Band(0).ApplyWidth(200);
+    P->ApplyWidth(200);
+    Grid.Layout();
+    Grid.Column(0).SetWidth(150);
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 250);
+    EXPECT_FLOAT_EQ(P->GetWidth(), 250);
+    EXPECT_FLOAT_EQ(Grid.Column(1).GetWidth(), 100);
+    EXPECT_FLOAT_EQ(Grid.Column(2).GetWidth() + Grid.Column(3).GetWidth(), 250);
+    Grid.Layout();
+    EXPECT_EQ(Grid.Cell(*P).GetWidth(), 250);
+}
+
+TEST(BandWidths, UnderColumnAutoWidthTheRowGivesWay)
+{
+    TBandedTestGrid Grid(2);
+    Grid.Options().SetColumnAutoWidth(true);
+    Grid.Layout();
+    // A data area of 200.
+    Grid.Grid().resize(Grid.Grid().width() - Grid.View().GetDataAreaWidth() + 200, Grid.Grid().height());
+    Grid.Layout();
+    ASSERT_EQ(Grid.View().GetDataAreaWidth(), 200);
+    ASSERT_FLOAT_EQ(Grid.Band(0).GetWidth(), 200);
+    ASSERT_FLOAT_EQ(Grid.Column(0).GetWidth(), 100);
+    Grid.Column(0).SetWidth(150);
+    EXPECT_FLOAT_EQ(Grid.Column(0).GetWidth(), 150);
+    EXPECT_FLOAT_EQ(Grid.Column(1).GetWidth(), 50);
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 200);
+    // The last shown column cannot be sized on its own, but through its band it may.
+    EXPECT_TRUE(Grid.View().CanUserSizeColumn(&Grid.Column(1)));
+    Grid.Band(0).SetHorSizingEnabled(false);
+    EXPECT_FALSE(Grid.View().CanUserSizeColumn(&Grid.Column(1)));
+    EXPECT_TRUE(Grid.View().CanUserSizeColumn(&Grid.Column(0)));
+}
+
+TEST(BandWidths, MinimumWidths)
+{
+    TBandedTestGrid Grid(4);
+    TKestGridBandedTableView &View = Grid.View();
+    // Nested bands of 30 and 40 under a band of its own minimum 20.
+    TKestGridTableBand *P = View.AddBand(QStringLiteral("P"));
+    TKestGridTableBand *X = View.AddBand(QStringLiteral("X"));
+    TKestGridTableBand *Y = View.AddBand(QStringLiteral("Y"));
+    X->SetBandIndex(View.IndexOfBand(P));
+    Y->SetBandIndex(View.IndexOfBand(P));
+    X->SetMinWidth(30);
+    Y->SetMinWidth(40);
+    EXPECT_FLOAT_EQ(View.GetColumnMinWidth(P), 70);
+    P->SetMinWidth(90);
+    EXPECT_FLOAT_EQ(View.GetColumnMinWidth(P), 90);
+    // A bottom band whose rows need 60 and 90.
+    TwoRows(Grid);
+    for (int Index : {0, 1})
+        Grid.Column(Index).SetMinWidth(30);
+    for (int Index : {2, 3})
+        Grid.Column(Index).SetMinWidth(45);
+    EXPECT_FLOAT_EQ(View.GetColumnMinWidth(&Grid.Band(0)), 90);
+    Grid.Options().SetZoomFactor(2);
+    EXPECT_FLOAT_EQ(View.GetColumnMinWidth(&Grid.Band(0)), 180);
+}
+
+TEST(FixedBands, TheKindLivesInTheRootBand)
+{
+    TBandedTestGrid Grid(3);
+    TKestGridBandedTableView &View = Grid.View();
+    TKestGridTableBand *A = &Grid.Band(0);
+    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+    TKestGridTableBand *C = View.AddBand(QStringLiteral("C"));
+    TKestGridTableBand *N = View.AddBand(QStringLiteral("N"));
+    N->SetBandIndex(View.IndexOfBand(C));
+    Grid.Column(1).SetBandIndex(View.IndexOfBand(B));
+    Grid.Column(2).SetBandIndex(View.IndexOfBand(N));
+    Grid.Layout();
+    ASSERT_EQ(View.GetRootBands(), (std::vector<TKestGridTableBand *>{A, B, C}));
+
+    Grid.Column(2).SetFixedKind(FixedLeft);
+    EXPECT_EQ(View.GetRootBands(), (std::vector<TKestGridTableBand *>{C, A, B}));
+    for (const TKestGridTableColumnBase *Item : {static_cast<TKestGridTableColumnBase *>(C), static_cast<TKestGridTableColumnBase *>(N),
+                                                 static_cast<TKestGridTableColumnBase *>(&Grid.Column(2))})
+        EXPECT_EQ(Item->GetFixedKind(), FixedLeft) << Item->GetCaption().toStdString();
+    EXPECT_EQ(Grid.Column(0).GetFixedKind(), FixedNone);
+    Grid.Column(1).SetFixedKind(FixedLeft);
+    EXPECT_EQ(View.GetRootBands(), (std::vector<TKestGridTableBand *>{C, B, A}));
+    A->SetFixedKind(FixedRight);
+    TKestGridTableColumnBase *LastLeft = nullptr;
+    TKestGridTableColumnBase *FirstRight = nullptr;
+    View.GetFixedBoundaryColumns(LastLeft, FirstRight);
+    EXPECT_EQ(LastLeft, B);
+    EXPECT_EQ(FirstRight, A);
+    // Moving a column into a fixed band fixes it.
+    Grid.Column(0).SetBandIndex(View.IndexOfBand(C));
+    EXPECT_EQ(Grid.Column(0).GetFixedKind(), FixedLeft);
+    Grid.Layout();
+    EXPECT_TRUE(TKestGraphicPrimitive::IsGPFixedX(&Grid.Cell(Grid.Column(0))));
+    EXPECT_TRUE(TKestGraphicPrimitive::IsGPFixedX(&Grid.Cell(*N)));
+}

@@ -1,0 +1,268 @@
+// Band and banded column drag and drop: (dragged, target, zone, options) -> the tree and
+// rows after the drop, or a refusal that changes nothing; and drags with the mouse.
+
+#include "BandedTestGrid.h"
+
+#include "KestGridBandedDragObject.h"
+#include "KestGridFieldChooser.h"
+#include "KestGridGroupPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Roots A(C0 C1), X(C2), Y(P(C3) Q()).
+void ThreeBands(TBandedTestGrid &Grid)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    Grid.Band(0).SetCaption(QStringLiteral("A"));
+    View.AddBand(QStringLiteral("X"));
+    TKestGridTableBand *Y = View.AddBand(QStringLiteral("Y"));
+    View.AddBand(QStringLiteral("P"))->SetBandIndex(View.IndexOfBand(Y));
+    View.AddBand(QStringLiteral("Q"))->SetBandIndex(View.IndexOfBand(Y));
+    Grid.Column(2).SetBandIndex(1);
+    Grid.Column(3).SetBandIndex(3);
+}
+
+TKestGridTableColumnBase *Item(TBandedTestGrid &Grid, const QString &Caption)
+{
+    for (int Index = 0; Index < Grid.View().GetBandCount(); ++Index)
+        if (Grid.Band(Index).GetCaption() == Caption)
+            return &Grid.Band(Index);
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+        if (Grid.Column(Index).GetCaption() == Caption)
+            return &Grid.Column(Index);
+    return nullptr;
+}
+
+// A point in the zone of Cell.
+TPoint ZonePoint(const TKestGraphicPrimitive &Cell, TKestGridLayoutZone Zone)
+{
+    const int W = Cell.GetWidth();
+    const int H = Cell.GetHeight();
+    switch (Zone) {
+    case ZoneUp:
+        return TPoint(W / 2, 0);
+    case ZoneDown:
+        return TPoint(W / 2, H);
+    case ZoneLeft:
+        return TPoint(2, H / 2);
+    default:
+        return TPoint(W - 2, H / 2);
+    }
+}
+
+struct TBandDropCase
+{
+    const char *Name;
+    std::function<void(TBandedTestGrid &)> Setup;
+    const char *Dragged;
+    const char *Target;
+    TKestGridLayoutZone Zone;
+    bool VerticalZones; // ChangeNestedBandOnMoving and ChangeColumnRowOnMoving
+    const char *After;  // nullptr: refused
+};
+
+void PrintTo(const TBandDropCase &Case, std::ostream *Os)
+{
+    *Os << Case.Name;
+}
+
+class BandedDrop : public ::testing::TestWithParam<TBandDropCase>
+{
+};
+
+} // namespace
+
+TEST_P(BandedDrop, GivesTheTreeOrIsRefused)
+{
+    const TBandDropCase &Case = GetParam();
+    TBandedTestGrid Grid(4);
+    Case.Setup(Grid);
+    Grid.Options().SetChangeNestedBandOnMoving(Case.VerticalZones);
+    Grid.Options().SetChangeColumnRowOnMoving(Case.VerticalZones);
+    Grid.Layout();
+    const QString Before = Grid.Tree();
+    TKestGridTableColumnBase *Dragged = Item(Grid, QString::fromLatin1(Case.Dragged));
+    TKestGridTableColumnBase *Target = Item(Grid, QString::fromLatin1(Case.Target));
+    ASSERT_TRUE(Dragged && Target);
+    TKestGridTableColumnGraphic &Cell = Grid.Cell(*Target);
+    TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), Dragged, &Grid.Cell(*Dragged));
+    const bool Accepted = Drag.CheckDropColumnTarget(ZonePoint(Cell, Case.Zone), Target, &Cell);
+    ASSERT_EQ(Accepted, Case.After != nullptr) << Grid.Tree().toStdString();
+    if (Accepted) {
+        Drag.SetTarget(&Cell);
+        Drag.AcceptEvent();
+    }
+    EXPECT_EQ(Grid.Tree(), Case.After ? QString::fromLatin1(Case.After) : Before);
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    Grid.Layout();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BandedDrop,
+    ::testing::Values(
+        TBandDropCase{"BandBelowABand", ThreeBands, "X", "Y", ZoneDown, true, "A(C0 C1) Y(X(P(C3 C2) Q()))"},
+        TBandDropCase{"BandAboveABand", ThreeBands, "X", "P", ZoneUp, true, "A(C0 C1) Y(X(P(C3 C2)) Q())"},
+        TBandDropCase{"BandAboveAColumn", ThreeBands, "X", "C3", ZoneUp, true, "A(C0 C1) Y(X(P(C3 C2)) Q())"},
+        TBandDropCase{"BandBelowAColumnIsRefused", ThreeBands, "X", "C3", ZoneDown, true, nullptr},
+        TBandDropCase{"BandAboveItsOwnColumnIsRefused", ThreeBands, "P", "C3", ZoneUp, true, nullptr},
+        TBandDropCase{"BandOntoItselfIsRefused", ThreeBands, "X", "X", ZoneDown, true, nullptr},
+        TBandDropCase{"BandLeftOfItsRightNeighbourIsRefused", ThreeBands, "X", "Y", ZoneLeft, true, nullptr},
+        TBandDropCase{"BandLeftOfTheFirst", ThreeBands, "Y", "A", ZoneLeft, true, "Y(P(C3) Q()) A(C0 C1) X(C2)"},
+        TBandDropCase{"BandRightOfTheLast", ThreeBands, "A", "Y", ZoneRight, true, "X(C2) Y(P(C3) Q()) A(C0 C1)"},
+        TBandDropCase{"BandBesideANestedBandOfAnotherParent", ThreeBands, "X", "Q", ZoneLeft, true,
+                      "A(C0 C1) Y(P(C3) X(C2) Q())"},
+        TBandDropCase{"BandBesideItsOwnNestedBand", ThreeBands, "Y", "Q", ZoneLeft, true,
+                      "A(C0 C1) X(C2) P(C3) Y() Q()"},
+        TBandDropCase{"BandBesideAFixedBandIsRefused",
+                      [](TBandedTestGrid &G) {
+                          ThreeBands(G);
+                          G.Band(0).SetFixedKind(FixedLeft);
+                      },
+                      "X", "A", ZoneRight, true, nullptr},
+        TBandDropCase{"ColumnBelowAColumnOpensARowBelow",
+                      [](TBandedTestGrid &G) {
+                          ThreeBands(G);
+                          G.Column(1).SetRowIndex(1);
+                      },
+                      "C0", "C1", ZoneDown, true, "A(C1 C0/1) X(C2) Y(P(C3) Q())"},
+        TBandDropCase{"ColumnAboveAColumnPushesItsRowDown",
+                      [](TBandedTestGrid &G) {
+                          ThreeBands(G);
+                          G.Column(1).SetRowIndex(1);
+                      },
+                      "C2", "C1", ZoneUp, true, "A(C0 C2/1 C1/2) X() Y(P(C3) Q())"},
+        TBandDropCase{"ColumnBelowAnotherBottomBand", ThreeBands, "C0", "X", ZoneDown, true,
+                      "A(C1) X(C0 C2/1) Y(P(C3) Q())"},
+        TBandDropCase{"ColumnAboveABandIsRefused", ThreeBands, "C0", "X", ZoneUp, true, nullptr},
+        TBandDropCase{"ColumnBelowABandWithBandsIsRefused", ThreeBands, "C0", "Y", ZoneDown, true, nullptr},
+        TBandDropCase{"ColumnBesideAColumnOfAnotherBand", ThreeBands, "C0", "C2", ZoneRight, true,
+                      "A(C1) X(C2 C0) Y(P(C3) Q())"},
+        TBandDropCase{"ColumnBesideAColumnOfAnotherRow",
+                      [](TBandedTestGrid &G) {
+                          ThreeBands(G);
+                          G.Column(1).SetRowIndex(1);
+                          G.Column(2).SetBandIndex(0);
+                          G.Column(2).SetRowIndex(1);
+                      },
+                      "C0", "C2", ZoneLeft, true, "A(C1 C0 C2)"
+                                                  " X() Y(P(C3) Q())"},
+        TBandDropCase{"ColumnLeftOfItsRightNeighbourIsRefused", ThreeBands, "C0", "C1", ZoneLeft, true, nullptr},
+        TBandDropCase{"WithoutVerticalZonesABandMovesSideways", ThreeBands, "Y", "X", ZoneDown, false,
+                      "A(C0 C1) Y(P(C3) Q()) X(C2)"},
+        TBandDropCase{"WithoutVerticalZonesAColumnMovesSideways", ThreeBands, "C1", "C0", ZoneDown, false,
+                      "A(C1 C0) X(C2) Y(P(C3) Q())"},
+        TBandDropCase{"WithoutVerticalZonesNothingOntoABandsColumn", ThreeBands, "X", "C3", ZoneUp, false, nullptr}),
+    [](const ::testing::TestParamInfo<TBandDropCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(BandedDrag, WithTheMouse)
+{
+    TBandedTestGrid Grid(4);
+    ThreeBands(Grid);
+    Grid.Layout();
+    TKestGridTableColumnBase &X = *Item(Grid, QStringLiteral("X"));
+    TKestGridTableColumnBase &Y = *Item(Grid, QStringLiteral("Y"));
+    // A band below a band.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(X, 20, 8), Grid.CellPoint(Y, Grid.Cell(Y).GetWidth() / 2, Grid.Cell(Y).GetHeight() - 1));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("A(C0 C1) Y(X(P(C3 C2) Q()))"));
+    Grid.Layout();
+    // A column into another band's row.
+    TKestGridTableColumnBase &C0 = Grid.Column(0);
+    TKestGridTableColumnBase &C3 = Grid.Column(3);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(C0, 20, 8), Grid.CellPoint(C3, Grid.Cell(C3).GetWidth() / 2 + 2, Grid.Cell(C3).GetHeight() / 2));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("A(C1) Y(X(P(C3 C0 C2) Q()))"));
+    Grid.Layout();
+    // A column to the group panel groups by it.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(C3, 20, 8), Grid.GroupPanelPoint(40));
+    EXPECT_EQ(Grid.View().GetGroupColumnCount(), 1);
+    EXPECT_EQ(Grid.View().GetGroupColumnByIndex(0), &C3);
+    EXPECT_EQ(Grid.TreeFault(), QString());
+}
+
+TEST(BandedDrag, SizingByTheMouse)
+{
+    TBandedTestGrid Grid(3);
+    Grid.Column(2).SetRowIndex(1);
+    Grid.Layout();
+    const int Line = Grid.Cell(Grid.Column(0)).GetHeight();
+    const float Band = Grid.Band(0).GetWidth();
+    // The right edge of a column widens it and its band.
+    const float Width = Grid.Column(0).GetWidth();
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(0), int(Width) - 2, Line / 2),
+                Grid.CellPoint(Grid.Column(0), int(Width) + 28, Line / 2));
+    EXPECT_FLOAT_EQ(Grid.Column(0).GetWidth(), Width + 30);
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), Band + 30);
+    Grid.Layout();
+    // The bottom edge of a column's cell spans it over one more line; up again, back to one.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, Line - 1), Grid.CellPoint(Grid.Column(1), 10, 2 * Line + 2));
+    EXPECT_EQ(Grid.Column(1).GetRowSpan(), 2);
+    Grid.Layout();
+    EXPECT_EQ(Grid.Cell(Grid.Column(1)).GetHeight(), 2 * Line);
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, 2 * Line - 1), Grid.CellPoint(Grid.Column(1), 10, -3 * Line));
+    EXPECT_EQ(Grid.Column(1).GetRowSpan(), 1);
+    // A band's bottom edge sizes nothing vertically.
+    Grid.Layout();
+    const int BandHeight = Grid.Cell(Grid.Band(0)).GetHeight();
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Band(0), 10, BandHeight - 1), Grid.CellPoint(Grid.Band(0), 10, BandHeight + 40));
+    EXPECT_EQ(Grid.Column(0).GetRowSpan(), 1);
+    EXPECT_EQ(Grid.Column(1).GetRowSpan(), 1);
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C1 C2/1)"));
+}
+
+TEST(BandedDrag, TheFieldChoosersItemsGiveAPlaceOnlyAmongSiblings)
+{
+    TBandedTestGrid Grid(4, 5, 600, 500);
+    ThreeBands(Grid);
+    TKestGridFieldChooserPanel *Panel = Grid.OpenFieldChooser().GetPanel1();
+    ASSERT_EQ(Panel->VisibleTabs().size(), 5u); // A X Y P Q
+    TKestGridTableColumnBase &P = *Item(Grid, QStringLiteral("P"));
+    TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &P, &Grid.Cell(P));
+    const auto Upper = [&](int Tab) {
+        const TRect R = Panel->VisibleTabs()[size_t(Tab)]->GetRect();
+        return TPoint(R.Left + 2, R.Top + 1);
+    };
+    // Onto A, which is no sibling of P: accepted (to hide P) without a place.
+    ASSERT_TRUE(Drag.CheckDropFieldChooserTarget(Upper(0), Panel, &P));
+    EXPECT_EQ(Drag.GetSourceVisualIndex(), -1);
+    Drag.SetTarget(Panel);
+    Drag.AcceptEvent();
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("A(C0 C1) X(C2) Y(P(C3) Q())"));
+    // Onto Q, its sibling: Q's place.
+    ASSERT_TRUE(Drag.CheckDropFieldChooserTarget(TPoint(Upper(4).X, Panel->VisibleTabs()[4]->GetRect().Bottom - 1), Panel, &P));
+    EXPECT_EQ(Drag.GetSourceVisualIndex(), 1);
+    Drag.AcceptEvent();
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("A(C0 C1) X(C2) Y(Q() P(C3))"));
+}
+
+TEST(BandedDrag, ARowDropMarksAHorizontalLineAcrossTheTarget)
+{
+    TBandedTestGrid Grid(4);
+    ThreeBands(Grid);
+    Grid.Layout();
+    TKestGridTableColumnBase &X = *Item(Grid, QStringLiteral("X"));
+    TKestGridTableColumnBase &Y = *Item(Grid, QStringLiteral("Y"));
+    TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &X, &Grid.Cell(X));
+    Drag.BeginEvent();
+    TKestGridTableColumnGraphic &Cell = Grid.Cell(Y);
+    ASSERT_TRUE(Drag.CheckDropColumnTarget(ZonePoint(Cell, ZoneDown), &Y, &Cell));
+    const TPoint Left = Cell.MapToGlobal(TPoint(0, Cell.GetHeight()));
+    const TPoint Right = Cell.MapToGlobal(TPoint(Cell.GetWidth(), Cell.GetHeight()));
+    const auto Shown = [&](TKestGridLayoutZone Zone) { return !Drag.Arrow(Zone)->IsPaintDisabled(); };
+    EXPECT_TRUE(Shown(ZoneLeft));
+    EXPECT_TRUE(Shown(ZoneRight));
+    EXPECT_FALSE(Shown(ZoneUp));
+    EXPECT_FALSE(Shown(ZoneDown));
+    // The arrows point at the two ends of the line along the cell's bottom edge.
+    EXPECT_NEAR(Drag.Arrow(ZoneLeft)->geometry().right(), Left.X, 1);
+    EXPECT_EQ(Drag.Arrow(ZoneRight)->geometry().left(), Right.X);
+    EXPECT_NEAR(Drag.Arrow(ZoneLeft)->geometry().center().y(), Left.Y, 2);
+    // A side drop marks the cell's edge with the up and down arrows instead.
+    ASSERT_TRUE(Drag.CheckDropColumnTarget(ZonePoint(Cell, ZoneRight), &Y, &Cell));
+    EXPECT_TRUE(Shown(ZoneUp));
+    EXPECT_TRUE(Shown(ZoneDown));
+    EXPECT_FALSE(Shown(ZoneLeft));
+    Drag.EndEvent();
+}

@@ -1,0 +1,258 @@
+// The banded header: band rows and column rows as exact rectangles with their edge flags,
+// row spans and the data row's cell lines, hidden bands, the header without band rows,
+// the right-fixed block, and data cells that line up with their header cells.
+
+#include "BandedTestGrid.h"
+#include "Base/GeometryPrinters.h"
+#include "TestSupport.h"
+
+#include "KestGridModelController.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TFlags
+{
+    bool First, Last, Top, Bottom;
+    bool operator==(const TFlags &) const = default;
+};
+
+void PrintTo(const TFlags &F, std::ostream *Os)
+{
+    *Os << "First=" << F.First << " Last=" << F.Last << " Top=" << F.Top << " Bottom=" << F.Bottom;
+}
+
+TFlags FlagsOf(const TKestGridTableColumnBase &Item)
+{
+    const TKestGridTableColumnGraphic *Cell = Item.HeaderCell();
+    return {Cell->FFirst, Cell->FLast, Cell->FTop, Cell->FBottom};
+}
+
+// The cell of a shown row: a pooled row or the focused row's own.
+const TKestGraphicPrimitive *ShownCell(const TKestGridBandedTableView &View, PKestGridRow GridRow, int ColumnIndex)
+{
+    TKestGridVirtualRowsLayout *Layout = View.GetRowsLayout();
+    std::vector<const TKestGridTableVirtualRow *> Rows{Layout->GetFocusedRow()};
+    for (int Index = 0; Index < Layout->PoolSize(); ++Index)
+        Rows.push_back(Layout->PoolRow(Index));
+    for (const TKestGridTableVirtualRow *Row : Rows)
+        if (Row && Row->GetType() == Data && Row->GetGridRow() == GridRow)
+            return Row->GetCellGraphic(ColumnIndex);
+    return nullptr;
+}
+
+class BandedHeader : public ::testing::Test
+{
+protected:
+    // The header's measures: the quick button indent Q, a band row H, a column row C.
+    void Measure(const TBandedTestGrid &Grid)
+    {
+        Q = Grid.View().GetQuickButtonIndent();
+        H = Grid.View().GetCellHeight(&Grid.Band(0));
+        C = Grid.View().GetCellHeight(nullptr);
+        ASSERT_GT(Q, 0);
+        ASSERT_GT(H, C);
+    }
+    // Band rows in a larger font than column rows tell them apart.
+    static TBandedTestGrid *Make(int Columns)
+    {
+        auto *Grid = new TBandedTestGrid(Columns);
+        Grid->View().GetOptions()->SetGroupsHeader(false); // the header starts at 0
+        QFont Font = Grid->Options().GetBandFont();
+        Font.setPointSizeF(Font.pointSizeF() + 6);
+        Grid->Options().SetBandFont(Font);
+        Grid->Layout();
+        return Grid;
+    }
+    int Q = 0;
+    int H = 0;
+    int C = 0;
+};
+
+} // namespace
+
+TEST_F(BandedHeader, OneBandOfThreeColumns)
+{
+    std::unique_ptr<TBandedTestGrid> Grid(Make(3));
+    Measure(*Grid);
+    EXPECT_EQ(Grid->Cell(Grid->Band(0)).GetRect(), TRect(Q, 0, Q + 195, H));
+    EXPECT_EQ(FlagsOf(Grid->Band(0)), (TFlags{true, true, true, false}));
+    for (int Index = 0; Index < 3; ++Index) {
+        EXPECT_EQ(Grid->Cell(Grid->Column(Index)).GetRect(), TRect(Q + 65 * Index, H, Q + 65 * (Index + 1), H + C));
+        EXPECT_EQ(FlagsOf(Grid->Column(Index)), (TFlags{Index == 0, Index == 2, true, true})) << Index;
+    }
+    EXPECT_EQ(Grid->View().GetTopLayouterRowCount(), 1);
+    EXPECT_EQ(Grid->Header().GetHeight(), H + C);
+    // The quick buttons at the left of the band row and of the column row.
+    EXPECT_EQ(Grid->Header().GetQuickBandButton()->GetRect(), TRect(0, 0, Q, H));
+    EXPECT_EQ(Grid->Header().QuickColumnButton()->GetRect(), TRect(0, H, Q, H + C));
+    EXPECT_EQ(Grid->View().GetFieldProviders()[1]->GetTitle(), QStringLiteral("Bands"));
+}
+
+TEST_F(BandedHeader, ANestedTreeTakesOneBandRowPerLevel)
+{
+    // A(B(C0 C1), C(D(C2))).
+    std::unique_ptr<TBandedTestGrid> Grid(Make(3));
+    TKestGridBandedTableView &View = Grid->View();
+    TKestGridTableBand &A = Grid->Band(0);
+    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+    TKestGridTableBand *Cb = View.AddBand(QStringLiteral("C"));
+    TKestGridTableBand *D = View.AddBand(QStringLiteral("D"));
+    B->SetBandIndex(0);
+    Cb->SetBandIndex(0);
+    D->SetBandIndex(View.IndexOfBand(Cb));
+    Grid->Column(2).SetBandIndex(View.IndexOfBand(D));
+    Grid->Layout();
+    Measure(*Grid);
+    const TRect RA = Grid->Cell(A).GetRect();
+    const TRect RB = Grid->Cell(*B).GetRect();
+    const TRect RC = Grid->Cell(*Cb).GetRect();
+    const TRect RD = Grid->Cell(*D).GetRect();
+    EXPECT_EQ(RA, TRect(Q, 0, RA.Right, H));
+    EXPECT_EQ(RB, TRect(Q, H, RB.Right, 3 * H)); // a bottom band reaches the last band row
+    EXPECT_EQ(RC, TRect(RB.Right, H, RA.Right, 2 * H));
+    EXPECT_EQ(RD, TRect(RC.Left, 2 * H, RC.Right, 3 * H));
+    EXPECT_EQ(RB.Width() + RC.Width(), RA.Width());
+    EXPECT_EQ(Grid->Cell(Grid->Column(0)).GetRect(), TRect(Q, 3 * H, Q + Grid->Cell(Grid->Column(0)).GetWidth(), 3 * H + C));
+    EXPECT_EQ(Grid->Cell(Grid->Column(1)).GetRect().Right, RB.Right);
+    EXPECT_EQ(Grid->Cell(Grid->Column(2)).GetRect(), TRect(RD.Left, 3 * H, RD.Right, 3 * H + C));
+    EXPECT_EQ(FlagsOf(A), (TFlags{true, true, true, false}));
+    EXPECT_EQ(FlagsOf(*B), (TFlags{true, false, false, false}));
+    EXPECT_EQ(FlagsOf(*Cb), (TFlags{false, true, false, false}));
+    EXPECT_EQ(FlagsOf(*D), (TFlags{false, true, false, false}));
+    EXPECT_EQ(FlagsOf(Grid->Column(0)), (TFlags{true, false, true, true}));
+    EXPECT_EQ(FlagsOf(Grid->Column(1)), (TFlags{false, false, true, true}));
+    EXPECT_EQ(FlagsOf(Grid->Column(2)), (TFlags{false, true, true, true}));
+    EXPECT_EQ(Grid->Header().GetHeight(), 3 * H + C);
+
+    // A hidden nested band takes no room: its siblings share the parent's width.
+    TKestGridTableBand *E = View.AddBand(QStringLiteral("E"));
+    E->SetBandIndex(0);
+    View.SetColumnVisualIndex(E, 1); // A(B E C)
+    Grid->Layout();
+    EXPECT_EQ(Grid->Cell(*E).GetLeft(), Grid->Cell(*B).GetRect().Right);
+    E->SetVisible(false);
+    Grid->Layout();
+    EXPECT_FALSE(Grid->Cell(*E).GetVisibility());
+    EXPECT_EQ(Grid->Cell(*Cb).GetLeft(), Grid->Cell(*B).GetRect().Right);
+    EXPECT_EQ(Grid->Cell(*B).GetWidth() + Grid->Cell(*Cb).GetWidth(), Grid->Cell(A).GetWidth());
+}
+
+TEST_F(BandedHeader, RowSpansGiveTheDataRowItsCellLines)
+{
+    std::unique_ptr<TBandedTestGrid> Grid(Make(2));
+    Grid->Column(1).SetRowIndex(1);
+    Grid->Column(1).SetRowSpan(2);
+    Grid->Layout();
+    Measure(*Grid);
+    EXPECT_EQ(Grid->Cell(Grid->Column(0)).GetRect(), TRect(Q, H, Q + Grid->Cell(Grid->Band(0)).GetWidth(), H + C));
+    EXPECT_EQ(Grid->Cell(Grid->Column(1)).GetRect().Top, H + C);
+    EXPECT_EQ(Grid->Cell(Grid->Column(1)).GetHeight(), 2 * C);
+    EXPECT_EQ(FlagsOf(Grid->Column(0)), (TFlags{true, true, true, false}));
+    EXPECT_EQ(FlagsOf(Grid->Column(1)), (TFlags{true, true, false, true}));
+    EXPECT_EQ(Grid->View().GetTopLayouterRowCount(), 3);
+    EXPECT_EQ(Grid->Column(1).GetLayouterRow(), 1);
+    EXPECT_EQ(Grid->View().GetColumnCellSpan(&Grid->Column(1)), 2);
+    Grid->Options().SetIgnoreRowSpanForCells(true);
+    Grid->Layout();
+    EXPECT_EQ(Grid->View().GetTopLayouterRowCount(), 2);
+    EXPECT_EQ(Grid->View().GetColumnCellSpan(&Grid->Column(1)), 1);
+    // The header keeps the span.
+    EXPECT_EQ(Grid->Cell(Grid->Column(1)).GetHeight(), 2 * C);
+    // Spans stay within one row and the longest span.
+    Grid->Column(1).SetRowSpan(0);
+    EXPECT_EQ(Grid->Column(1).GetRowSpan(), 1);
+    Grid->Column(1).SetRowSpan(1000000000);
+    EXPECT_EQ(Grid->Column(1).GetRowSpan(), TKestGridBandedTableView::MaxRowSpan);
+}
+
+TEST_F(BandedHeader, WithoutBandRowsTheColumnsStartAtTheTop)
+{
+    std::unique_ptr<TBandedTestGrid> Grid(Make(2));
+    TKestGridTableBand *B = Grid->View().AddBand(QStringLiteral("B"));
+    B->SetBandIndex(0);
+    Grid->Options().SetBandsHeader(false);
+    Grid->Layout();
+    Measure(*Grid);
+    EXPECT_EQ(Grid->Header().LayoutBands(0).cy, 0);
+    EXPECT_EQ(Grid->Cell(Grid->Band(0)).GetHeight(), 0);
+    EXPECT_EQ(Grid->Cell(*B).GetHeight(), 0);
+    EXPECT_EQ(Grid->Cell(Grid->Column(0)).GetTop(), 0);
+    EXPECT_EQ(Grid->Header().GetHeight(), C);
+    EXPECT_FALSE(Grid->Header().GetQuickBandButton()->GetVisibility());
+    EXPECT_EQ(Grid->Header().QuickColumnButton()->GetTop(), 0);
+}
+
+TEST_F(BandedHeader, TheRightFixedBlockEndsAtTheDataAreaEdge)
+{
+    // Two right-fixed bands of 50 behind bands that end past the panel's right edge.
+    std::unique_ptr<TBandedTestGrid> Grid(Make(12));
+    TKestGridBandedTableView &View = Grid->View();
+    TKestGridTableBand *R1 = View.AddBand(QStringLiteral("R1"));
+    TKestGridTableBand *R2 = View.AddBand(QStringLiteral("R2"));
+    for (TKestGridTableBand *Right : {R1, R2}) {
+        Right->SetFixedKind(FixedRight);
+        Right->SetWidth(50);
+    }
+    Grid->Grid().resize(Grid->Grid().width() - View.GetDataAreaWidth() + 300, Grid->Grid().height());
+    Grid->Layout();
+    ASSERT_EQ(View.GetDataAreaWidth(), 300);
+    Measure(*Grid);
+    // The second one fixed comes first in the block.
+    ASSERT_EQ(View.GetRootBands().back(), R1);
+    EXPECT_EQ(Grid->Cell(*R2).GetLeft(), Q + 300 - 100);
+    EXPECT_EQ(Grid->Cell(*R1).GetRect().Right, Q + 300);
+    EXPECT_EQ(Grid->Header().RightFixedIndent(), 100);
+    EXPECT_EQ(Grid->Header().LeftFixedIndent(), Q);
+}
+
+TEST_F(BandedHeader, DataCellsLineUpWithTheirHeaderCellsAlsoScrolled)
+{
+    // A left-fixed band F(C0 C1/1), a band N(C2 C3/1 spanning two lines, C4/3), a wide band.
+    TBandedTestGrid Grid(8, 30, 500, 700);
+    TKestGridBandedTableView &View = Grid.View();
+    TKestGridTableBand *N = View.AddBand(QStringLiteral("N"));
+    TKestGridTableBand *W = View.AddBand(QStringLiteral("W"));
+    for (int Index : {2, 3, 4})
+        Grid.Column(Index).SetBandIndex(View.IndexOfBand(N));
+    for (int Index : {5, 6, 7})
+        Grid.Column(Index).SetBandIndex(View.IndexOfBand(W));
+    Grid.Column(1).SetRowIndex(1);
+    Grid.Column(3).SetRowIndex(1);
+    Grid.Column(3).SetRowSpan(2);
+    Grid.Column(4).SetRowIndex(2);
+    W->SetWidth(400);
+    Grid.Band(0).SetFixedKind(FixedLeft);
+    Grid.Layout();
+    ASSERT_EQ(View.GetTopLayouterRowCount(), 4);
+    for (int Scroll : {0, 120}) {
+        View.GetLayout()->ScrollHor()->SetValue(Scroll);
+        const QImage Image = Grid.Render();
+        for (int Row = 0; Row < 3; ++Row) {
+            PKestGridRow GridRow = View.GetModelController()->GetGridRow(Row);
+            for (int Index = 0; Index < 8; ++Index) {
+                const TKestGridTableColumnGraphic &Header = Grid.Cell(Grid.Column(Index));
+                const TKestGraphicPrimitive *Cell = ShownCell(View, GridRow, Index);
+                ASSERT_NE(Cell, nullptr) << Row << " " << Index;
+                const TPoint HeaderAt = Header.MapToSite(TPoint(0, 0));
+                const TPoint CellAt = Cell->MapToSite(TPoint(0, 0));
+                EXPECT_EQ(CellAt.X, HeaderAt.X) << "scroll " << Scroll << " row " << Row << " C" << Index;
+                EXPECT_EQ(Cell->GetWidth(), Header.GetWidth()) << "C" << Index;
+                // The cell's line and span within the data row.
+                const int Line = Grid.Column(Index).GetLayouterRow();
+                const int Span = Grid.Column(Index).GetRowSpan();
+                const int Lines = View.GetTopLayouterRowCount();
+                const int RowTop = Cell->ParentGP()->MapToSite(TPoint(0, 0)).Y;
+                const int RowHeight = Cell->ParentGP()->GetHeight();
+                EXPECT_NEAR(CellAt.Y - RowTop, RowHeight * Line / Lines, 2) << "C" << Index;
+                EXPECT_NEAR(Cell->GetHeight(), RowHeight * Span / Lines, 2) << "C" << Index;
+            }
+        }
+        KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("banded_cells_scroll_%1").arg(Scroll));
+    }
+    // The fixed band stayed, the others moved.
+    EXPECT_EQ(Grid.Cell(Grid.Column(0)).MapToSite(TPoint(0, 0)).X, View.GetQuickButtonIndent());
+}

@@ -1,0 +1,306 @@
+// The banded part of the grid layout file: the reference file byte for byte, save -> load
+// into a fresh view -> save byte for byte in any locale, files of the other view kind, and
+// the table view's malformed files and hostile band values refused with a reason and the
+// view exactly as it was.
+
+#include "BandedTestGrid.h"
+#include "GridTableView/MalformedLayoutCases.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Bands B, C, D and E after "Band 1", the same in every grid of these tests.
+void AddBands(TBandedTestGrid &Grid)
+{
+    for (const char *Caption : {"B", "C", "D", "E"})
+        Grid.View().AddBand(QString::fromLatin1(Caption));
+}
+
+// Band 1(C0 C2/1 spanning two lines) B(C(C1 C3) D(C4 [C5]/1)) [E] at zoom 1.5, with widths,
+// a sort, a group and changed column base attributes.
+void Arrange(TBandedTestGrid &Grid)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    Grid.Options().SetZoomFactor(1.5f);
+    View.GetBand(2)->SetBandIndex(1);
+    View.GetBand(3)->SetBandIndex(1);
+    Grid.Column(1).SetBandIndex(2);
+    Grid.Column(3).SetBandIndex(2);
+    Grid.Column(4).SetBandIndex(3);
+    Grid.Column(5).SetBandIndex(3);
+    Grid.Column(2).SetRowIndex(1);
+    Grid.Column(2).SetRowSpan(2);
+    Grid.Column(5).SetRowIndex(1);
+    Grid.Column(5).SetVisible(false);
+    View.GetBand(4)->SetVisible(false);
+    View.GetBand(4)->SetTextAlignment(taCenter);
+    Grid.Column(3).SetVisualIndex(0);
+    Grid.Column(0).SetWidth(120.5f);
+    View.GetBand(2)->SetWidth(250);
+    Grid.Column(4).SetSortOrder(SortDescending);
+    Grid.Column(3).SetGroupIndex(0);
+    Grid.Layout();
+}
+
+const char *const Reference =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Vorlan:GridStorage xmlns:Vorlan=\"%1\" Type=\"layout\" Version=\"1.0\">\n"
+    "    <Vorlan:Bands>\n"
+    "        <Vorlan:Band ID=\"0\" BID=\"-1\" Width=\"325\" VisualIndex=\"0\" IconApperance=\"IconAlignLeft\" "
+    "TextAlignment=\"0\" TextElideMode=\"3\" Visible=\"True\"/>\n"
+    "    </Vorlan:Bands>\n"
+    "    <Vorlan:Columns>\n"
+    "%2"
+    "    </Vorlan:Columns>\n"
+    "    <Vorlan:Misc>\n"
+    "        <Vorlan:Options GroupsHeader=\"True\" FooterSummary=\"False\" GroupSummary=\"0\"/>\n"
+    "    </Vorlan:Misc>\n"
+    "</Vorlan:GridStorage>\n";
+
+} // namespace
+
+TEST(BandedLayoutFile, TheReferenceFileByteForByte)
+{
+    TBandedTestGrid Grid(5);
+    QString Columns;
+    for (int Index = 0; Index < 5; ++Index)
+        Columns += QStringLiteral("        <Vorlan:Column ID=\"%1\" IconApperance=\"IconAlignLeft\" TextAlignment=\"0\" "
+                                  "TextElideMode=\"3\" Visible=\"True\">\n"
+                                  "            <Vorlan:TabularData VisualIndex=\"%1\" Width=\"65\" SortOrder=\"0\" GroupIndex=\"-1\"/>\n"
+                                  "            <Vorlan:BandedData BID=\"0\" RowIndex=\"0\" RowSpan=\"1\"/>\n"
+                                  "        </Vorlan:Column>\n")
+                       .arg(Index);
+    EXPECT_EQ(QString::fromUtf8(SaveLayoutBytes(Grid.Grid())),
+              QString::fromLatin1(Reference).arg(TKestCustomDataGrid::LayoutNamespace, Columns));
+}
+
+TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLocale)
+{
+    const QLocale Previous;
+    for (const QLocale &Locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(Locale);
+        TBandedTestGrid Source(6, 20);
+        AddBands(Source);
+        Arrange(Source);
+        const QString Tree = Source.Tree();
+        const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+        EXPECT_TRUE(Bytes.contains("Width=\"120.5\"")) << Locale.name().toStdString();
+        EXPECT_TRUE(Bytes.contains("RowSpan=\"2\""));
+
+        // Another arrangement to start from, the same bands.
+        TBandedTestGrid Target(6, 20);
+        AddBands(Target);
+        Target.Options().SetZoomFactor(1.5f);
+        Target.View().GetBand(1)->SetBandIndex(4);
+        Target.Column(0).SetBandIndex(1);
+        Target.Column(2).SetRowIndex(1);
+        Target.Column(4).SetVisualIndex(0);
+        Target.Layout();
+        ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes));
+        Target.Layout();
+        EXPECT_EQ(Target.Tree(), Tree);
+        EXPECT_EQ(Target.TreeFault(), QString());
+        EXPECT_EQ(SaveLayoutBytes(Target.Grid()), Bytes) << Locale.name().toStdString();
+        EXPECT_FALSE(Target.View().IsLayoutLoading());
+    }
+    QLocale::setDefault(Previous);
+}
+
+// The file loads; its columns find no band, so none shows whatever its "Visible".
+TEST(BandedLayoutFile, IntoAViewWithoutBandsNoColumnFindsABand)
+{
+    TBandedTestGrid Source(3);
+    Source.Column(1).SetRowIndex(1);
+    const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+    TBandedTestGrid Target(3);
+    Target.View().RemoveBand(0);
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes)) << Target.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(Target.View().GetBandCount(), 0);
+    for (int Index = 0; Index < 3; ++Index) {
+        EXPECT_EQ(Target.Column(Index).GetBandIndex(), -1);
+        EXPECT_FALSE(Target.View().IsColumnVisible(&Target.Column(Index)));
+    }
+}
+
+namespace {
+
+// A banded view that counts the passes in which its changes reach the rows.
+class TCountingBandedView : public TKestGridBandedTableView
+{
+public:
+    using TKestGridBandedTableView::TKestGridBandedTableView;
+    void UpdateRows(bool ForceUpdateLayout) override
+    {
+        ++Passes;
+        TKestGridBandedTableView::UpdateRows(ForceUpdateLayout);
+    }
+    int Passes = 0;
+};
+
+} // namespace
+
+TEST(BandedLayoutFile, ALoadOfWhatTheViewShowsChangesNothing)
+{
+    auto Previous = TKestCustomDataGrid::SetViewFactory(
+        [](TKestCustomDataGrid &Grid, TKestCustomDataGrid::TKestGridViewType) -> std::unique_ptr<TKestGridViewBase> {
+            return std::make_unique<TCountingBandedView>(&Grid);
+        });
+    TMemoryTestModel Model(6, TextRows(20, 6));
+    TKestCustomDataGrid Grid;
+    Grid.resize(600, 300);
+    Grid.SetViewType(TKestCustomDataGrid::BandedTableView);
+    TKestCustomDataGrid::SetViewFactory(Previous);
+    auto &View = static_cast<TCountingBandedView &>(*Grid.GetRootView());
+    View.SetModel(&Model);
+    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+    TKestGridTableBand *C = View.AddBand(QStringLiteral("C"));
+    C->SetBandIndex(View.IndexOfBand(B));
+    static_cast<TKestGridBandedTableColumn *>(View.GetColumn(2))->SetBandIndex(View.IndexOfBand(C));
+    static_cast<TKestGridBandedTableColumn *>(View.GetColumn(1))->SetRowIndex(1);
+    static_cast<TKestGridBandedTableColumn *>(View.GetColumn(0))->SetRowSpan(2);
+    Grid.FitRootPrimitive();
+    Grid.UpdateLayout();
+    const QByteArray Bytes = SaveLayoutBytes(Grid);
+    View.Passes = 0;
+    ASSERT_TRUE(LoadLayoutBytes(Grid, Bytes));
+    EXPECT_EQ(View.Passes, 0);
+    EXPECT_EQ(SaveLayoutBytes(Grid), Bytes);
+}
+
+TEST(BandedLayoutFile, BandWidthsAreShownWidths)
+{
+    TBandedTestGrid Source(2);
+    Source.Options().SetZoomFactor(2);
+    Source.Layout();
+    const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+    EXPECT_TRUE(Bytes.contains("<Vorlan:Band ID=\"0\" BID=\"-1\" Width=\"260\""));
+    TBandedTestGrid Target(2);
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes));
+    EXPECT_FLOAT_EQ(Target.Band(0).GetWidth(), 260);
+}
+
+TEST(BandedLayoutFile, FilesOfTheOtherViewKind)
+{
+    // A table view's file: no band changes, the columns and options apply, each column's
+    // place kept within its band.
+    TTableTestGrid Table(4);
+    Table.Column(3).SetVisualIndex(0);
+    Table.Column(1).SetVisible(false);
+    Table.View().GetOptions()->SetGroupsHeader(false);
+    const QByteArray TableBytes = SaveLayoutBytes(Table.Grid());
+    TBandedTestGrid Banded(4);
+    TKestGridTableBand *B = Banded.View().AddBand(QStringLiteral("B"));
+    Banded.Column(2).SetBandIndex(1);
+    Banded.Column(3).SetBandIndex(1);
+    ASSERT_TRUE(LoadLayoutBytes(Banded.Grid(), TableBytes));
+    EXPECT_EQ(Banded.Tree(), QStringLiteral("Band 1(C0 [C1]) B(C3 C2)"));
+    EXPECT_EQ(Banded.View().GetRootBands().back(), B);
+    EXPECT_FALSE(Banded.View().GetOptions()->GetGroupsHeader());
+
+    // A banded view's file in a table view: the bands are passed over.
+    Banded.Column(0).SetWidth(90);
+    Banded.Layout();
+    TTableTestGrid Other(4);
+    ASSERT_TRUE(LoadLayoutBytes(Other.Grid(), SaveLayoutBytes(Banded.Grid())));
+    EXPECT_FLOAT_EQ(Other.Column(0).GetWidth(), 90);
+    EXPECT_FALSE(Other.Column(1).IsVisible());
+}
+
+// A file of band elements Bands and column 2's "Vorlan:BandedData" attributes Column2.
+#define BANDED(Bands, Column2)                                                                                    \
+    KEST_LAYOUT_HEAD "<Vorlan:Bands>" Bands "</Vorlan:Bands><Vorlan:Columns><Vorlan:Column ID=\"2\">"              \
+                     "<Vorlan:TabularData Width=\"99\"/><Vorlan:BandedData " Column2 "/></Vorlan:Column>"          \
+                     "</Vorlan:Columns>" KEST_LAYOUT_TAIL
+#define BAND(Attrs) "<Vorlan:Band " Attrs "/>"
+
+namespace {
+
+// The table view's malformed files and those of the banded part: bands at a place beyond
+// their siblings, in cycles or under themselves, widths and rows that are no such values.
+std::vector<TMalformedCase> BandedMalformedCases()
+{
+    std::vector<TMalformedCase> Cases = MalformedLayoutCases();
+    const std::vector<TMalformedCase> Banded = {
+        {"VisualIndexBeyondTheSiblings", BANDED(BAND("ID=\"1\" VisualIndex=\"4\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has VisualIndex=\"4\": it must be a whole number from 0 to 3"},
+        {"BandVisualIndexNegative", BANDED(BAND("ID=\"1\" VisualIndex=\"-1\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has VisualIndex=\"-1\""},
+        {"ABandItsOwnParent", BANDED(BAND("ID=\"3\" BID=\"3\""), "BID=\"2\""), "\"Vorlan:Band\" 3 names itself as its parent"},
+        {"ABandCycle", BANDED(BAND("ID=\"1\" BID=\"3\"") BAND("ID=\"3\" BID=\"1\""), "BID=\"2\""), "inside itself"},
+        {"ACycleThroughABandNotInTheFile", BANDED(BAND("ID=\"1\" BID=\"2\""), "BID=\"2\""), "nests band 1 inside itself"},
+        {"DuplicateBandID", BANDED(BAND("ID=\"1\"") BAND("ID=\"1\""), "BID=\"2\""),
+         "\"Vorlan:Band\" number 2 repeats the \"ID\" 1 of an earlier band"},
+        {"NonNumericBandID", BANDED(BAND("ID=\"one\""), "BID=\"2\""), "\"Vorlan:Band\" number 1 has ID=\"one\""},
+        {"ParentBelowMinusOne", BANDED(BAND("ID=\"1\" BID=\"-2\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has BID=\"-2\": it must be a whole number from -1"},
+        {"NaNBandWidth", BANDED(BAND("ID=\"1\" Width=\"nan\""), "BID=\"2\""), "Width=\"nan\": it must be a finite number"},
+        {"HugeBandWidth", BANDED(BAND("ID=\"1\" Width=\"1e400\""), "BID=\"2\""), "\"Vorlan:Band\" 1 has Width=\"1e400\""},
+        {"NegativeBandWidth", BANDED(BAND("ID=\"1\" Width=\"-20\""), "BID=\"2\""), "Width=\"-20\": it must be a number from 0 on"},
+        {"BadBandAttribute", BANDED(BAND("ID=\"1\" TextAlignment=\"9\""), "BID=\"2\""),
+         "\"Vorlan:Band\" 1 has TextAlignment=\"9\""},
+        {"RowSpanZero", BANDED(BAND("ID=\"1\""), "RowSpan=\"0\""),
+         "\"Vorlan:BandedData\" of column 2 has RowSpan=\"0\": it must be a whole number from 1 to 100"},
+        {"RowSpanNegative", BANDED(BAND("ID=\"1\""), "RowSpan=\"-5\""), "RowSpan=\"-5\""},
+        {"RowSpanHuge", BANDED(BAND("ID=\"1\""), "RowSpan=\"1000000\""), "RowSpan=\"1000000\""},
+        {"RowIndexMinusOne", BANDED(BAND("ID=\"1\""), "RowIndex=\"-1\""), "RowIndex=\"-1\": it must be a whole number from 0 to 3"},
+        {"RowIndexHuge", BANDED(BAND("ID=\"1\""), "RowIndex=\"1000000000\""), "RowIndex=\"1000000000\""},
+        {"ColumnParentBelowMinusOne", BANDED(BAND("ID=\"1\""), "BID=\"-7\""), "BID=\"-7\""},
+        {"NonNumericRow", BANDED(BAND("ID=\"1\""), "RowIndex=\"top\""), "RowIndex=\"top\""}};
+    Cases.insert(Cases.end(), Banded.begin(), Banded.end());
+    return Cases;
+}
+
+class MalformedBandedLayout : public ::testing::TestWithParam<TMalformedCase>
+{
+};
+
+} // namespace
+
+TEST_P(MalformedBandedLayout, IsRefusedWithAReasonAndTheViewUnchanged)
+{
+    TBandedTestGrid Grid(4);
+    AddBands(Grid);
+    Grid.View().GetBand(2)->SetBandIndex(1);
+    Grid.Column(2).SetBandIndex(2);
+    Grid.Column(3).SetRowIndex(1);
+    Grid.Column(1).SetSortOrder(SortAscending);
+    Grid.Layout();
+    const QByteArray Before = SaveLayoutBytes(Grid.Grid());
+    EXPECT_FALSE(LoadLayoutBytes(Grid.Grid(), GetParam().Content));
+    const QString Error = Grid.Grid().GetLayoutError();
+    EXPECT_TRUE(Error.contains(QString::fromUtf8(GetParam().Error))) << Error.toStdString();
+    Grid.Layout();
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Before);
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    EXPECT_FALSE(Grid.View().IsLayoutLoading());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MalformedBandedLayout, ::testing::ValuesIn(BandedMalformedCases()),
+    [](const ::testing::TestParamInfo<TMalformedCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(BandedLayoutFile, AColumnPlaceBeyondItsBandIsRefused)
+{
+    TBandedTestGrid Grid(4);
+    AddBands(Grid);
+    Grid.Column(3).SetBandIndex(1); // B holds one column
+    Grid.Layout();
+    const QByteArray Before = SaveLayoutBytes(Grid.Grid());
+    const QByteArray File = "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" "
+                            "Version=\"1.0\"><Vorlan:Bands/><Vorlan:Columns><Vorlan:Column ID=\"3\">"
+                            "<Vorlan:TabularData VisualIndex=\"1\"/><Vorlan:BandedData BID=\"1\"/></Vorlan:Column>"
+                            "</Vorlan:Columns></Vorlan:GridStorage>";
+    EXPECT_FALSE(LoadLayoutBytes(Grid.Grid(), File));
+    EXPECT_TRUE(Grid.Grid().GetLayoutError().contains(QStringLiteral("VisualIndex=\"1\": it must be a whole number from 0 to 0")))
+        << Grid.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Before);
+    // Moved into "Band 1" with the file, the same place is one of that band's.
+    const QByteArray Moving = QByteArray(File).replace("BID=\"1\"", "BID=\"0\"");
+    EXPECT_TRUE(LoadLayoutBytes(Grid.Grid(), Moving));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C3 C1 C2) B() C() D() E()"));
+}

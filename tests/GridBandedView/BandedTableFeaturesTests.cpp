@@ -1,0 +1,232 @@
+// What the table view does keeps working in the banded view: sorting by a header click (a
+// band's click does nothing), grouping by a drag to the group panel, footers and group summaries under their columns' lines,
+// frozen rows, zoom, cell buttons, editing in a cell of a second line, and automatic row
+// heights per cell line.
+
+#include "BandedTestGrid.h"
+#include "GridTableView/TextRepository.h"
+#include "TestSupport.h"
+
+#include "KestGridModelController.h"
+#include "KestGridSummary.h"
+#include "KestGridTableCellButtons.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableSummaryRows.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TKestGridTableVirtualRow *VirtualRowOf(const TKestGridBandedTableView &View, int Row, TKestGridTableVirtualRowType Type)
+{
+    return View.GetRowsLayout()->FindVirtualRow(View.GetModelController()->GetGridRow(Row), Type);
+}
+
+// Two bands: "Band 1"(C0, C1 in row 1) and B(C2, C3).
+void TwoBandsTwoRows(TBandedTestGrid &Grid)
+{
+    TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+    Grid.Column(2).SetBandIndex(Grid.View().IndexOfBand(B));
+    Grid.Column(3).SetBandIndex(Grid.View().IndexOfBand(B));
+    Grid.Column(1).SetRowIndex(1);
+    Grid.Layout();
+}
+
+} // namespace
+
+TEST(BandedTableFeatures, AHeaderClickSortsAndABandClickDoesNothing)
+{
+    TBandedTestGrid Grid(4, 10);
+    TwoBandsTwoRows(Grid);
+    Click(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, 5));
+    EXPECT_EQ(Grid.Column(1).GetSortOrder(), SortAscending);
+    Grid.Layout();
+    Click(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, 5));
+    EXPECT_EQ(Grid.Column(1).GetSortOrder(), SortDescending);
+    const int FirstRow = Grid.View().GetModelController()->GetGridRow(0)->GetModelRowIndex();
+    EXPECT_EQ(Grid.Model().RowValues(FirstRow)[1], Variant(91));
+    Grid.Layout();
+    Click(Grid.Grid(), Grid.CellPoint(Grid.Band(1), 10, 5));
+    EXPECT_EQ(Grid.Column(1).GetSortOrder(), SortDescending);
+    EXPECT_EQ(Grid.Column(2).GetSortOrder(), SortNone);
+    EXPECT_EQ(Grid.View().GetGroupColumnCount(), 0);
+}
+
+TEST(BandedTableFeatures, GroupingByDragToTheGroupPanelAndBack)
+{
+    TBandedTestGrid Grid(4, 10);
+    TwoBandsTwoRows(Grid);
+    // A column of the second line groups and hides; its band keeps its place for it.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Column(1), 10, 5), Grid.GroupPanelPoint(40));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1}));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 [C1/1]) B(C2 C3)"));
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    Grid.Layout();
+
+    // A band cannot group: the panel refuses it.
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(Grid.Band(1), 10, 5), Grid.GroupPanelPoint(200));
+    EXPECT_EQ(Grid.GroupOrder(), (std::vector<int>{1}));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 [C1/1]) B(C2 C3)"));
+    Grid.Layout();
+
+    // The tab dropped onto a column of the other band ungroups it and shows it there.
+    DragAndDrop(Grid.Grid(), Grid.TabPoint(0, 10), Grid.CellPoint(Grid.Column(2), 5, 5));
+    EXPECT_TRUE(Grid.GroupOrder().empty());
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0) B(C1 C2 C3)"));
+    EXPECT_EQ(Grid.TreeFault(), QString());
+}
+
+TEST(BandedTableFeatures, FooterAndGroupSummariesSitOnTheirColumnsLines)
+{
+    TTextRepositoryInstall Install;
+    std::vector<TMemoryTestModel::TRow> Values;
+    for (int Row = 0; Row < 12; ++Row)
+        Values.push_back({Variant(Row / 6), Variant(Row), Variant(Row * 10), Variant(1)});
+    TBandedTestGrid Grid(4, Values, 600, 600);
+    TwoBandsTwoRows(Grid);
+    Grid.Column(1).SetFooterSummary(SummarySum);
+    Grid.Column(2).SetFooterSummary(SummarySum);
+    Grid.Options().SetFooterSummaryVisible(true);
+    Grid.Column(1).SetDefaultGroupSummary(SummaryMax);
+    Grid.Options().SetGroupSummaryPlace(GroupSummaryRow);
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.View().ExpandAll();
+    const QImage Image = Grid.Render();
+    TKestGridTableFooterSummaryGraphic *Footer = Grid.View().TableLayout()->TableFooter()->SummaryGraphic();
+    EXPECT_EQ(Footer->CellOf(&Grid.Column(1))->GetDisplayText(), QStringLiteral("SUM=66"));
+    EXPECT_EQ(Footer->CellOf(&Grid.Column(2))->GetDisplayText(), QStringLiteral("SUM=660"));
+    // C1 sits on the footer's second line, under its header cell; C2 on the first.
+    const TKestGraphicPrimitive *C1 = Footer->CellOf(&Grid.Column(1));
+    const TKestGraphicPrimitive *C2 = Footer->CellOf(&Grid.Column(2));
+    EXPECT_EQ(C1->MapToSite(TPoint(0, 0)).X, Grid.CellPoint(Grid.Column(1), 0, 0).X);
+    EXPECT_EQ(C2->MapToSite(TPoint(0, 0)).X, Grid.CellPoint(Grid.Column(2), 0, 0).X);
+    EXPECT_EQ(C1->GetTop(), C2->GetRect().Bottom);
+    EXPECT_EQ(Grid.View().GetSummaryRowHeight(), 2 * (Grid.View().GetCellHeight(nullptr) + 4));
+    // The group row's summary shows the second line's column.
+    const TKestGridTableVirtualRow *GroupRow = VirtualRowOf(Grid.View(), 0, Group);
+    ASSERT_NE(GroupRow, nullptr);
+    const TKestGridTableSummaryCellGraphic *GroupCell = GroupRow->GetGroupSummaryGP()->CellOf(&Grid.Column(1));
+    ASSERT_NE(GroupCell, nullptr);
+    EXPECT_EQ(const_cast<TKestGridTableSummaryCellGraphic *>(GroupCell)->GetDisplayText(), QStringLiteral("MAX=5"));
+    KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("banded_summaries"));
+}
+
+TEST(BandedTableFeatures, FrozenRowsStayWhileTheRowsScroll)
+{
+    TBandedTestGrid Grid(4, 300);
+    TwoBandsTwoRows(Grid);
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    Controller->SetFrozenPlace(FrozenTop);
+    Controller->GetGridRow(5)->SetFrozen(true);
+    Grid.Render();
+    const auto FrozenTop = [&] {
+        TKestGridVirtualRowsLayout &Layout = *Grid.View().GetRowsLayout();
+        for (int Index = 0; Index < Layout.PoolSize(); ++Index)
+            if (Layout.PoolRow(Index)->GetType() == FrozenData)
+                return Layout.PoolRow(Index)->GetRect();
+        return TRect();
+    };
+    const TRect Start = FrozenTop();
+    ASSERT_GT(Start.Height(), 0);
+    EXPECT_EQ(Start.Height(), Grid.View().GetDataRowHeight());
+    Grid.View().TableLayout()->ScrollVer()->SetValue(40 * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
+    Grid.View().TableLayout()->DeferredRowsUpdate();
+    EXPECT_EQ(FrozenTop(), Start);
+}
+
+TEST(BandedTableFeatures, ZoomScalesBandsColumnsAndBandRows)
+{
+    TBandedTestGrid Grid(4);
+    TwoBandsTwoRows(Grid);
+    const float Band = Grid.Band(0).GetWidth();
+    const int BandRow = Grid.Cell(Grid.Band(1)).GetHeight();
+    const float Column = Grid.Column(2).GetWidth();
+    Grid.Options().SetZoomFactor(2);
+    Grid.Layout();
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 2 * Band);
+    EXPECT_FLOAT_EQ(Grid.Column(2).GetWidth(), 2 * Column);
+    EXPECT_GT(Grid.Cell(Grid.Band(1)).GetHeight(), BandRow * 3 / 2);
+    EXPECT_EQ(Grid.Cell(Grid.Band(0)).GetWidth(), RoundHalfEven(2 * Band));
+    // A larger band font makes band rows taller after the next layout.
+    Grid.Options().SetZoomFactor(1);
+    QFont Font = Grid.Options().GetBandFont();
+    Font.setPointSizeF(Font.pointSizeF() * 2);
+    Grid.Options().SetBandFont(Font);
+    Grid.Layout();
+    EXPECT_GT(Grid.Cell(Grid.Band(1)).GetHeight(), BandRow * 3 / 2);
+}
+
+TEST(BandedTableFeatures, CellButtonsShowInTheirColumnsCells)
+{
+    TBandedTestGrid Grid(4, 20);
+    TwoBandsTwoRows(Grid);
+    Grid.Column(1).AddButton(ChoiceButton, RightPosition, FixedPolicy, {}, {}, 16);
+    Grid.Layout();
+    auto *Cell = static_cast<TKestGridTableCellGraphic *>(VirtualRowOf(Grid.View(), 2, Data)->GetCellGraphic(1));
+    ASSERT_EQ(Cell->Buttons().size(), 1u);
+    Cell->UpdateButtonLayout();
+    EXPECT_EQ(Cell->Buttons().front()->GetRect().Right, Cell->BoundedRect().Width());
+    EXPECT_TRUE(static_cast<TKestGridTableCellGraphic *>(VirtualRowOf(Grid.View(), 2, Data)->GetCellGraphic(0))->Buttons().empty());
+}
+
+TEST(BandedTableFeatures, EditingACellOnTheSecondLine)
+{
+    std::vector<TMemoryTestModel::TRow> Values;
+    for (int Row = 0; Row < 5; ++Row)
+        Values.push_back({Variant(QStringLiteral("a%1").arg(Row)), Variant(QStringLiteral("b%1").arg(Row)),
+                        Variant(QStringLiteral("c%1").arg(Row)), Variant(QStringLiteral("d%1").arg(Row))});
+    TBandedTestGrid Grid(4, Values);
+    TwoBandsTwoRows(Grid);
+    Grid.View().SetCellFocus(1, 1, {}, {});
+    ASSERT_TRUE(Grid.View().ShowEditor({eaActivateByKeyboardFocus}));
+    Grid.Render();
+    auto *Cell = static_cast<TKestGridTableCellGraphic *>(VirtualRowOf(Grid.View(), 1, Data)->GetCellGraphic(1));
+    auto *Edit = dynamic_cast<QLineEdit *>(Cell->GetWidget());
+    ASSERT_NE(Edit, nullptr);
+    // The box covers the cell on the row's second line.
+    EXPECT_EQ(Cell->GetTop(), Grid.Column(1).GetLayouterRow() * Cell->GetHeight());
+    Edit->setText(QStringLiteral("typed"));
+    Q_EMIT Edit->textEdited(Edit->text());
+    ASSERT_TRUE(Grid.View().CloseEditor());
+    EXPECT_EQ(Grid.Model().RowValues(1)[1], Variant(QStringLiteral("typed")));
+}
+
+TEST(BandedTableFeatures, AutomaticRowHeightsPerCellLine)
+{
+    TTextRepositoryInstall Install;
+    // Row 0's second-line value takes three lines of the test repository.
+    std::vector<TMemoryTestModel::TRow> Values;
+    for (int Row = 0; Row < 20; ++Row)
+        Values.push_back({Variant(Row), Variant(Row == 0 ? QStringLiteral("012345678901234567890") : QStringLiteral("x")),
+                        Variant(Row), Variant(Row)});
+    TBandedTestGrid Grid(4, Values);
+    TwoBandsTwoRows(Grid);
+    Grid.Options().SetRowAutoHeight(true);
+    Grid.Render();
+    TKestGridVirtualRowsLayout &Layout = *Grid.View().GetRowsLayout();
+    ASSERT_TRUE(Layout.GetAutoHeight());
+    const PKestGridRow Tall = Grid.View().GetModelController()->GetGridRow(0);
+    const int *Heights = Layout.AutoHeights(Tall);
+    ASSERT_NE(Heights, nullptr);
+    EXPECT_EQ(Heights[1], 48);
+    EXPECT_EQ(Heights[0], Layout.DefaultCellHeight());
+    const int TallHeight = Layout.GetGridRowHeight(Tall, Layout.DefaultDataRowHeight(), Layout.DefaultGroupRowHeight(),
+                                                   Layout.DefaultSummaryHeight(), false);
+    EXPECT_GT(TallHeight, Layout.DefaultDataRowHeight());
+    // The tall line moves the cell on it down within the row.
+    const TKestGraphicPrimitive *Cell = VirtualRowOf(Grid.View(), 0, Data)->GetCellGraphic(1);
+    EXPECT_EQ(Cell->GetHeight(), 48 + 1);
+
+    // A cell spanning two lines switches automatic heights off, unless spans are ignored.
+    Grid.Column(3).SetRowIndex(1);
+    Grid.Column(2).SetRowSpan(2);
+    Grid.Render();
+    EXPECT_FALSE(Grid.View().GetRowsLayout()->GetAutoHeight());
+    Grid.Options().SetIgnoreRowSpanForCells(true);
+    Grid.Render();
+    EXPECT_TRUE(Grid.View().GetRowsLayout()->GetAutoHeight());
+}

@@ -1,0 +1,70 @@
+#include "BandedTestGrid.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+QString ItemText(const TKestGridBandedTableView &View, const TKestGridColumnBase *Item)
+{
+    QString Text = Item->GetCaption();
+    if (const auto *Band = dynamic_cast<const TKestGridTableBand *>(Item)) {
+        QStringList Children;
+        for (const TKestGridTableBand *Nested : Band->GetNestedBands())
+            Children << ItemText(View, Nested);
+        for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+            Children << ItemText(View, Column);
+        Text += QStringLiteral("(") + Children.join(QLatin1Char(' ')) + QStringLiteral(")");
+    } else if (const int Row = View.GetColumnRowIndex(Item); Row != 0) {
+        Text += QStringLiteral("/%1").arg(Row);
+    }
+    return Item->IsVisible() ? Text : QStringLiteral("[") + Text + QStringLiteral("]");
+}
+
+// The grid makes banded views from here on.
+const bool BandedViewRegistered = (KestGridBandedTableViewInitialization(), true);
+
+} // namespace
+
+QStringList Captions(const std::vector<TKestGridColumnBase *> &Items)
+{
+    QStringList Result;
+    for (const TKestGridColumnBase *Item : Items)
+        Result << Item->GetCaption();
+    return Result;
+}
+
+QString TBandedTestGrid::Tree() const
+{
+    QStringList Roots;
+    for (const TKestGridTableBand *Root : View().GetRootBands())
+        Roots << ItemText(View(), Root);
+    return Roots.join(QLatin1Char(' '));
+}
+
+QString TBandedTestGrid::TreeFault() const
+{
+    const TKestGridBandedTableView &V = View();
+    std::multiset<const TKestGridTableBand *> Placed(V.GetRootBands().begin(), V.GetRootBands().end());
+    for (int Index = 0; Index < V.GetBandCount(); ++Index) {
+        const TKestGridTableBand *Band = V.GetBand(Index);
+        for (const TKestGridTableBand *Nested : Band->GetNestedBands()) {
+            Placed.insert(Nested);
+            if (Nested->GetParentBand() != Band)
+                return Nested->GetCaption() + QStringLiteral(" lies in a band that is not its parent");
+        }
+        if (!Band->GetNestedBands().empty() && !Band->GetNestedColumns().empty())
+            return Band->GetCaption() + QStringLiteral(" holds bands and columns");
+        if (Band->HasParentCycle())
+            return Band->GetCaption() + QStringLiteral(" lies on a cycle");
+        for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+            if (Column->GetParentBand() != Band)
+                return Column->GetCaption() + QStringLiteral(" lies in a band that is not its band");
+    }
+    for (int Index = 0; Index < V.GetBandCount(); ++Index)
+        if (Placed.count(V.GetBand(Index)) != 1)
+            return V.GetBand(Index)->GetCaption() + QStringLiteral(" lies in %1 lists").arg(Placed.count(V.GetBand(Index)));
+    if (int(Placed.size()) != V.GetBandCount())
+        return QStringLiteral("a list holds a band the view does not have");
+    return QString();
+}
