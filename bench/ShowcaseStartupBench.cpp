@@ -6,6 +6,7 @@
 // - scrolling: Page Down from the first row until the last row is current, each page
 //   painted, in the showcase's grid and in a QTableView of the grid's size.
 
+#include "BenchWidgetInput.h"
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
 
@@ -69,24 +70,6 @@ void BM_QTableViewStartup(benchmark::State &State)
     }
 }
 BENCHMARK(BM_QTableViewStartup)->Unit(benchmark::kMillisecond);
-
-// Shows Window with Focus focused, as a user finds it after start.
-void ShowFocused(QWidget &Window, QWidget &Focus)
-{
-    Window.show();
-    Window.activateWindow();
-    QApplication::processEvents();
-    Focus.setFocus();
-    QApplication::processEvents();
-}
-
-void SendKey(QWidget &Widget, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-{
-    QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
-    QApplication::sendEvent(&Widget, &Press);
-    QKeyEvent Release(QEvent::KeyRelease, Key, Modifiers);
-    QApplication::sendEvent(&Widget, &Release);
-}
 
 // One iteration: back to the first row with FirstRowModifiers + Home (not timed), then
 // Page Down and a painted frame until IsAtLastRow. "pages" counts the frames of one pass.

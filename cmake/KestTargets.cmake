@@ -38,3 +38,23 @@ function(kest_add_library Target)
     target_precompile_headers(${Target} REUSE_FROM KestPrecompiled)
     kest_unity_build(${Target})
 endfunction()
+
+# kest_add_program(<target> <suite>): a showcase program, built into
+# <build>/Examples/<suite>/<target>/bin/. A grid program changes to its folder followed by
+# "../../../" (<build>/Examples/) and opens "../Examples/SQLData/database.sqlite" from
+# there, so the executable sits four folders below the folder holding Examples/SQLData.
+# ./dev run finds the programs by name in <build>/programs.txt (kest_write_program_list).
+function(kest_add_program Target Suite)
+    set_target_properties(${Target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Examples/${Suite}/${Target}/bin)
+    set_property(GLOBAL APPEND PROPERTY KEST_PROGRAMS ${Target})
+endfunction()
+
+# Writes <build>/programs.txt: one "<name> <executable>" line per program.
+function(kest_write_program_list)
+    get_property(Programs GLOBAL PROPERTY KEST_PROGRAMS)
+    set(Lines "")
+    foreach(Program IN LISTS Programs)
+        string(APPEND Lines "${Program} $<TARGET_FILE:${Program}>\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/programs.txt CONTENT "${Lines}")
+endfunction()

@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef KEST_TEST_WEB_ENGINE
+#include "WebEngineStartup.h"
+#endif
+
 int main(int argc, char **argv)
 {
     // Test discovery runs the program without the test environment: default to offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef KEST_TEST_WEB_ENGINE
+    // Qt's web engine is set up before the application object is made.
+    PrepareWebEngine(argv[0]);
+#endif
     QApplication App(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setFont(QFont("DejaVu Sans", 9));

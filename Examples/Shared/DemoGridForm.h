@@ -5,14 +5,25 @@
 // program sets its grid up and then calls CreateSettingsFrame, which binds a settings
 // frame to the grid and puts it into SettingsLayout.
 //
-// A model the program generates is kept by the form for its whole run (KeepModel); the
-// grid's view goes before it when the form closes.
+// What feeds the grid is kept by the form for its whole run: a model the program
+// generates (KeepModel) or the sample database's data components (KeepDatabase). The
+// grid's view goes before them when the form closes.
+//
+// Closing the window first stores what the user typed: an open editor's value and the
+// edits not yet written to the model's store. Where the store refuses (a database that
+// another program holds locked), the error is shown and the window stays open, so
+// nothing is lost.
 
 #include "DemoMainForm.h"
 
 #include <memory>
 
+class QString;
 class TKestDataGrid;
+class TKestDemoDatabase;
+class TKestGridTableColumn;
+class TKestGridTableView;
+class TKestGridViewOptions;
 class TKestModelAbstract;
 class TKestDataGridSettingsFrame;
 
@@ -23,20 +34,53 @@ class TKestGridDemoForm : public TKestDemoForm
 public:
     static constexpr int SettingsWidth = 250;
 
-    explicit TKestGridDemoForm(QWidget *Owner = nullptr);
+    explicit TKestGridDemoForm(QWidget *Owner = nullptr, QSize ClientSize = QSize(1143, 618));
     ~TKestGridDemoForm() override;
 
     TKestDataGrid *GetGrid() const { return FGrid; }
+    // The grid's table view (a banded view is one too); nullptr for another view.
+    TKestGridTableView *GetView() const;
     // nullptr until CreateSettingsFrame.
     TKestDataGridSettingsFrame *GetSettingsFrame() const { return FSettingsFrame; }
+    // nullptr unless the program keeps a database.
+    TKestDemoDatabase *GetDatabase() const { return FDatabase.get(); }
+
+    // Closes an open editor and writes pending edits to the store; False (with the
+    // error shown) when either is refused.
+    bool PostEdits();
 
 protected:
     void CreateSettingsFrame();
     // Keeps Model and answers it (not owned by the caller any more).
     TKestModelAbstract *KeepModel(std::unique_ptr<TKestModelAbstract> Model);
     TKestModelAbstract *GetKeptModel() const { return FModel.get(); }
+    TKestDemoDatabase &KeepDatabase(std::unique_ptr<TKestDemoDatabase> Database);
+
+    void closeEvent(QCloseEvent *Event) override;
+
+    // Runs FormCreate with the form laid out at its designed client size, as a form's
+    // description lays it out before its creation handler runs (so that columns fitted
+    // to the view there fit the designed grid); then the form takes the geometry it
+    // opens with again.
+    template <typename TFormCreate>
+    void RunFormCreate(TFormCreate FormCreate)
+    {
+        const QRect Opening = geometry();
+        LayOutAt(GetDesignedClientSize());
+        FormCreate();
+        setGeometry(Opening);
+    }
+
+    // The grid lines and group panel of the database programs' grids.
+    static void SetDatabaseGridLook(TKestGridViewOptions &Options, int GroupsHeaderHeight);
+    // The column of View bound to the model column Name; throws EDatabaseError naming
+    // the column when the table has none of that name.
+    static TKestGridTableColumn &DataColumn(TKestGridTableView &View, const QString &Name);
 
 private:
+    void LayOutAt(QSize ClientSize);
+
+    std::unique_ptr<TKestDemoDatabase> FDatabase;
     std::unique_ptr<TKestModelAbstract> FModel;
     // Child widgets, owned through the QObject tree.
     TKestDataGrid *FGrid = nullptr;

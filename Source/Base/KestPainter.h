@@ -54,6 +54,8 @@ public:
     // Effective opacity: the host's absolute opacity times the own one.
     float GetOpacity() const { return FAbsoluteOpacity * FOpacity; }
     void SetOpacity(float Value) { FOpacity = Value; }
+    // The own opacity alone (what SetOpacity set), to restore it after a change.
+    float GetOwnOpacity() const { return FOpacity; }
 
     QFont GetFont() const { return FState.Font; }
     void SetFont(const QFont &Font) { FState.Font = Font; }

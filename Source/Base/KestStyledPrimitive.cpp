@@ -182,24 +182,43 @@ void TGraphicPrimitiveStyledControl::mouseReleaseEvent(QMouseEvent *Event)
 }
 
 // ---------------------------------------------------------------------------------
-// TKestCustomStyledControl and TKestSpeedButton
+// TKestCustomStyledControl, TKestStyledButton and TKestSpeedButton
 
 TKestCustomStyledControl::TKestCustomStyledControl(QWidget *Parent) : TStyledControl(Parent)
 {
 }
 
-TKestSpeedButton::TKestSpeedButton(QWidget *Parent) : QToolButton(Parent)
+TKestStyledButton::TKestStyledButton(const QString &StyleLookup, QWidget *Parent)
+    : QToolButton(Parent), FStyleLookup(StyleLookup)
 {
-    setAutoRaise(true);
 }
 
-// The background comes from the style book's "speedbuttonstyle" (its fixed size, if any,
-// is ignored: the button keeps the size the code gives it), the label from Qt's style
-// in the colour of "speedbuttonstyle.text".
-void TKestSpeedButton::paintEvent(QPaintEvent *Event)
+void TKestStyledButton::SetStyleLookup(const QString &Name)
+{
+    if (Name == FStyleLookup)
+        return;
+    FStyleLookup = Name;
+    update();
+}
+
+std::optional<TAlphaColor> TKestStyledButton::LabelColor(const TStyleElement &Style, TStyleTriggers Triggers)
+{
+    const TStyleElement *Text = Style.FindStyleResource(QStringLiteral("text"));
+    if (!Text)
+        return std::nullopt;
+    if (Text->Class == TStyleElementClass::Text)
+        return Text->FontColor;
+    if (Text->Class != TStyleElementClass::ButtonStyleTextObject)
+        return std::nullopt;
+    if (Triggers.Contains(TStyleTrigger::IsPressed))
+        return Text->PressedColor;
+    return Triggers.Contains(TStyleTrigger::IsMouseOver) ? Text->HotColor : Text->NormalColor;
+}
+
+void TKestStyledButton::paintEvent(QPaintEvent *Event)
 {
     const TStyleBookPtr Book = SceneStyle(this);
-    const TStyleElement *Style = Book ? Book->FindStyleResource(QStringLiteral("speedbuttonstyle")) : nullptr;
+    const TStyleElement *Style = Book ? Book->FindStyleResource(FStyleLookup) : nullptr;
     if (!Style)
         return QToolButton::paintEvent(Event);
     QStylePainter Painter(this);
@@ -211,9 +230,14 @@ void TKestSpeedButton::paintEvent(QPaintEvent *Event)
     Style->Paint(Painter, QRectF(rect()), Triggers);
     QStyleOptionToolButton Option;
     initStyleOption(&Option);
-    if (const TStyleElement *Text = Style->FindStyleResource(QStringLiteral("text")))
-        Option.palette.setColor(QPalette::ButtonText, QColor::fromRgba(Text->FontColor));
+    if (const std::optional<TAlphaColor> Color = LabelColor(*Style, Triggers))
+        Option.palette.setColor(QPalette::ButtonText, QColor::fromRgba(*Color));
     Painter.drawControl(QStyle::CE_ToolButtonLabel, Option);
+}
+
+TKestSpeedButton::TKestSpeedButton(QWidget *Parent) : TKestStyledButton(QStringLiteral("speedbuttonstyle"), Parent)
+{
+    setAutoRaise(true);
 }
 
 // ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 //                                   expanded and checked triggers
 //   TKestCustomStyledControl        base of the dock title bars and splitters; the style's
 //                                   fixed size never overrides the size given by code
+//   TKestStyledButton               a button painted by the element of its style lookup
 //   TKestSpeedButton                a flat tool button painted by "speedbuttonstyle"
 //   TKestStyledGraphicPrimitive     the primitive showing a TGraphicPrimitiveStyledControl;
 //                                   the control is windowless: the primitive paints its
@@ -20,6 +21,7 @@
 class QMenu;
 
 #include <functional>
+#include <optional>
 
 #include "KestEmbedPrimitive.h"
 #include "KestStyleManager.h"
@@ -121,13 +123,32 @@ public:
     bool UsesStyleFixedSize() const override { return false; }
 };
 
-class TKestSpeedButton : public QToolButton
+// A button whose background is the element its style lookup names in the scene's book
+// (the style's fixed size, if any, is ignored: the button keeps the size the code gives
+// it) and whose label is drawn by Qt's style in the colour of the element's "text" part
+// for the button's state. Without such an element it is a plain tool button.
+class TKestStyledButton : public QToolButton
 {
 public:
-    explicit TKestSpeedButton(QWidget *Parent = nullptr);
+    explicit TKestStyledButton(const QString &StyleLookup, QWidget *Parent = nullptr);
+
+    QString GetStyleLookup() const { return FStyleLookup; }
+    void SetStyleLookup(const QString &Name);
+    // The colour of the label in the state given: a Text part's font colour, or the
+    // normal, hot or pressed colour of a ButtonStyleTextObject part.
+    static std::optional<TAlphaColor> LabelColor(const TStyleElement &Style, TStyleTriggers Triggers);
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
+
+private:
+    QString FStyleLookup;
+};
+
+class TKestSpeedButton : public TKestStyledButton
+{
+public:
+    explicit TKestSpeedButton(QWidget *Parent = nullptr);
 };
 
 class TKestStyledGraphicPrimitive : public TKestEmbedGraphicPrimitive

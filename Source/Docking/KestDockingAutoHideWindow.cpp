@@ -192,6 +192,12 @@ void TKestDockAutoHideWindow::UpdateGeometryEx()
     FAutoHidePanel->setVisible((Active || FAutoHidePanel->HasAnimation()) && FLayout->parentWidget());
     if (!Active)
         return;
+    // The strip marks the panel slid out, however it was shown.
+    const int ActiveIndex = FTabBar->IndexOfPanel(Active);
+    if (ActiveIndex >= 0 && ActiveIndex != FTabBar->CurrentIndex()) {
+        const QSignalBlocker Block(FTabBar->TabControl());
+        FTabBar->SetCurrentIndex(ActiveIndex);
+    }
     const float L = Active->GetDockLength(!FHorizontal) + KestDockConst::SplitterSize;
     TRectF P = FBarRect;
     switch (FDockArea) {

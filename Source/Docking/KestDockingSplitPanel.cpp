@@ -27,6 +27,7 @@ void TKestDockSplitterBase::UpdateCursor()
 
 void TKestDockSplitterBase::paintEvent(QPaintEvent *)
 {
+    ApplyStyleLookup();
     QPainter Canvas(this);
     TKestPainter Painter(Canvas, 1.0);
     Painter.FillRect(ScaleRect(TRectF(0, 0, width(), height()), Painter.GetScaleFactor()),

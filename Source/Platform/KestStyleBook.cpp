@@ -860,6 +860,18 @@ std::unique_ptr<TStyleBook> TStyleBook::CreateDefault(const QPalette &Palette)
     DoneBackground->TriggerColors.IsPressed = Darker(R(Highlight), 115);
     Book->AddElement(MakeLayout(QStringLiteral("donetoolbutton"), List(std::move(DoneBackground), std::move(DoneText))));
 
+    // The bordered buttons of a page's way back and forth: a framed button face.
+    auto BorderedButton = [&](const QString &Name) {
+        auto Text = Make(QStringLiteral("text"), TStyleElementClass::ButtonStyleTextObject);
+        Text->NormalColor = Text->HotColor = Text->PressedColor = Text->FocusedColor = R(ButtonText);
+        auto Background = ButtonBackground(QStringLiteral("background"), TBrush(TBrushKind::Solid, R(Button)));
+        Background->Stroke.Color = R(Dark);
+        Background->CornerRadius = 4;
+        Book->AddElement(MakeLayout(Name, List(std::move(Background), std::move(Text))));
+    };
+    BorderedButton(QStringLiteral("priortoolbuttonbordered"));
+    BorderedButton(QStringLiteral("nexttoolbuttonbordered"));
+
     auto HeaderBackground = MakeRectangle(QStringLiteral("background"), R(Button), R(Mid));
     HeaderBackground->TriggerColors.IsMouseOver = Lighter(R(Button), 108);
     HeaderBackground->TriggerColors.IsPressed = Darker(R(Button), 115);

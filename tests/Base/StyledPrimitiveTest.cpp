@@ -168,3 +168,42 @@ TEST(StyledPrimitiveTest, ReapplyStyleLookupMarksEveryStyledDescendant)
     ReapplyStyleLookup(Nested); // no children: nothing, not even the control itself
     EXPECT_FALSE(Nested->IsStyleLookupPending());
 }
+
+TEST(StyledPrimitiveTest, AStyledButtonPaintsItsLookupAndTheLabelColourOfItsState)
+{
+    TStyledFixture F; // "flat": red, blue while pressed
+    TKestStyledButton Button(QStringLiteral("flat"));
+    Button.setText(QStringLiteral("GO"));
+    Button.setGeometry(0, 0, 60, 30);
+    EXPECT_EQ(Button.grab().toImage().pixel(3, 3), Red);
+    Button.setDown(true);
+    EXPECT_EQ(Button.grab().toImage().pixel(3, 3), Blue);
+    Button.setDown(false);
+    // Without its element it is Qt's own tool button.
+    Button.SetStyleLookup(QStringLiteral("nosuchstyle"));
+    EXPECT_NE(Button.grab().toImage().pixel(3, 3), Red);
+
+    TStyleElement Style(QStringLiteral("button"), TStyleElementClass::Layout);
+    EXPECT_FALSE(TKestStyledButton::LabelColor(Style, {}).has_value());
+    TStyleElement *Text = Style.AddChild(std::make_unique<TStyleElement>(QStringLiteral("text"),
+                                                                          TStyleElementClass::ButtonStyleTextObject));
+    Text->NormalColor = 0xFF000001;
+    Text->HotColor = 0xFF000002;
+    Text->PressedColor = 0xFF000003;
+    struct Case
+    {
+        TStyleTriggers Triggers;
+        TAlphaColor Color;
+    };
+    const Case Cases[] = {
+        {{}, 0xFF000001},
+        {{TStyleTrigger::IsMouseOver}, 0xFF000002},
+        {{TStyleTrigger::IsPressed}, 0xFF000003},
+        {{TStyleTrigger::IsPressed, TStyleTrigger::IsMouseOver}, 0xFF000003},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(TKestStyledButton::LabelColor(Style, C.Triggers), C.Color);
+    Text->Class = TStyleElementClass::Text;
+    Text->FontColor = 0xFF000004;
+    EXPECT_EQ(TKestStyledButton::LabelColor(Style, {TStyleTrigger::IsPressed}), 0xFF000004u);
+}

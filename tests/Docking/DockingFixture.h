@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "DockTreeShape.h"
+#include "DockingProbes.h"
 #include "KestDockingCentralPanel.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -17,28 +19,6 @@
 #include "TestSupport.h"
 
 using Area = TKestDockPanelArea;
-
-// The manager's layout file; empty when the save fails.
-inline QByteArray SavedLayout(TKestDockPanelManager *Manager)
-{
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    return Manager->SaveToStream(Buffer) ? Buffer.data() : QByteArray();
-}
-
-inline bool LoadLayout(TKestDockPanelManager *Manager, const QByteArray &Data)
-{
-    QBuffer Buffer;
-    Buffer.setData(Data);
-    Buffer.open(QIODevice::ReadOnly);
-    return Manager->LoadFromStream(Buffer);
-}
-
-// The floating window a panel stands in; null for a panel of the site.
-inline TKestDockWindow *WindowOf(const TKestDockPanelBase *Panel)
-{
-    return dynamic_cast<TKestDockWindow *>(Panel->TopDockWindow());
-}
 
 class DockingTest : public ::testing::Test
 {
@@ -67,26 +47,7 @@ protected:
         EXPECT_TRUE(Problems.isEmpty()) << Problems.join(QStringLiteral("; ")).toStdString();
     }
 
-    // A compact picture of a subtree: S-(...) / S|(...) for vertical / horizontal
-    // splits, T[a,b] for tab groups with their panels' titles, C for the central panel.
-    static QString Shape(const TKestDockPanelBase *Panel)
-    {
-        if (auto *Split = qobject_cast<const TKestDockSplitLayoutPanel *>(Panel)) {
-            QStringList Parts;
-            for (const TKestDockPanelBase *Child : Split->ChildPanelList())
-                Parts << Shape(Child);
-            return QStringLiteral("S%1(%2)").arg(Split->IsHorizontal() ? "|" : "-", Parts.join(','));
-        }
-        if (auto *Group = qobject_cast<const TKestDockTabbedLayoutPanel *>(Panel)) {
-            QStringList Parts;
-            for (const TKestDockPanelBase *Child : Group->ChildPanelList())
-                Parts << static_cast<const TKestDockControlPanel *>(Child)->GetTitle();
-            return QStringLiteral("T[%1]").arg(Parts.join(','));
-        }
-        if (qobject_cast<const TKestDockCentralControl *>(Panel))
-            return QStringLiteral("C");
-        return QStringLiteral("?");
-    }
+    static QString Shape(const TKestDockPanelBase *Panel) { return DockTreeShape(Panel); }
 
     QString SiteShape() const { return Shape(Root()); }
 

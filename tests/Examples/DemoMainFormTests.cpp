@@ -200,10 +200,11 @@ TEST(DemoStyleBooksTest, EveryBookStylesTheGridShellAndFrameLegibly)
         for (const char *Element : {"backgroundstyle", "gridstyle.background", "gridstyle.linefill",
                                     "gridstyle.AlternatingRowBackground", "gridstyle.content.selection",
                                     "headeritemstyle.background", "headeritemstyle.text", "textcellstyle",
-                                    "speedbuttonstyle.text", "donetoolbutton.text", "expanderstyle",
+                                    "speedbuttonstyle.text", "donetoolbutton.text", "priortoolbuttonbordered.text",
+                                    "nexttoolbuttonbordered.text", "expanderstyle",
                                     "calendarlabelstyle.text", "checkboxstyle", "panelstyle", "grouppanelstyle",
                                     "filterpanelstyle", "summarycellstyle", "menubarstyle",
-                                    "treeviewexpanderbuttonstyle.plus", "menuitemstyle.text"})
+                                    "treeviewexpanderbuttonstyle.plus", "menuitemstyle.text", "splitterstyle"})
             EXPECT_NE(Book->FindStyleResource(QString::fromLatin1(Element)), nullptr) << Name << " " << Element;
         EXPECT_GE(Contrast(P.color(QPalette::Text), P.color(QPalette::Base)), 7.0) << Name;
         EXPECT_GE(Contrast(P.color(QPalette::WindowText), P.color(QPalette::Window)), 7.0) << Name;

@@ -191,6 +191,18 @@ TEST_F(MemoComboEditorTest, TheCellShowsOnlyItsIconWhateverTheValue)
               TKestGridMemoEditorRepository().HeightHint(206, Variant(QStringLiteral("some words"))));
 }
 
+// On a dark style the icon is drawn in the cell's text colour, as the text would be.
+TEST_F(MemoComboEditorTest, TheIconTakesTheCellsTextColour)
+{
+    TKestGridEditorStyleOption Option = CellOption(TRect(0, 0, 100, 20));
+    EXPECT_TRUE(HasColour(PaintCell(*Cell.GetEditor(), Option, 100, 20), qRgb(0, 0, 0)));
+    Option.Palette.SetColor(TKestPalette::Text, 0xFFFF0000);
+    Option.Palette.SetColor(TKestPalette::HighlightedText, 0xFFFF0000);
+    const QImage Red = PaintCell(*Cell.GetEditor(), Option, 100, 20);
+    EXPECT_TRUE(HasColour(Red, qRgb(255, 0, 0)));
+    EXPECT_FALSE(HasColour(Red, qRgb(0, 0, 0)));
+}
+
 TEST_F(MemoComboEditorTest, OkPostsOnceCancelNothingEvenWhenTheEditorIsTornDown)
 {
     struct Case

@@ -12,6 +12,8 @@
 #include "KestGridTableCells.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestScrollable.h"
+#include "KestTextRoutines.h"
+#include "KestGridViewOptions.h"
 
 #include <QTimer>
 
@@ -121,6 +123,24 @@ TEST_F(CellEffects, AFixedButtonShowsAtOnceAtTheCellsRightEnd)
     EXPECT_TRUE(ShownCell(Grid, 2, 1)->Buttons().empty());
 }
 
+// A resized column's cells keep their right buttons at their right ends, beside the
+// hidden room of a mouse-over button.
+TEST_F(CellEffects, RightButtonsFollowTheCellsRightEndWhenTheColumnIsResized)
+{
+    TTableTestGrid Grid(3, 20);
+    Grid.Column(1).AddButton(TextButton, RightPosition, FixedPolicy, {}, {}, 16);
+    Grid.Column(1).AddButton(ChoiceButton, RightPosition, MouseOverPolicy, {}, {}, 16);
+    Grid.Layout();
+    TKestGridTableCellGraphic *Cell = ShownCell(Grid, 2, 1);
+    Cell->UpdateButtonLayout();
+    Grid.Column(1).SetWidth(Grid.Column(1).GetWidth() + 40);
+    Grid.Layout();
+    ASSERT_EQ(ShownCell(Grid, 2, 1), Cell);
+    const TRect Bounds = Cell->BoundedRect();
+    EXPECT_EQ(Cell->Buttons()[0]->GetRect(), TRect(Bounds.Width() - 16, 0, Bounds.Width(), Bounds.Height()));
+    EXPECT_EQ(Cell->GetMargins().Right, 16);
+}
+
 TEST_F(CellEffects, FluentButtonsOpenOneAfterTheOtherTwoPixelsAStep)
 {
     TTableTestGrid Grid(2, 10);
@@ -195,4 +215,32 @@ TEST_F(CellEffects, AClickReportsTheButtonUnlessTheViewDisablesIt)
     Click(4, 0); // disabled by the view
     Click(4, 1);
     EXPECT_EQ(Clicks, (std::vector<std::pair<int, int>>{{1, 2}, {1, 4}}));
+}
+
+// A button the view disables is drawn faded; a title is written beside the icon.
+TEST_F(CellEffects, ADisabledButtonIsDrawnFadedAndATitleBesideItsIcon)
+{
+    TTableTestGrid Grid(2, 10);
+    Grid.Column(1).AddButton(ClearButton, LeftPosition, FixedPolicy, {}, QStringLiteral("Text here"), -1);
+    Grid.View().OnCellButtonStateChange = [](TKestGridViewBase *, TKestGridCellButtonEventArgs &Args) {
+        Args.SetEnadled(Args.GetRow()->GetRowIndex() != 3);
+    };
+    const QImage Image = Grid.Render();
+    // Dark pixels of the button from its Left-th column on.
+    const auto DarkPixels = [&Image](const TKestGridTableCellButtonGraphic &Button, int Left) {
+        const TPoint TopLeft = Button.MapToSite(TPoint(0, 0));
+        int Count = 0;
+        for (int Y = TopLeft.Y; Y < TopLeft.Y + Button.GetHeight(); ++Y)
+            for (int X = TopLeft.X + Left; X < TopLeft.X + Button.GetWidth(); ++X)
+                Count += qGray(Image.pixel(X, Y)) < 128 ? 1 : 0;
+        return Count;
+    };
+    const TKestGridTableCellButtonGraphic &Enabled = *ShownCell(Grid, 2, 1)->Buttons().front();
+    const TKestGridTableCellButtonGraphic &Disabled = *ShownCell(Grid, 3, 1)->Buttons().front();
+    ASSERT_FALSE(Disabled.IsEnabled());
+    EXPECT_GT(DarkPixels(Enabled, 0), 40);
+    EXPECT_EQ(DarkPixels(Disabled, 0), 0);
+    // Right of the icon's square, the title.
+    const int TitleWidth = TextWidth(QStringLiteral("Text here"), Grid.View().GetOptions()->GetCellFont());
+    EXPECT_GT(DarkPixels(Enabled, Enabled.GetWidth() - TitleWidth - 3), 20);
 }

@@ -17,11 +17,6 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner)
 
 TMainForm::~TMainForm() = default;
 
-TKestGridTableView *TMainForm::GetView() const
-{
-    return dynamic_cast<TKestGridTableView *>(GetGrid()->GetRootView());
-}
-
 TKestDataGridTestModel *TMainForm::GetModel() const
 {
     return static_cast<TKestDataGridTestModel *>(GetKeptModel());

@@ -7,7 +7,6 @@
 #include "DemoGridForm.h"
 #include "KestDemoModels.h"
 
-class TKestGridTableView;
 
 namespace BulkRowsShowcase {
 
@@ -19,7 +18,6 @@ public:
     explicit TMainForm(QWidget *Owner = nullptr);
     ~TMainForm() override;
 
-    TKestGridTableView *GetView() const;
     TKestDataGridTestModel *GetModel() const;
 
 private:

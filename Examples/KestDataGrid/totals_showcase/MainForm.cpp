@@ -40,11 +40,6 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner)
 
 TMainForm::~TMainForm() = default;
 
-TKestGridTableView *TMainForm::GetView() const
-{
-    return dynamic_cast<TKestGridTableView *>(GetGrid()->GetRootView());
-}
-
 TKestDataSummaryDemoModel *TMainForm::GetModel() const
 {
     return static_cast<TKestDataSummaryDemoModel *>(GetKeptModel());

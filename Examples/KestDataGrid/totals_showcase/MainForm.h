@@ -10,7 +10,6 @@
 
 class TKestGridSummaryGroupTextEventArgs;
 class TKestGridSummaryTextEventArgs;
-class TKestGridTableView;
 class TKestGridViewBase;
 
 namespace TotalsShowcase {
@@ -26,7 +25,6 @@ public:
     explicit TMainForm(QWidget *Owner = nullptr);
     ~TMainForm() override;
 
-    TKestGridTableView *GetView() const;
     TKestDataSummaryDemoModel *GetModel() const;
 
     static void KestDataGrid1TableViewSummaryFooterText(TKestGridViewBase *Sender, TKestGridSummaryTextEventArgs &Args);

@@ -65,10 +65,13 @@ void TKestGridComboBoxMemoEditor::ComboDataChange()
         ControlValueChanged(Variant(Combo->GetText()), true);
 }
 
-void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R)
+void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R, TAlphaColor Color)
 {
     if (Icon.isNull())
         return;
+    QImage Tinted = Icon;
+    if ((Color & 0x00FFFFFF) != 0)
+        TintBitmap(Tinted, Color);
     Painter.DrawBitmap(AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R).TopLeft(),
-                       Icon, true);
+                       Tinted, true);
 }

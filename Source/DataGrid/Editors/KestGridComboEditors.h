@@ -39,7 +39,8 @@ public:
     void PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option) override
     {
         if (const TKestGridEditorRepository *Settings = this->Repository())
-            DrawCentredIcon(Painter, Settings->GetIcon(), this->GetSite() ? this->GetSite()->GetGeometry() : Option.Rect);
+            DrawCentredIcon(Painter, Settings->GetIcon(), this->GetSite() ? this->GetSite()->GetGeometry() : Option.Rect,
+                            CellTextColor(Option));
     }
 
 protected:
@@ -76,4 +77,5 @@ protected:
 };
 
 // Icon at its own size in the middle of R, drawn fast.
-void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R);
+// The icon's black drawn in Color, so that it reads on the cell as its text does.
+void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R, TAlphaColor Color);

@@ -196,12 +196,17 @@ void TKestGridEditor::DestroyEditModeContext()
 
 // --- painting --------------------------------------------------------------------------
 
-void SetCellTextPen(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
+TAlphaColor CellTextColor(const TKestGridEditorStyleOption &Option)
 {
     TKestPalette Palette = Option.Palette;
     Palette.SetCurrentColorGroup(Option.State.Contains(TKestStyleStateFlag::State_Active) ? 0 : 2);
     const bool Selected = Option.State.Contains(TKestStyleStateFlag::State_Selected);
-    Painter.SetTextColor(Selected ? Palette.GetHighlightedText() : Palette.GetText());
+    return Selected ? Palette.GetHighlightedText() : Palette.GetText();
+}
+
+void SetCellTextPen(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)
+{
+    Painter.SetTextColor(CellTextColor(Option));
     Painter.SetFont(Option.Font);
 }
 

@@ -193,6 +193,8 @@ private:
 // The text colour and font of a cell's text: the palette's active group while the option
 // is active, else the inactive one; highlighted text when selected.
 void SetCellTextPen(TKestPainter &Painter, const TKestGridEditorStyleOption &Option);
+// The colour of a cell's text in Option's state (the highlighted text's when selected).
+TAlphaColor CellTextColor(const TKestGridEditorStyleOption &Option);
 
 // Qt's text alignment of the repository's two alignment settings.
 Qt::Alignment ToQtAlignment(TAlignment Alignment, TVerticalAlignment VerticalAlignment);

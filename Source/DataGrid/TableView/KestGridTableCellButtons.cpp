@@ -1,6 +1,7 @@
 #include "KestGridTableCellButtons.h"
 
 #include "KestDataGrid.h"
+#include "KestGridEditor.h"
 #include "KestGridEventArgs.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
@@ -63,9 +64,11 @@ QImage TKestGridTableCellButtonGraphic::GetIcon() const
 void TKestGridTableCellButtonGraphic::PaintEvent(TKestPainter &Painter)
 {
     TRect R = BoundedRect();
-    const bool Pressed = IsLeftButtonPressed() && IsMouseOver();
+    // A disabled button gives no hover or press feedback and is drawn faded.
+    const bool Hot = FEnabled && (IsMouseOver() || IsLeftButtonPressed());
+    const bool Pressed = Hot && IsLeftButtonPressed() && IsMouseOver();
     const TKestGridTableView *View = FCell->GetView();
-    if ((IsMouseOver() || IsLeftButtonPressed()) && View->GetGrid() && View->GetGrid()->GetThemeManager()) {
+    if (Hot && View->GetGrid() && View->GetGrid()->GetThemeManager()) {
         DrawBitmapNineGrid(Painter, R, View->GetGrid()->GetThemeManager()->ButtonGlassTexture(), 6, 6, 5, 5);
         R = TRect(R.Left + 2, R.Top + 3, R.Right - 2, R.Bottom - 3);
         if (IsLeftButtonPressed()) {
@@ -75,13 +78,30 @@ void TKestGridTableCellButtonGraphic::PaintEvent(TKestPainter &Painter)
             Painter.SetOpacity(Opacity);
         }
     }
+    if (Pressed)
+        R = TRect(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1);
+    const float Opacity = FEnabled ? 1.0f : DisabledOpacity;
+    // A title takes the right part of the button (its width was added for it), the icon
+    // stays centred in the rest.
+    if (!FInfo.TitleText.isEmpty()) {
+        const QFont &Font = View->GetOptions()->GetCellFont();
+        const int TitleWidth = TextWidth(FInfo.TitleText, Font);
+        const TRect Title(std::max(R.Left, R.Right - TitleWidth - 3), R.Top, R.Right, R.Bottom);
+        TKestGridEditorStyleOption Option;
+        FCell->InitEditorOption(Option);
+        Option.Font = Font;
+        SetCellTextPen(Painter, Option);
+        const float Saved = Painter.GetOwnOpacity();
+        Painter.SetOpacity(Saved * Opacity);
+        DrawTextInRect(Painter, FInfo.TitleText, Title, taLeftJustify, taVerticalCenter, false);
+        Painter.SetOpacity(Saved);
+        R.Right = Title.Left;
+    }
     const QImage Icon = GetIcon();
     if (Icon.isNull())
         return;
-    TRect Glyph = AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R);
-    if (Pressed)
-        Glyph = TRect(Glyph.Left + 1, Glyph.Top + 1, Glyph.Right + 1, Glyph.Bottom + 1);
-    Painter.DrawBitmap(Glyph, Icon, false, 1.0f);
+    const TRect Glyph = AlignSizeInRect(taCenter, taVerticalCenter, TSize(Icon.width(), Icon.height()), R);
+    Painter.DrawBitmap(Glyph, Icon, false, Opacity);
 }
 
 void TKestGridTableCellButtonGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)

@@ -10,6 +10,9 @@
 //   FixedPolicy, Fluent...   always
 //   MouseOverPolicy, ...     the mouse is over the cell or one of its buttons
 //   FocusPolicy, ...         the cell is the focused cell
+//
+// A disabled button (the view's OnCellButtonStateChange decides) is drawn faded, shows no
+// hover or press and does not click.
 
 #include "KestGraphicPrimitive.h"
 
@@ -21,6 +24,8 @@ class TKestGridTableCellButtonGraphic : public TKestGraphicPrimitive
 {
 public:
     static constexpr int AnimationStep = 2;
+    // The opacity a disabled button is drawn with.
+    static constexpr float DisabledOpacity = 0.35f;
 
     // Info belongs to the column, which outlives its cells' buttons.
     TKestGridTableCellButtonGraphic(TKestGridTableCellGraphic *Cell, const TKestGridCellButtonInfo &Info);

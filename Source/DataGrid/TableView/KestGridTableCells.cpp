@@ -526,8 +526,6 @@ bool TKestGridTableCellGraphic::WantsButton(const TKestGridTableCellButtonGraphi
 
 void TKestGridTableCellGraphic::UpdateButtonLayout()
 {
-    int LeftMargin = 0;
-    int RightMargin = 0;
     bool Busy = false;
     if (!FButtonGPs.empty()) {
         bool Over = IsMouseOver();
@@ -543,9 +541,19 @@ void TKestGridTableCellGraphic::UpdateButtonLayout()
                 const bool Wanted = WantsButton(*Button, Over, Focused);
                 Busy = Button->SetActivate(Wanted, Wanted && !Fluent);
             }
-            (Button->GetInfo().Position == LeftPosition ? LeftMargin : RightMargin) += Button->GetButtonWidth();
         }
     }
+    PlaceButtons();
+    if (Busy)
+        FActivateButtonsTimer->start();
+}
+
+void TKestGridTableCellGraphic::PlaceButtons()
+{
+    int LeftMargin = 0;
+    int RightMargin = 0;
+    for (const TKestGridTableCellButtonGraphic *Button : FButtonGPs)
+        (Button->GetInfo().Position == LeftPosition ? LeftMargin : RightMargin) += Button->GetButtonWidth();
     SetMargins(LeftMargin, 0, RightMargin, 0);
     UpdateWidget();
     const TRect R = BoundedRect();
@@ -557,8 +565,14 @@ void TKestGridTableCellGraphic::UpdateButtonLayout()
         Button->SetRect(TRect(X, 0, X + Width, R.Height()));
         X += Button->GetButtonWidth();
     }
-    if (Busy)
-        FActivateButtonsTimer->start();
+}
+
+void TKestGridTableCellGraphic::RectChangedEvent(const TRect &Rect)
+{
+    TKestEmbedGraphicPrimitive::RectChangedEvent(Rect);
+    // The right buttons keep to the right end of a cell that is resized.
+    if (!FButtonGPs.empty())
+        PlaceButtons();
 }
 
 void TKestGridTableCellGraphic::ActivateButtonsTimerTick()

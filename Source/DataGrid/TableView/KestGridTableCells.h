@@ -127,6 +127,9 @@ private:
     // Selected by the view's selection policy: the cell, or its row.
     bool IsSelected() const;
     TRect WidgetRect() const;
+    // The buttons at their widths from the cell's ends, the widget's margins between them.
+    void PlaceButtons();
+    void RectChangedEvent(const TRect &Rect) override;
     bool WantsButton(const TKestGridTableCellButtonGraphic &Button, bool Over, bool Focused) const;
     // The value (loaded first when dirty) through the hosted widget or the editor.
     void PaintContent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option);

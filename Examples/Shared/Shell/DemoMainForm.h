@@ -42,7 +42,9 @@ public:
     // The resource names of the style books Style0 .. Style4.
     static const std::array<const char *, StyleBookCount> StyleBookResources;
 
-    explicit TKestDemoForm(QWidget *Owner = nullptr);
+    // ClientSize is the designed size; the form opens at half the screen's size where
+    // there is a screen.
+    explicit TKestDemoForm(QWidget *Owner = nullptr, QSize ClientSize = QSize(1143, 618));
     ~TKestDemoForm() override;
 
     QWidget *GetMainLayout() const { return FMainLayout; }
@@ -52,6 +54,8 @@ public:
     TKestColorButton *GetStyleButton(int Index) const;
     QLabel *GetCustomizationDescription() const { return FCustomizationDescription; }
 
+    // The client size the form was designed at.
+    QSize GetDesignedClientSize() const { return FDesignedClientSize; }
     QString GetProductTitle() const { return FProductTitle; }
     void SetProductTitle(const QString &Title);
 
@@ -75,6 +79,7 @@ private:
     void CreateStyleButtons();
     void InitDemoForm();
 
+    QSize FDesignedClientSize;
     QString FProductTitle;
     QImage FHeaderBitmap;
     QImage FLogoBitmap;

@@ -42,11 +42,11 @@ QWidget *CreateLayout(QWidget *Parent, const QString &Name, TAlignLayout Align, 
 
 } // namespace
 
-TKestDemoForm::TKestDemoForm(QWidget *Owner) : QWidget(Owner)
+TKestDemoForm::TKestDemoForm(QWidget *Owner, QSize ClientSize) : QWidget(Owner), FDesignedClientSize(ClientSize)
 {
     setObjectName(QStringLiteral("KestDemoForm"));
     setWindowTitle(QStringLiteral("KestDemoForm"));
-    resize(1143, 618);
+    resize(ClientSize);
     CreateControls();
     InitDemoForm();
 }

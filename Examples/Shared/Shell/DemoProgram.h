@@ -1,12 +1,12 @@
 #pragma once
 
-// The start-up shared by the grid programs: each program's main.cpp is
+// The start-up shared by the showcase programs. A grid program's main.cpp is
 //     int main(int argc, char **argv) { return RunGridProgram<TMainForm>(argc, argv); }
 //
-// The working directory becomes the executable's folder followed by "../../../", so a
-// program finds its sample database at "../Examples/SQLData/database.sqlite" from
-// wherever it was started. Exceptions that end an event handler are shown in a message
-// box and the program goes on.
+// A grid program's working directory becomes the executable's folder followed by
+// "../../../", so it finds its sample database at "../Examples/SQLData/database.sqlite"
+// from wherever it was started. Exceptions that end an event handler are shown in a
+// message box and the program goes on.
 
 #include "DemoErrors.h"
 
@@ -34,15 +34,23 @@ public:
     bool notify(QObject *Receiver, QEvent *Event) override;
 };
 
+// Makes the main form (an error on the way is shown, and ends the program), shows it and
+// runs the event loop.
 template <typename TMainForm>
-int RunGridProgram(int argc, char **argv)
+int RunDemoForm(TKestDemoApplication &Application)
 {
-    TKestDemoApplication Application(argc, argv);
-    EnterProgramWorkingFolder();
     std::unique_ptr<TMainForm> Form;
     RunShowingErrors([&] { Form = std::make_unique<TMainForm>(); });
     if (!Form)
         return 1;
     Form->show();
     return Application.exec();
+}
+
+template <typename TMainForm>
+int RunGridProgram(int argc, char **argv)
+{
+    TKestDemoApplication Application(argc, argv);
+    EnterProgramWorkingFolder();
+    return RunDemoForm<TMainForm>(Application);
 }

@@ -1,0 +1,7 @@
+#include "DemoProgram.h"
+#include "MainForm.h"
+
+int main(int argc, char **argv)
+{
+    return RunGridProgram<FrozenColsShowcase::TMainForm>(argc, argv);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The sample database file: the table "data" of TSampleRecordGenerator's records, and the
+// rule by which the build keeps it up to date without overwriting a user's edits.
+//
+// Beside the database, "<file>.generated" records which generator made it, for how
+// many rows, and a hash of the file as it was written. A build then:
+//   - writes the file when it is missing;
+//   - leaves it alone when the same generator made it for the same row count;
+//   - otherwise writes it anew only when it is unchanged since it was written; a file
+//     the user has edited (or one the generator did not make) is kept, with a note.
+// A new file is written beside the old one and renamed into place, so a failed run
+// leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a new database file at Path (which must not exist) with RowCount records.
+// Throws EDatabaseError when the file cannot be written.
+void WriteSampleDatabase(const QString &Path, int RowCount);
+
+enum class TSampleDatabaseUpdate { Written, UpToDate, KeptEdited };
+
+struct TSampleDatabaseResult
+{
+    TSampleDatabaseUpdate Update = TSampleDatabaseUpdate::UpToDate;
+    QString Note; // what was done, for the build's log
+};
+
+// Brings Path up to date as described above. GeneratorId names the generator's build
+// (a hash of its program file). Throws EDatabaseError when writing fails.
+TSampleDatabaseResult UpdateSampleDatabase(const QString &Path, int RowCount, const QByteArray &GeneratorId);
+
+// The hex SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray FileSha256(const QString &Path);

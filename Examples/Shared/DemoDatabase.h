@@ -1,0 +1,42 @@
+#pragma once
+
+// TKestDemoDatabase: the data components of the database programs. FDConnection1 is
+// the sample database at "../Examples/SQLData/database.sqlite" from the working folder
+// (where the program start-up puts it), FDTable1 its table "data", DataSource1 the data
+// source a grid view binds to.
+//
+// A missing or unreadable database, or one without the table, makes Open throw
+// EDatabaseError with a message that names the file's full path and how to have the
+// build make it.
+
+#include "KestDataLink.h"
+#include "KestSqlite.h"
+
+#include <QString>
+
+class TKestDemoDatabase
+{
+public:
+    static const QString DatabasePath; // relative to the working folder
+    static const QString TableName;
+
+    // IndexFieldNames orders the rows ("id" in the banded program; empty: the row id).
+    explicit TKestDemoDatabase(const QString &IndexFieldNames = QString());
+    ~TKestDemoDatabase();
+
+    TSqliteConnection &GetConnection() { return FDConnection1; }
+    TSqliteTable &GetTable() { return FDTable1; }
+    TDataSource &GetDataSource() { return DataSource1; }
+
+    // Opens the table (and with it the connection).
+    void Open();
+
+    // The message for a database at AbsolutePath that could not be opened for Reason.
+    static QString OpenErrorMessage(const QString &AbsolutePath, const QString &Reason);
+
+private:
+    // Declared in the order they are made; the data source goes first.
+    TSqliteConnection FDConnection1;
+    TSqliteTable FDTable1;
+    TDataSource DataSource1;
+};

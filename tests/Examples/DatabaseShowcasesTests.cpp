@@ -1,0 +1,393 @@
+// The database programs made in-process over a private copy of the sample database:
+// their forms as the programs set them up, edits that reach the file, and what a user
+// meets when the database is missing or locked.
+
+#include "frozencols_showcase/MainForm.h"
+#include "rowheight_showcase/MainForm.h"
+
+#include "DatabaseFolder.h"
+#include "DatabaseShowcaseSupport.h"
+#include "DemoDatabase.h"
+#include "DemoProgram.h"
+#include "DemoSettingsFrame.h"
+#include "KestDataGrid.h"
+#include "KestField.h"
+#include "KestGridEditorRepository.h"
+#include "KestGridEventArgs.h"
+#include "KestGridModelController.h"
+#include "../GridEditors/PictureTestSupport.h"
+#include "KestGridEditor.h"
+#include "KestGridMemoEditor.h"
+#include "KestGridPictureEditor.h"
+#include "KestPictureEdit.h"
+#include "KestGridRows.h"
+#include "KestGridTableCellButtons.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableView.h"
+#include "KestGridTableViewGraphic.h"
+#include "KestMessageHook.h"
+#include "KestScrollable.h"
+#include "KestSqlite.h"
+#include "KestSqliteStatement.h"
+#include "KestStyleManager.h"
+#include "SampleRecords.h"
+#include "TestSupport.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+class DatabaseShowcase : public ::testing::Test
+{
+protected:
+    TSampleDatabaseFolder Database;
+};
+
+} // namespace
+
+TEST_F(DatabaseShowcase, RowHeightFormShowsTheTableWithItsColumnsSetUp)
+{
+    RowHeightShowcase::TMainForm Form;
+    ExpectDatabaseProgramShell(Form, QStringLiteral("Row Auto-Height Demo"));
+    TKestGridTableView &View = *Form.GetView();
+    const TKestGridTableViewOptions &Options = *View.TableOptions();
+    EXPECT_TRUE(Options.GetRowAutoHeight());
+    EXPECT_TRUE(Options.GetColumnAutoWidth());
+    EXPECT_EQ(Options.GetGridLineColor(), TAlphaColor(0xFFF0F0F0));
+    EXPECT_EQ(Options.GetGroupsHeaderHeight(), 51);
+    EXPECT_FLOAT_EQ(Options.GetNewRowOpacity(), 0.3f);
+
+    struct Case
+    {
+        const char *Column;
+        int EditorType;
+        bool Visible;
+    };
+    const Case Cases[] = {
+        {"Photo", PictureEditorType, true},
+        {"History", MemoEditorType, false},
+        {"Info", MemoEditorType, true},
+        {"Registration", StringEditorType, true},
+        {"Airline", AutoEditorType, true},
+    };
+    for (const Case &C : Cases) {
+        TKestGridTableColumn &Column = ColumnNamed(View, C.Column);
+        EXPECT_EQ(Column.GetEditorType(), C.EditorType) << C.Column;
+        EXPECT_EQ(Column.IsVisible(), C.Visible) << C.Column;
+    }
+    auto *Pictures = dynamic_cast<TKestGridPictureEditorRepository *>(ColumnNamed(View, "Photo").GetEditorRepository());
+    ASSERT_NE(Pictures, nullptr);
+    EXPECT_EQ(Pictures->GetTransformMode(), TKestTransformationMode::SmoothTransformation);
+    EXPECT_NE(dynamic_cast<TKestGridMemoEditorRepository *>(ColumnNamed(View, "Info").GetEditorRepository()), nullptr);
+}
+
+// The picture and memo height hints make the rows grow: a photo row is as tall as its
+// photo scaled to the column's width, so photos of other shapes give other heights; the
+// photo is drawn at that scaled width from the cell's left side.
+TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
+{
+    RowHeightShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridVirtualRowsLayout &Layout = *View.GetRowsLayout();
+    TKestGridModelController &Controller = *View.GetModelController();
+    TSqliteTable &Table = Form.GetDatabase()->GetTable();
+    const int PhotoField = Table.FieldByName(QStringLiteral("Photo"))->Index();
+    const int InfoField = Table.FieldByName(QStringLiteral("Info"))->Index();
+    // The photo is scaled to the column's width less the cell's padding.
+    const int PhotoWidth = int(ColumnNamed(View, "Photo").GetWidth()) - 10;
+    const auto PhotoOf = [&](const PKestGridRow GridRow) {
+        const Variant Value = Table.GetFieldValue(GridRow->GetModelRowIndex() + 1, PhotoField);
+        return Value.IsEmptyOrNull() ? QImage() : QImage::fromData(Value.ToBytes());
+    };
+    int Plain = -1, LongInfo = -1;
+    std::set<int> PhotoHeights;
+    for (int Row = 0; Row < Controller.GetGridRowCount(); ++Row) {
+        const PKestGridRow GridRow = Controller.GetGridRow(Row);
+        const QImage Photo = PhotoOf(GridRow);
+        const QString Info = Table.GetFieldValue(GridRow->GetModelRowIndex() + 1, InfoField).ToString();
+        const int Height = Layout.GetGridRowHeight(GridRow, Layout.DefaultDataRowHeight(), Layout.DefaultGroupRowHeight(),
+                                                   Layout.DefaultSummaryHeight(), false);
+        if (!Photo.isNull()) {
+            EXPECT_GE(Height, PhotoWidth * Photo.height() / Photo.width() - 1) << "row " << Row;
+            PhotoHeights.insert(Height);
+        } else if (Info.size() < 30 && Plain < 0) {
+            Plain = Height;
+        } else if (Info.size() > 400 && LongInfo < 0) {
+            LongInfo = Height;
+        }
+    }
+    ASSERT_GT(Plain, 0);
+    EXPECT_GT(LongInfo, Plain);
+    EXPECT_GT(*PhotoHeights.begin(), Plain);
+    EXPECT_GE(PhotoHeights.size(), size_t(5));
+
+    // The first row on screen with a photo: the picture spans its scaled width.
+    const QImage Image = Form.grab().toImage();
+    for (int Row = 0; Row < 10; ++Row) {
+        const PKestGridRow GridRow = Controller.GetGridRow(Row);
+        const QImage Photo = PhotoOf(GridRow);
+        const TKestGraphicPrimitive *Cell = Layout.GetCellGraphic(GridRow, ColumnNamed(View, "Photo").GetIndex());
+        if (Photo.isNull() || !Cell)
+            continue;
+        const TPoint TopLeft = Cell->MapToSite(TPoint(0, 0));
+        const QPoint At = Form.GetGrid()->mapTo(&Form, QPoint(TopLeft.X, TopLeft.Y));
+        const auto Near = [](QRgb A, QRgb B) {
+            return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B)) < 60;
+        };
+        // The picture is centred in the row; its middle line runs through the background.
+        const int Middle = Cell->GetHeight() / 2;
+        EXPECT_TRUE(Near(Image.pixel(At + QPoint(3, Middle)), Photo.pixel(2, Photo.height() / 2))) << "row " << Row;
+        EXPECT_TRUE(Near(Image.pixel(At + QPoint(PhotoWidth - 4, Middle)),
+                         Photo.pixel(Photo.width() - 3, Photo.height() / 2)))
+            << "row " << Row;
+        SaveTestImage(Image, QStringLiteral("rowheight_showcase_photos"));
+        return;
+    }
+    ADD_FAILURE() << "no photo among the first rows";
+}
+
+TEST_F(DatabaseShowcase, FrozenColsFormFixesPinsGroupsAndStartsInStyleOne)
+{
+    FrozenColsShowcase::TMainForm Form;
+    ExpectDatabaseProgramShell(Form, QStringLiteral("Fixed Columns Demo"));
+    TKestGridTableView &View = *Form.GetView();
+    const TKestGridTableViewOptions &Options = *View.TableOptions();
+    EXPECT_TRUE(Options.GetFrozenPlaceQuickSelection());
+    EXPECT_TRUE(Options.IsRowFrozenButtonVisible());
+    EXPECT_FALSE(Options.GetColumnAutoWidth());
+    EXPECT_EQ(WindowStyleBook(&Form), Form.GetStyleBook(FrozenColsShowcase::TMainForm::StartStyle));
+
+    struct Case
+    {
+        const char *Column;
+        int EditorType;
+        TKestGridColumnFixedKind Fixed;
+        std::vector<std::pair<TKestGridCellButtonKind, TKestGridCellButtonPosition>> Buttons;
+    };
+    const Case Cases[] = {
+        {"Airline", StringEditorType, FixedNone, {{TextButton, RightPosition}, {ChoiceButton, RightPosition}}},
+        {"Registration", StringEditorType, FixedNone, {}},
+        {"Aircraft", StringEditorType, FixedNone, {}},
+        {"Location", StringEditorType, FixedNone, {}},
+        {"Photo", ComboBoxPictureEditorType, FixedLeft, {{ChoiceButton, LeftPosition}}},
+        {"History", ComboBoxMemoEditorType, FixedRight, {{ChoiceButton, LeftPosition}}},
+        {"Info", ComboBoxMemoEditorType, FixedRight, {{ClearButton, RightPosition}}},
+    };
+    for (const Case &C : Cases) {
+        TKestGridTableColumn &Column = ColumnNamed(View, C.Column);
+        EXPECT_EQ(Column.GetEditorType(), C.EditorType) << C.Column;
+        EXPECT_EQ(Column.GetFixedKind(), C.Fixed) << C.Column;
+        ASSERT_EQ(Column.GetButtonCount(), int(C.Buttons.size())) << C.Column;
+        for (int I = 0; I < Column.GetButtonCount(); ++I) {
+            EXPECT_EQ(Column.GetButton(I).Kind, C.Buttons[size_t(I)].first) << C.Column;
+            EXPECT_EQ(Column.GetButton(I).Position, C.Buttons[size_t(I)].second) << C.Column;
+        }
+    }
+
+    // Grouped by location, every group expanded, three rows pinned.
+    TKestGridModelController &Controller = *View.GetModelController();
+    EXPECT_EQ(ColumnNamed(View, "Location").GetGroupIndex(), 0);
+    ASSERT_GT(Controller.ModelGroupCount(), 3);
+    for (int Group = 0; Group < Controller.ModelGroupCount(); ++Group)
+        EXPECT_TRUE(Controller.ModelGroup(Group)->Expanded) << Group;
+    int Pinned = 0;
+    for (int Row = 0; Row < Controller.GetGridRowCount(); ++Row)
+        Pinned += Controller.GetGridRow(Row)->IsFrozen() ? 1 : 0;
+    EXPECT_EQ(Pinned, FrozenColsShowcase::TMainForm::PinnedRowCount);
+}
+
+TEST_F(DatabaseShowcase, FixedColumnsStayAtTheirEdgesWhileScrollingHorizontally)
+{
+    FrozenColsShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    // Narrow enough that the columns between the fixed ones scroll.
+    Form.resize(760, 540);
+    QApplication::processEvents();
+    Form.grab();
+    const auto HeaderLeft = [&](const char *Name) { return ColumnNamed(View, Name).HeaderCell()->MapToSite(TPoint(0, 0)).X; };
+    const int Photo = HeaderLeft("Photo"), History = HeaderLeft("History"), Info = HeaderLeft("Info");
+    const int Airline = HeaderLeft("Airline");
+    TKestGraphicScrollBar &Bar = *View.TableLayout()->ScrollHor();
+    ASSERT_GT(Bar.Max(), 0);
+    Bar.SetValue(Bar.Max());
+    QApplication::processEvents();
+    Form.grab();
+    EXPECT_LT(HeaderLeft("Airline"), Airline) << "the middle columns scroll";
+    EXPECT_EQ(HeaderLeft("Photo"), Photo);
+    EXPECT_EQ(HeaderLeft("History"), History);
+    EXPECT_EQ(HeaderLeft("Info"), Info);
+    EXPECT_LT(Photo, Airline);
+    EXPECT_GT(History, HeaderLeft("Aircraft"));
+}
+
+TEST_F(DatabaseShowcase, ACellButtonClickNamesRowColumnAndButtonInThatOrder)
+{
+    FrozenColsShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
+    // The text button of the first data row below the first group row.
+    const int Row = FrozenColsShowcase::TMainForm::PinnedRowCount + 1;
+    auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(
+        View.GetRowsLayout()->GetCellGraphic(View.GetRow(Row), Airline.GetIndex()));
+    ASSERT_NE(Cell, nullptr);
+    ASSERT_EQ(Cell->Buttons().size(), 2u);
+    // Over the cell the mouse-over button opens beside the text button, which moves left.
+    TKestDataGrid &Grid = *Form.GetGrid();
+    const TPoint InCell = Cell->MapToSite(TPoint(4, 4));
+    Grid.MouseMove({}, float(InCell.X), float(InCell.Y));
+    const TKestGridTableCellButtonGraphic &Button = *Cell->Buttons()[0];
+    const TPoint At = Button.MapToSite(TPoint(Button.GetWidth() / 2, Button.GetHeight() / 2));
+    TShownMessages Shown;
+    Grid.MouseMove({}, float(At.X), float(At.Y));
+    Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    ASSERT_EQ(Shown.Texts.size(), 1);
+    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 0").arg(Row).arg(Airline.GetIndex()));
+}
+
+// A user types into a cell and leaves the row: the value is in the file for any other
+// program; one typed last and left in the cell is stored when the window closes.
+TEST_F(DatabaseShowcase, EditsAreStoredInTheDatabaseFile)
+{
+    {
+        RowHeightShowcase::TMainForm Form;
+        ShowAndPaint(Form);
+        TKestGridTableView &View = *Form.GetView();
+        const int Airline = ColumnNamed(View, "Airline").GetIndex();
+        const auto TypeInto = [&](int Row, const QString &Text) {
+            ASSERT_TRUE(View.SetCellFocus(Row, Airline, {}, {}));
+            ASSERT_TRUE(View.ShowEditor({}));
+            ASSERT_NE(View.ActiveEditor(), nullptr);
+            auto *Edit = qobject_cast<QLineEdit *>(View.ActiveEditor()->GetCellWidget());
+            ASSERT_NE(Edit, nullptr);
+            Edit->selectAll();
+            QTest::keyClicks(Edit, Text);
+            ASSERT_TRUE(View.CloseEditor());
+        };
+        TypeInto(0, QStringLiteral("Edited Airways"));
+        ASSERT_TRUE(View.SetFocusedRowIndex(3, {}, {}));
+        EXPECT_EQ(Database.ReadCell(QStringLiteral("Airline"), 1).ToString(), QStringLiteral("Edited Airways"));
+        TypeInto(3, QStringLiteral("Last Typed"));
+        EXPECT_TRUE(CloseForm(Form));
+    }
+    EXPECT_EQ(Database.ReadCell(QStringLiteral("Airline"), 4).ToString(), QStringLiteral("Last Typed"));
+    // Started again, the program shows both.
+    RowHeightShowcase::TMainForm Again;
+    TKestGridModelController &Controller = *Again.GetView()->GetModelController();
+    Variant Value;
+    ASSERT_TRUE(Controller.GetModelValue(ColumnNamed(*Again.GetView(), "Airline").GetDataBinding()->GetColumn(), 0,
+                                         DisplayRole, Value));
+    EXPECT_EQ(Value.ToString(), QStringLiteral("Edited Airways"));
+}
+
+// A picture loaded from a file or pasted in the photo's editor is stored in the file as
+// those bytes (a paste of a plain image as PNG).
+TEST_F(DatabaseShowcase, APictureLoadedOrPastedIsStoredInTheDatabaseFile)
+{
+    TScriptedDialogsInstall Dialogs;
+    const QByteArray Loaded = EncodedPicture(40, 30, "JPEG");
+    QTemporaryDir Files;
+    const QString File = Files.filePath(QStringLiteral("aircraft.jpg"));
+    {
+        QFile Out(File);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write(Loaded);
+    }
+    RowHeightShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    const int Photo = ColumnNamed(View, "Photo").GetIndex();
+    const auto EditPicture = [&](int Row, const std::function<void(TKestPictureEdit &)> &Change) {
+        ASSERT_TRUE(View.SetCellFocus(Row, Photo, {}, {}));
+        ASSERT_TRUE(View.ShowEditor({}));
+        ASSERT_NE(View.ActiveEditor(), nullptr);
+        auto *Edit = dynamic_cast<TKestPictureEdit *>(View.ActiveEditor()->GetCellWidget());
+        ASSERT_NE(Edit, nullptr);
+        Change(*Edit);
+        ASSERT_TRUE(View.CloseEditor());
+    };
+    Dialogs.Dialogs()->OpenAnswers = {File};
+    EditPicture(1, [](TKestPictureEdit &Edit) { Edit.LoadEvent(); });
+    Dialogs.Dialogs()->Clipboard = std::make_unique<QMimeData>();
+    Dialogs.Dialogs()->Clipboard->setImageData(QImage(24, 12, QImage::Format_RGB32));
+    EditPicture(2, [](TKestPictureEdit &Edit) { Edit.PasteEvent(); });
+    EXPECT_TRUE(CloseForm(Form));
+
+    EXPECT_EQ(Database.ReadCell(QStringLiteral("Photo"), 2).ToBytes(), Loaded);
+    const QImage Pasted = QImage::fromData(Database.ReadCell(QStringLiteral("Photo"), 3).ToBytes(), "PNG");
+    EXPECT_EQ(Pasted.size(), QSize(24, 12));
+}
+
+// Another program holds the write lock: the post fails with a message, the window stays
+// open with the typed value, and once the lock is gone the value is stored.
+TEST_F(DatabaseShowcase, ALockedDatabaseReportsTheFailedPostAndLosesNothing)
+{
+    RowHeightShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    sqlite3_busy_timeout(Form.GetDatabase()->GetConnection().Handle(), 20);
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridModelController &Controller = *View.GetModelController();
+    const int Registration = ColumnNamed(View, "Registration").GetDataBinding()->GetColumn();
+    ASSERT_TRUE(Controller.SetModelValue(Registration, 2, EditRole, Variant(QStringLiteral("QX-LCK"))));
+
+    TSqliteConnection Other;
+    Other.SetDatabase(Database.Path());
+    Other.Open();
+    ExecSql(Other.Handle(), QStringLiteral("BEGIN EXCLUSIVE"));
+    TShownMessages Shown;
+    EXPECT_FALSE(CloseForm(Form));
+    EXPECT_TRUE(Form.isVisible());
+    ASSERT_EQ(Shown.Texts.size(), 1);
+    EXPECT_TRUE(Shown.Texts[0].contains(QStringLiteral("locked"))) << Shown.Texts[0].toStdString();
+    Variant Shown2;
+    ASSERT_TRUE(Controller.GetModelValue(Registration, 2, DisplayRole, Shown2));
+    EXPECT_EQ(Shown2.ToString(), QStringLiteral("QX-LCK"));
+
+    ExecSql(Other.Handle(), QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(CloseForm(Form));
+    EXPECT_EQ(Database.ReadCell(QStringLiteral("Registration"), 3).ToString(), QStringLiteral("QX-LCK"));
+}
+
+// Without the database the form is not made: the error names the full path and how to
+// have the build make the file, and nothing is left half made.
+TEST(DatabaseShowcaseErrors, AMissingOrUnreadableDatabaseNamesThePathAndTheBuild)
+{
+    struct Case
+    {
+        const char *What;
+        QByteArray Content; // empty: no file at all
+    };
+    const Case Cases[] = {{"missing", {}}, {"not a database", "this is not a database file, just text"}};
+    for (const Case &C : Cases) {
+        TSampleDatabaseFolder Folder(TSampleDatabaseFolder::Empty);
+        if (!C.Content.isEmpty()) {
+            QFile File(Folder.Path());
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+            File.write(C.Content);
+        }
+        try {
+            RowHeightShowcase::TMainForm Form;
+            ADD_FAILURE() << C.What << ": the form was made";
+        } catch (const EDatabaseError &Error) {
+            const QString Message = QString::fromUtf8(Error.what());
+            EXPECT_TRUE(Message.contains(Folder.Path())) << C.What << ": " << Message.toStdString();
+            EXPECT_TRUE(Message.contains(QStringLiteral("KestSampleDatabase"))) << C.What << ": " << Message.toStdString();
+        }
+    }
+}

@@ -1,0 +1,142 @@
+// The sample database generator: the same file from every run, the table the grid
+// programs rely on with rows of differing content, and the rule that keeps a user's edits.
+
+#include "SampleDatabase.h"
+#include "SampleRecords.h"
+
+#include "KestSqlite.h"
+#include "KestSqliteStatement.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <set>
+
+namespace {
+
+struct TTableFacts
+{
+    int Rows = 0;
+    int WithoutPhoto = 0;
+    int WithoutInfo = 0;
+    std::set<std::pair<int, int>> PhotoSizes;
+    int ShortestInfo = 1 << 30;
+    int LongestInfo = 0;
+    int LongestHistory = 0;
+    QStringList Columns;
+};
+
+TTableFacts ReadFacts(const QString &Path)
+{
+    TTableFacts Facts;
+    TSqliteConnection Connection;
+    Connection.SetDatabase(Path);
+    Connection.Open();
+    TSqliteStatement Columns(Connection.Handle(), QStringLiteral("SELECT name FROM pragma_table_info('data')"));
+    while (Columns.Step())
+        Facts.Columns << Columns.ColumnText(0);
+    TSqliteStatement Rows(Connection.Handle(), QStringLiteral(R"(SELECT "Photo", "History", "Info" FROM "data")"));
+    while (Rows.Step()) {
+        ++Facts.Rows;
+        if (Rows.ColumnIsNull(0)) {
+            ++Facts.WithoutPhoto;
+        } else {
+            const QImage Photo = QImage::fromData(Rows.ColumnBlob(0), "PNG");
+            EXPECT_FALSE(Photo.isNull()) << "row " << Facts.Rows;
+            Facts.PhotoSizes.insert({Photo.width(), Photo.height()});
+        }
+        Facts.LongestHistory = std::max(Facts.LongestHistory, int(Rows.ColumnText(1).size()));
+        if (Rows.ColumnIsNull(2)) {
+            ++Facts.WithoutInfo;
+        } else {
+            Facts.ShortestInfo = std::min(Facts.ShortestInfo, int(Rows.ColumnText(2).size()));
+            Facts.LongestInfo = std::max(Facts.LongestInfo, int(Rows.ColumnText(2).size()));
+        }
+    }
+    return Facts;
+}
+
+} // namespace
+
+TEST(SampleDatabaseTest, EveryRunWritesTheSameTableOfDifferingRows)
+{
+    QTemporaryDir Folder;
+    const QString First = Folder.filePath(QStringLiteral("first.sqlite"));
+    const QString Second = Folder.filePath(QStringLiteral("second.sqlite"));
+    WriteSampleDatabase(First, SampleRowCount);
+    WriteSampleDatabase(Second, SampleRowCount);
+    EXPECT_EQ(FileSha256(First), FileSha256(Second));
+
+    const TTableFacts Facts = ReadFacts(First);
+    EXPECT_EQ(Facts.Columns, (QStringList{"id", "Airline", "Registration", "Aircraft", "Location", "Date", "Photo",
+                                          "History", "Info"}));
+    EXPECT_EQ(Facts.Rows, SampleRowCount);
+    // Some rows without a photo or info, pictures of many sizes, short and long texts.
+    EXPECT_GT(Facts.WithoutPhoto, 10);
+    EXPECT_LT(Facts.WithoutPhoto, 60);
+    EXPECT_GT(Facts.WithoutInfo, 10);
+    EXPECT_GE(Facts.PhotoSizes.size(), size_t(12));
+    EXPECT_LT(Facts.ShortestInfo, 40);
+    EXPECT_GT(Facts.LongestInfo, 400);
+    EXPECT_GT(Facts.LongestHistory, 400);
+}
+
+TEST(SampleDatabaseTest, ALongVariantKeepsItsFileSmall)
+{
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("long.sqlite"));
+    WriteSampleDatabase(Path, 2000);
+    const TTableFacts Facts = ReadFacts(Path);
+    EXPECT_EQ(Facts.Rows, 2000);
+    // After the sample, one row in ten has a photo.
+    EXPECT_NEAR(Facts.WithoutPhoto, 1800 * 9 / 10 + SampleRowCount / 6, SampleRowCount / 10);
+}
+
+// The build's rule, step by step on one file: written when missing, left alone by the
+// same generator, written anew by another generator only while nobody edited it.
+TEST(SampleDatabaseTest, ARebuildNeverOverwritesAnEditedDatabase)
+{
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("database.sqlite"));
+    const int Rows = 20;
+    const auto Edit = [&] {
+        TSqliteConnection Connection;
+        Connection.SetDatabase(Path);
+        Connection.Open();
+        ExecSql(Connection.Handle(), QStringLiteral(R"(UPDATE "data" SET "Airline" = 'Edited' WHERE "id" = 1)"));
+    };
+    struct Step
+    {
+        const char *What;
+        QByteArray Generator;
+        std::function<void()> Before;
+        TSampleDatabaseUpdate Expected;
+    };
+    const Step Steps[] = {
+        {"missing", "one", {}, TSampleDatabaseUpdate::Written},
+        {"same generator", "one", {}, TSampleDatabaseUpdate::UpToDate},
+        {"new generator, unedited", "two", {}, TSampleDatabaseUpdate::Written},
+        {"edited, same generator", "two", Edit, TSampleDatabaseUpdate::UpToDate},
+        {"edited, new generator", "three", {}, TSampleDatabaseUpdate::KeptEdited},
+        {"kept, asked again", "three", {}, TSampleDatabaseUpdate::UpToDate},
+        {"removed by the user", "three", [&] { QFile::remove(Path); }, TSampleDatabaseUpdate::Written},
+    };
+    for (const Step &S : Steps) {
+        if (S.Before)
+            S.Before();
+        const QByteArray Before = FileSha256(Path);
+        const TSampleDatabaseResult Result = UpdateSampleDatabase(Path, Rows, S.Generator);
+        EXPECT_EQ(Result.Update, S.Expected) << S.What;
+        if (S.Expected != TSampleDatabaseUpdate::Written) {
+            EXPECT_EQ(FileSha256(Path), Before) << S.What;
+        }
+    }
+    EXPECT_FALSE(QFile::exists(Path + QStringLiteral(".new")));
+
+    // A file the generator did not make is kept too.
+    const QString Foreign = Folder.filePath(QStringLiteral("foreign.sqlite"));
+    QFile::copy(Path, Foreign);
+    EXPECT_EQ(UpdateSampleDatabase(Foreign, Rows, "three").Update, TSampleDatabaseUpdate::KeptEdited);
+}
