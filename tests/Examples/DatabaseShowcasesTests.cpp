@@ -107,8 +107,8 @@ TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
     TSqliteTable &Table = Form.GetDatabase()->GetTable();
     const int PhotoField = Table.FieldByName(QStringLiteral("Photo"))->Index();
     const int InfoField = Table.FieldByName(QStringLiteral("Info"))->Index();
-    // The photo is scaled to the column's width less the cell's padding.
-    const int PhotoWidth = int(ColumnNamed(View, "Photo").GetWidth()) - 10;
+    // The row is as tall as the photo scaled to the whole width of its cell.
+    const int PhotoWidth = int(ColumnNamed(View, "Photo").GetWidth());
     const auto PhotoOf = [&](const PKestGridRow GridRow) {
         const Variant Value = Table.GetFieldValue(GridRow->GetModelRowIndex() + 1, PhotoField);
         return Value.IsEmptyOrNull() ? QImage() : QImage::fromData(Value.ToBytes());
@@ -135,7 +135,8 @@ TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
     EXPECT_GT(*PhotoHeights.begin(), Plain);
     EXPECT_GE(PhotoHeights.size(), size_t(5));
 
-    // The first row on screen with a photo: the picture spans its scaled width.
+    // The first row on screen with a photo: the picture is drawn at the width it was measured
+    // for, up to the cell's right edge.
     const QImage Image = Form.grab().toImage();
     for (int Row = 0; Row < 10; ++Row) {
         const PKestGridRow GridRow = Controller.GetGridRow(Row);
