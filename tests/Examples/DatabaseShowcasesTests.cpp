@@ -262,6 +262,28 @@ TEST_F(DatabaseShowcase, ACellButtonClickNamesRowColumnAndButtonInThatOrder)
     EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 0").arg(Row).arg(Airline.GetIndex()));
 }
 
+// The first click into an inactive window comes with no move before it: the mouse-over
+// button at the cell's right edge opens for the press and takes it.
+TEST_F(DatabaseShowcase, APressWithNoMoveBeforeItReachesTheMouseOverButton)
+{
+    FrozenColsShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
+    const int Row = FrozenColsShowcase::TMainForm::PinnedRowCount + 1;
+    auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(
+        View.GetRowsLayout()->GetCellGraphic(View.GetRow(Row), Airline.GetIndex()));
+    ASSERT_NE(Cell, nullptr);
+    ASSERT_FALSE(Cell->Buttons()[1]->IsActivate());
+    TKestDataGrid &Grid = *Form.GetGrid();
+    const TPoint At = Cell->MapToSite(TPoint(Cell->GetWidth() - 4, Cell->GetHeight() / 2));
+    TShownMessages Shown;
+    Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    ASSERT_EQ(Shown.Texts.size(), 1);
+    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 1").arg(Row).arg(Airline.GetIndex()));
+}
+
 // A user types into a cell and leaves the row: the value is in the file for any other
 // program; one typed last and left in the cell is stored when the window closes.
 TEST_F(DatabaseShowcase, EditsAreStoredInTheDatabaseFile)
