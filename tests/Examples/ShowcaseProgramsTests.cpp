@@ -10,6 +10,12 @@
 #include "KestGridAction.h"
 #include "KestDateTime.h"
 #include "KestGridEventArgs.h"
+#include "KestGridFilterColumnPopup.h"
+#include "KestGridFilterDialog.h"
+#include "KestGridFilterEditorSite.h"
+#include "KestGridFilterPanel.h"
+#include "KestGridFilterValueModel.h"
+#include "KestGridTableHeader.h"
 #include "KestGridModelController.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
@@ -19,8 +25,13 @@
 #include "KestGridTableViewGraphic.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -275,4 +286,89 @@ TEST(TotalsShowcaseTest, FooterSummaryBoxesFollowTheStyle)
         DarkLooks += qGray(Base) < 100;
     }
     EXPECT_GE(DarkLooks, 1); // the dim grey look
+}
+
+// The filter dialog the Filter command makes, run by a script in place of its modal loop.
+class TScriptedFilterDialog : public TKestGridFilterDialogAbstract
+{
+public:
+    TScriptedFilterDialog(std::unique_ptr<TKestGridFilterDialogAbstract> Real,
+                          std::function<void(TKestGridFilterDialog &)> Script)
+        : FReal(std::move(Real)), FScript(std::move(Script))
+    {
+    }
+    TSize SizeHint() override { return FReal->SizeHint(); }
+    void MoveTo(const TPoint &Position) override { FReal->MoveTo(Position); }
+    bool Execute() override
+    {
+        auto &Dialog = dynamic_cast<TKestGridFilterDialog &>(*FReal);
+        Dialog.PlaceForm();
+        FScript(Dialog);
+        return Dialog.Form()->result() == QDialog::Accepted;
+    }
+    TKestGridFilterGroupCondition *GetCondition() override { return FReal->GetCondition(); }
+
+private:
+    std::unique_ptr<TKestGridFilterDialogAbstract> FReal;
+    std::function<void(TKestGridFilterDialog &)> FScript;
+};
+
+// In a showcase the header's filter button lists column 1's values, two checked values
+// filter the rows and show the filter panel, and Ctrl+F opens the filter dialog, whose
+// text search filters again.
+template <typename TForm>
+void ExpectFilterUserInterface(int ExpectedDialogRows)
+{
+    TForm Form;
+    Form.resize(960, 540);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    QApplication::setActiveWindow(&Form);
+    TKestGridTableView &View = *Form.GetView();
+    TKestCustomDataGrid &Grid = *Form.GetGrid();
+    Grid.FitRootPrimitive();
+    Grid.UpdateLayout();
+
+    TKestGraphicPrimitive *Button = View.GetTableColumn(1)->HeaderCell()->FilterButton();
+    ASSERT_NE(Button, nullptr);
+    const TPoint At = Button->MapToSite(TPoint(Button->GetWidth() / 2, Button->GetHeight() / 2));
+    QTest::mousePress(&Grid, Qt::LeftButton, {}, QPoint(At.X, At.Y));
+    QTest::mouseRelease(&Grid, Qt::LeftButton, {}, QPoint(At.X, At.Y));
+    auto *Popup = dynamic_cast<TKestGridFilterColumnPopup *>(View.GetTableColumn(1)->GetFilterPopup());
+    ASSERT_NE(Popup, nullptr);
+    EXPECT_TRUE(Popup->IsOpen());
+    auto &Items = Popup->PopupWidget()->ValueModel()->Items();
+    ASSERT_GT(Items.size(), 8u);
+    EXPECT_EQ(Items[3].title, "3");
+    Items[3].active = Items[7].active = true;
+    Popup->OkClick();
+    TKestGridModelController &Controller = *View.GetModelController();
+    ASSERT_EQ(Controller.GetRecordCount(), 2);
+    EXPECT_EQ(Controller.GetModelRowIndexByRecord(0), 3);
+    EXPECT_TRUE(View.GetLayout()->FilterPanel()->GetVisibility());
+
+    TKestGridFilterDialogFactory Real = TKestGridViewBase::SetFilterDialogFactory(nullptr);
+    ASSERT_TRUE(Real) << "the filter library installed its dialog";
+    bool Ran = false;
+    TKestGridViewBase::SetFilterDialogFactory([&](TKestGridViewBase &V, TKestGridFilterGroupCondition *C,
+                                                  TKestCustomDataGrid &G) -> std::unique_ptr<TKestGridFilterDialogAbstract> {
+        return std::make_unique<TScriptedFilterDialog>(Real(V, C, G), [&](TKestGridFilterDialog &Dialog) {
+            Ran = true;
+            Dialog.Columns1()->setCurrentIndex(Dialog.Columns1()->findData(2));
+            QTest::keyClicks(qobject_cast<QLineEdit *>(Dialog.FindWhat1()->GetEditor()), QStringLiteral("String = 42"));
+            Dialog.OkClick();
+        });
+    });
+    Grid.setFocus();
+    QTest::keyClick(&Grid, Qt::Key_F, Qt::ControlModifier);
+    TKestGridViewBase::SetFilterDialogFactory(Real);
+    EXPECT_TRUE(Ran) << "Ctrl+F opened the dialog";
+    EXPECT_EQ(Controller.GetRecordCount(), ExpectedDialogRows);
+    EXPECT_TRUE(View.GetLayout()->FilterPanel()->GetVisibility());
+}
+
+TEST(ShowcaseFilterTest, TheHeaderButtonAndTheFilterCommandFilterBothShowcases)
+{
+    ExpectFilterUserInterface<TotalsShowcase::TMainForm>(1);
+    ExpectFilterUserInterface<BulkRowsShowcase::TMainForm>(1111); // 42, 420-429, 4200-4299, 42000-42999
 }

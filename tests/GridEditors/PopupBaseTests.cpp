@@ -63,6 +63,21 @@ TEST_F(PopupBaseTest, TheButtonRowShowsWhatItWasAskedForInOrderUnderTheCentralWi
     EXPECT_GT(Central.height(), 150 - 2 - 20 - Ok->height() - 8);
 }
 
+TEST_F(PopupBaseTest, WithoutItsButtonAreaTheCentralWidgetFillsThePopup)
+{
+    EXPECT_TRUE(Popup->IsButtonAreaVisible());
+    Popup->SetButtonAreaVisible(false);
+    Open();
+    QApplication::processEvents();
+    EXPECT_FALSE(Popup->IsButtonAreaVisible());
+    EXPECT_FALSE(Popup->GetOkButton()->isVisible());
+    EXPECT_EQ(Popup->GetCentralWidget()->geometry(), Popup->rect().adjusted(1, 1, -1, -1));
+    Popup->SetButtonAreaVisible(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Popup->GetOkButton()->isVisible());
+    EXPECT_LT(Popup->GetCentralWidget()->height(), Popup->height() - 2 - 20);
+}
+
 TEST_F(PopupBaseTest, EachWayOfClosingClosesOnceAndOnlyAnOpenPopup)
 {
     struct Case

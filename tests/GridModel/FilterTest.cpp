@@ -142,6 +142,22 @@ TEST_F(FilterTest, ValueOperators)
     }
 }
 
+// Null, unassigned and empty text are one blank, whichever of them the set holds, and the
+// blank entry's negation keeps exactly the rest.
+TEST_F(FilterTest, EmptyTextIsBlank)
+{
+    Host.Titles = {"Name"};
+    //               0                1          2   3    4
+    Host.Columns = {{Variant::Null(), Variant(), "", "a", 0}};
+    for (const Variant &Blank : {Variant(), Variant::Null(), Variant("")}) {
+        SCOPED_TRACE(Variant::TypeName(Blank.Type()));
+        EXPECT_EQ(AcceptedRows(*Value(0, FilterEqual, {Blank}), 5), (std::set<int>{0, 1, 2}));
+        EXPECT_EQ(AcceptedRows(*Value(0, FilterNotEqual, {Blank}), 5), (std::set<int>{3, 4}));
+        EXPECT_EQ(Value(0, FilterEqual, {Blank})->CreatePresentation(), "'Name' is Blank");
+    }
+    EXPECT_EQ(AcceptedRows(*Value(0, FilterEqual, {"a", ""}), 5), (std::set<int>{0, 1, 2, 3}));
+}
+
 // Where the model offers a column's integers, an order test against integer keys compares
 // them and gives what the values give; other keys and operators read the values.
 TEST_F(FilterTest, OrderTestsCompareTheModelsIntegersWhereOffered)

@@ -3,6 +3,7 @@
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestGridFilter.h"
 #include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
@@ -98,6 +99,32 @@ TEST_F(SummaryAndScroll, SummaryMenuItemsStatesAndShortcutsStayInTheMenu)
     EXPECT_EQ(Cell->GetDisplayText(), QString());
     Actions.at(SummaryMax)->trigger();
     EXPECT_EQ(Cell->GetDisplayText(), QStringLiteral("MAX=41"));
+}
+
+// The footer shows the summaries of the rows that pass the filter, after every change of
+// the rows, not the values it loaded first.
+TEST_F(SummaryAndScroll, TheFooterFollowsTheRowsAfterARecalculation)
+{
+    TTableTestGrid Grid(2, 5);
+    Grid.Options().SetFooterSummaryVisible(true);
+    Grid.Column(1).GetDataBinding()->SetSupportedSummaryTypes({SummaryCount, SummaryMax});
+    Grid.Column(1).SetFooterSummary(SummaryMax);
+    Grid.Layout();
+    TKestGridTableSummaryCellGraphic *Cell =
+        Grid.View().TableLayout()->TableFooter()->SummaryGraphic()->CellOf(&Grid.Column(1));
+    ASSERT_NE(Cell, nullptr);
+    ASSERT_EQ(Cell->GetDisplayText(), QStringLiteral("MAX=41"));
+    TKestGridFilter &Filter = *Grid.View().GetFilter();
+    auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Group->AddValue(1, DisplayRole, 21, FilterEqual, FilterAnd);
+    Filter.SetCondition(std::move(Group), false);
+    Grid.View().ShowFilterPanel();
+    EXPECT_EQ(Cell->GetDisplayText(), QStringLiteral("MAX=21"));
+    Grid.Model().SetCell(2, 1, Variant(7));
+    Grid.View().HideFilterPanel();
+    EXPECT_EQ(Cell->GetDisplayText(), QStringLiteral("MAX=41"));
+    Grid.Model().SetCell(4, 1, Variant(3));
+    EXPECT_EQ(Cell->GetDisplayText(), QStringLiteral("MAX=31"));
 }
 
 TEST_F(SummaryAndScroll, ItemScrollRangeCountsRowsThatDoNotFit)

@@ -2,6 +2,7 @@
 
 #include "DemoDatabase.h"
 #include "KestDataGrid.h"
+#include "KestGridFiltering.h"
 #include "KestGridBandedTableColumn.h"
 #include "KestGridBandedTableView.h"
 #include "KestGridBandedTableViewOptions.h"
@@ -18,6 +19,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1043, 667)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Banded Table Demo"));
     KestGridBandedTableViewInitialization();
+    KestGridFilteringInitialization();
     GetGrid()->SetViewType(TKestCustomDataGrid::BandedTableView);
     TKestGridBandedTableView &View = *GetBandedView();
     TKestGridTableViewOptions &Options = *View.TableOptions();

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "KestDataGrid.h"
+#include "KestGridFiltering.h"
 #include "KestGridModelController.h"
 #include "KestGridTableView.h"
 
@@ -23,7 +24,7 @@ TKestDataGridTestModel *TMainForm::GetModel() const
 
 void TMainForm::CreateGrid()
 {
-    KestGridTableViewInitialization();
+    KestGridFilteringInitialization();
     GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();
     // One update: the 100,000 rows are sorted and laid out once, when all is set.

@@ -2,6 +2,7 @@
 
 #include "DemoDatabase.h"
 #include "KestDataGrid.h"
+#include "KestGridFiltering.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridRows.h"
@@ -17,6 +18,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1327, 745)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Fixed Columns Demo"));
     KestGridTableViewInitialization();
+    KestGridFilteringInitialization();
     GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();
     TKestGridTableViewOptions &Options = *View.TableOptions();

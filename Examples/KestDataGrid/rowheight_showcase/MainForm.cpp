@@ -3,6 +3,7 @@
 #include "DemoDatabase.h"
 #include "KestAssert.h"
 #include "KestDataGrid.h"
+#include "KestGridFiltering.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridPictureEditor.h"
 #include "KestGridTableColumn.h"
@@ -16,6 +17,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(932, 554))
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Row Auto-Height Demo"));
     KestGridTableViewInitialization();
+    KestGridFilteringInitialization();
     GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();
     TKestGridTableViewOptions &Options = *View.TableOptions();

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "KestDataGrid.h"
+#include "KestGridFiltering.h"
 #include "KestGridEventArgs.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
@@ -46,7 +47,7 @@ TKestDataSummaryDemoModel *TMainForm::GetModel() const
 
 void TMainForm::CreateGrid()
 {
-    KestGridTableViewInitialization();
+    KestGridFilteringInitialization();
     if (GetGrid()->GetViewType() != TKestCustomDataGrid::TableView)
         GetGrid()->SetViewType(TKestCustomDataGrid::TableView);
     TKestGridTableView &View = *GetView();

@@ -93,10 +93,13 @@ std::unique_ptr<TKestGridViewInterface> TKestGridViewBase::CreateViewInterface()
 
 void TKestGridViewBase::ConnectSummary()
 {
-    FModelController->GetSummary()->OnCalculate = [this](TKestGridSummary *) {
-        if (OnSummaryCalculate)
-            OnSummaryCalculate(this);
-    };
+    FModelController->GetSummary()->OnCalculate = [this](TKestGridSummary *) { SummaryCalculated(); };
+}
+
+void TKestGridViewBase::SummaryCalculated()
+{
+    if (OnSummaryCalculate)
+        OnSummaryCalculate(this);
 }
 
 void TKestGridViewBase::CreateViewGraphics()

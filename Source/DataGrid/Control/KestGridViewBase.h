@@ -166,6 +166,9 @@ public:
     // range (KestGridViewEditing.cpp).
     virtual void SelectRange(int TopRow, int BottomRow, int FirstColumn, int LastColumn,
                              TKestGridSelectionOperation Operation);
+    // The controller recalculated the summaries: cells that show them load them again. The
+    // base only raises OnSummaryCalculate.
+    virtual void SummaryCalculated();
 
     // --- properties ----------------------------------------------------------------
     TKestCustomDataGrid *GetGrid() const { return FGrid; }

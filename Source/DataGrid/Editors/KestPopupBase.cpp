@@ -30,7 +30,7 @@ TKestPopupBase::TKestPopupBase(QWidget *Owner, bool ShowOk, bool ShowCancel, boo
     FLayout->setSizeConstraint(QLayout::SetNoConstraint);
     setMinimumSize(GripSize, GripSize);
 
-    auto *Row = new QWidget(this);
+    auto *Row = FButtonRow = new QWidget(this);
     auto *RowLayout = new QHBoxLayout(Row);
     RowLayout->setContentsMargins(ButtonRowPadding, ButtonRowPadding, ButtonRowPadding, 0);
     RowLayout->setSpacing(ButtonRowPadding);
@@ -77,6 +77,17 @@ TKestSpeedButton *TKestPopupBase::MakeButton(const QString &Caption, bool Visibl
     // Queued: a handler may free what the button belongs to.
     connect(Button, &QAbstractButton::clicked, this, [this, Click] { (this->*Click)(); }, Qt::QueuedConnection);
     return Button;
+}
+
+void TKestPopupBase::SetButtonAreaVisible(bool Visible)
+{
+    FButtonRow->setVisible(Visible);
+    FPanel->setVisible(Visible);
+}
+
+bool TKestPopupBase::IsButtonAreaVisible() const
+{
+    return !FButtonRow->isHidden();
 }
 
 QAbstractButton *TKestPopupBase::GetOkButton() const

@@ -58,6 +58,11 @@ public:
     QString GetStyleLookup() const { return FStyleLookup; }
     void SetStyleLookup(const QString &Name);
 
+    // Shows or hides the button row and the grip strip under the central widget; hidden,
+    // the central widget takes the whole popup (a list that closes by its own clicks).
+    void SetButtonAreaVisible(bool Visible);
+    bool IsButtonAreaVisible() const;
+
     QAbstractButton *GetOkButton() const;
     QAbstractButton *GetCancelButton() const;
     QAbstractButton *GetCloseButton() const;
@@ -95,6 +100,7 @@ private:
 
     QPointer<QWidget> FOwner;
     QBoxLayout *FLayout = nullptr;          // owned by the popup (Qt parent)
+    QWidget *FButtonRow = nullptr;          // child of the popup
     TKestSpeedButton *FOkButton = nullptr;  // children of the button row
     TKestSpeedButton *FCancelButton = nullptr;
     TKestSpeedButton *FCloseButton = nullptr;

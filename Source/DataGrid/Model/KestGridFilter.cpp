@@ -33,8 +33,11 @@ int CompareIntegers(int64_t Left, int64_t Right)
     return (Left > Right) - (Left < Right);
 }
 
+// Null, unassigned and empty text are one blank: a cleared text field reads as either.
 bool IsBlank(const Variant &Value)
 {
+    if (const QString *Text = Value.StringIf())
+        return Text->isEmpty();
     return Value.IsEmptyOrNull();
 }
 
@@ -167,6 +170,27 @@ void EvaluateEach(const TRows &Rows, TRead &&Read, TTest &&Test, TSink &&Sink)
     }
 }
 
+// The same through a binding's bulk read, chunk by chunk, with the values of a chunk and
+// their characters fetched ahead of the tests: on scattered storage the pass would
+// otherwise wait for each row's memory in turn.
+template <typename TRows, typename TTest, typename TSink>
+void EvaluateInChunks(TKestGridValueBinding &Binding, TModelItemDataRole Role, const TRows &Rows, TTest &&Test,
+                      TSink &&Sink)
+{
+    TKestModelValueRefs Refs;
+    std::vector<int> Chunk;
+    for (size_t First = 0; First < Rows.size(); First += TKestModelValueRefs::ChunkRows) {
+        Chunk.resize(std::min(TKestModelValueRefs::ChunkRows, Rows.size() - First));
+        for (size_t I = 0; I < Chunk.size(); ++I)
+            Chunk[I] = Rows[First + I];
+        Binding.GetValueRefs(Chunk, Role, Refs);
+        Refs.Prefetch();
+        Refs.PrefetchTexts();
+        for (size_t I = 0; I < Chunk.size(); ++I)
+            Sink(First + I, Test(Refs.Value(I)));
+    }
+}
+
 // Keeps Rows[i] where Holds(i), in order, without a branch: on data in no order a
 // taken-or-not guess fails half the time.
 template <typename THolds>
@@ -266,6 +290,8 @@ void TKestGridFilterValueCondition::AddValue(const Variant &Value)
         throw;
     }
     FValueSet.insert(Value);
+    if (const QString *Text = Value.StringIf(); Text && !Text->isEmpty())
+        FTextKeys.Insert(*Text);
     FHasBlank = FHasBlank || IsBlank(Value);
     KeysChanged();
 }
@@ -274,6 +300,7 @@ void TKestGridFilterValueCondition::ClearValues()
 {
     FValues.clear();
     FValueSet.clear();
+    FTextKeys.Clear();
     FPatterns.clear();
     FHasBlank = false;
     KeysChanged();
@@ -286,10 +313,10 @@ bool TKestGridFilterValueCondition::ReadValue(int ModelRow, Variant &Value)
     return FFilter->GetController()->GetModelValue(FModelColumn, ModelRow, FRole, Value);
 }
 
-bool TKestGridFilterValueCondition::Contains(const Variant &Value) const
+bool TKestGridFilterValueCondition::ContainsNonText(const Variant &Value) const
 {
-    // A database NULL is as blank as a value that was never assigned.
-    if (IsBlank(Value))
+    // A database NULL is as blank as a value that was never assigned or an empty text.
+    if (Value.IsEmptyOrNull())
         return FHasBlank;
     return FValueSet.contains(Value);
 }
@@ -428,8 +455,7 @@ void TKestGridFilterValueCondition::ForEachResult(const TRows &Rows, TSink &&Sin
     if (ForEachIntegerResult(Rows, Sink))
         return;
     // The source and the test are chosen once for the pass, not per row.
-    const auto WithTest = [&](auto &&Read) {
-        const auto Each = [&](auto &&Test) { EvaluateEach(Rows, Read, Test, Sink); };
+    const auto WithTest = [&](auto &&Each) {
         switch (FOp) {
         case FilterEqual:
             Each([this](const Variant &V) { return Contains(V); });
@@ -463,14 +489,13 @@ void TKestGridFilterValueCondition::ForEachResult(const TRows &Rows, TSink &&Sin
         Each([this](const Variant &V) { return Holds(V); });
     };
     if (FDataBinding) {
-        WithTest([Binding = FDataBinding, Role = FRole](int Row, Variant &Buffer, const Variant *&V) {
-            return Binding->GetValueRef(Row, Role, Buffer, V);
-        });
+        WithTest([&](auto &&Test) { EvaluateInChunks(*FDataBinding, FRole, Rows, Test, Sink); });
     } else {
-        WithTest([Host = FFilter->GetController(), Column = FModelColumn, Role = FRole](int Row, Variant &Buffer,
-                                                                                        const Variant *&V) {
+        const auto Read = [Host = FFilter->GetController(), Column = FModelColumn,
+                           Role = FRole](int Row, Variant &Buffer, const Variant *&V) {
             return Host->GetModelValueRef(Column, Row, Role, Buffer, V);
-        });
+        };
+        WithTest([&](auto &&Test) { EvaluateEach(Rows, Read, Test, Sink); });
     }
 }
 

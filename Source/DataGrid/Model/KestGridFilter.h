@@ -11,8 +11,9 @@
 //   TKestGridFilterValueCondition   one column's value against a set of values
 //   TKestGridFilterFrozenValueCondition   a set of model rows (the frozen rows)
 //
-// Value operators: Equal is membership in the set, where an empty or null value matches
-// a blank entry (an empty or null value in the set); NotEqual its negation; the order
+// Value operators: Equal is membership in the set, where a blank value (null, unassigned
+// or an empty text) matches a blank entry (any blank in the set); NotEqual its negation
+// (so Equal and NotEqual on a blank entry split every column in two); the order
 // operators must hold against every value of the set (True for an empty set); Like
 // searches the value's text for a non-empty match of the regular expression, NotLike is
 // its negation. LIKE patterns are checked when they enter a condition: an invalid one
@@ -22,6 +23,7 @@
 // IsTrue row by row but lets a condition hoist its per-row set-up out of the loop.
 
 #include "KestGridSortRules.h"
+#include "KestGridTextKeySet.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -147,7 +149,15 @@ public:
 private:
     bool ReadValue(int ModelRow, Variant &Value);
     bool Holds(const Variant &Value);
-    bool Contains(const Variant &Value) const;
+    // Inline for a pass over a text column: a text equals only a text, so it is looked up
+    // among the set's texts alone; an empty one is a blank.
+    bool Contains(const Variant &Value) const
+    {
+        if (const QString *Text = Value.StringIf())
+            return Text->isEmpty() ? FHasBlank : FTextKeys.Contains(*Text);
+        return ContainsNonText(Value);
+    }
+    bool ContainsNonText(const Variant &Value) const;
     bool MatchesAll(const Variant &Value) const;
     bool MatchesLike(const Variant &Value);
     bool MatchesPatterns(const QString &Text) const;
@@ -161,6 +171,7 @@ private:
     TKestGridFilterValueOperator FOp = FilterUndefined;
     std::vector<Variant> FValues;
     QSet<Variant> FValueSet;
+    TKestGridTextKeySet FTextKeys; // the set's non-empty texts
     bool FHasBlank = false;
     std::vector<QRegularExpression> FPatterns; // one per value while the operator is a LIKE
     // The set as integers when every entry is one, so an integer value is compared

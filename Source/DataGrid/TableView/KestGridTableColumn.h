@@ -215,6 +215,9 @@ public:
     void SetFilterCondition(std::unique_ptr<TKestGridFilterValueCondition> Condition);
     TKestGridColumnFilterPopupAbstract *GetFilterPopup() const { return FFilterPopup.get(); }
     void SetFilterPopup(std::unique_ptr<TKestGridColumnFilterPopupAbstract> Popup);
+    // Hands the popup over without freeing it (a popup that discards itself from one of its
+    // own handlers frees itself later).
+    std::unique_ptr<TKestGridColumnFilterPopupAbstract> TakeFilterPopup() { return std::move(FFilterPopup); }
     // Frees the value condition and the filter popup.
     void ClearFilter();
 

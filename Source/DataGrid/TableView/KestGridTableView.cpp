@@ -16,6 +16,7 @@
 #include "KestGridTableEditorKinds.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestGridTableSummaryRows.h"
 #include "KestGridTableViewGraphic.h"
 
 #include <algorithm>
@@ -232,6 +233,16 @@ void TKestGridTableView::ResetAutoHeightInfo()
 {
     FScrollViewHeight = -1;
     ResetRowHeights();
+}
+
+void TKestGridTableView::SummaryCalculated()
+{
+    if (TKestGridTableViewGraphic *Graphic = TableLayout())
+        if (TKestGridTableFooterGraphic *Footer = Graphic->TableFooter())
+            Footer->SummaryGraphic()->SetDirtyData();
+    if (TKestGridVirtualRowsLayout *Layout = GetRowsLayout())
+        Layout->UpdateSummaryCellsData();
+    TKestGridViewBase::SummaryCalculated();
 }
 
 void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)

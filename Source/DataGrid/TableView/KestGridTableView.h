@@ -141,6 +141,8 @@ public:
     TKestGridColumnBase *GetFirstColumn() const override;
     TKestGridColumnBase *GetLastColumn() const override;
     void ResetAutoHeightInfo() override;
+    // The footer row and the group summaries load their values again.
+    void SummaryCalculated() override;
     // Orders the two columns by their header cells and selects the shown columns between
     // them in visual order.
     void SelectRange(int TopRow, int BottomRow, int FirstColumn, int LastColumn,

@@ -1,0 +1,312 @@
+// The column filter popup end to end: the header's filter button opens it, the list holds
+// the shown rows' values, and its buttons filter the grid.
+
+#include "FilterTestSupport.h"
+
+#include "KestGridEditorRepository.h"
+#include "KestGridFilter.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableView.h"
+#include "KestStyledPrimitive.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ColumnPopupCases {
+
+enum { TextColumn, NumberColumn, KindColumn, OrderColumn, ColumnCount };
+
+std::vector<TMemoryTestModel::TRow> Rows()
+{
+    const auto Row = [](Variant Text, Variant Number, Variant Kind, int Order) {
+        return TMemoryTestModel::TRow{Text, Number, Kind, Variant(Order)};
+    };
+    return {
+        Row("Oslo", 5, 5, 0),          Row("Rome", 10, 1, 1),   Row("", -3, 1, 2),
+        Row(Variant::Null(), 5, "5", 3), Row("Oslo", 2.5, 1, 4), Row("item 10", Variant::Null(), 1, 5),
+        Row("Item 2", 10, 1, 6),       Row("Bergen", 7, 1, 7),
+    };
+}
+
+class ColumnFilterPopup : public ::testing::Test
+{
+protected:
+    ColumnFilterPopup()
+    {
+        Grid.Column(NumberColumn).SetEditorType(NumericEditorType);
+        // Without a default value the binding hands the kind column's values out as they
+        // are stored (else they would take the default's kind).
+        TKestGridEditorRepositoryAbstract *Kind = Grid.Column(KindColumn).GetEditorRepository();
+        Kind->RemoveDefaultValue(DisplayRole);
+        Kind->RemoveDefaultValue(EditRole);
+    }
+    TKestGridFilterValueModel &Values(TKestGridFilterColumnPopup &Popup) { return *Popup.PopupWidget()->ValueModel(); }
+    // Checks the values with these titles, as the list's check boxes would.
+    void Check(TKestGridFilterColumnPopup &Popup, std::initializer_list<const char *> Checked)
+    {
+        for (TKestGridFilterValueModel::DataItem &Item : Values(Popup).Items())
+            for (const char *Title : Checked)
+                if (Item.title == QString::fromUtf8(Title))
+                    Item.active = true;
+    }
+    TKestGridFilter &Filter() { return *Grid.View().GetFilter(); }
+
+    TFilterTestGrid Grid{ColumnCount, Rows()};
+};
+
+TEST_F(ColumnFilterPopup, TheButtonOpensTheColumnsDistinctTextsInTheListedOrderUnchecked)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+    ASSERT_NE(Popup, nullptr);
+    EXPECT_TRUE(Popup->IsOpen());
+    // Blanks first (NULL and "" read alike), then texts naturally and without case.
+    EXPECT_EQ(Titles(Values(*Popup)), (std::vector<QString>{"", "Bergen", "Item 2", "item 10", "Oslo", "Rome"}));
+    for (const auto &Item : Values(*Popup).Items())
+        EXPECT_FALSE(Item.active) << Item.title.toStdString();
+    // Numbers by their value, not their text.
+    EXPECT_EQ(Titles(Values(*Grid.PressFilterButton(NumberColumn))),
+              (std::vector<QString>{"", "-3", "2.5", "5", "7", "10"}));
+    EXPECT_FALSE(Grid.Popup(TextColumn)->IsOpen()) << "the press elsewhere closed the first popup";
+
+    // Only the rows shown are listed.
+    Grid.View().GetFilter()->SetCondition(nullptr, false);
+    Grid.Column(TextColumn).ClearFilter();
+    auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter());
+    Group->AddValue(OrderColumn, DisplayRole, 4, FilterLess, FilterAnd);
+    Filter().SetCondition(std::move(Group), false);
+    Filter().SetActive(true);
+    EXPECT_EQ(Titles(Values(*Grid.PressFilterButton(TextColumn))), (std::vector<QString>{"", "Oslo", "Rome"}));
+}
+
+TEST_F(ColumnFilterPopup, OneItemPerTextKeepsTheValueOfTheLaterRecord)
+{
+    // Row 0 holds the integer 5, row 3 the text "5": one item, in record order.
+    const std::vector<QString> Expected{"1", "5"};
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(KindColumn);
+    ASSERT_EQ(Titles(Values(*Popup)), Expected);
+    EXPECT_TRUE(Values(*Popup).Items()[1].value.IsString());
+
+    Grid.Column(KindColumn).ClearFilter();
+    Grid.Column(OrderColumn).SetSortOrder(SortDescending);
+    Popup = Grid.PressFilterButton(KindColumn);
+    ASSERT_EQ(Titles(Values(*Popup)), Expected);
+    EXPECT_TRUE(Values(*Popup).Items()[1].value.IsInteger()) << "sorted the other way, row 0 comes later";
+}
+
+TEST_F(ColumnFilterPopup, OkStaysDisabledUntilACheckChangesByHand)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+    QAbstractButton *Ok = Popup->GetOkButton();
+    EXPECT_FALSE(Ok->isEnabled());
+    EXPECT_TRUE(Popup->GetCancelButton()->isVisible());
+    EXPECT_FALSE(Popup->GetCloseButton()->isVisible());
+    ClickButton(Popup->PopupWidget()->LinkButton(2)); // Select All
+    for (const auto &Item : Values(*Popup).Items())
+        EXPECT_TRUE(Item.active);
+    EXPECT_FALSE(Ok->isEnabled()) << "Select All alone";
+    ClickButton(Popup->PopupWidget()->LinkButton(3)); // Unselect All
+    EXPECT_FALSE(Values(*Popup).Items()[4].active);
+    EXPECT_FALSE(Ok->isEnabled());
+
+    TFilterTestGrid::ClickValue(*Popup, 4);
+    EXPECT_TRUE(Ok->isEnabled());
+    ClickButton(Ok);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 4})) << "the checked Oslo, posted by Ok";
+}
+
+TEST_F(ColumnFilterPopup, OkTurnsTheCheckedValuesIntoOneConditionAndShowsThePanel)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(NumberColumn);
+    Check(*Popup, {"5", "10"});
+    Popup->OkClick();
+    const TKestGridFilterValueCondition *Condition = Grid.Column(NumberColumn).GetFilterCondition();
+    ASSERT_NE(Condition, nullptr);
+    EXPECT_EQ(Condition->GetValueOperator(), FilterEqual);
+    EXPECT_EQ(Condition->GetValues(), (std::vector<Variant>{5, 10}));
+    EXPECT_EQ(Condition->GetDataBinding(), Grid.Column(NumberColumn).GetDataBinding());
+    EXPECT_EQ(Filter().GetCondition()->GetCount(), 1);
+    EXPECT_TRUE(Filter().IsActive());
+    EXPECT_TRUE(Grid.FilterPanelShown());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 1, 3, 6}));
+    EXPECT_FALSE(Popup->IsOpen());
+
+    // Reopening shows the same list with its check marks.
+    EXPECT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    EXPECT_TRUE(Popup->IsOpen());
+    EXPECT_TRUE(Values(*Popup).Items()[3].active);
+    EXPECT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    EXPECT_FALSE(Popup->IsOpen()) << "a second press closes it";
+
+    // A second column's condition joins the first.
+    TKestGridFilterColumnPopup *Text = Grid.PressFilterButton(TextColumn);
+    EXPECT_EQ(Titles(Values(*Text)), (std::vector<QString>{"", "Item 2", "Oslo", "Rome"}));
+    Check(*Text, {"Oslo"});
+    Text->OkClick();
+    EXPECT_EQ(Filter().GetCondition()->GetCount(), 2);
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0}));
+}
+
+TEST_F(ColumnFilterPopup, OkWithNothingCheckedFreesTheConditionAndThePopup)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+    Check(*Popup, {"Rome"});
+    Popup->OkClick();
+    ASSERT_EQ(Grid.ShownRows(), (std::vector<int>{1}));
+
+    Popup = Grid.PressFilterButton(TextColumn);
+    for (auto &Item : Values(*Popup).Items())
+        Item.active = false;
+    const QPointer<QObject> Gone(Popup);
+    Popup->OkClick();
+    EXPECT_EQ(Grid.Column(TextColumn).GetFilterCondition(), nullptr);
+    EXPECT_EQ(Grid.Column(TextColumn).GetFilterPopup(), nullptr);
+    EXPECT_FALSE(Grid.FilterPanelShown());
+    EXPECT_FALSE(Filter().IsActive());
+    EXPECT_EQ(Grid.ShownRows().size(), 8u);
+    ASSERT_FALSE(Gone.isNull()) << "freed later, not inside its own Ok";
+    Popup->OkClick(); // a second queued click on the closed popup does nothing
+    TDeleteManager::DeleteManagerInstance().Flush();
+    EXPECT_TRUE(Gone.isNull());
+
+    // The next press lists the rows then shown, all unchecked.
+    Grid.Model().SetCell(1, TextColumn, "Paris");
+    Popup = Grid.PressFilterButton(TextColumn);
+    EXPECT_EQ(Titles(Values(*Popup)), (std::vector<QString>{"", "Bergen", "Item 2", "item 10", "Oslo", "Paris"}));
+}
+
+TEST_F(ColumnFilterPopup, BlanksAndNoBlanksSplitTheColumnOverNullAndEmptyText)
+{
+    struct TCase
+    {
+        int Link; // 0 Blanks, 1 No blanks
+        int Column;
+        TKestGridFilterValueOperator Op;
+        std::vector<int> Shown;
+    };
+    const TCase Cases[] = {
+        {0, TextColumn, FilterEqual, {2, 3}},
+        {1, TextColumn, FilterNotEqual, {0, 1, 4, 5, 6, 7}},
+        {0, NumberColumn, FilterEqual, {5}},
+        {1, NumberColumn, FilterNotEqual, {0, 1, 2, 3, 4, 6, 7}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << "link " << C.Link << ", column " << C.Column);
+        Grid.View().HideFilterPanel();
+        TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(C.Column);
+        ClickButton(Popup->PopupWidget()->LinkButton(C.Link));
+        EXPECT_FALSE(Popup->IsOpen());
+        const TKestGridFilterValueCondition *Condition = Grid.Column(C.Column).GetFilterCondition();
+        ASSERT_NE(Condition, nullptr);
+        EXPECT_EQ(Condition->GetValueOperator(), C.Op);
+        ASSERT_EQ(Condition->GetValues().size(), 1u);
+        EXPECT_TRUE(Condition->GetValues()[0].IsEmpty());
+        EXPECT_TRUE(Grid.FilterPanelShown());
+        EXPECT_TRUE(Filter().IsActive());
+        EXPECT_EQ(Grid.ShownRows(), C.Shown);
+    }
+}
+
+TEST_F(ColumnFilterPopup, HidingTheFilterPanelFreesEveryColumnsConditionAndPopup)
+{
+    for (int Column : {TextColumn, NumberColumn}) {
+        TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(Column);
+        Values(*Popup).Items().front().active = true;
+        Popup->OkClick();
+    }
+    ASSERT_NE(Grid.Column(NumberColumn).GetFilterCondition(), nullptr);
+    ASSERT_EQ(Grid.ShownRows(), (std::vector<int>{2})) << "a blank text and -3";
+    Grid.View().HideFilterPanel();
+    for (int Column : {TextColumn, NumberColumn}) {
+        EXPECT_EQ(Grid.Column(Column).GetFilterCondition(), nullptr);
+        EXPECT_EQ(Grid.Column(Column).GetFilterPopup(), nullptr);
+    }
+    EXPECT_EQ(Grid.ShownRows().size(), 8u);
+}
+
+// Confirming a column filter rebuilds the view's filter from the columns alone: a condition
+// made elsewhere (the filter dialog) goes.
+TEST_F(ColumnFilterPopup, AConfirmedColumnFilterReplacesTheViewsOtherConditions)
+{
+    auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter());
+    Group->AddValue(OrderColumn, DisplayRole, 3, FilterGreater, FilterAnd);
+    Filter().SetCondition(std::move(Group), true);
+    Grid.View().ShowFilterPanel();
+    ASSERT_EQ(Grid.ShownRows().size(), 4u);
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+    Check(*Popup, {"Oslo"});
+    Popup->OkClick();
+    EXPECT_EQ(Filter().GetCondition()->GetCount(), 1);
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 4}));
+}
+
+TEST_F(ColumnFilterPopup, ThePopupTakesTheButtonsWidthRangeAndItsContentsHeight)
+{
+    for (const auto &[Width, Expected] : {std::pair{100.0f, 135}, std::pair{160.0f, 160}, std::pair{400.0f, 180}}) {
+        Grid.Column(TextColumn).ClearFilter();
+        Grid.Column(TextColumn).SetWidth(Width);
+        TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+        EXPECT_EQ(Popup->width(), Expected);
+        const TKestGridFilterPopupWidget &Widget = *Popup->PopupWidget();
+        EXPECT_EQ(Popup->height(), TKestGridFilterPopupWidget::HeaderHeight + Widget.ValuesGrid()->GetDefaultSize().Height()
+                                       + 3 * Popup->GetOkButton()->sizeHint().height() + 6);
+        Popup->ClosePopup();
+    }
+    const TKestGridFilterPopupWidget &Widget = *Grid.Popup(TextColumn)->PopupWidget();
+    EXPECT_EQ(Widget.Header()->height(), TKestGridFilterPopupWidget::HeaderHeight);
+    const char *Links[] = {"Blanks", "No blanks", "Select All", "Unselect All"};
+    for (int Index = 0; Index < 4; ++Index) {
+        TKestSpeedButton *Link = Widget.LinkButton(Index);
+        EXPECT_EQ(Link->text(), Links[Index]);
+        EXPECT_TRUE(Link->font().underline());
+        EXPECT_EQ(Link->cursor().shape(), Qt::PointingHandCursor);
+        if (Index > 0) {
+            EXPECT_GT(Link->y(), Widget.LinkButton(Index - 1)->y());
+        }
+    }
+    TKestGridTableView &Values = *Widget.GridView();
+    EXPECT_EQ(Values.GetTableColumn(1)->GetCaption(), "Set Filter by Value");
+    EXPECT_EQ(Values.GetTableColumn(0)->GetEditorType(), CheckBoxEditorType);
+    EXPECT_EQ(Values.GetTableColumn(0)->GetMaxWidth(), 30);
+    EXPECT_FALSE(Values.TableOptions()->GetColumnsHeader());
+    EXPECT_FALSE(Values.GetOptions()->GetFilterEnabled());
+    EXPECT_EQ(Grid.Popup(TextColumn)->GetStyleLookup(), "menuviewstyle");
+}
+
+// A model whose reads can fail, to see the wait cursor on every way out of a value scan.
+class TThrowingModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool Throw = false;
+    Qt::CursorShape SeenCursor = Qt::ArrowCursor;
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        if (const QCursor *Cursor = QGuiApplication::overrideCursor())
+            SeenCursor = Cursor->shape();
+        if (Throw)
+            throw std::runtime_error("read failed");
+        return TMemoryTestModel::GetData(Index, Value, Role);
+    }
+};
+
+TEST_F(ColumnFilterPopup, TheWaitCursorShowsDuringTheScanAndIsRestoredAfterAFailure)
+{
+    TThrowingModel Model(1, {{"a"}, {"b"}});
+    Grid.View().SetModel(&Model);
+    Grid.View().GetModelController()->SetShowWaitCursor(true);
+    auto &Column = *Grid.View().GetTableColumn(0);
+    EXPECT_EQ(Titles(*CreateColumnValueModel(Column)), (std::vector<QString>{"a", "b"}));
+    EXPECT_EQ(Model.SeenCursor, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Model.Throw = true;
+    EXPECT_THROW(CreateColumnValueModel(Column), std::runtime_error);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Grid.View().SetModel(nullptr);
+}
+
+} // namespace ColumnPopupCases
