@@ -236,52 +236,40 @@ TEST_F(DatabaseShowcase, FixedColumnsStayAtTheirEdgesWhileScrollingHorizontally)
     EXPECT_GT(History, HeaderLeft("Aircraft"));
 }
 
+// The first click into an inactive window comes with no move before it: the mouse-over
+// button at the cell's right edge opens for that press and takes it. Then a click on the
+// text button, reached by moves as usual.
 TEST_F(DatabaseShowcase, ACellButtonClickNamesRowColumnAndButtonInThatOrder)
 {
     FrozenColsShowcase::TMainForm Form;
     ShowAndPaint(Form);
     TKestGridTableView &View = *Form.GetView();
     TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
-    // The text button of the first data row below the first group row.
+    // The buttons of the first data row below the first group row.
     const int Row = FrozenColsShowcase::TMainForm::PinnedRowCount + 1;
     auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(
         View.GetRowsLayout()->GetCellGraphic(View.GetRow(Row), Airline.GetIndex()));
     ASSERT_NE(Cell, nullptr);
     ASSERT_EQ(Cell->Buttons().size(), 2u);
-    // Over the cell the mouse-over button opens beside the text button, which moves left.
+    ASSERT_FALSE(Cell->Buttons()[1]->IsActivate());
     TKestDataGrid &Grid = *Form.GetGrid();
+    const auto Click = [&](const TPoint &At) {
+        Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+        Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    };
+    TShownMessages Shown;
+    Click(Cell->MapToSite(TPoint(Cell->GetWidth() - 4, Cell->GetHeight() / 2)));
+
+    // Over the cell the mouse-over button opens beside the text button, which moves left.
     const TPoint InCell = Cell->MapToSite(TPoint(4, 4));
     Grid.MouseMove({}, float(InCell.X), float(InCell.Y));
     const TKestGridTableCellButtonGraphic &Button = *Cell->Buttons()[0];
     const TPoint At = Button.MapToSite(TPoint(Button.GetWidth() / 2, Button.GetHeight() / 2));
-    TShownMessages Shown;
     Grid.MouseMove({}, float(At.X), float(At.Y));
-    Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
-    Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
-    ASSERT_EQ(Shown.Texts.size(), 1);
-    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 0").arg(Row).arg(Airline.GetIndex()));
-}
-
-// The first click into an inactive window comes with no move before it: the mouse-over
-// button at the cell's right edge opens for the press and takes it.
-TEST_F(DatabaseShowcase, APressWithNoMoveBeforeItReachesTheMouseOverButton)
-{
-    FrozenColsShowcase::TMainForm Form;
-    ShowAndPaint(Form);
-    TKestGridTableView &View = *Form.GetView();
-    TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
-    const int Row = FrozenColsShowcase::TMainForm::PinnedRowCount + 1;
-    auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(
-        View.GetRowsLayout()->GetCellGraphic(View.GetRow(Row), Airline.GetIndex()));
-    ASSERT_NE(Cell, nullptr);
-    ASSERT_FALSE(Cell->Buttons()[1]->IsActivate());
-    TKestDataGrid &Grid = *Form.GetGrid();
-    const TPoint At = Cell->MapToSite(TPoint(Cell->GetWidth() - 4, Cell->GetHeight() / 2));
-    TShownMessages Shown;
-    Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
-    Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
-    ASSERT_EQ(Shown.Texts.size(), 1);
-    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 1").arg(Row).arg(Airline.GetIndex()));
+    Click(At);
+    const QString Message = QStringLiteral("Row is :%1, Column is: %2, Button is: %3");
+    EXPECT_EQ(Shown.Texts, (QStringList{Message.arg(Row).arg(Airline.GetIndex()).arg(1),
+                                        Message.arg(Row).arg(Airline.GetIndex()).arg(0)}));
 }
 
 // A user types into a cell and leaves the row: the value is in the file for any other
