@@ -437,6 +437,14 @@ void TKestGraphicControl::MouseDown(TMouseButton Button, TShiftState Shift, floa
         return;
     }
     const TPoint P = ScaledPoint(X, Y);
+    // A press may come before any move did (the first click into an inactive window): the
+    // hover state follows the press point first, so what shows only under the mouse is
+    // there to be pressed. An entered primitive may show a child under the point, which is
+    // then entered as a second move would.
+    for (int Pass = 0; Pass < 2 && FDragDropState == TKestDragDropState::dragNone && !FPressedGP &&
+                       PrimitiveAtPoint(P) != FAnnouncedOverGP;
+         ++Pass)
+        MouseOverUpdate(P, false);
     TKestGraphicPrimitive *GP = PrimitiveAtPoint(P);
     if (!GP)
         return; // an invisible or transparent root: nothing to press

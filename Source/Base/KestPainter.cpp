@@ -528,16 +528,18 @@ void TKestPainter::DrawLaidOutText(const TRect &R, const QString &Text, Qt::Alig
     const QRectF Box = FromPixelRect(R).ToQRectF();
     C.setFont(FState.Font);
     C.setPen(ToQColor(FState.Fill.Color));
-    // Without Qt::TextDontClip, QPainter clips to Box itself, and only when the laid-out
-    // text exceeds it.
-    if (RightToLeft) {
-        const Qt::LayoutDirection Direction = C.layoutDirection();
+    const Qt::LayoutDirection Direction = C.layoutDirection();
+    if (RightToLeft)
         C.setLayoutDirection(Qt::RightToLeft);
-        C.drawText(Box, int(Alignment) | (WordWrap ? Qt::TextWordWrap : 0), Text);
-        C.setLayoutDirection(Direction);
-    } else {
-        C.drawText(Box, int(Alignment) | (WordWrap ? Qt::TextWordWrap : 0), Text);
-    }
+    // QPainter lays wrapped lines out only until Box is full and aligns those, so a centred
+    // or bottom-aligned text taller than Box would lose part of its first line: such a text
+    // starts at the top. Without Qt::TextDontClip, QPainter clips to Box itself, and only
+    // when the laid-out text exceeds it.
+    int Flags = int(Alignment) | (WordWrap ? Qt::TextWordWrap : 0);
+    if (WordWrap && !(Alignment & Qt::AlignTop) && C.boundingRect(Box, Flags, Text).height() > Box.height())
+        Flags = (Flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
+    C.drawText(Box, Flags, Text);
+    C.setLayoutDirection(Direction);
     C.setWorldTransform(Saved);
 }
 

@@ -117,7 +117,7 @@ TEST(DragDropTest, ImmediateStartActivatesBeforeTheMouseDownEvent)
     F.Source->ImmediateDrag = true;
     F.Press(10, 10);
     EXPECT_EQ(F.C().DragDropState(), TKestDragDropState::dragActive);
-    EXPECT_EQ(F.Host.Log.Join(), std::string("S:DragStarted Drag:Begin S:Down(10,10)"));
+    EXPECT_EQ(F.Host.Log.Join(), std::string("S:Enter(10,10) S:DragStarted Drag:Begin S:Down(10,10)"));
     EXPECT_TRUE(F.Source->IsDragging());
     F.Release(10, 10);
 }
@@ -127,7 +127,7 @@ TEST(DragDropTest, PressAndReleaseWithoutMoveFreesThePreparedDragSilently)
     TDragFixture F;
     F.Press(10, 10);
     F.Release(10, 10);
-    EXPECT_EQ(F.Host.Log.Join(), std::string("S:Down(10,10) S:Up(10,10) Drag:Freed"));
+    EXPECT_EQ(F.Host.Log.Join(), std::string("S:Enter(10,10) S:Down(10,10) S:Up(10,10) Drag:Freed S:Leave"));
     EXPECT_EQ(F.C().GetDragDropObject(), nullptr);
 }
 
@@ -136,7 +136,7 @@ TEST(DragDropTest, RightPressPreparesNoDrag)
     TDragFixture F;
     F.C().MouseDown(TMouseButton::mbRight, {}, 10, 10);
     EXPECT_EQ(F.C().DragDropState(), TKestDragDropState::dragNone);
-    EXPECT_EQ(F.Host.Log.Join(), std::string("S:Down(10,10)"));
+    EXPECT_EQ(F.Host.Log.Join(), std::string("S:Enter(10,10) S:Down(10,10)"));
     F.C().MouseUp(TMouseButton::mbRight, {}, 10, 10);
 }
 
@@ -149,7 +149,9 @@ TEST(DragDropTest, TargetIsOnlyTheTopmostPrimitiveAndOnlyIfItAccepts)
     ASSERT_EQ(F.C().DragDropState(), TKestDragDropState::dragActive);
     EXPECT_EQ(F.C().GetDragDropObject()->GetTarget(), F.Target);
     EXPECT_EQ(OverrideShape(), Qt::ArrowCursor); // the accepted cursor
-    EXPECT_FALSE(F.Source->IsMouseOver());       // no over tracking during a drag
+    // The press entered the source; no over tracking during a drag.
+    EXPECT_TRUE(F.Source->IsMouseOver());
+    EXPECT_FALSE(F.Target->IsMouseOver());
 
     F.MoveTo(105, 5); // over the refusing child
     EXPECT_EQ(F.C().GetDragDropObject()->GetTarget(), nullptr);
@@ -196,7 +198,7 @@ TEST(DragDropTest, FreedSourceOrTargetIsLeftOut)
         delete F.Target;
         F.Host.Log.Clear();
         F.Release(120, 30);
-        EXPECT_EQ(F.Host.Log.Join(), std::string("S:Up(120,30) S:DragFinished Drag:End Drag:Freed"));
+        EXPECT_EQ(F.Host.Log.Join(), std::string("S:Up(120,30) S:DragFinished Drag:End Drag:Freed S:Leave"));
     }
 }
 

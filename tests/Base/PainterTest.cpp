@@ -325,6 +325,29 @@ TEST(PainterTest, WrappedTextTrimsItsLastVisibleLine)
     EXPECT_EQ(Render(Short, TTextTrimming::None), Render(Short, TTextTrimming::Character));
 }
 
+// Qt aligns only the wrapped lines that it laid out until the box was full, which cut the
+// first line of a centred text by up to half a line; a text taller than its box starts at
+// the top whatever its alignment, and a text that fits keeps its alignment.
+TEST(PainterTest, AWrappedTextTallerThanItsBoxStartsAtTheTop)
+{
+    const auto Render = [](const QString &Text, int Height, TVerticalAlignment Alignment) {
+        return Draw(80, 120, 1.0, [&](TKestPainter &P) {
+            P.SetTextColor(0xFF000000);
+            P.DrawText(TRect(0, 10, 80, 10 + Height), Text, true, {}, taLeftJustify, Alignment, TTextTrimming::None);
+        });
+    };
+    const QString Long = QStringLiteral("many words in a text that needs five or six lines in a box this narrow");
+    const int Line = int(QFontMetricsF(QFont()).height());
+    for (const TVerticalAlignment Alignment : {taVerticalCenter, taAlignBottom})
+        for (int Height = Line + 1; Height < 4 * Line; Height += 3) {
+            const QImage Drawn = Render(Long, Height, Alignment);
+            ASSERT_EQ(Drawn, Render(Long, Height, taAlignTop)) << int(Alignment) << " " << Height;
+        }
+    const QString Short = QStringLiteral("two lines of text");
+    EXPECT_NE(Render(Short, 100, taVerticalCenter), Render(Short, 100, taAlignTop));
+    EXPECT_NE(Render(Short, 100, taAlignBottom), Render(Short, 100, taVerticalCenter));
+}
+
 TEST(PainterTest, ConversionsUseTheCanvasScale)
 {
     TDrawing D(4, 4, 1.5);

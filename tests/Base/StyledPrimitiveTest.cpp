@@ -111,6 +111,9 @@ TEST(StyledPrimitiveTest, TriggersRepaintOnlyOnAChangeAndOnlyTheLeftButtonPresse
     EXPECT_TRUE(F.P->IsPainted()); // the same value asked for no repaint
 
     TKestGraphicControl &Host = *F.Host.Control;
+    // The mouse is over the primitive before the presses, so only a press may repaint.
+    Host.MouseMove({}, 20, 20);
+    F.Render();
     Host.MouseDown(TMouseButton::mbRight, {}, 20, 20);
     Host.MouseUp(TMouseButton::mbRight, {}, 20, 20);
     EXPECT_FALSE(C->IsPressed());

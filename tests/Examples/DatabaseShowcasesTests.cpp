@@ -107,8 +107,8 @@ TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
     TSqliteTable &Table = Form.GetDatabase()->GetTable();
     const int PhotoField = Table.FieldByName(QStringLiteral("Photo"))->Index();
     const int InfoField = Table.FieldByName(QStringLiteral("Info"))->Index();
-    // The photo is scaled to the column's width less the cell's padding.
-    const int PhotoWidth = int(ColumnNamed(View, "Photo").GetWidth()) - 10;
+    // The row is as tall as the photo scaled to the whole width of its cell.
+    const int PhotoWidth = int(ColumnNamed(View, "Photo").GetWidth());
     const auto PhotoOf = [&](const PKestGridRow GridRow) {
         const Variant Value = Table.GetFieldValue(GridRow->GetModelRowIndex() + 1, PhotoField);
         return Value.IsEmptyOrNull() ? QImage() : QImage::fromData(Value.ToBytes());
@@ -135,7 +135,8 @@ TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
     EXPECT_GT(*PhotoHeights.begin(), Plain);
     EXPECT_GE(PhotoHeights.size(), size_t(5));
 
-    // The first row on screen with a photo: the picture spans its scaled width.
+    // The first row on screen with a photo: the picture is drawn at the width it was measured
+    // for, up to the cell's right edge.
     const QImage Image = Form.grab().toImage();
     for (int Row = 0; Row < 10; ++Row) {
         const PKestGridRow GridRow = Controller.GetGridRow(Row);
@@ -235,30 +236,40 @@ TEST_F(DatabaseShowcase, FixedColumnsStayAtTheirEdgesWhileScrollingHorizontally)
     EXPECT_GT(History, HeaderLeft("Aircraft"));
 }
 
+// The first click into an inactive window comes with no move before it: the mouse-over
+// button at the cell's right edge opens for that press and takes it. Then a click on the
+// text button, reached by moves as usual.
 TEST_F(DatabaseShowcase, ACellButtonClickNamesRowColumnAndButtonInThatOrder)
 {
     FrozenColsShowcase::TMainForm Form;
     ShowAndPaint(Form);
     TKestGridTableView &View = *Form.GetView();
     TKestGridTableColumn &Airline = ColumnNamed(View, "Airline");
-    // The text button of the first data row below the first group row.
+    // The buttons of the first data row below the first group row.
     const int Row = FrozenColsShowcase::TMainForm::PinnedRowCount + 1;
     auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(
         View.GetRowsLayout()->GetCellGraphic(View.GetRow(Row), Airline.GetIndex()));
     ASSERT_NE(Cell, nullptr);
     ASSERT_EQ(Cell->Buttons().size(), 2u);
-    // Over the cell the mouse-over button opens beside the text button, which moves left.
+    ASSERT_FALSE(Cell->Buttons()[1]->IsActivate());
     TKestDataGrid &Grid = *Form.GetGrid();
+    const auto Click = [&](const TPoint &At) {
+        Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+        Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
+    };
+    TShownMessages Shown;
+    Click(Cell->MapToSite(TPoint(Cell->GetWidth() - 4, Cell->GetHeight() / 2)));
+
+    // Over the cell the mouse-over button opens beside the text button, which moves left.
     const TPoint InCell = Cell->MapToSite(TPoint(4, 4));
     Grid.MouseMove({}, float(InCell.X), float(InCell.Y));
     const TKestGridTableCellButtonGraphic &Button = *Cell->Buttons()[0];
     const TPoint At = Button.MapToSite(TPoint(Button.GetWidth() / 2, Button.GetHeight() / 2));
-    TShownMessages Shown;
     Grid.MouseMove({}, float(At.X), float(At.Y));
-    Grid.MouseDown(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
-    Grid.MouseUp(TMouseButton::mbLeft, {}, float(At.X), float(At.Y));
-    ASSERT_EQ(Shown.Texts.size(), 1);
-    EXPECT_EQ(Shown.Texts[0], QStringLiteral("Row is :%1, Column is: %2, Button is: 0").arg(Row).arg(Airline.GetIndex()));
+    Click(At);
+    const QString Message = QStringLiteral("Row is :%1, Column is: %2, Button is: %3");
+    EXPECT_EQ(Shown.Texts, (QStringList{Message.arg(Row).arg(Airline.GetIndex()).arg(1),
+                                        Message.arg(Row).arg(Airline.GetIndex()).arg(0)}));
 }
 
 // A user types into a cell and leaves the row: the value is in the file for any other

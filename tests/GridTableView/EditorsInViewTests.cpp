@@ -284,9 +284,10 @@ TEST(EditorsAutoHeight, PicturesAndMemosSetTheRowHeights)
     };
     TKestGridEditorRepositoryAbstract *Pictures = Grid.Column(0).GetEditorRepository();
     TKestGridEditorRepositoryAbstract *Memos = Grid.Column(1).GetEditorRepository();
-    const int PictureHint = Pictures->HeightHint(200, Variant(EncodedPicture(100, 50)));
-    const int MemoHint = Memos->HeightHint(110, Variant(Memo));
-    EXPECT_EQ(PictureHint, 100);
+    // Measured at the cells' whole widths, the ones they paint in.
+    const int PictureHint = Pictures->HeightHint(210, Variant(EncodedPicture(100, 50)));
+    const int MemoHint = Memos->HeightHint(120, Variant(Memo));
+    EXPECT_EQ(PictureHint, 105);
     EXPECT_GT(MemoHint, Layout.DefaultDataRowHeight());
     EXPECT_EQ(Height(2), Layout.DefaultDataRowHeight());
     EXPECT_EQ(Height(0) - Height(2), PictureHint - Grid.View().GetCellHeight(&Grid.Column(0)));

@@ -162,7 +162,6 @@ void TKestGridTableView::ResetRowHeights()
 
 void TKestGridTableView::MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights)
 {
-    const int Indent = GetGroupIndentWidth(GridRow);
     for (TKestGridColumnBase *Column : ShownColumns()) {
         auto *TableColumn = dynamic_cast<TKestGridTableColumn *>(Column);
         TKestGridModelDataBinding *Binding = TableColumn ? TableColumn->GetDataBinding() : nullptr;
@@ -170,12 +169,27 @@ void TKestGridTableView::MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights
         Variant Value;
         if (!Binding || !Repository || !Binding->GetValue(GridRow->GetModelRowIndex(), Binding->GetDisplayRole(), Value))
             continue;
-        // Only the column that carries the group indent loses it.
-        const int Width = std::max(1, int(TableColumn->GetWidth()) - (HasGroupIndent(Column) ? Indent : 0) - 10);
-        const int Hint = std::max(Repository->HeightHint(Width, Value), GetCellHeight(Column));
+        const int Hint = std::max(Repository->HeightHint(CellContentWidth(*TableColumn, GridRow), Value),
+                                  GetCellHeight(Column));
         int &Entry = Heights[TableColumn->GetLayouterRow()];
         Entry = std::max(Entry, Hint);
     }
+}
+
+int TKestGridTableView::CellContentWidth(const TKestGridTableColumn &Column, PKestGridRow GridRow) const
+{
+    const TKestGridTableColumnGraphic *Header = Column.HeaderCell();
+    int Width = Header ? Header->GetWidth() : int(Column.GetWidth());
+    // Only the column that carries the group indent loses it.
+    if (HasGroupIndent(&Column))
+        Width -= GetGroupIndentWidth(GridRow);
+    // Buttons shown only on hover or focus leave the measure alone, so the row keeps its height.
+    for (int Index = 0; Index < Column.GetButtonCount(); ++Index) {
+        const TKestGridCellButtonInfo &Button = Column.GetButton(Index);
+        if (Button.Policy == FixedPolicy || Button.Policy == FluentFixedPolicy)
+            Width -= Button.GetButtonWidth();
+    }
+    return std::max(1, Width);
 }
 
 void TKestGridTableView::GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const

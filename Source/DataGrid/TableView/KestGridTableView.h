@@ -270,6 +270,9 @@ public:
     void CalculateRowPositions();
     bool GetAutoHeightRowCount(int &Count) const;
     void MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights);
+    // The width a cell of Column in GridRow gives its editor to paint in: the cell less the
+    // group indent and the buttons that always show.
+    int CellContentWidth(const TKestGridTableColumn &Column, PKestGridRow GridRow) const;
     void GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const;
     bool DrawsHorizontalLines() const;
     // Walks from StartIndex a rows panel height up or down; -1 for an index outside the rows.
