@@ -138,6 +138,7 @@ void TDataSet::RecordsFetched()
         KEST_ASSERT(C.Count() == Count);
     if (Count == FRecordCount)
         return;
+    const int First = FRecordCount;
     FRecordCount = Count;
     if (FCurrent < 0 && FState == dsBrowse) { // the dataset was empty
         FCurrent = 0;
@@ -145,7 +146,7 @@ void TDataSet::RecordsFetched()
         FEof = false;
     }
     SyncLinkWindows(false);
-    DataEvent(deDataSetChange, 0);
+    DataEvent(deRecordsFetched, First);
 }
 
 void TDataSet::ClearRecords()

@@ -7,7 +7,7 @@
 // Records live in memory as compact columns (TVariantColumn); a subclass fills them
 // (InternalOpen) and stores changes (InternalPost, InternalDelete). A subclass may open
 // with only the first records (SetMoreToFetch): the rest is then fetched in slices
-// while the event loop is idle, one deDataSetChange per slice, and at once wherever it
+// while the event loop is idle, one deRecordsFetched per slice, and at once wherever it
 // is needed (Last, a move past the fetched end, any change, FetchAll), so no edit ever
 // meets a half-fetched dataset; Close drops what was not fetched. Any record's value
 // can be read without moving the current record (GetFieldValue), so a grid can read,
@@ -29,7 +29,7 @@
 //   Post              deUpdateRecord, deCheckBrowseMode, [store], deUpdateState, deDataSetChange
 //   Cancel            deCheckBrowseMode, deUpdateState, deDataSetChange
 //   Delete            deCheckBrowseMode, [store], deUpdateState (when editing), deDataSetChange
-//   records fetched   deDataSetChange (once per slice, only when records arrived)
+//   records fetched   deRecordsFetched (once per slice, only when records arrived)
 // A failed store throws and leaves the records, the state and the edit buffer as they
 // were. Between DisableControls and the matching EnableControls nothing is delivered;
 // the outermost EnableControls then raises deUpdateState when the state differs and,
@@ -63,6 +63,7 @@ enum TDataEvent : uint8_t {
     deUpdateState,
     deCheckBrowseMode,
     deFocusControl,
+    deRecordsFetched, // Info: the 0-based index of the first record that arrived
 };
 
 class TDataSet

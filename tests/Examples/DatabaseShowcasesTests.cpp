@@ -416,10 +416,14 @@ TEST_F(DatabaseShowcase, ALargeTableGrowsUnderTheFocusedRowAndEndReachesItsLastR
     ASSERT_LT(Table.RecordCount(), 1000) << "the table opens with its first records";
     ASSERT_TRUE(View.SetFocusedRowIndex(100, {}, {}));
     ShowAndPaint(Form);
+    // A user who opened the filter panel while the records arrive keeps it.
+    View.ShowFilterPanel();
+    ASSERT_FALSE(Table.AllFetched());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Table.AllFetched(); }, 10000));
     QTest::qWait(50); // the grid takes the last records in
     EXPECT_EQ(View.GetModelController()->GetGridRowCount(), 1000);
     EXPECT_EQ(View.GetFocusedRowIndex(), 100);
+    EXPECT_TRUE(View.GetFilter()->IsActive());
 
     TSampleDatabaseFolder Again;
     WriteLarge(Again.Path());

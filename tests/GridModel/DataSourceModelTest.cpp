@@ -80,6 +80,9 @@ public:
         Model->OnRowInsert = [this](TKestModelAbstract *, const TModelIndex &, int Row) {
             Log.push_back(QString("insert %1").arg(Row));
         };
+        Model->OnRowsInsert = [this](TKestModelAbstract *, const TModelIndex &, int First, int Last) {
+            Log.push_back(QString("insert %1-%2").arg(First).arg(Last));
+        };
         Model->OnRowsRemove = [this](TKestModelAbstract *, const TModelIndex &, int First, int Last) {
             Log.push_back(QString("remove %1-%2").arg(First).arg(Last));
         };
@@ -572,7 +575,9 @@ TEST(DataSourceModelTest, UnnumberedDatasetsAreReachedThroughTheRecordWindow)
 
 } // namespace
 
-TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnce)
+// Fetched records come after the last one: the grid hears of them as rows appended, never
+// as a reset, which would close an open editor and the filter panel.
+TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnceAsAppendedRows)
 {
     TModelFixture<> F("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)"
@@ -584,7 +589,9 @@ TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnce)
     F.TakeLog();
     F.Model->FetchAll();
     EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 700);
-    EXPECT_EQ(F.TakeLog(), QStringList({"about", "reset"})) << "one announcement, delivered before returning";
+    EXPECT_EQ(F.TakeLog(), QStringList({QString("insert %1-699").arg(Opened)}))
+        << "one announcement, delivered before returning";
+    EXPECT_TRUE(F.Tester->Failures().empty());
     EXPECT_EQ(F.Value(699, 1), Variant("r700"));
     F.Model->FetchAll(); // nothing left: nothing announced
     EXPECT_TRUE(F.TakeLog().isEmpty());

@@ -188,6 +188,9 @@ using TKestModelDataChangeNotifyEvent = std::function<void(TKestModelAbstract *S
 // Row is the new row's number.
 using TKestModelInsertRowNotifyEvent =
     std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row)>;
+// StartRow and EndRow are the first and the last inserted row, inclusive.
+using TKestModelInsertRowsNotifyEvent =
+    std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow)>;
 // StartRow and EndRow are the first and the last removed row, inclusive.
 using TKestModelRemoveRowsNotifyEvent =
     std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow)>;
@@ -266,6 +269,9 @@ public:
     void LayoutChangedEvent();
     void DataChangedEvent(const TModelIndex &Index);
     void InsertRowEvent(const TModelIndex &Parent, int Row);
+    // Rows StartRow..EndRow arrived together; without an OnRowsInsert handler each is
+    // announced through OnRowInsert.
+    void InsertRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow);
     void RemoveRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow);
 
     TKestModelNotifyEvent OnReset;
@@ -273,6 +279,7 @@ public:
     TKestModelNotifyEvent OnLayoutChange;
     TKestModelDataChangeNotifyEvent OnDataChange;
     TKestModelInsertRowNotifyEvent OnRowInsert;
+    TKestModelInsertRowsNotifyEvent OnRowsInsert;
     TKestModelRemoveRowsNotifyEvent OnRowsRemove;
 
 protected:
