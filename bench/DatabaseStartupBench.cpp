@@ -157,7 +157,7 @@ void BM_RowHeightScrollToEnd(benchmark::State &State)
     ShowFocused(Form, *Form.GetGrid());
     QWidget &Grid = *Form.GetGrid();
     TKestGridTableView &View = *Form.GetView();
-    const int Last = View.GetModelController()->GetGridRowCount() - 1;
+    const int Last = LargeRowCount - 1; // the table may still be fetching its records
     QImage Frame(Grid.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : State) {
         State.PauseTiming();

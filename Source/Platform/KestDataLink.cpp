@@ -179,6 +179,10 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info)
         FPendingScroll = 0;
         DataSetChanged();
         break;
+    case deRecordsFetched:
+        FPendingScroll = 0;
+        RecordsFetched(int(Info));
+        break;
     case deDataSetScroll: {
         const int Distance = FPendingScroll;
         FPendingScroll = 0;

@@ -15,13 +15,14 @@
 //   deFieldChange      RecordChanged(the field)
 //   deRecordChange     RecordChanged(nullptr)
 //   deDataSetChange    DataSetChanged
+//   deRecordsFetched   RecordsFetched(index of the first record that arrived)
 //   deDataSetScroll    DataSetScrolled(window distance)
 //   deLayoutChange     LayoutChanged
 //   deUpdateRecord     UpdateData
 //   deCheckBrowseMode  CheckBrowseMode
 //   deFocusControl     FocusControl
-// Only deUpdateState reaches an inactive link. By default DataSetScrolled and
-// LayoutChanged call DataSetChanged, which calls RecordChanged(nullptr); the others do
+// Only deUpdateState reaches an inactive link. By default DataSetScrolled,
+// LayoutChanged and RecordsFetched call DataSetChanged, which calls RecordChanged(nullptr); the others do
 // nothing.
 
 #include "KestDataSet.h"
@@ -96,6 +97,7 @@ protected:
     virtual void FocusControl(TField **Field) {}
     virtual void LayoutChanged();
     virtual void RecordChanged(TField *Field) {}
+    virtual void RecordsFetched(int First) { DataSetChanged(); }
     virtual void UpdateData() {}
 
 private:

@@ -3,7 +3,20 @@
 #include "KestAssert.h"
 #include "KestDataLink.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+// Records fetched per call of InternalFetch, and the time one idle slice may take
+// before its records are announced and the event loop runs again.
+constexpr int FetchSliceRecords = 256;
+constexpr int64_t IdleSliceMilliseconds = 1;
+
+} // namespace
 
 TDataSet::~TDataSet()
 {
@@ -24,6 +37,7 @@ void TDataSet::Open()
     try {
         InternalOpen();
     } catch (...) {
+        FMoreToFetch = false;
         ClearRecords();
         throw;
     }
@@ -37,6 +51,13 @@ void TDataSet::Open()
     FBof = true;
     FEof = FRecordCount == 0;
     SetState(dsBrowse);
+    if (FMoreToFetch) {
+        if (!FFetchTimer) {
+            FFetchTimer = std::make_unique<QTimer>();
+            QObject::connect(FFetchTimer.get(), &QTimer::timeout, [this] { FetchWhileIdle(); });
+        }
+        FFetchTimer->start(0);
+    }
 }
 
 void TDataSet::Close()
@@ -46,8 +67,86 @@ void TDataSet::Close()
     if (IsEditingState(FState))
         Cancel();
     SetState(dsInactive);
+    StopFetching();
     InternalClose();
     ClearRecords();
+}
+
+void TDataSet::StopFetching()
+{
+    FMoreToFetch = false;
+    if (FFetchTimer)
+        FFetchTimer->stop(); // kept: Close may run inside its own timeout
+}
+
+// ---------------------------------------------------------------------------------------
+// Fetching the records that remain
+
+bool TDataSet::InternalFetch(int)
+{
+    return false;
+}
+
+void TDataSet::FetchAll()
+{
+    FetchTo(INT64_MAX);
+}
+
+void TDataSet::FetchTo(int64_t Index)
+{
+    if (FMoreToFetch && Index >= FRecordCount)
+        FetchRecords(Index - FRecordCount + 1, -1);
+}
+
+void TDataSet::FetchWhileIdle()
+{
+    // The timer's handler must not throw into the event loop: a failed fetch stops the
+    // background fetch, and the next fetch on demand retries and reports it.
+    try {
+        FetchRecords(INT64_MAX, IdleSliceMilliseconds);
+    } catch (const std::exception &Error) {
+        qWarning("Fetching records stopped: %s", Error.what());
+        FFetchTimer->stop();
+    }
+}
+
+void TDataSet::FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds)
+{
+    KEST_ASSERT(!FColumns.empty());
+    QElapsedTimer Clock;
+    Clock.start();
+    const int Before = FRecordCount;
+    const auto Fetched = [&] { return int64_t(FColumns.front().Count()) - Before; };
+    try {
+        do
+            FMoreToFetch = InternalFetch(int(std::min<int64_t>(MaxRecords - Fetched(), FetchSliceRecords)));
+        while (FMoreToFetch && Fetched() < MaxRecords
+               && (BudgetMilliseconds < 0 || Clock.elapsed() < BudgetMilliseconds));
+    } catch (...) {
+        RecordsFetched();
+        throw;
+    }
+    RecordsFetched();
+}
+
+void TDataSet::RecordsFetched()
+{
+    if (!FMoreToFetch && FFetchTimer)
+        FFetchTimer->stop();
+    const int Count = FColumns.front().Count();
+    for (const TVariantColumn &C : FColumns)
+        KEST_ASSERT(C.Count() == Count);
+    if (Count == FRecordCount)
+        return;
+    const int First = FRecordCount;
+    FRecordCount = Count;
+    if (FCurrent < 0 && FState == dsBrowse) { // the dataset was empty
+        FCurrent = 0;
+        FBof = true;
+        FEof = false;
+    }
+    SyncLinkWindows(false);
+    DataEvent(deRecordsFetched, First);
 }
 
 void TDataSet::ClearRecords()
@@ -163,6 +262,7 @@ void TDataSet::SetRecNo(int RecNo)
 {
     CheckActive();
     CheckBrowseMode();
+    FetchTo(int64_t(RecNo) - 1);
     if (FRecordCount == 0)
         return;
     MoveCursorBy(std::clamp(RecNo, 1, FRecordCount) - 1 - FCurrent);
@@ -181,6 +281,7 @@ void TDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
+    FetchAll();
     MoveCursorTo(FRecordCount - 1);
     FEof = true;
     FBof = FRecordCount == 0;
@@ -195,6 +296,8 @@ int TDataSet::MoveBy(int Distance)
 
 int TDataSet::MoveCursorBy(int Distance)
 {
+    if (Distance > 0)
+        FetchTo(int64_t(FCurrent) + Distance);
     if (FRecordCount == 0) {
         FBof = FEof = true;
         return 0;
@@ -250,6 +353,7 @@ void TDataSet::Edit()
     CheckActive();
     if (FState == dsEdit || FState == dsInsert)
         return;
+    FetchAll();
     if (FRecordCount == 0)
         throw EDatabaseError("Cannot edit a record of an empty dataset");
     CheckCanModify();
@@ -267,6 +371,7 @@ void TDataSet::Append()
 {
     CheckActive();
     CheckBrowseMode();
+    FetchAll();
     CheckCanModify();
     FCurrent = FRecordCount - 1;
     BeginInsert(FRecordCount);
@@ -281,6 +386,7 @@ void TDataSet::Insert()
 {
     CheckActive();
     CheckBrowseMode();
+    FetchAll();
     CheckCanModify();
     BeginInsert(std::max(FCurrent, 0));
     FEof = FBof = FRecordCount == 0;
@@ -319,6 +425,7 @@ void TDataSet::Post()
         return;
     UpdateRecord();
     DataEvent(deCheckBrowseMode, 0);
+    FetchAll();
     CheckRequiredFields();
     const bool Inserting = FState == dsInsert;
     const int Index = Inserting ? FInsertIndex : FCurrent;
@@ -361,6 +468,7 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
+    FetchAll();
     if (FRecordCount == 0)
         throw EDatabaseError("Cannot perform this operation on an empty dataset");
     CheckCanModify();

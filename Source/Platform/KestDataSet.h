@@ -4,11 +4,14 @@
 // editing, and notifications to the data sources (and through them the data links)
 // attached to it.
 //
-// Records live in memory as compact columns (TVariantColumn), loaded wholly when the
-// dataset opens; a subclass fills them (InternalOpen) and stores changes
-// (InternalPost, InternalDelete). Any record's value can be read without moving the
-// current record (GetFieldValue), so a grid can read, sort and sum cells without
-// scrolling the dataset.
+// Records live in memory as compact columns (TVariantColumn); a subclass fills them
+// (InternalOpen) and stores changes (InternalPost, InternalDelete). A subclass may open
+// with only the first records (SetMoreToFetch): the rest is then fetched in slices
+// while the event loop is idle, one deRecordsFetched per slice, and at once wherever it
+// is needed (Last, a move past the fetched end, any change, FetchAll), so no edit ever
+// meets a half-fetched dataset; Close drops what was not fetched. Any record's value
+// can be read without moving the current record (GetFieldValue), so a grid can read,
+// sort and sum cells without scrolling the dataset.
 //
 // States: dsInactive (closed), dsBrowse, dsEdit (changing the current record),
 // dsInsert (a new record not yet stored), dsSetKey (kept for the editing test only).
@@ -26,6 +29,7 @@
 //   Post              deUpdateRecord, deCheckBrowseMode, [store], deUpdateState, deDataSetChange
 //   Cancel            deCheckBrowseMode, deUpdateState, deDataSetChange
 //   Delete            deCheckBrowseMode, [store], deUpdateState (when editing), deDataSetChange
+//   records fetched   deRecordsFetched (once per slice, only when records arrived)
 // A failed store throws and leaves the records, the state and the edit buffer as they
 // were. Between DisableControls and the matching EnableControls nothing is delivered;
 // the outermost EnableControls then raises deUpdateState when the state differs and,
@@ -39,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
 class TDataSource;
 
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey };
@@ -58,6 +63,7 @@ enum TDataEvent : uint8_t {
     deUpdateState,
     deCheckBrowseMode,
     deFocusControl,
+    deRecordsFetched, // Info: the 0-based index of the first record that arrived
 };
 
 class TDataSet
@@ -84,7 +90,10 @@ public:
     TField *FieldByName(const QString &Name) const; // throws EDatabaseError when none
 
     // Records and the cursor. RecNo is 1-based: 0 on an empty dataset, -1 while inserting.
+    // RecordCount counts the records fetched so far.
     int RecordCount() const { return FRecordCount; }
+    bool AllFetched() const { return !FMoreToFetch; }
+    void FetchAll();
     bool IsEmpty() const { return FRecordCount == 0; }
     int RecNo() const;
     void SetRecNo(int RecNo); // clamped to 1 .. RecordCount
@@ -131,6 +140,11 @@ protected:
     virtual void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
                               const std::vector<bool> &Modified) = 0;
     virtual void InternalDelete(int RecordIndex) = 0;
+    // Appends at least one and at most MaxRecords further records to every column (when
+    // any remain); returns whether more remain. Called only after SetMoreToFetch.
+    virtual bool InternalFetch(int MaxRecords);
+    // Called by InternalOpen when it filled the columns with only the first records.
+    void SetMoreToFetch() { FMoreToFetch = true; }
 
     void SetFieldDefs(std::vector<TFieldDef> Defs);
     TVariantColumn &Column(int FieldIndex) { return FColumns[size_t(FieldIndex)]; }
@@ -153,6 +167,14 @@ private:
     void ClearRecords();
     void MoveCursorTo(int Index);
     int MoveCursorBy(int Distance); // MoveBy without CheckBrowseMode
+    // Fetches until record Index (0-based) is there or none remain.
+    void FetchTo(int64_t Index);
+    // Fetches up to MaxRecords, stopping early after BudgetMilliseconds (-1: no limit),
+    // then announces what arrived.
+    void FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds);
+    void FetchWhileIdle();
+    void RecordsFetched();
+    void StopFetching();
     // Keeps each link's window of records around the cursor; Scrolled adds the window
     // movement to what the links report with the next scroll notification.
     void SyncLinkWindows(bool Scrolled);
@@ -178,6 +200,9 @@ private:
     int FDisableCount = 0;
     TDataSetState FDisableState = dsInactive;
     TDataEvent FEnableEvent = deDataSetChange;
+
+    bool FMoreToFetch = false;
+    std::unique_ptr<QTimer> FFetchTimer; // runs while records remain to be fetched
 
     std::vector<TDataSource *> FDataSources; // not owned
 };

@@ -10,11 +10,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
 const QString MemoryDatabase = QStringLiteral(":memory:");
+
+// About a screenful of rows many times over: what a table shows when it opens.
+constexpr int FirstFetchRecords = 256;
 
 bool IsValidDateNumber(double Days)
 {
@@ -157,6 +161,8 @@ struct TSqliteTable::TColumnInfo
     int PrimaryKey = 0; // position in the primary key, 0 when not part of it
     bool Generated = false;
 };
+
+TSqliteTable::TSqliteTable() = default;
 
 TSqliteTable::~TSqliteTable()
 {
@@ -349,22 +355,72 @@ void TSqliteTable::OpenTable()
 
 void TSqliteTable::LoadRows()
 {
-    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
-                                     + OrderByClause());
-    const int Count = int(FColumnNames.size());
+    const QString Order = OrderByClause();
+    const QString Select = QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable;
     const int Expected = ExpectedRowCount();
     FRowIds.reserve(size_t(Expected));
-    for (int I = 0; I < Count; ++I)
+    for (int I = 0; I < int(FColumnNames.size()); ++I) {
         Column(I).Reserve(Expected);
+        Column(I).BeginLoad();
+    }
+    if (Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
+        // In another order the rest cannot be told by the last row id: read it all now.
+        TSqliteStatement Query(Db(), Select + Order);
+        AppendRows(Query, INT_MAX);
+        FinishLoad();
+        return;
+    }
+    // By row id the table opens with its first records; each later fetch continues
+    // after the last row id read, so rows another connection adds meanwhile come once.
+    TSqliteStatement First(Db(), Select + Order + QStringLiteral(" LIMIT ?1"));
+    First.BindInt64(1, FirstFetchRecords);
+    if (!AppendRows(First, FirstFetchRecords)) {
+        FinishLoad();
+        return;
+    }
+    FFetchQuery = std::make_unique<TSqliteStatement>(
+        Db(), Select + QStringLiteral(" WHERE %1 > ?1").arg(FRowIdName) + Order + QStringLiteral(" LIMIT ?2"));
+    SetMoreToFetch();
+}
+
+bool TSqliteTable::InternalFetch(int MaxRecords)
+{
+    KEST_ASSERT(FFetchQuery && !FRowIds.empty() && MaxRecords > 0);
+    bool More;
+    try {
+        FFetchQuery->BindInt64(1, FRowIds.back());
+        FFetchQuery->BindInt64(2, MaxRecords);
+        More = AppendRows(*FFetchQuery, MaxRecords);
+    } catch (...) {
+        FFetchQuery->Reset();
+        throw;
+    }
+    FFetchQuery->Reset(); // ends the read, so the file is not held between fetches
+    if (!More)
+        FinishLoad();
+    return More;
+}
+
+void TSqliteTable::FinishLoad()
+{
+    FFetchQuery.reset();
+    for (int I = 0; I < int(FColumnNames.size()); ++I)
+        Column(I).EndLoad();
+}
+
+bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
+{
+    const int Count = int(FColumnNames.size());
     // Fields whose type changes how numbers read (dates, Booleans, currency).
     std::vector<bool> Special(static_cast<size_t>(Count));
     for (int I = 0; I < Count; ++I) {
         const TFieldType Type = FieldDefs()[size_t(I)].DataType;
         Special[size_t(I)] = IsDateType(Type) || Type == ftBoolean || Type == ftCurrency;
-        Column(I).BeginLoad();
     }
     // The common cells skip the Variant: this loop runs once per cell of the table.
-    while (Query.Step()) {
+    int Rows = 0;
+    while (Rows < MaxRecords && Query.Step()) {
+        ++Rows;
         FRowIds.push_back(Query.ColumnInt64(0));
         for (int I = 0; I < Count; ++I) {
             TVariantColumn &Target = Column(I);
@@ -384,15 +440,17 @@ void TSqliteTable::LoadRows()
                 Target.AppendText(Text, Size);
         }
     }
-    for (int I = 0; I < Count; ++I)
-        Column(I).EndLoad();
+    return Rows == MaxRecords;
 }
 
 int TSqliteTable::ExpectedRowCount() const
 {
     // The span of row ids costs two look-ups where counting would read the whole table;
-    // it overstates the count only by the rows deleted since.
-    TSqliteStatement Query(Db(), QStringLiteral("SELECT max(%1) - min(%1) + 1 FROM %2").arg(FRowIdName, FQuotedTable));
+    // it overstates the count only by the rows deleted since. Each of min and max needs a
+    // query of its own: SQLite answers a lone min or max from the b-tree's end, but
+    // scans the table for an expression of both.
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT (SELECT max(%1) FROM %2) - (SELECT min(%1) FROM %2) + 1")
+                                     .arg(FRowIdName, FQuotedTable));
     if (!Query.Step() || Query.ColumnIsNull(0))
         return 0;
     return int(std::clamp<int64_t>(Query.ColumnInt64(0), 0, 1 << 24));
@@ -400,6 +458,7 @@ int TSqliteTable::ExpectedRowCount() const
 
 void TSqliteTable::InternalClose()
 {
+    FFetchQuery.reset();
     FRowIds = {};
     FColumnNames.clear();
     FQuotedTable.clear();

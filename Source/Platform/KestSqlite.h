@@ -4,9 +4,11 @@
 // (TSqliteTable).
 //
 // Opening never creates a database: a missing file is an error naming the path.
-// A table loads wholly into memory when it opens (compact columns, see TDataSet), in
-// the order of IndexFieldNames and then of the row id, so moving, reading and sorting
-// never go back to the file. Post and Delete each run in their own savepoint, which
+// A table is read into memory (compact columns, see TDataSet) in the order of
+// IndexFieldNames and then of the row id, so moving, reading and sorting never go back
+// to the file. In row id order (no IndexFieldNames) it opens with its first 256 records
+// and fetches the rest by row id after the last one read (see TDataSet); in any other
+// order it is read wholly when it opens. Post and Delete each run in their own savepoint, which
 // is the connection's whole transaction: a refused change (a failed commit included,
 // as when another connection reads) rolls it back, throws EDatabaseError with
 // SQLite's message and leaves the file and the record in memory as they were. While
@@ -43,10 +45,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct sqlite3;
+class TSqliteStatement;
 class TSqliteTable;
 
 class TSqliteConnection
@@ -81,7 +85,7 @@ private:
 class TSqliteTable : public TDataSet
 {
 public:
-    TSqliteTable() = default;
+    TSqliteTable();
     ~TSqliteTable() override;
 
     TSqliteConnection *Connection() const { return FConnection; } // not owned
@@ -101,6 +105,7 @@ protected:
     void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
                       const std::vector<bool> &Modified) override;
     void InternalDelete(int RecordIndex) override;
+    bool InternalFetch(int MaxRecords) override;
 
 private:
     friend class TSqliteConnection;
@@ -115,8 +120,11 @@ private:
     QString OrderByClause() const;
     QString SelectList() const;
     void LoadRows();
+    // Appends up to MaxRecords rows of Query; returns whether it read that many.
+    bool AppendRows(TSqliteStatement &Query, int MaxRecords);
+    void FinishLoad();
     int ExpectedRowCount() const;
-    Variant ReadCell(class TSqliteStatement &Statement, int Column, int FieldIndex) const;
+    Variant ReadCell(TSqliteStatement &Statement, int Column, int FieldIndex) const;
     // A text that the field's type reads as a date-time or Boolean; nullopt for any other.
     std::optional<Variant> TextAsFieldKind(const char *Utf8, qsizetype Size, int FieldIndex) const;
     Variant ToStorage(const Variant &Value, int FieldIndex) const;
@@ -137,4 +145,5 @@ private:
     QString FRowIdName;
     std::vector<QString> FColumnNames; // the table's spelling
     std::vector<int64_t> FRowIds;      // per record, in record order
+    std::unique_ptr<TSqliteStatement> FFetchQuery; // the rows after a row id, while some remain
 };

@@ -402,3 +402,35 @@ TEST(DatabaseShowcaseErrors, AMissingOrUnreadableDatabaseNamesThePathAndTheBuild
         }
     }
 }
+
+TEST_F(DatabaseShowcase, ALargeTableGrowsUnderTheFocusedRowAndEndReachesItsLastRecord)
+{
+    const auto WriteLarge = [](const QString &Path) {
+        QFile::remove(Path);
+        WriteSampleDatabase(Path, 1000);
+    };
+    WriteLarge(Database.Path());
+    RowHeightShowcase::TMainForm Form;
+    TKestGridTableView &View = *Form.GetView();
+    TSqliteTable &Table = Form.GetDatabase()->GetTable();
+    ASSERT_LT(Table.RecordCount(), 1000) << "the table opens with its first records";
+    ASSERT_TRUE(View.SetFocusedRowIndex(100, {}, {}));
+    ShowAndPaint(Form);
+    // A user who opened the filter panel while the records arrive keeps it.
+    View.ShowFilterPanel();
+    ASSERT_FALSE(Table.AllFetched());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table.AllFetched(); }, 10000));
+    QTest::qWait(50); // the grid takes the last records in
+    EXPECT_EQ(View.GetModelController()->GetGridRowCount(), 1000);
+    EXPECT_EQ(View.GetFocusedRowIndex(), 100);
+    EXPECT_TRUE(View.GetFilter()->IsActive());
+
+    TSampleDatabaseFolder Again;
+    WriteLarge(Again.Path());
+    RowHeightShowcase::TMainForm Fresh; // not shown: no event loop runs the fetch
+    ASSERT_FALSE(Fresh.GetDatabase()->GetTable().AllFetched());
+    uint16_t Key = KestKeys::vkEnd;
+    char16_t Char = 0;
+    Fresh.GetView()->ViewKeyDown(Key, Char, {});
+    EXPECT_EQ(Fresh.GetView()->GetFocusedRowIndex(), 999) << "End waits for the records still to come";
+}

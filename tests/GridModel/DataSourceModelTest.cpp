@@ -80,6 +80,9 @@ public:
         Model->OnRowInsert = [this](TKestModelAbstract *, const TModelIndex &, int Row) {
             Log.push_back(QString("insert %1").arg(Row));
         };
+        Model->OnRowsInsert = [this](TKestModelAbstract *, const TModelIndex &, int First, int Last) {
+            Log.push_back(QString("insert %1-%2").arg(First).arg(Last));
+        };
         Model->OnRowsRemove = [this](TKestModelAbstract *, const TModelIndex &, int First, int Last) {
             Log.push_back(QString("remove %1-%2").arg(First).arg(Last));
         };
@@ -550,6 +553,7 @@ TEST(DataSourceModelTest, UnnumberedDatasetsAreReachedThroughTheRecordWindow)
         " INSERT INTO big SELECT i, 'r' || i FROM n;",
         "big");
     F.Table.Open();
+    F.Table.FetchAll(); // more records than the table opens with
     F.TakeLog();
     // Rows far apart, beyond the 200-record window, in both directions.
     for (int Row : {420, 3, 260, 199, 200, 0, 449})
@@ -570,3 +574,25 @@ TEST(DataSourceModelTest, UnnumberedDatasetsAreReachedThroughTheRecordWindow)
 }
 
 } // namespace
+
+// Fetched records come after the last one: the grid hears of them as rows appended, never
+// as a reset, which would close an open editor and the filter panel.
+TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnceAsAppendedRows)
+{
+    TModelFixture<> F("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)"
+                      " INSERT INTO big SELECT i, 'r' || i FROM n;",
+                      "big");
+    F.Table.Open();
+    const int Opened = F.Model->GetRowCount(TModelIndex::Null());
+    ASSERT_LT(Opened, 700) << "the table opens with its first records";
+    F.TakeLog();
+    F.Model->FetchAll();
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 700);
+    EXPECT_EQ(F.TakeLog(), QStringList({QString("insert %1-699").arg(Opened)}))
+        << "one announcement, delivered before returning";
+    EXPECT_TRUE(F.Tester->Failures().empty());
+    EXPECT_EQ(F.Value(699, 1), Variant("r700"));
+    F.Model->FetchAll(); // nothing left: nothing announced
+    EXPECT_TRUE(F.TakeLog().isEmpty());
+}

@@ -40,6 +40,7 @@ public:
         FModel->OnLayoutChange = FPrevious.OnLayoutChange;
         FModel->OnDataChange = FPrevious.OnDataChange;
         FModel->OnRowInsert = FPrevious.OnRowInsert;
+        FModel->OnRowsInsert = FPrevious.OnRowsInsert;
         FModel->OnRowsRemove = FPrevious.OnRowsRemove;
     }
     TModelTester(const TModelTester &) = delete;
@@ -76,6 +77,7 @@ private:
         FPrevious.OnLayoutChange = FModel->OnLayoutChange;
         FPrevious.OnDataChange = FModel->OnDataChange;
         FPrevious.OnRowInsert = FModel->OnRowInsert;
+        FPrevious.OnRowsInsert = FModel->OnRowsInsert;
         FPrevious.OnRowsRemove = FModel->OnRowsRemove;
         FModel->OnAboutToBeReset = [this](TKestModelAbstract *Sender) {
             CheckSender(Sender);
@@ -111,6 +113,16 @@ private:
             Expect(Row >= 0 && Row <= FRowCount, "inserted row " + std::to_string(Row) + " outside 0.." + std::to_string(FRowCount));
             ++FRowCount;
             Pass(FPrevious.OnRowInsert, Sender, Parent, Row);
+        };
+        FModel->OnRowsInsert = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int First, int Last) {
+            CheckSender(Sender);
+            OutsideReset("rows insert");
+            Expect(Parent == TModelIndex::Null(), "insert under a parent");
+            Expect(First >= 0 && First <= Last && First <= FRowCount, "inserted rows " + std::to_string(First) + ".."
+                                                                          + std::to_string(Last) + " outside 0.."
+                                                                          + std::to_string(FRowCount));
+            FRowCount += Last - First + 1;
+            Pass(FPrevious.OnRowsInsert, Sender, Parent, First, Last);
         };
         FModel->OnRowsRemove = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int First, int Last) {
             CheckSender(Sender);
@@ -158,6 +170,7 @@ private:
         TKestModelNotifyEvent OnAboutToBeReset, OnReset, OnLayoutChange;
         TKestModelDataChangeNotifyEvent OnDataChange;
         TKestModelInsertRowNotifyEvent OnRowInsert;
+        TKestModelInsertRowsNotifyEvent OnRowsInsert;
         TKestModelRemoveRowsNotifyEvent OnRowsRemove;
     };
 

@@ -1,3 +1,4 @@
+#include "KestDataLink.h"
 #include "KestSqlite.h"
 #include "KestSqliteStatement.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -493,4 +495,166 @@ TEST_F(SqliteTest, IndexFieldNamesOrderTheRecords)
     Table.SetIndexFieldNames(QStringLiteral("name;nosuch"));
     EXPECT_EQ(DatabaseErrorOf([&] { Table.Open(); }), QStringLiteral("Index field 'nosuch' not found in table 'data'"));
     EXPECT_FALSE(Table.Active());
+}
+
+namespace {
+
+// 1000 records: more than a table opens with, fetched in several slices.
+const char *const Thousand = "CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                             " INSERT INTO data SELECT i, 'r' || i FROM n;";
+constexpr int OpenedWith = 256;
+
+// Counts the dataset changes announced to the links.
+class TChangeCountingLink : public TDataLink
+{
+public:
+    int Changes = 0;
+
+protected:
+    void DataSetChanged() override { ++Changes; }
+};
+
+QStringList Numbers(int First, int Last)
+{
+    QStringList Result;
+    for (int I = First; I <= Last; ++I)
+        Result << QString::number(I);
+    return Result;
+}
+
+} // namespace
+
+TEST_F(SqliteTest, LargeTablesOpenWithTheirFirstRecordsAndFetchTheRestWhenIdle)
+{
+    const TSqliteTestFile File(Thousand);
+    TDataSource Source;
+    Source.SetDataSet(&Table);
+    TChangeCountingLink Link;
+    Link.SetDataSource(&Source);
+    Open(File);
+    EXPECT_EQ(Table.RecordCount(), OpenedWith);
+    EXPECT_FALSE(Table.AllFetched());
+    EXPECT_EQ(Column(0), Numbers(1, OpenedWith));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table.AllFetched(); }, 5000));
+    EXPECT_EQ(Column(0), Numbers(1, 1000));
+    EXPECT_EQ(Table.GetFieldValue(1000, 1), Variant("r1000"));
+    EXPECT_EQ(Table.RecNo(), 1) << "the cursor stays where it was";
+    // One announcement per slice of records, not per record.
+    EXPECT_GE(Link.Changes, 1);
+    EXPECT_LE(Link.Changes, (1000 - OpenedWith + 255) / 256);
+
+    // In another order than the row id's the table is read wholly when it opens.
+    Open(File, QStringLiteral("data"), QStringLiteral("name"));
+    EXPECT_TRUE(Table.AllFetched());
+    EXPECT_EQ(Table.RecordCount(), 1000);
+}
+
+TEST_F(SqliteTest, WhatNeedsEveryRecordFetchesTheRestFirst)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Action;
+        int Records; // at least this many fetched afterwards, exactly this many once all are
+        int RecNo;   // afterwards
+        bool NeedsAll;
+        const char *Check; // a query on the file through another connection
+        QStringList Expected;
+    };
+    const std::vector<TCase> Cases = {
+        {"last", [this] { Table.Last(); }, 1000, 1000, true, "SELECT count(*) FROM data", {"integer:1000"}},
+        {"set record number", [this] { Table.SetRecNo(900); }, 900, 900, false, "SELECT count(*) FROM data",
+         {"integer:1000"}},
+        {"move past the fetched end", [this] { Table.MoveBy(600); }, 601, 601, false,
+         "SELECT count(*) FROM data", {"integer:1000"}},
+        {"edit and post",
+         [this] {
+             Table.SetRecNo(3);
+             Table.Edit();
+             Field("name")->SetValue("edited");
+             Table.Post();
+         },
+         1000, 3, true, "SELECT id FROM data WHERE name = 'edited'", {"integer:3"}},
+        {"append",
+         [this] {
+             Table.Append();
+             Field("name")->SetValue("appended");
+             Table.Post();
+         },
+         1001, 1001, true, "SELECT id, name FROM data WHERE id > 999", {"integer:1000|text:r1000", "integer:1001|text:appended"}},
+        {"insert",
+         [this] {
+             Table.Insert();
+             Field("name")->SetValue("inserted");
+             Table.Post();
+         },
+         1001, 1, true, "SELECT count(*), max(id) FROM data", {"integer:1001|integer:1001"}},
+        {"delete", [this] { Table.Delete(); }, 999, 1, true, "SELECT count(*), min(id) FROM data",
+         {"integer:999|integer:2"}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TSqliteTestFile Copy(Thousand);
+        Open(Copy);
+        ASSERT_FALSE(Table.AllFetched());
+        Case.Action();
+        EXPECT_EQ(Table.RecNo(), Case.RecNo);
+        EXPECT_EQ(Table.AllFetched(), Case.NeedsAll);
+        if (Case.NeedsAll)
+            EXPECT_EQ(Table.RecordCount(), Case.Records);
+        else // fetched only as far as needed
+            EXPECT_GE(Table.RecordCount(), Case.Records);
+        QTest::qWait(20); // whatever the idle fetch still brings must not repeat a record
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Table.AllFetched(); }, 5000));
+        QStringList Ids = Column(0);
+        Ids.removeDuplicates();
+        EXPECT_EQ(Ids.size(), Table.RecordCount());
+        EXPECT_EQ(Table.RecordCount(), Case.NeedsAll ? Case.Records : 1000);
+        EXPECT_EQ(Copy.Dump(Case.Check), Case.Expected);
+    }
+}
+
+TEST_F(SqliteTest, ClosingDuringTheFetchStopsIt)
+{
+    const TSqliteTestFile File(Thousand);
+    Open(File);
+    Table.Close();
+    QTest::qWait(20);
+    EXPECT_FALSE(Table.Active());
+    EXPECT_EQ(Table.RecordCount(), 0);
+
+    Table.Open();
+    EXPECT_EQ(Table.RecordCount(), OpenedWith);
+    Connection.Close(); // closes its tables
+    QTest::qWait(20);
+    EXPECT_FALSE(Table.Active());
+
+    {
+        TSqliteTable Gone;
+        Connection.Open();
+        Gone.SetConnection(&Connection);
+        Gone.SetTableName(QStringLiteral("data"));
+        Gone.Open();
+        EXPECT_FALSE(Gone.AllFetched());
+    }
+    QTest::qWait(20); // the destroyed table's fetch must not run
+    Open(File);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table.AllFetched(); }, 5000));
+    EXPECT_EQ(Column(0), Numbers(1, 1000));
+}
+
+TEST_F(SqliteTest, RowsAnotherConnectionChangesBetweenFetchesComeOnce)
+{
+    const TSqliteTestFile File(Thousand);
+    Open(File);
+    // The table holds no read open between fetches, so another connection can write.
+    File.Exec("DELETE FROM data WHERE id = 600; INSERT INTO data (name) VALUES ('late');"
+              "INSERT INTO data (id, name) VALUES (0, 'before the fetched ones')");
+    Table.FetchAll();
+    QStringList Expected = Numbers(1, 1001);
+    Expected.removeAll(QStringLiteral("600"));
+    EXPECT_EQ(Column(0), Expected);
+    EXPECT_EQ(Table.GetFieldValue(Table.RecordCount(), 1), Variant("late"));
 }

@@ -203,6 +203,18 @@ void TKestGridDataLink::DataSetChanged()
         SetSequencedRecNo(-1);
 }
 
+void TKestGridDataLink::RecordsFetched(int First)
+{
+    TDataSet *Set = DataSet();
+    const int Count = Set->RecordCount();
+    if (!IsSequenced() || IsEditingState(Set->State()) || First != FAllRecordCount || Count <= First) {
+        DataSetChanged();
+        return;
+    }
+    FAllRecordCount = Count;
+    AddEvent(meAppend, First, Count - 1);
+}
+
 void TKestGridDataLink::DataSetScrolled(int Distance)
 {
     if (IsSequenced())
@@ -273,6 +285,7 @@ void TKestGridDataLink::AddEvent(TModelEventID ID, int RecNo, int Column)
         FEvents.push_back({meReset, -1, -1});
         break;
     case meInsert:
+    case meAppend:
     case meRemove: FEvents.push_back({ID, RecNo, Column}); break;
     case meChange:
         if (std::none_of(FEvents.begin(), FEvents.end(),
@@ -295,6 +308,7 @@ void TKestGridDataLink::SendEvents()
                 FModel->ResetEvent();
                 break;
             case meInsert: FModel->InsertRowEvent(TModelIndex::Null(), Event.RecNo); break;
+            case meAppend: FModel->InsertRowsEvent(TModelIndex::Null(), Event.RecNo, Event.Column); break;
             case meRemove: FModel->RemoveRowsEvent(TModelIndex::Null(), Event.RecNo, Event.RecNo); break;
             case meChange:
                 FModel->DataChangedEvent(FModel->CreateIndex(Event.RecNo, Event.Column, TModelIndex::Null()));
@@ -619,6 +633,14 @@ void TKestGridDataSourceModel::Reset()
 {
     AboutToBeResetEvent();
     ResetEvent();
+}
+
+void TKestGridDataSourceModel::FetchAll()
+{
+    if (!Active() || DataSet()->AllFetched())
+        return;
+    DataSet()->FetchAll();
+    FDataLink->SendEvents();
 }
 
 void TKestGridDataSourceModel::RowInserted(int Row)

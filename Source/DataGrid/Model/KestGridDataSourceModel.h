@@ -21,6 +21,8 @@
 //   DataSetChanged   one record fewer: meRemove(FBrowseRecNo); same count: nothing;
 //                    any other count: meReset
 //   RecordChanged    a field of a stored record changed: meChange
+//   RecordsFetched   records fetched after the last one: meAppend, so that the grid
+//                    keeps its editor, filter and focus while a large table arrives
 //   LayoutChanged    the model's layout event, at once
 
 #include "KestDataLink.h"
@@ -36,13 +38,13 @@
 
 class TKestGridDataSourceModel;
 
-enum TModelEventID : uint8_t { meReset = 0, meInsert = 1, meRemove = 2, meChange = 3 };
+enum TModelEventID : uint8_t { meReset = 0, meInsert = 1, meRemove = 2, meChange = 3, meAppend = 4 };
 
 struct TModelEvent
 {
     TModelEventID ID = meReset;
     int RecNo = -1;  // 0-based record number, or -1
-    int Column = -1; // field number, or -1
+    int Column = -1; // field number, or -1; for meAppend the last appended record
 
     bool operator==(const TModelEvent &) const = default;
 };
@@ -96,6 +98,7 @@ protected:
     void EditingChanged() override;
     void LayoutChanged() override;
     void RecordChanged(TField *Field) override;
+    void RecordsFetched(int First) override;
 
 private:
     friend class TKestGridDataSourceModel;
@@ -151,6 +154,7 @@ public:
     bool Submit() override;
     void Revert() override;
     void Reset() override;
+    void FetchAll() override;
 
     int GetPendingEditCount() const { return int(FChanges.size()); }
 

@@ -57,6 +57,16 @@ void TKestModelAbstract::InsertRowEvent(const TModelIndex &Parent, int Row)
         OnRowInsert(this, Parent, Row);
 }
 
+void TKestModelAbstract::InsertRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow)
+{
+    if (OnRowsInsert) {
+        OnRowsInsert(this, Parent, StartRow, EndRow);
+        return;
+    }
+    for (int Row = StartRow; Row <= EndRow; ++Row)
+        InsertRowEvent(Parent, Row);
+}
+
 void TKestModelAbstract::RemoveRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow)
 {
     if (OnRowsRemove)

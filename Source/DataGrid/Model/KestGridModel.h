@@ -188,6 +188,9 @@ using TKestModelDataChangeNotifyEvent = std::function<void(TKestModelAbstract *S
 // Row is the new row's number.
 using TKestModelInsertRowNotifyEvent =
     std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row)>;
+// StartRow and EndRow are the first and the last inserted row, inclusive.
+using TKestModelInsertRowsNotifyEvent =
+    std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow)>;
 // StartRow and EndRow are the first and the last removed row, inclusive.
 using TKestModelRemoveRowsNotifyEvent =
     std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow)>;
@@ -253,6 +256,9 @@ public:
     virtual void Revert() = 0;
     // Re-reads everything; raises OnAboutToBeReset and OnReset.
     virtual void Reset() = 0;
+    // A model that makes its rows known a part at a time makes them all known now, and
+    // announces them before returning.
+    virtual void FetchAll() {}
 
     // The text of the last failed Submit, once: the call clears it.
     QString GetLastError();
@@ -263,6 +269,9 @@ public:
     void LayoutChangedEvent();
     void DataChangedEvent(const TModelIndex &Index);
     void InsertRowEvent(const TModelIndex &Parent, int Row);
+    // Rows StartRow..EndRow arrived together; without an OnRowsInsert handler each is
+    // announced through OnRowInsert.
+    void InsertRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow);
     void RemoveRowsEvent(const TModelIndex &Parent, int StartRow, int EndRow);
 
     TKestModelNotifyEvent OnReset;
@@ -270,6 +279,7 @@ public:
     TKestModelNotifyEvent OnLayoutChange;
     TKestModelDataChangeNotifyEvent OnDataChange;
     TKestModelInsertRowNotifyEvent OnRowInsert;
+    TKestModelInsertRowsNotifyEvent OnRowsInsert;
     TKestModelRemoveRowsNotifyEvent OnRowsRemove;
 
 protected:

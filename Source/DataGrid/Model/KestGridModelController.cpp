@@ -107,6 +107,9 @@ void TKestGridModelController::HookModel(TKestModelAbstract *Model)
     Model->OnRowInsert = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int Row) {
         ModelRowInserted(Sender, Parent, Row);
     };
+    Model->OnRowsInsert = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow) {
+        ModelRowsInserted(Sender, Parent, StartRow, EndRow);
+    };
     Model->OnRowsRemove = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow) {
         ModelRowsRemoved(Sender, Parent, StartRow, EndRow);
     };
@@ -119,6 +122,7 @@ void TKestGridModelController::UnhookModel(TKestModelAbstract *Model)
     Model->OnLayoutChange = nullptr;
     Model->OnDataChange = nullptr;
     Model->OnRowInsert = nullptr;
+    Model->OnRowsInsert = nullptr;
     Model->OnRowsRemove = nullptr;
 }
 

@@ -261,6 +261,7 @@ private:
     void ModelLayoutChanged(TKestModelAbstract *Sender) {}
     void ModelDataChanged(TKestModelAbstract *Sender, const TModelIndex &Index);
     void ModelRowInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row);
+    void ModelRowsInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow);
     void ModelRowsRemoved(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow);
     void RemoveRecords(int StartRow, int EndRow, bool KeepIndexes);
     void InsertRecords(int StartRow, int EndRow, bool KeepIndexes);

@@ -60,9 +60,15 @@ void TKestGridModelController::ModelDataChanged(TKestModelAbstract *Sender, cons
 
 void TKestGridModelController::ModelRowInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row)
 {
+    ModelRowsInserted(Sender, Parent, Row, Row);
+}
+
+void TKestGridModelController::ModelRowsInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow,
+                                                 int EndRow)
+{
     if (!Parent.IsEqual(FParentIndex))
         return;
-    InsertRecords(Row, Row, false);
+    InsertRecords(StartRow, EndRow, false);
     FChanges.Include(ccfModelRowsChanged);
     UpdateController();
 }

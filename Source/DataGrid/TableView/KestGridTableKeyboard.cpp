@@ -244,6 +244,8 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
         Consume();
         break;
     case vkEnd:
+        if (TKestModelAbstract *Model = GetModelController()->GetModel())
+            Model->FetchAll(); // the last row, not the last one fetched so far
         if (GetRowCount() > 0 && SetFocusedRowIndex(GetRowCount() - 1, Shift, {eaActivateByKeyPress}))
             Consume();
         break;
