@@ -277,6 +277,83 @@ TEST_F(ColumnFilterPopup, ThePopupTakesTheButtonsWidthRangeAndItsContentsHeight)
     EXPECT_EQ(Grid.Popup(TextColumn)->GetStyleLookup(), "menuviewstyle");
 }
 
+// The popup takes the keys as it opens: Up / Down move through the values, Space checks
+// the focused one (also after a click opened its check box editor), Return is Ok and
+// Escape is Cancel.
+TEST_F(ColumnFilterPopup, TheOpenPopupTakesTheKeyboard)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(NumberColumn);
+    ASSERT_EQ(Titles(Values(*Popup)), (std::vector<QString>{"", "-3", "2.5", "5", "7", "10"}));
+    const auto Press = [Popup](Qt::Key Key) {
+        QWidget *Target = QApplication::focusWidget();
+        ASSERT_NE(Target, nullptr);
+        ASSERT_TRUE(Target == Popup || Popup->isAncestorOf(Target)) << "the focus is outside the popup";
+        QTest::keyClick(Target, Key);
+        QApplication::processEvents();
+    };
+    const auto Checked = [&] {
+        std::vector<QString> Result;
+        for (const auto &Item : Values(*Popup).Items())
+            if (Item.active)
+                Result.push_back(Item.title);
+        return Result;
+    };
+    Press(Qt::Key_Up); // the first value is focused at once; Up stays there
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5"}));
+    EXPECT_TRUE(Popup->GetOkButton()->isEnabled());
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4}));
+
+    // A click opens the check box editor of "7"; Space then works on the value focused.
+    ASSERT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    TFilterTestGrid::ClickValue(*Popup, 4);
+    ASSERT_TRUE(Popup->PopupWidget()->GridView()->IsEditing());
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5"})) << "the click's check, then the key's";
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5", "5"}));
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4})) << "Cancel leaves the filter";
+
+    ASSERT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 3, 4}));
+}
+
+// A value's check box editor is open (a click on it) while the popup goes: with its
+// column, with the whole grid, or with the filter panel. The editor is cancelled first.
+TEST(ColumnFilterPopupTeardown, APopupWithAnOpenValueEditorGoesSafely)
+{
+    enum TWay { RemoveTheColumn, DestroyTheGrid, HideThePanelAfterClosing };
+    for (const TWay Way : {RemoveTheColumn, DestroyTheGrid, HideThePanelAfterClosing}) {
+        SCOPED_TRACE(testing::Message() << "way " << Way);
+        auto Grid = std::make_unique<TFilterTestGrid>(ColumnCount, Rows());
+        TKestGridFilterColumnPopup *Popup = Grid->PressFilterButton(NumberColumn);
+        ASSERT_NE(Popup, nullptr);
+        TFilterTestGrid::ClickValue(*Popup, 2);
+        ASSERT_TRUE(Popup->PopupWidget()->GridView()->IsEditing());
+        const QPointer<QObject> Gone(Popup);
+        switch (Way) {
+        case RemoveTheColumn: EXPECT_TRUE(Grid->View().RemoveColumn(NumberColumn)); break;
+        case DestroyTheGrid: Grid.reset(); break;
+        case HideThePanelAfterClosing:
+            Popup->ClosePopup();
+            Grid->View().ShowFilterPanel();
+            Grid->View().HideFilterPanel();
+            break;
+        }
+        EXPECT_TRUE(Gone.isNull());
+        QApplication::processEvents();
+    }
+}
+
 // A model whose reads can fail, to see the wait cursor on every way out of a value scan.
 class TThrowingModel : public TMemoryTestModel
 {
