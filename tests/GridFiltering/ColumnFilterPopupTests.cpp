@@ -3,6 +3,7 @@
 
 #include "FilterTestSupport.h"
 
+#include "KestDateTime.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridFilter.h"
 #include "KestGridTableHeader.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ColumnPopupCases {
@@ -128,7 +130,7 @@ TEST_F(ColumnFilterPopup, OkTurnsTheCheckedValuesIntoOneConditionAndShowsThePane
     ASSERT_NE(Condition, nullptr);
     EXPECT_EQ(Condition->GetValueOperator(), FilterEqual);
     EXPECT_EQ(Condition->GetValues(), (std::vector<Variant>{5, 10}));
-    EXPECT_EQ(Condition->GetDataBinding(), Grid.Column(NumberColumn).GetDataBinding());
+    EXPECT_EQ(Condition->GetDataBinding(), &Grid.Column(NumberColumn).GetDataBinding()->StoredValues());
     EXPECT_EQ(Filter().GetCondition()->GetCount(), 1);
     EXPECT_TRUE(Filter().IsActive());
     EXPECT_TRUE(Grid.FilterPanelShown());
@@ -351,6 +353,66 @@ TEST(ColumnFilterPopupTeardown, APopupWithAnOpenValueEditorGoesSafely)
         }
         EXPECT_TRUE(Gone.isNull());
         QApplication::processEvents();
+    }
+}
+
+// The popup lists the rows' values as they are, and Ok filters by them, whatever editor
+// the column has: a typed column left with the default (text) editor, as a model whose
+// header names no data type gives, filters as one with a numeric or date editor does.
+// Reference: the rows whose stored value equals one of the two values checked.
+TEST(ColumnFilterPopupKinds, TwoCheckedValuesShowTheRowsHoldingThemWhateverTheEditor)
+{
+    struct TKind
+    {
+        const char *Name;
+        std::vector<Variant> Values; // row by row
+    };
+    const auto Day = [](int Month, int D) { return Variant::FromDateTime(EncodeDate(2024, Month, D)); };
+    const TKind Kinds[] = {
+        {"integer", {0, 3, 7, 3, 0, 12, 7, 3}},
+        {"double", {0.5, 2.25, -1.0, 2.25, 0.5, 1e6, 3.0, 2.25}},
+        {"date", {Day(1, 5), Day(2, 1), Day(1, 5), Day(3, 9), Day(2, 1), Day(12, 31), Day(3, 9), Day(1, 5)}},
+        {"boolean", {true, false, true, true, false, false, true, false}},
+    };
+    const struct
+    {
+        const char *Name;
+        int Type; // -1: the column's own default
+    } Editors[] = {{"default", -1}, {"string", StringEditorType}, {"numeric", NumericEditorType},
+                   {"date", DateEditorType}, {"check box", CheckBoxEditorType}};
+    for (const TKind &Kind : Kinds) {
+        for (const auto &Editor : Editors) {
+            SCOPED_TRACE(testing::Message() << Kind.Name << " values, " << Editor.Name << " editor");
+            std::vector<TMemoryTestModel::TRow> Rows;
+            for (const Variant &Value : Kind.Values)
+                Rows.push_back({Value});
+            TFilterTestGrid Grid(1, Rows);
+            if (Editor.Type >= 0)
+                Grid.Column(0).SetEditorType(Editor.Type);
+            TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+            ASSERT_NE(Popup, nullptr);
+            std::vector<TKestGridFilterValueModel::DataItem> &Items = Popup->PopupWidget()->ValueModel()->Items();
+            // One item per distinct stored value, each of the stored kind.
+            std::vector<Variant> Distinct;
+            for (const Variant &Value : Kind.Values)
+                if (std::find(Distinct.begin(), Distinct.end(), Value) == Distinct.end())
+                    Distinct.push_back(Value);
+            ASSERT_EQ(Items.size(), Distinct.size());
+            for (const TKestGridFilterValueModel::DataItem &Item : Items) {
+                EXPECT_EQ(Item.value.Type(), Kind.Values[0].Type()) << Item.title.toStdString();
+                EXPECT_NE(std::find(Distinct.begin(), Distinct.end(), Item.value), Distinct.end())
+                    << Item.title.toStdString();
+            }
+            const Variant A = Kind.Values[1], B = Kind.Values[2];
+            for (TKestGridFilterValueModel::DataItem &Item : Items)
+                Item.active = Item.value == A || Item.value == B;
+            Popup->OkClick();
+            std::vector<int> Expected;
+            for (size_t Row = 0; Row < Kind.Values.size(); ++Row)
+                if (Kind.Values[Row] == A || Kind.Values[Row] == B)
+                    Expected.push_back(int(Row));
+            EXPECT_EQ(Grid.ShownRows(), Expected);
+        }
     }
 }
 

@@ -112,10 +112,14 @@ QString FilterValueTitle(const Variant &Value)
 std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column)
 {
     auto Model = std::make_unique<TKestGridFilterValueModel>();
-    TKestGridModelDataBinding *Binding = Column.GetDataBinding();
+    TKestGridModelDataBinding *ColumnBinding = Column.GetDataBinding();
     TKestGridModelController *Controller = Column.GetView()->GetModelController();
-    if (!Binding || !Controller || !Controller->HasModel())
+    if (!ColumnBinding || !Controller || !Controller->HasModel())
         return Model;
+    // The values as stored, whatever kind the column's editor shows them in: the filter
+    // compares the same (see ResetColumnCondition).
+    TKestGridValueBinding *Binding = &ColumnBinding->StoredValues();
+    const TModelItemDataRole Role = ColumnBinding->GetDisplayRole();
     const TKestGridWaitCursor Wait(Controller->ShowWaitCursor());
 
     // One hash pass over the shown records: each distinct value with its last record.
@@ -123,7 +127,7 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
     // again afterwards, which is cheaper than a copy per record.
     TKestGridHashTable<Variant, TLastRecord> ByValue;
     const TKestGridRecordsMap &Records = Controller->GetRecordsMap();
-    ReadBindingValues(*Binding, std::span<const int>(Records), Binding->GetDisplayRole(),
+    ReadBindingValues(*Binding, std::span<const int>(Records), Role,
                       [&](size_t Position, bool Read, const Variant &Value) {
                           if (!Read)
                               return;
@@ -138,7 +142,7 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
         LastRows.push_back(Records[Last.Record]);
         Entries.push_back(&Last);
     });
-    ReadBindingValues(*Binding, LastRows, Binding->GetDisplayRole(), [&](size_t I, bool Read, const Variant &Value) {
+    ReadBindingValues(*Binding, LastRows, Role, [&](size_t I, bool Read, const Variant &Value) {
         if (Read)
             Entries[I]->Value = Value;
     });
@@ -278,7 +282,9 @@ TKestGridFilterValueCondition &TKestGridFilterColumnPopup::ResetColumnCondition(
     TKestGridFilterValueCondition &Condition = *FColumn->GetFilterCondition();
     Condition.ClearValues();
     TKestGridModelDataBinding *Binding = FColumn->GetDataBinding();
-    Condition.SetDataBinding(Binding);
+    // The stored values, as the list shows them: a column of numbers with a text editor
+    // compares numbers with numbers.
+    Condition.SetDataBinding(&Binding->StoredValues());
     Condition.SetModelRole(Binding->GetDisplayRole());
     Condition.SetValueOperator(Op);
     return Condition;
