@@ -144,3 +144,36 @@ TEST_F(Keyboard, PageDownMovesToTheLastShownRowThenAPageOn)
     Press(Grid, vkPrior);
     EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), Grid.View().GetFocusedRowIndex());
 }
+
+// With automatic heights the rows differ: Page Down from the top goes to the last row
+// shown whole, whatever the heights of the rows before it.
+TEST_F(Keyboard, PageDownWithAutomaticHeightsGoesToTheLastWholeRow)
+{
+    const QString Tall = QStringLiteral("0123456789012345678901234"); // three lines
+    const struct
+    {
+        const char *Name;
+        int Period, Phase; // rows with Row % Period == Phase are tall
+    } Cases[] = {
+        {"row 1 tall", 1000, 1}, {"every third row tall", 3, 0}, {"every fourth row tall", 4, 2},
+        {"every fifth row tall", 5, 4}, {"all rows tall", 1, 0},
+    };
+    for (const auto &C : Cases) {
+        std::vector<TMemoryTestModel::TRow> Data;
+        for (int Row = 0; Row < 60; ++Row)
+            Data.push_back({Variant(Row % C.Period == C.Phase ? Tall : QStringLiteral("x")), Variant(Row)});
+        TTableTestGrid Grid(2, Data);
+        Grid.Options().SetRowAutoHeight(true);
+        Grid.Render();
+        Grid.View().SetFocusedRowIndex(0, {}, {eaOtherMouseEvents});
+        Grid.Layout();
+        TKestGridVirtualRowsLayout &Layout = *Grid.View().GetRowsLayout();
+        TKestGridModelController &Controller = *Grid.View().GetModelController();
+        int LastWhole = 0;
+        while (Layout.IsRowVisible(Controller.GetGridRow(LastWhole + 1)))
+            ++LastWhole;
+        Press(Grid, vkNext);
+        EXPECT_EQ(Grid.View().GetFocusedRowIndex(), LastWhole) << C.Name;
+        EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), 0) << C.Name;
+    }
+}
