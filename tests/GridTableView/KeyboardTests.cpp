@@ -3,8 +3,13 @@
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestGridAction.h"
 #include "KestGridModelController.h"
 #include "KestGridTableRowsLayout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -176,4 +181,35 @@ TEST_F(Keyboard, PageDownWithAutomaticHeightsGoesToTheLastWholeRow)
         EXPECT_EQ(Grid.View().GetFocusedRowIndex(), LastWhole) << C.Name;
         EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), 0) << C.Name;
     }
+}
+
+// Pressed in the grid, Ctrl+A is the key table's Select All, not the shortcut of the Sort
+// Ascending action, which keeps it as its shortcut (the menu shows it); that holds with the
+// keyboard focus in a child widget of the grid too. Other shortcuts stay the actions'.
+TEST_F(Keyboard, CtrlAInTheGridSelectsAllWhileTheSortActionKeepsItsShortcut)
+{
+    TTableTestGrid Grid(3, 10);
+    TKestGridTableView &View = Grid.View();
+    Grid.Options().SetSelectionPolicy(MultiRowSelection);
+    Grid.Grid().show();
+    QApplication::setActiveWindow(&Grid.Grid());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Grid.Grid()));
+    auto *Child = new QCheckBox(&Grid.Grid());
+    Child->show();
+    for (QWidget *Focus : {static_cast<QWidget *>(&Grid.Grid()), static_cast<QWidget *>(Child)}) {
+        SCOPED_TRACE(Focus == Child ? "focus in a child widget" : "focus on the grid");
+        View.SetCellFocus(1, 1, {}, {eaOtherMouseEvents});
+        View.GetModelController()->ClearSelect();
+        Grid.Layout();
+        Focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Focus->hasFocus(); }));
+        QTest::keyClick(Focus, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(View.GetColumnSortOrder(&Grid.Column(1)), SortNone);
+        for (int Row = 0; Row < 10; ++Row)
+            EXPECT_TRUE(View.GetModelController()->IsRowSelected(Row)) << Row;
+    }
+    const TKestAction *Sort = TKestGridViewBase::FindActionByID(View.GetActionList(), SortAscendingAction);
+    EXPECT_EQ(Sort->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QTest::keyClick(&Grid.Grid(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(View.GetColumnSortOrder(&Grid.Column(1)), SortDescending);
 }

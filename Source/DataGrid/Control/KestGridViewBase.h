@@ -169,6 +169,9 @@ public:
     // The controller recalculated the summaries: cells that show them load them again. The
     // base only raises OnSummaryCalculate.
     virtual void SummaryCalculated();
+    // Whether the view's key table gives Key with Shift a meaning: inside the grid that
+    // meaning holds over the actions' shortcuts. The base has no key table.
+    virtual bool IsViewKey(uint16_t Key, TShiftState Shift) const;
 
     // --- properties ----------------------------------------------------------------
     TKestCustomDataGrid *GetGrid() const { return FGrid; }
