@@ -18,6 +18,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,44 @@ TEST(EditorKindTest, NoKindThrowsOnNullOrUnconvertibleValues)
                 Editor->UpdateContext(Value);
                 (void)PaintCell(*Editor, CellOption(TRect(0, 0, 120, 20)), 120, 20);
             }) << "kind " << int(Kind) << ", " << Variant::TypeName(Value.Type());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An editor the user did not touch never writes: opening it on a value its control cannot
+// show, focusing the control and pressing Enter there leave the stored value as it was.
+TEST(EditorKindTest, AnUntouchedEditorNeverWrites)
+{
+    using K = TKestGridEditorKind;
+    const Variant Odd[] = {Variant("not a number, date or picture"), Variant::Null(), Variant(9.3e14), Variant(1e300),
+                           Variant(QByteArray("\x00\x01", 2)), Variant(QStringLiteral("a\r\nb\u00A0c\u2028d\re"))};
+    for (K Kind : {K::String, K::Memo, K::ComboBoxMemo, K::Numeric, K::CheckBox, K::LookupComboBox, K::Date, K::Time,
+                   K::Picture, K::PictureComboBox}) {
+        for (const Variant &Value : Odd) {
+            const std::string Name = "kind " + std::to_string(int(Kind)) + ", value " + std::to_string(&Value - Odd);
+            TEditorGrid Grid;
+            Grid.Widget().show();
+            Grid.Model().SetCell(0, 0, Value);
+            auto Repository = StandardRepositoryClass(Kind)();
+            TEditorCell &Cell = Grid.Bind(0, std::unique_ptr<TKestGridEditorRepository>(
+                                                 static_cast<TKestGridEditorRepository *>(Repository.release())));
+            TKestGridEditor *Editor = Grid.Open();
+            ASSERT_NE(Editor, nullptr) << Name;
+            if (QWidget *Control = Cell.Hosted) {
+                Control->show();
+                Control->setFocus();
+                QWidget *Target = Control->focusProxy() ? Control->focusProxy() : Control;
+                QTest::keyClick(Target, Qt::Key_Return);
+                Control->clearFocus();
+            }
+            EXPECT_FALSE(Editor->IsContextModified()) << Name;
+            EXPECT_TRUE(Grid.View().CloseEditor()) << Name;
+            const Variant Stored = Grid.ModelValue(0, 0);
+            EXPECT_TRUE(Stored == Value && Stored.Type() == Value.Type()) << Name << " became " << Variant::TypeName(Stored.Type());
         }
     }
 }

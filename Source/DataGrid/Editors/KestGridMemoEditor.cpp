@@ -79,7 +79,7 @@ TKestGridMemoBox *TKestGridMemoEditor::MakeControl(QWidget *Parent)
     auto *Memo = new TKestGridMemoBox(Parent);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo,
-                     [this, Memo] { ControlValueChanged(Variant(Memo->toPlainText()), false); });
+                     [this] { ControlValueChanged(ControlValue(), false); });
     return Memo;
 }
 
@@ -109,6 +109,11 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
     const QString Text = SafeVariantText(Value);
     if (Memo->toPlainText() != Text)
         Memo->setPlainText(Text);
+}
+
+Variant TKestGridMemoEditor::ControlValue() const
+{
+    return Control() ? Variant(Control()->toPlainText()) : Variant();
 }
 
 void TKestGridMemoEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)

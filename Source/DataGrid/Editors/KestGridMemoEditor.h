@@ -86,6 +86,7 @@ public:
 protected:
     TKestGridMemoBox *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     const TKestGridMemoEditorRepository *MemoRepository() const;

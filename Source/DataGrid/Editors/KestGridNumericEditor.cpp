@@ -227,6 +227,14 @@ Variant TKestGridNumericEditor::BoxValue(double Value) const
     return Variant(Value);
 }
 
+Variant TKestGridNumericEditor::ControlValue() const
+{
+    const TKestGridNumberBox *Box = Control();
+    if (!Box)
+        return Variant();
+    return BoxValue(Box->IsBlank() ? 0 : Box->value());
+}
+
 // A text the box takes reaches ValueChanged through valueChanged; a blank one (which the
 // box would refuse until it fixes it up) counts as 0 at once.
 void TKestGridNumericEditor::ValueTyping()

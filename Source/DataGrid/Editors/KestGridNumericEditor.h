@@ -92,6 +92,7 @@ public:
 protected:
     TKestGridNumberBox *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     const TKestGridNumericEditorRepository *NumericRepository() const;
