@@ -107,13 +107,15 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     const QString Text = SafeVariantText(Value);
-    if (Memo->toPlainText() != Text)
-        Memo->setPlainText(Text);
+    if (FText.Edited(Memo->document()->toRawText()) == Text)
+        return;
+    FText.SetStored(Text);
+    Memo->setPlainText(Text);
 }
 
 Variant TKestGridMemoEditor::ControlValue() const
 {
-    return Control() ? Variant(Control()->toPlainText()) : Variant();
+    return Control() ? Variant(FText.Edited(Control()->document()->toRawText())) : Variant();
 }
 
 void TKestGridMemoEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)

@@ -11,6 +11,7 @@
 
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
+#include "KestMemoText.h"
 
 #include <QPlainTextEdit>
 
@@ -90,6 +91,8 @@ protected:
 
 private:
     const TKestGridMemoEditorRepository *MemoRepository() const;
+
+    TKestMemoText FText; // the text fed to the control
 };
 
 // Paints Text wrapped (when WordWrap) in the option's rectangle less the memo insets, in
