@@ -16,7 +16,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -150,7 +150,7 @@ TEST(EditorKindTest, EachKindEditsInItsControl)
     };
     const Case Cases[] = {
         {TKestGridEditorKind::String, Variant("text"), [](QWidget *W) { return qobject_cast<QLineEdit *>(W) != nullptr; }, false},
-        {TKestGridEditorKind::Numeric, Variant(5), [](QWidget *W) { return qobject_cast<QDoubleSpinBox *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::Numeric, Variant(5), [](QWidget *W) { return dynamic_cast<TKestGridNumberBox *>(W) != nullptr; }, false},
         {TKestGridEditorKind::Date, Variant::FromDateTime(45000), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
         {TKestGridEditorKind::Time, Variant::FromDateTime(0.5), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
         {TKestGridEditorKind::CheckBox, Variant(true), [](QWidget *W) { return qobject_cast<QCheckBox *>(W) != nullptr; }, true},
