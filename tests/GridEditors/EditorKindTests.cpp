@@ -12,12 +12,15 @@
 #include "KestGridNumericEditor.h"
 #include "KestGridStringEditor.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDateTimeEdit>
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -240,6 +243,63 @@ TEST(EditorKindTest, AnUntouchedEditorNeverWrites)
             const Variant Stored = Grid.ModelValue(0, 0);
             EXPECT_TRUE(Stored == Value && Stored.Type() == Value.Type()) << Name << " became " << Variant::TypeName(Stored.Type());
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The row being edited goes (through the model) while the editor's popup is open: the
+// editor and its popup close without storing, and nothing reports a success after it.
+TEST(EditorKindTest, RemovingTheEditedRowCancelsTheEditorAndClosesItsPopup)
+{
+    using K = TKestGridEditorKind;
+    struct Case
+    {
+        K Kind;
+        Variant Value;
+    };
+    const Case Cases[] = {
+        {K::ComboBoxMemo, Variant("long text")},
+        {K::PictureComboBox, Variant(AnimatedGif())},
+        {K::Date, Variant::FromDateTime(45000)},
+        {K::LookupComboBox, Variant(2)},
+    };
+    for (const Case &C : Cases) {
+        const std::string Name = "kind " + std::to_string(int(C.Kind));
+        TEditorGrid Grid;
+        Grid.Widget().show();
+        Grid.Model().SetCell(0, 0, C.Value);
+        Grid.Model().SetCell(1, 0, C.Value);
+        auto Repository = StandardRepositoryClass(C.Kind)();
+        TEditorCell &Cell = Grid.Bind(
+            0, std::unique_ptr<TKestGridEditorRepository>(static_cast<TKestGridEditorRepository *>(Repository.release())));
+        ASSERT_NE(Grid.Open(), nullptr) << Name;
+        QWidget *Control = Cell.Hosted;
+        ASSERT_NE(Control, nullptr) << Name;
+        Control->show();
+        QPointer<QWidget> Popup;
+        if (auto *Combo = qobject_cast<TKestCustomComboEdit *>(Control)) {
+            Combo->DropDown();
+            Popup = Combo->GetPopup();
+            if (auto *Memo = qobject_cast<TKestMemoComboEdit *>(Combo))
+                QTest::keyClicks(Memo->GetMemo(), QStringLiteral(" more"));
+        } else if (auto *Date = qobject_cast<QDateTimeEdit *>(Control)) {
+            Popup = Date->calendarWidget()->window();
+            Popup->show();
+        } else if (auto *Lookup = qobject_cast<QComboBox *>(Control)) {
+            if (Lookup->count() == 0)
+                Lookup->addItems({QStringLiteral("one"), QStringLiteral("two")}); // no relation model here
+            Lookup->showPopup();
+            Popup = Lookup->view()->window();
+        }
+        ASSERT_TRUE(Popup && Popup->isVisible()) << Name;
+
+        ASSERT_TRUE(Grid.Model().RemoveRow(0, TModelIndex::Null())) << Name;
+        EXPECT_FALSE(Grid.View().IsEditing()) << Name;
+        EXPECT_TRUE(!Popup || !Popup->isVisible()) << Name;
+        EXPECT_EQ(Grid.ModelValue(0, 0), C.Value) << Name; // the row that moved up is untouched
     }
 }
 
