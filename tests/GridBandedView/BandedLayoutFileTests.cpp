@@ -130,10 +130,10 @@ TEST(BandedLayoutFile, IntoAViewWithoutBandsNoColumnFindsABand)
 namespace {
 
 // A banded view that counts the passes in which its changes reach the rows.
-class TCountingBandedView : public TKestGridBandedTableView
+class TCountingBandedView : public TKestGridBandedTableViewEx
 {
 public:
-    using TKestGridBandedTableView::TKestGridBandedTableView;
+    using TKestGridBandedTableViewEx::TKestGridBandedTableViewEx;
     void UpdateRows(bool ForceUpdateLayout) override
     {
         ++Passes;
