@@ -191,6 +191,7 @@ private:
     void ApplyBandTree(const TLayoutPlan &Plan);
     void ApplyColumnPlans(const TLayoutPlan &Plan);
     void ApplyBandPlans(const TLayoutPlan &Plan);
+    void ApplyBandWidths(const TLayoutPlan &Plan);
 
     // Ends the grid's drag of a band or banded column of this view, if one runs (or is
     // prepared); with Item, only a drag of Item.
