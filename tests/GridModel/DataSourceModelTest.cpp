@@ -1,5 +1,6 @@
 #include "KestGridDataSourceModel.h"
 #include "KestAssert.h"
+#include "KestGridModelController.h"
 #include "KestSqlite.h"
 
 #include "GridModel/ModelTester.h"
@@ -595,4 +596,29 @@ TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnceAsAppendedRows)
     EXPECT_EQ(F.Value(699, 1), Variant("r700"));
     F.Model->FetchAll(); // nothing left: nothing announced
     EXPECT_TRUE(F.TakeLog().isEmpty());
+}
+
+// A grid that rereads the model (a sort, filter or group change, a bare refresh) while
+// fetched rows are still queued for it must not take them once from the reread and
+// again from the append.
+TEST(DataSourceModelTest, ARefreshBeforeTheQueuedAppendCountsEachRowOnce)
+{
+    TModelFixture<> F("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                      " INSERT INTO big SELECT i, 'r' || i FROM n;",
+                      "big");
+    auto View = std::make_unique<TKestGridViewInterfaceImplemetation>();
+    TKestGridModelController Controller(std::move(View));
+    Controller.SetShowWaitCursor(false);
+    Controller.SetModel(F.Model.get());
+    F.Table.Open();
+    ASSERT_LT(Controller.GetRecordCount(), 1000);
+
+    F.Table.FetchAll(); // queues the appended rows
+    Controller.Refresh();
+    F.Timer->Tick();
+    EXPECT_EQ(Controller.GetRecordCount(), 1000);
+    Variant Last;
+    ASSERT_TRUE(F.Model->GetData(F.Model->CreateIndex(999, 1, TModelIndex::Null()), Last, DisplayRole));
+    EXPECT_EQ(Last, Variant("r1000"));
 }

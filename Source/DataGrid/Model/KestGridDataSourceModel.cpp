@@ -158,6 +158,7 @@ void TKestGridDataLink::ActiveChanged()
     FEvents.clear();
     FEventsTimer->SetEnabled(false);
     FModel->AboutToBeResetEvent();
+    FAnnouncedRowCount = FAllRecordCount;
     FModel->ResetEvent();
     if (DataSet() && !IsSequenced())
         SetSequencedRecNo(-1);
@@ -305,11 +306,21 @@ void TKestGridDataLink::SendEvents()
             switch (Event.ID) {
             case meReset:
                 FModel->AboutToBeResetEvent();
+                FAnnouncedRowCount = FAllRecordCount;
                 FModel->ResetEvent();
                 break;
-            case meInsert: FModel->InsertRowEvent(TModelIndex::Null(), Event.RecNo); break;
-            case meAppend: FModel->InsertRowsEvent(TModelIndex::Null(), Event.RecNo, Event.Column); break;
-            case meRemove: FModel->RemoveRowsEvent(TModelIndex::Null(), Event.RecNo, Event.RecNo); break;
+            case meInsert:
+                ++FAnnouncedRowCount;
+                FModel->InsertRowEvent(TModelIndex::Null(), Event.RecNo);
+                break;
+            case meAppend:
+                FAnnouncedRowCount += Event.Column - Event.RecNo + 1;
+                FModel->InsertRowsEvent(TModelIndex::Null(), Event.RecNo, Event.Column);
+                break;
+            case meRemove:
+                --FAnnouncedRowCount;
+                FModel->RemoveRowsEvent(TModelIndex::Null(), Event.RecNo, Event.RecNo);
+                break;
             case meChange:
                 FModel->DataChangedEvent(FModel->CreateIndex(Event.RecNo, Event.Column, TModelIndex::Null()));
                 break;
@@ -384,7 +395,7 @@ TModelIndex TKestGridDataSourceModel::GetParent(const TModelIndex &)
 
 int TKestGridDataSourceModel::GetRowCount(const TModelIndex &)
 {
-    return Active() ? FDataLink->GetAllRecordCount() : 0;
+    return Active() ? std::max(FDataLink->GetAnnouncedRowCount(), 0) : 0;
 }
 
 int TKestGridDataSourceModel::GetColumnCount(const TModelIndex &)
