@@ -295,7 +295,8 @@ TEST_F(SqliteTest, DeletedRecordsLeaveTheFile)
     // A row that another connection removed already cannot be deleted again.
     File.Exec("DELETE FROM data");
     EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
-              QStringLiteral("The record to delete no longer exists in table 'data'"));
+              QStringLiteral("The record to delete no longer exists in table 'data': another connection "
+                             "deleted or changed it"));
     EXPECT_EQ(Table.RecordCount(), 1);
     EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Anna"));
 }
@@ -657,4 +658,104 @@ TEST_F(SqliteTest, RowsAnotherConnectionChangesBetweenFetchesComeOnce)
     Expected.removeAll(QStringLiteral("600"));
     EXPECT_EQ(Column(0), Expected);
     EXPECT_EQ(Table.GetFieldValue(Table.RecordCount(), 1), Variant("late"));
+}
+
+namespace {
+
+// k1..kN with v = i, in a table whose row ids VACUUM may renumber.
+std::string Numbered(const char *Schema, int Rows)
+{
+    return std::string(Schema) + ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+           + std::to_string(Rows) + ") INSERT INTO data (k, v) SELECT 'k' || i, i FROM n;";
+}
+
+const char *const NoKey = "CREATE TABLE data (k TEXT, v INTEGER)";
+const char *const TextKey = "CREATE TABLE data (k TEXT PRIMARY KEY, v INTEGER)";
+
+} // namespace
+
+// An update or delete changes the row the record was read from, or fails and keeps the
+// edit: row ids that another connection's VACUUM renumbered must not redirect it.
+TEST_F(SqliteTest, ChangesReachExactlyTheRowReadOrReportAConflict)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Schema;
+        const char *Foreign; // run by another connection after the table opened
+        bool Delete;         // else the record's v becomes -1
+        bool Conflict;
+        QStringList Expected; // SELECT k, v FROM data ORDER BY k afterwards
+    };
+    const QStringList Untouched{"text:k1|integer:1", "text:k3|integer:3", "text:k4|integer:4"};
+    const std::vector<TCase> Cases = {
+        {"no key, renumbered", NoKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", false, true, Untouched},
+        {"no key, renumbered, delete", NoKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", true, true, Untouched},
+        {"no key, changed", NoKey, "UPDATE data SET v = 33 WHERE k = 'k3'", false, true,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k3|integer:33", "text:k4|integer:4"}},
+        {"no key, unchanged", NoKey, "UPDATE data SET v = 44 WHERE k = 'k4'", false, false,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k3|integer:-1", "text:k4|integer:44"}},
+        {"text key, renumbered", TextKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", false, false,
+         {"text:k1|integer:1", "text:k3|integer:-1", "text:k4|integer:4"}},
+        {"text key, renumbered, delete", TextKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", true, false,
+         {"text:k1|integer:1", "text:k4|integer:4"}},
+        {"text key, deleted", TextKey, "DELETE FROM data WHERE k = 'k3'", false, true,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k4|integer:4"}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TSqliteTestFile File(Numbered(Case.Schema, 4).c_str());
+        Open(File);
+        Table.SetRecNo(3);
+        ASSERT_EQ(Field("k")->AsString(), QStringLiteral("k3"));
+        File.Exec(Case.Foreign);
+        const std::optional<QString> Error = DatabaseErrorOf([&] {
+            if (Case.Delete) {
+                Table.Delete();
+            } else {
+                Table.Edit();
+                Field("v")->SetValue(-1);
+                Table.Post();
+            }
+        });
+        EXPECT_EQ(Error.has_value(), Case.Conflict) << Error.value_or(QString()).toStdString();
+        if (Case.Conflict && !Case.Delete) {
+            EXPECT_EQ(Table.State(), dsEdit) << "the edit is kept";
+            EXPECT_EQ(Field("v")->AsInteger(), -1);
+            Table.Cancel();
+        }
+        EXPECT_EQ(File.Dump("SELECT k, v FROM data ORDER BY k"), Case.Expected);
+    }
+}
+
+// Another connection deletes rows before the fetched end and renumbers the rest while the
+// table is still being fetched: the fetch notices, goes on after the last row it read and
+// the records read so far are found again, so an edit reaches its own row.
+TEST_F(SqliteTest, RenumberedRowIdsDuringTheFetchLoseNoRowAndMisdirectNoEdit)
+{
+    constexpr int Rows = 100000;
+    const TSqliteTestFile File(Numbered(NoKey, Rows).c_str());
+    Open(File);
+    Table.SetRecNo(2048);
+    ASSERT_FALSE(Table.AllFetched());
+    File.Exec("DELETE FROM data WHERE v BETWEEN 101 AND 1100; VACUUM");
+
+    Table.SetRecNo(1500);
+    Table.Edit(); // fetches the rest first
+    Field("v")->SetValue(-1);
+    Table.Post();
+    EXPECT_EQ(File.Dump("SELECT k FROM data WHERE v < 0"), QStringList{"text:k1500"});
+    EXPECT_EQ(File.Dump("SELECT v FROM data WHERE k = 'k2500'"), QStringList{"integer:2500"});
+
+    // Every row once: the rows deleted after they were read stay as read.
+    ASSERT_TRUE(Table.AllFetched());
+    ASSERT_EQ(Table.RecordCount(), Rows);
+    for (int RecNo = 1; RecNo <= Rows; ++RecNo)
+        if (Table.GetFieldValue(RecNo, 0).ToString() != QStringLiteral("k%1").arg(RecNo))
+            FAIL() << "record " << RecNo << " is " << Table.GetFieldValue(RecNo, 0).ToString().toStdString();
+
+    // A record whose row the other connection deleted is a conflict, never another row.
+    Table.SetRecNo(500);
+    EXPECT_TRUE(DatabaseErrorOf([&] { Table.Delete(); }).has_value());
+    EXPECT_EQ(File.Dump("SELECT count(*) FROM data"), QStringList{"integer:99000"});
 }
