@@ -123,7 +123,7 @@ void TSqliteConnection::Open()
         throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2").arg(FDatabase, Message));
     }
     sqlite3_extended_result_codes(Db, 1);
-    sqlite3_busy_timeout(Db, 5000);
+    sqlite3_busy_timeout(Db, BusyTimeoutMilliseconds);
     try {
         ExecSql(Db, QStringLiteral("SELECT count(*) FROM sqlite_master")); // reads the header
     } catch (const EDatabaseError &Error) {
@@ -391,9 +391,19 @@ void TSqliteTable::LoadRows()
     SetMoreToFetch();
 }
 
-bool TSqliteTable::InternalFetch(int MaxRecords)
+bool TSqliteTable::InternalFetch(int MaxRecords, bool Idle)
 {
     KEST_ASSERT(FFetchQuery && !FRowIds.empty() && MaxRecords > 0);
+    // The idle fetch fails at once on a lock rather than wait in the event loop.
+    struct TNoWait
+    {
+        sqlite3 *Handle;
+        explicit TNoWait(sqlite3 *H) : Handle(H) { sqlite3_busy_timeout(Handle, 0); }
+        ~TNoWait() { sqlite3_busy_timeout(Handle, TSqliteConnection::BusyTimeoutMilliseconds); }
+    };
+    std::optional<TNoWait> NoWait;
+    if (Idle)
+        NoWait.emplace(Db());
     bool More;
     try {
         CheckFetchPosition();

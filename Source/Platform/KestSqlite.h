@@ -75,6 +75,9 @@ public:
     const QString &Database() const { return FDatabase; }
     void SetDatabase(const QString &Path); // throws EDatabaseError while connected
 
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int BusyTimeoutMilliseconds = 5000;
+
     bool Connected() const { return FDb != nullptr; }
     // Opens an existing file read-write (read-only when the file is), or ":memory:".
     // Throws EDatabaseError naming the path when the file is missing or not a database.
@@ -116,7 +119,7 @@ protected:
     void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
                       const std::vector<bool> &Modified) override;
     void InternalDelete(int RecordIndex) override;
-    bool InternalFetch(int MaxRecords) override;
+    bool InternalFetch(int MaxRecords, bool Idle) override;
 
 private:
     friend class TSqliteConnection;

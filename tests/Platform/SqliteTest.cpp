@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -758,4 +761,95 @@ TEST_F(SqliteTest, RenumberedRowIdsDuringTheFetchLoseNoRowAndMisdirectNoEdit)
     Table.SetRecNo(500);
     EXPECT_TRUE(DatabaseErrorOf([&] { Table.Delete(); }).has_value());
     EXPECT_EQ(File.Dump("SELECT count(*) FROM data"), QStringList{"integer:99000"});
+}
+
+// Another connection holds the file locked for seven seconds while a large table is still
+// being fetched: the event loop keeps running, and the fetch goes on by itself afterwards.
+TEST_F(SqliteTest, AForeignLockNeitherFreezesTheEventLoopNorEndsTheFetch)
+{
+    constexpr int Rows = 100000;
+    const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                               " INSERT INTO data SELECT i, 'r' || i FROM n;");
+    QStringList Errors;
+    Table.OnFetchError = [&](TDataSet *, const QString &Message) { Errors << Message; };
+    Open(File);
+    sqlite3 *Other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QEventLoop Loop;
+    bool Released = false;
+    int FetchedDuringLock = -1;
+    QTimer::singleShot(7000, [&] {
+        FetchedDuringLock = Table.RecordCount();
+        sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+        Released = true;
+    });
+    QTimer::singleShot(20000, &Loop, &QEventLoop::quit); // a fetch that never ends
+    QElapsedTimer SinceTick;
+    qint64 LongestGap = 0;
+    QTimer Ticker;
+    Ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+        LongestGap = std::max(LongestGap, SinceTick.restart());
+        if (Released && Table.AllFetched())
+            Loop.quit();
+    });
+    SinceTick.start();
+    Ticker.start(1);
+    Loop.exec();
+    sqlite3_close(Other);
+
+    EXPECT_LT(LongestGap, 100) << "milliseconds without an event";
+    EXPECT_EQ(FetchedDuringLock, OpenedWith);
+    ASSERT_TRUE(Table.AllFetched());
+    EXPECT_EQ(Column(0), Numbers(1, Rows));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A fetch that cannot go on is not left silently partial: the dataset reports it.
+TEST_F(SqliteTest, AnIdleFetchThatStopsForGoodIsReported)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(const TSqliteTestFile &)> Break;
+        const char *Reason;
+    };
+    const std::vector<TCase> Cases = {
+        {"table dropped", [](const TSqliteTestFile &File) { File.Exec("DROP TABLE data"); }, "no such table"},
+        {"page damaged",
+         [](const TSqliteTestFile &File) {
+             QFile Data(File.Path());
+             ASSERT_TRUE(Data.open(QIODevice::ReadWrite));
+             // A leaf before the last (which opening reads for the highest row id).
+             Data.seek(Data.size() - 2 * 4096);
+             Data.write(QByteArray(4096, '\x5a'));
+         },
+         "malformed"},
+    };
+    // Rows of 200 bytes: the rows not read yet lie on pages of their own.
+    const char *const Wide = "CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                             " INSERT INTO data SELECT i, printf('%0200d', i) FROM n;";
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TSqliteTestFile File(Wide);
+        QStringList Errors;
+        Table.OnFetchError = [&](TDataSet *Sender, const QString &Message) {
+            EXPECT_EQ(Sender, &Table);
+            Errors << Message;
+        };
+        Open(File);
+        Case.Break(File);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Errors.isEmpty(); }, 5000));
+        QTest::qWait(20);
+        ASSERT_EQ(Errors.size(), 1) << "reported once";
+        EXPECT_TRUE(Errors.front().contains(QLatin1String(Case.Reason))) << Errors.front().toStdString();
+        EXPECT_FALSE(Table.AllFetched());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.FetchAll(); }).has_value()) << "a fetch on demand throws";
+        Table.OnFetchError = nullptr;
+        Table.Close();
+    }
 }
