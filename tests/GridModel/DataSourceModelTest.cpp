@@ -436,6 +436,30 @@ TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
     EXPECT_FALSE(F.Model->InsertRow(0, TModelIndex::Null()));
 }
 
+// A record the dataset inserts before the current one (TDataSet::Insert is public)
+// reaches the grid as a row inserted at its place; pending edits stay with their rows.
+TEST(DataSourceModelTest, ARecordInsertedInTheMiddleIsARowInsertedAtItsPlace)
+{
+    TFixture F;
+    F.Table.Open();
+    EXPECT_TRUE(F.Set(3, ColName, "pending fig"));
+    F.TakeLog();
+    F.Table.SetRecNo(3);
+    F.Table.Insert();
+    EXPECT_EQ(F.Table.State(), dsInsert);
+    F.Table.FieldByName("name")->SetValue("quince");
+    F.Table.Post();
+    F.Timer->Tick();
+    EXPECT_EQ(F.TakeLog(), QStringList({"insert 2"}));
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 6);
+    EXPECT_EQ(F.Value(1, ColName), Variant("pear"));
+    EXPECT_EQ(F.Value(2, ColName), Variant("quince"));
+    EXPECT_EQ(F.Value(3, ColName), Variant("plum"));
+    EXPECT_EQ(F.Value(4, ColName), Variant("pending fig"));
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
 TEST(DataSourceModelTest, DatasetChangesArriveInOrderOnTheNextTick)
 {
     TFixture F;

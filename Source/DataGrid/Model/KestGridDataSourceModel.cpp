@@ -234,9 +234,10 @@ void TKestGridDataLink::EditingChanged()
     if (Editing()) {
         if (Set->State() != dsInsert)
             return;
-        // Only appending is supported: the new record takes the next number.
-        KEST_ASSERT(Set->Eof());
-        FBrowseRecNo = FAllRecordCount;
+        // An appended record takes the next number; an inserted one the number of the
+        // record it goes before, which CheckBrowseMode noted as the current one.
+        if (Set->Eof() || FBrowseRecNo < 0 || FBrowseRecNo > FAllRecordCount)
+            FBrowseRecNo = FAllRecordCount;
     } else {
         if (FSaveState != dsInsert)
             return;
@@ -245,7 +246,7 @@ void TKestGridDataLink::EditingChanged()
             if (FBrowseRecNo < 0) {
                 AddEvent(meReset, -1, -1);
             } else {
-                const int Row = FBrowseRecNo == FAllRecordCount ? FBrowseRecNo : FBrowseRecNo + 1;
+                const int Row = FBrowseRecNo;
                 FModel->RowInserted(Row);
                 AddEvent(meInsert, Row, -1);
                 ++FAllRecordCount;

@@ -18,8 +18,9 @@
 // How the link reads the dataset's notifications (FSaveState is the state before the
 // current change, since DataEvent stores it after the inherited dispatch):
 //   CheckBrowseMode  remember the current record's number (FBrowseRecNo) unless editing
-//   EditingChanged   insert starts: FBrowseRecNo := the number the new record gets;
-//                    insert ends with one record more: meInsert
+//   EditingChanged   insert starts: FBrowseRecNo := the number the new record gets (the
+//                    next one when appending, else the current record's);
+//                    insert ends with one record more: meInsert at that number
 //   DataSetChanged   one record fewer: meRemove(FBrowseRecNo); same count: nothing;
 //                    any other count: meReset
 //   RecordChanged    a field of a stored record changed: meChange
