@@ -283,20 +283,21 @@ void TKestGridViewBase::ShowContextMenu(const TPoint &ScreenPosition)
     TKestGraphicPrimitive *Context =
         FGrid->PrimitiveAtPoint(ScalePoint(TPointF(float(Local.x()), float(Local.y())), FGrid->GetControlScale()));
     KEST_ASSERT(Context != nullptr);
-    // The menu runs a nested event loop that may free primitives: the context is held
-    // weakly and read again when the menu closes, just before a chosen action runs.
+    // The menu runs a nested event loop that may free primitives, or the whole grid: the
+    // context is held weakly and read again when the menu closes, just before a chosen
+    // action runs, and nothing of the view is touched after a loop that ended it.
     TKestGraphicControl::TPrimitiveRef ContextRef(*FGrid, Context);
+    const TKestLifetime::TWatch Alive = FLifetime.Watch();
     FMenuContext = Context;
-    struct TClearContext
-    {
-        TKestGraphicPrimitive *&Context;
-        ~TClearContext() { Context = nullptr; }
-    } Clear{FMenuContext};
-
     UpdateGridContextMenuStates(*this, ColumnFromPrimitive(FMenuContext, false));
     std::unique_ptr<QMenu> Menu = BuildGridContextMenu(FActionList, FGrid);
-    QObject::connect(Menu.get(), &QMenu::aboutToHide, Menu.get(), [this, &ContextRef] { FMenuContext = ContextRef.Get(); });
-    Menu->exec(Screen);
+    QObject::connect(Menu.get(), &QMenu::aboutToHide, Menu.get(), [this, &ContextRef, Alive] {
+        if (Alive)
+            FMenuContext = ContextRef.Get();
+    });
+    ExecMenu(std::move(Menu), Screen);
+    if (Alive)
+        FMenuContext = nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -347,7 +348,17 @@ void TKestGridViewBase::ExecuteFilterDialog(QObject *)
         FFilterDlg->MoveTo(TPoint(Origin.X + Trunc((Layout->GetWidth() / Scale - Dialog.Width()) / 2.0),
                                   Origin.Y + Trunc((Layout->GetHeight() / Scale - Dialog.Height()) / 2.0)));
     }
-    if (FFilterDlg->Execute()) {
+    // The dialog is modal: while it runs the program may close the grid (and this view
+    // with it), remove a column (which frees the dialog) or replace the filter.
+    const TKestLifetime::TWatch Alive = FLifetime.Watch();
+    const TKestGridFilterDialogAbstract *Running = FFilterDlg.get();
+    const bool Confirmed = FFilterDlg->Execute();
+    if (!Alive || FFilterDlg.get() != Running)
+        return;
+    Filter = GetFilter();
+    if (!Filter)
+        return;
+    if (Confirmed) {
         InViewUpdate(*this, [&] {
             TKestGridFilterGroupCondition *Edited = FFilterDlg->GetCondition();
             std::unique_ptr<TKestGridFilterGroupCondition> Copy = Edited ? Edited->CloneGroup() : nullptr;

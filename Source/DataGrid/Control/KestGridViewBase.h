@@ -25,6 +25,7 @@
 #include "KestGridSelection.h"
 #include "KestGridSortRules.h"
 #include "KestGridViewInterface.h"
+#include "KestNestedLoop.h"
 #include "KestSet.h"
 #include "KestTypes.h"
 #include "KestXmlDocument.h"
@@ -417,6 +418,8 @@ private:
     std::vector<std::unique_ptr<TKestGridColumnBase>> FRemovedColumns;
     // The model the view made over a data source; nullptr for a model set by SetModel.
     std::unique_ptr<TKestGridDataSourceModel> FDataSourceModel;
+    // Watched across the nested event loops the view runs (the filter dialog, its menus).
+    TKestLifetime FLifetime;
 };
 
 // The metrics of View's grid; nullptr without a view or grid.
