@@ -212,6 +212,10 @@ public:
     void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
     // Ignores a width equal to the current one or outside the column's limits.
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
+    // A width from a layout file, ignored when equal or outside the limits. Under automatic
+    // widths only the column's own limits count: the room is shared out once every width
+    // of the file is in, and a hidden column takes none.
+    virtual void SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float Width);
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
     // their widths. True when a width changed.
     bool StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex, int Width);
