@@ -125,7 +125,7 @@ public:
     void FilterChanged() override;
     std::unique_ptr<TKestNativeDragObject> CreateNativeDragDropObject(const TPoint &Pos) override;
     void FocusedRowChanged(int OldRow, int NewRow) override;
-    void FocusedColumnChanged(int, int) override {}
+    void FocusedColumnChanged(int OldColumn, int NewColumn) override;
     int GetColumnGroupIndex(const TKestGridColumnBase *Column) const override;
     void SetColumnGroupIndex(TKestGridColumnBase *Column, int GroupIndex) override;
     void SetColumnVisible(TKestGridColumnBase *Column, bool Visible) override;
@@ -297,6 +297,13 @@ public:
 
     // The rows' share of the view's hooks.
     void ScrollToFocusedRow(int OldRow, int NewRow);
+    // Scrolls horizontally so that the column's cells show between the fixed blocks, their
+    // left edge first where the room is narrower than the column.
+    void ScrollToColumn(const TKestGridColumnBase *Column);
+    // The width of the column's cells that shows between the fixed blocks (all of it for a
+    // fixed column).
+    int GetColumnSeenWidth(const TKestGridColumnBase *Column) const;
+    void GetScrolledRoom(int &Left, int &Right) const;
     void ResetRowHeights();
     void UpdateRowsMask(const TRect &Mask, int RightIndent);
     // The column's cells in every pooled row and its footer cell follow its fixed kind.
