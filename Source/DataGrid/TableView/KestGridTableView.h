@@ -278,6 +278,8 @@ public:
     // group indent and the buttons that always show.
     int CellContentWidth(const TKestGridTableColumn &Column, PKestGridRow GridRow) const;
     void GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const;
+    // The width of a cell's vertical grid line (0 without vertical lines).
+    int VerticalLineWidth() const;
     bool DrawsHorizontalLines() const;
     // Walks from StartIndex a rows panel height up or down; -1 for an index outside the rows.
     int FindPageRow(int StartIndex, bool Up, int &Remaining);
