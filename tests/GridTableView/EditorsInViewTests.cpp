@@ -355,10 +355,12 @@ TEST(EditorsAutoHeight, PicturesAndMemosSetTheRowHeights)
     };
     TKestGridEditorRepositoryAbstract *Pictures = Grid.Column(0).GetEditorRepository();
     TKestGridEditorRepositoryAbstract *Memos = Grid.Column(1).GetEditorRepository();
-    // Measured at the cells' whole widths, the ones they paint in.
-    const int PictureHint = Pictures->HeightHint(210, Variant(EncodedPicture(100, 50)));
-    const int MemoHint = Memos->HeightHint(120, Variant(Memo));
-    EXPECT_EQ(PictureHint, 105);
+    // Measured at the widths the cells paint in: their whole widths less the vertical line.
+    const int Line = Grid.View().VerticalLineWidth();
+    ASSERT_EQ(Line, 1);
+    const int PictureHint = Pictures->HeightHint(210 - Line, Variant(EncodedPicture(100, 50)));
+    const int MemoHint = Memos->HeightHint(120 - Line, Variant(Memo));
+    EXPECT_EQ(PictureHint, 104); // 104.5, halves to even
     EXPECT_GT(MemoHint, Layout.DefaultDataRowHeight());
     EXPECT_EQ(Height(2), Layout.DefaultDataRowHeight());
     EXPECT_EQ(Height(0) - Height(2), PictureHint - Grid.View().GetCellHeight(&Grid.Column(0)));

@@ -289,6 +289,9 @@ public:
     void InitEditorStyleOption(TKestGridEditorStyleOption &Option, PKestGridRow Row, int ColumnIndex,
                                bool Alternate, bool NewRowLine, bool Selected, bool Enabled,
                                bool FocusedRowItem, const TRect &Rect);
+    // The cell font zoomed as cells paint with it; the point size keeps its fraction in a
+    // data row (ForRow) with model decoration.
+    QFont GetPaintedCellFont(bool ForRow) const;
     // Editor and cell callbacks: each raises its event.
     void DoEditorCreate(TKestGridEditorAbstract *Editor);
     void DoEditorDestroy(TKestGridEditorAbstract *Editor);

@@ -13,8 +13,6 @@ namespace {
 
 // The memo's insets inside the cell.
 constexpr int MemoInsetLeft = 3, MemoInsetTop = 2, MemoInsetRight = 2, MemoInsetBottom = 3;
-// The height hint measures at the width less both text insets of the cell.
-constexpr int MemoMeasureInset = 6;
 
 } // namespace
 
@@ -28,14 +26,19 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridMemoEditorRepository::CreateEd
     return std::make_unique<TKestGridMemoEditor>();
 }
 
+// Width is the cell's text rectangle, as painting gets it: the text is measured in the box
+// the insets leave, in the font and with the wrapping it is painted with, and the insets
+// come on top.
 int TKestGridMemoEditorRepository::HeightHint(int Width, const Variant &Value)
 {
     const QString Text = SafeVariantText(Value);
     if (Text.isEmpty())
         return -1;
-    const QFont Font = GetView() ? GetView()->GetOptions()->GetCellFont() : QApplication::font();
-    return WrappedTextHeight(Text, std::max(1, Width - MemoMeasureInset), Font, AlignmentToTextAlign(GetAlignment()),
-                             VertAlignmentToTextAlign(GetVerticalAlignment()));
+    const QFont Font = GetView() ? GetView()->GetPaintedCellFont(true) : QApplication::font();
+    const int Box = std::max(1, Width - MemoInsetLeft - MemoInsetRight);
+    return MemoInsetTop + MemoInsetBottom +
+           WrappedTextHeight(Text, Box, Font, AlignmentToTextAlign(GetAlignment()),
+                             VertAlignmentToTextAlign(GetVerticalAlignment()), GetWordWrapMode());
 }
 
 void TKestGridMemoEditorRepository::SetTabChangesFocus(bool Value) { Store(FTabChangesFocus, Value); }

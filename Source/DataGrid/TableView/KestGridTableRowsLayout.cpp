@@ -164,10 +164,18 @@ void TKestGridTableVirtualRow::UpdateCellsFont()
         FDataRowGraphic->UpdateCellsFont();
 }
 
+// A frozen row lies outside the rows panel, whose repaint does not reach it: each row
+// that moves repaints itself.
 void TKestGridTableVirtualRow::UpdateScrollX(int ScrollX)
 {
-    FDataRowGraphic->SetScrollX(ScrollX);
-    FGroupSummaryGraphic->SetScrollX(ScrollX);
+    if (FDataRowGraphic->GetScrollX() != ScrollX) {
+        FDataRowGraphic->SetScrollX(ScrollX);
+        FDataRowGraphic->Update();
+    }
+    if (FGroupSummaryGraphic->GetScrollX() != ScrollX) {
+        FGroupSummaryGraphic->SetScrollX(ScrollX);
+        FGroupSummaryGraphic->Update();
+    }
 }
 
 void TKestGridTableVirtualRow::UpdateRowMask(const TRect &Rect)
@@ -420,9 +428,15 @@ void TKestGridVirtualRowsLayout::ForEachRow(TBody &&Body) const
         Body(*FFocusedRowLayoutItem);
 }
 
+// An editor opens only where it can be seen: the column scrolls into view first, and a
+// column that still shows nothing between the fixed blocks has no edit cell.
 TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetEditCellPrimitive(int ColumnIndex)
 {
     KEST_ASSERT(FFocusedRowLayoutItem != nullptr);
+    const TKestGridColumnBase *Column = FView->GetColumn(ColumnIndex);
+    FView->ScrollToColumn(Column);
+    if (FView->GetColumnSeenWidth(Column) <= 0)
+        return nullptr;
     return FFocusedRowLayoutItem->GetCellGraphic(ColumnIndex);
 }
 
