@@ -102,6 +102,22 @@ QKeySequence Keys(QKeyCombination Combination)
     return QKeySequence(Combination);
 }
 
+// The key sequences an action is bound to: its shortcuts and, for a keypad one, the same
+// key without the keypad modifier, as X11 hands keypad keys to the shortcut map without
+// it (Ctrl+Num + arrives as Ctrl++). Each sequence once, so none is ambiguous.
+QList<QKeySequence> BoundShortcuts(const std::vector<QKeySequence> &ShortCuts)
+{
+    QList<QKeySequence> Bound(ShortCuts.begin(), ShortCuts.end());
+    for (const QKeySequence &ShortCut : ShortCuts) {
+        if (ShortCut.count() != 1 || !(ShortCut[0].keyboardModifiers() & Qt::KeypadModifier))
+            continue;
+        const QKeySequence Plain(QKeyCombination(ShortCut[0].keyboardModifiers() & ~Qt::KeypadModifier, ShortCut[0].key()));
+        if (!Bound.contains(Plain))
+            Bound.append(Plain);
+    }
+    return Bound;
+}
+
 // The view's actions in creation order. Ctrl+'=' and Ctrl+= (and Ctrl+'-' and Ctrl+-)
 // are one key sequence in Qt: each is bound once, so no shortcut is ambiguous.
 const std::vector<TActionEntry> &ActionTable()
@@ -160,7 +176,7 @@ void TKestGridViewBase::CreateActions()
         std::unique_ptr<TKestAction> Action = TKestAction::CreateAction(
             Entry.ID, QString::fromLatin1(Entry.Text), QKeySequence(),
             [this, Handler](QObject *Sender) { Handler(*this, Sender); });
-        Action->setShortcuts(QList<QKeySequence>(Entry.ShortCuts.begin(), Entry.ShortCuts.end()));
+        Action->setShortcuts(BoundShortcuts(Entry.ShortCuts));
         Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         FGrid->addAction(Action.get());
         FActionList.push_back(std::move(Action));

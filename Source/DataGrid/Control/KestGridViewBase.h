@@ -170,6 +170,9 @@ public:
     // The controller recalculated the summaries: cells that show them load them again. The
     // base only raises OnSummaryCalculate.
     virtual void SummaryCalculated();
+    // Whether the view's key table gives Key with Shift a meaning: inside the grid that
+    // meaning holds over the actions' shortcuts. The base has no key table.
+    virtual bool IsViewKey(uint16_t Key, TShiftState Shift) const;
 
     // --- properties ----------------------------------------------------------------
     TKestCustomDataGrid *GetGrid() const { return FGrid; }
@@ -286,6 +289,9 @@ public:
     void InitEditorStyleOption(TKestGridEditorStyleOption &Option, PKestGridRow Row, int ColumnIndex,
                                bool Alternate, bool NewRowLine, bool Selected, bool Enabled,
                                bool FocusedRowItem, const TRect &Rect);
+    // The cell font zoomed as cells paint with it; the point size keeps its fraction in a
+    // data row (ForRow) with model decoration.
+    QFont GetPaintedCellFont(bool ForRow) const;
     // Editor and cell callbacks: each raises its event.
     void DoEditorCreate(TKestGridEditorAbstract *Editor);
     void DoEditorDestroy(TKestGridEditorAbstract *Editor);
