@@ -230,6 +230,56 @@ TEST_F(ColumnFilterPopup, HidingTheFilterPanelFreesEveryColumnsConditionAndPopup
     EXPECT_EQ(Grid.ShownRows().size(), 8u);
 }
 
+// A column's conditions read its binding, which goes with the column: they leave the
+// view's filter and its history, so neither the rows nor a history entry brought back
+// reach the freed binding.
+TEST_F(ColumnFilterPopup, RemovingAColumnTakesItsConditionsOutOfTheFilterAndItsHistory)
+{
+    const auto FilterBy = [this](int Column, std::initializer_list<const char *> Checked) {
+        TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(Column);
+        Check(*Popup, Checked);
+        Popup->OkClick();
+    };
+    FilterBy(NumberColumn, {"5", "10"});
+    FilterBy(TextColumn, {"Oslo"});
+    TKestGridFilterHistory &History = Filter().GetHistory();
+    ASSERT_EQ(History.GetCount(), 2); // [number], [number and text]
+    ASSERT_EQ(Grid.ShownRows(), (std::vector<int>{0}));
+
+    ASSERT_TRUE(Grid.View().RemoveColumn(NumberColumn));
+    ASSERT_NE(Filter().GetCondition(), nullptr);
+    EXPECT_EQ(Filter().GetCondition()->GetCount(), 1);
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 4})) << "refiltered by the text alone";
+    ASSERT_EQ(History.GetCount(), 1) << "the number-only entry went, the other kept its text";
+    EXPECT_EQ(History.GetCondition(0)->GetCount(), 1);
+    EXPECT_EQ(History.GetCurrentIndex(), 0);
+    History.SetCurrentIndex(0);
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 4}));
+    EXPECT_TRUE(Grid.FilterPanelShown());
+
+    // With the last filtered column gone the filter is empty and its panel hides.
+    Grid.View().RemoveColumns();
+    EXPECT_EQ(Filter().GetCondition(), nullptr);
+    EXPECT_EQ(History.GetCount(), 0);
+    EXPECT_FALSE(Grid.FilterPanelShown());
+    EXPECT_EQ(Grid.ShownRows().size(), 8u);
+}
+
+TEST_F(ColumnFilterPopup, AHistoryEntryOfARemovedColumnCannotBeBroughtBack)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(NumberColumn);
+    Check(*Popup, {"5"});
+    Popup->OkClick();
+    Grid.View().HideFilterPanel(); // the filter goes, its history entry stays
+    ASSERT_EQ(Filter().GetHistory().GetCount(), 1);
+
+    ASSERT_TRUE(Grid.View().RemoveColumn(NumberColumn));
+    EXPECT_EQ(Filter().GetHistory().GetCount(), 0);
+    Filter().GetHistory().SetCurrentIndex(0); // out of range: ignored
+    EXPECT_EQ(Filter().GetCondition(), nullptr);
+    EXPECT_EQ(Grid.ShownRows().size(), 8u);
+}
+
 // Confirming a column filter rebuilds the view's filter from the columns alone: a condition
 // made elsewhere (the filter dialog) goes.
 TEST_F(ColumnFilterPopup, AConfirmedColumnFilterReplacesTheViewsOtherConditions)

@@ -246,6 +246,55 @@ TEST_F(FilterTest, ValuesReadThroughBindingWhenSet)
     EXPECT_EQ(Condition->GetDataBinding(), nullptr);
 }
 
+// A binding about to be freed leaves the root at any depth and every history entry;
+// conditions reading the model directly name none and stay.
+TEST_F(FilterTest, RemovingABindingDropsItsConditionsAndTheGroupsItEmpties)
+{
+    struct TBinding : TKestGridValueBinding
+    {
+        int GetColumn() const override { return 1; }
+        TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+        bool GetValue(int, TModelItemDataRole, Variant &Value) override
+        {
+            Value = Variant(1);
+            return true;
+        }
+    } Gone, Kept;
+    const auto Bound = [this](TKestGridValueBinding &Binding) {
+        auto Condition = Value(0, FilterEqual, {1});
+        Condition->SetDataBinding(&Binding);
+        return Condition;
+    };
+    auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Root->AddValue(Value(0, FilterEqual, {1}), FilterAnd);
+    Root->AddGroup(FilterOr)->AddValue(Bound(Gone), FilterAnd);
+    Root->AddValue(Bound(Kept), FilterAnd);
+    Filter.SetCondition(Root->CloneGroup(), true);
+    auto Only = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Only->AddValue(Bound(Gone), FilterAnd);
+    Filter.SetCondition(std::move(Only), true);
+    Filter.SetCondition(std::move(Root), true); // history: [mixed], [gone], [mixed]
+    int Changes = 0;
+    Filter.GetHistory().OnChange = [&](TKestGridFilterHistory *) { ++Changes; };
+
+    EXPECT_FALSE(Filter.RemoveBinding(nullptr));
+    EXPECT_EQ(Changes, 0);
+    EXPECT_TRUE(Filter.RemoveBinding(&Gone));
+    EXPECT_EQ(Changes, 1);
+    ASSERT_EQ(Filter.GetCondition()->GetCount(), 2) << "the model condition and the kept binding's";
+    TKestGridFilterGroupOperator Op;
+    EXPECT_EQ(Filter.GetCondition()->GetCondition(1, Op)->GetConditionCount(), 1);
+    TKestGridFilterHistory &History = Filter.GetHistory();
+    ASSERT_EQ(History.GetCount(), 2) << "the entry of the gone binding alone went";
+    EXPECT_EQ(History.GetCurrentIndex(), 1);
+    for (int Index : {0, 1})
+        EXPECT_EQ(History.GetCondition(Index)->GetCount(), 2);
+    EXPECT_FALSE(Filter.RemoveBinding(&Gone)) << "nothing left to remove";
+
+    EXPECT_TRUE(Filter.RemoveBinding(&Kept));
+    EXPECT_EQ(Filter.GetCondition()->GetCount(), 1);
+}
+
 // A row whose value cannot be read is blank, also when the row before it was read, and
 // whether the source copies its values or hands them out in place.
 TEST_F(FilterTest, UnreadableRowsAreBlankInAPass)

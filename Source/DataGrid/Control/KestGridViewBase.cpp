@@ -142,6 +142,10 @@ void TKestGridViewBase::DestroyViewGraphics()
     // The columns take their header primitives out of the layout's tree, and their
     // bindings refer to the controller: they go before both.
     FGroups.clear();
+    if (FModelController)
+        for (const auto &Column : FColumnsList)
+            if (TKestGridModelDataBinding *Binding = GetDataBinding(Column.get()))
+                FModelController->GetFilter()->RemoveBinding(&Binding->StoredValues());
     FColumnsList.clear();
     FRemovedColumns.clear();
     DestroyLayout();
@@ -448,13 +452,17 @@ bool TKestGridViewBase::RemoveColumn(int Index)
         // Still grouped while the layout hears of it, so its group tab goes as well.
         Column->BeforeDestroy();
         FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column.get()), FGroups.end());
-        // The controller's sort and group rules must not outlive the binding they name.
+        // The controller's sort and group rules and the filter conditions must not outlive
+        // the binding they name.
         if (TKestGridModelDataBinding *Binding = GetDataBinding(Column.get())) {
             const bool Ordered = FModelController->GetSortOrder(Binding) != SortNone ||
                                  FModelController->GetGroupOrder(Binding) != SortNone;
             FModelController->SetGroupOrder(Binding, -1, SortNone);
             FModelController->SetSortOrder(Binding, -1, SortNone);
-            if (Ordered)
+            const bool Filtered = GetFilter()->RemoveBinding(&Binding->StoredValues());
+            if (Filtered && !GetFilter()->GetCondition())
+                HideFilterPanel();
+            if (Ordered || Filtered)
                 FModelController->Refresh();
         }
         // Freed by the outermost EndUpdate, after the controller's pipeline has let go

@@ -753,6 +753,26 @@ void TKestGridFilterGroupCondition::RemoveCondition(int Index)
         FItems.erase(FItems.begin() + Index);
 }
 
+bool TKestGridFilterGroupCondition::RemoveBinding(const TKestGridValueBinding *Binding)
+{
+    if (!Binding)
+        return false; // conditions reading the model directly name no binding
+    bool Removed = false;
+    for (auto It = FItems.begin(); It != FItems.end();) {
+        bool Changed = false;
+        bool Drop = false;
+        if (const auto *Value = dynamic_cast<const TKestGridFilterValueCondition *>(It->c.get())) {
+            Drop = Value->GetDataBinding() == Binding;
+        } else if (auto *Group = dynamic_cast<TKestGridFilterGroupCondition *>(It->c.get())) {
+            Changed = Group->RemoveBinding(Binding);
+            Drop = Changed && Group->GetCount() == 0;
+        }
+        Removed = Removed || Changed || Drop;
+        It = Drop ? FItems.erase(It) : It + 1;
+    }
+    return Removed;
+}
+
 TKestGridFilterCondition *TKestGridFilterGroupCondition::GetCondition(int Index, TKestGridFilterGroupOperator &Op) const
 {
     if (Index < 0 || Index >= GetCount())
@@ -799,6 +819,24 @@ void TKestGridFilterHistory::SetCurrentIndex(int Index)
     FFilter->GetController()->Refresh();
 }
 
+void TKestGridFilterHistory::RemoveBinding(const TKestGridValueBinding *Binding)
+{
+    bool Changed = false;
+    for (int Index = GetCount() - 1; Index >= 0; --Index) {
+        TKestGridFilterGroupCondition &Entry = *FConditions[size_t(Index)];
+        if (!Entry.RemoveBinding(Binding))
+            continue;
+        Changed = true;
+        if (Entry.GetCount() != 0)
+            continue;
+        FConditions.erase(FConditions.begin() + Index);
+        if (FCurrentIndex >= Index)
+            --FCurrentIndex;
+    }
+    if (Changed && OnChange)
+        OnChange(this);
+}
+
 // --- Filter ----------------------------------------------------------------------------
 
 TKestGridFilter::TKestGridFilter(TKestGridFilterHost *Controller) : FController(Controller), FHistory(this)
@@ -815,6 +853,16 @@ void TKestGridFilter::SetCondition(std::unique_ptr<TKestGridFilterGroupCondition
     FCondition = std::move(Condition);
     if (FCondition && AddToHistory)
         FHistory.SetCondition(FCondition->CloneGroup(), false);
+}
+
+bool TKestGridFilter::RemoveBinding(const TKestGridValueBinding *Binding)
+{
+    FHistory.RemoveBinding(Binding);
+    if (!FCondition || !FCondition->RemoveBinding(Binding))
+        return false;
+    if (FCondition->GetCount() == 0)
+        FCondition.reset();
+    return true;
 }
 
 void TKestGridFilter::ValidateRows(std::vector<int> &Rows)

@@ -257,6 +257,9 @@ public:
     void AddCondition(std::unique_ptr<TKestGridFilterCondition> Condition,
                       TKestGridFilterGroupOperator GroupOperator);
     void RemoveCondition(int Index); // out of range: ignored
+    // Drops every value condition reading Binding, and every group it leaves empty, at
+    // any depth; True when anything went.
+    bool RemoveBinding(const TKestGridValueBinding *Binding);
     int GetCount() const { return int(FItems.size()); }
     // nullptr (Op untouched) out of range.
     TKestGridFilterCondition *GetCondition(int Index, TKestGridFilterGroupOperator &Op) const;
@@ -288,6 +291,9 @@ public:
     void SetCondition(std::unique_ptr<TKestGridFilterGroupCondition> Condition, bool Update);
     // Brings entry Index back as the active filter; out of range: ignored.
     void SetCurrentIndex(int Index);
+    // Takes Binding's conditions out of every entry; an entry left empty goes, and the
+    // current index moves to the entry before it.
+    void RemoveBinding(const TKestGridValueBinding *Binding);
 
     std::function<void(TKestGridFilterHistory *Sender)> OnChange;
 
@@ -311,6 +317,9 @@ public:
     // history entry. Passing the current root again changes nothing.
     void SetCondition(std::unique_ptr<TKestGridFilterGroupCondition> Condition, bool AddToHistory);
     void Clear() { FCondition.reset(); }
+    // Forgets a binding about to be freed: its conditions leave the root (which goes when
+    // left empty) and the history. True when the root changed.
+    bool RemoveBinding(const TKestGridValueBinding *Binding);
 
     bool validateRow(int ModelRow) { return !FCondition || FCondition->IsTrue(ModelRow); }
     // Keeps, in order, the rows validateRow accepts.
