@@ -11,8 +11,9 @@
 // side has on screen and how many of them a resize moved or resized.
 //
 // Before timing, each case checks that its side shows what it compares: a panel of every
-// group on screen with a non-empty rectangle (and the two floating windows of the layout
-// case); a side that shows less fails its case, so no ratio is printed from it.
+// group on screen with a non-empty rectangle (in the layout case the groups not
+// auto-hidden, and a panel in each of the two floating windows); a side that shows less
+// fails its case, so no ratio is printed from it.
 //
 // A resize is timed twice: with the layout events that follow it (the docking work),
 // and with the repaint as well (what the user waits for).
@@ -36,6 +37,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "BenchRatioReporter.h"
@@ -77,22 +79,38 @@ void ProcessEvents()
     QCoreApplication::processEvents();
 }
 
+// The panels of a site (its floating windows are windows of their own) or the dock
+// widgets of a main window (floating ones included).
+template <typename TWidget>
+std::vector<const QWidget *> Panels(const QWidget &Window)
+{
+    std::vector<const QWidget *> Result;
+    if constexpr (std::is_same_v<TWidget, TKestDockControlPanel>) {
+        for (const TKestDockPanelManager *Manager : Window.findChildren<TKestDockPanelManager *>())
+            for (const TKestDockControlPanel *Panel : Manager->CurrentLayoutEngine()->ControlPanelList())
+                Result.push_back(Panel);
+    } else {
+        for (const TWidget *W : Window.findChildren<TWidget *>())
+            Result.push_back(W);
+    }
+    return Result;
+}
+
 // The panels (or dock widgets) of a window that are on screen with a non-empty rectangle.
 template <typename TWidget>
 int ShownCount(const QWidget &Window)
 {
     int Shown = 0;
-    for (const TWidget *W : Window.findChildren<TWidget *>())
+    for (const QWidget *W : Panels<TWidget>(Window))
         Shown += W->isVisible() && !W->rect().isEmpty() && !W->visibleRegion().isEmpty() ? 1 : 0;
     return Shown;
 }
 
-// A panel of each group on screen, and the Floating windows of single panels.
+// Expected panels on screen: by default a panel of each group.
 template <typename TWidget>
-bool CheckShown(benchmark::State &State, const QWidget &Window, int Floating = 0)
+bool CheckShown(benchmark::State &State, const QWidget &Window, int Expected = GroupCount)
 {
-    return BenchCheckEqual(State, ShownCount<TWidget>(Window), GroupCount + Floating,
-                           "panels shown with a non-empty rectangle");
+    return BenchCheckEqual(State, ShownCount<TWidget>(Window), Expected, "panels shown with a non-empty rectangle");
 }
 
 // Counts the moves and resizes its widgets get.
@@ -300,14 +318,17 @@ TDockSite MakeLayoutSite()
     return Site;
 }
 
-// Both layouts float two panels; ours also hides the first panel of four groups, each of
-// which then shows its next one.
+// Both layouts float two panels, each shown in its window; ours also hides four groups
+// (their first panels auto-hidden take their groups along) in the site's edges.
 constexpr int FloatingPanels = 2;
+constexpr int AutoHiddenGroups = 4;
+constexpr int ShownInOurLayout = GroupCount - AutoHiddenGroups + FloatingPanels;
+constexpr int ShownInQtLayout = GroupCount + FloatingPanels;
 
 void BM_SaveLoad_DockManager(benchmark::State &State)
 {
     TDockSite Site = MakeLayoutSite();
-    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, FloatingPanels))
+    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, ShownInOurLayout))
         return;
     for (auto _ : State) {
         QBuffer Buffer;
@@ -319,7 +340,7 @@ void BM_SaveLoad_DockManager(benchmark::State &State)
         ProcessEvents();
     }
     State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
-    CheckShown<TKestDockControlPanel>(State, *Site.Form, FloatingPanels);
+    CheckShown<TKestDockControlPanel>(State, *Site.Form, ShownInOurLayout);
 }
 
 void BM_SaveLoad_QMainWindow(benchmark::State &State)
@@ -332,7 +353,7 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
     Docks[5]->setFloating(true);
     Docks[55]->setFloating(true);
     ProcessEvents();
-    if (!CheckShown<QDockWidget>(State, *Window, FloatingPanels))
+    if (!CheckShown<QDockWidget>(State, *Window, ShownInQtLayout))
         return;
     for (auto _ : State) {
         const QByteArray Saved = Window->saveState();
@@ -341,7 +362,7 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
         ProcessEvents();
     }
     State.counters["shown"] = ShownCount<QDockWidget>(*Window);
-    CheckShown<QDockWidget>(State, *Window, FloatingPanels);
+    CheckShown<QDockWidget>(State, *Window, ShownInQtLayout);
 }
 
 // One search per move, the cursor sweeping the site on a grid of points.
@@ -353,7 +374,7 @@ void BM_DropTargetSearch_DockManager(benchmark::State &State)
         Site.Manager->AddDockPanel(QStringLiteral("Dragged"), TKestDockPanelArea::LeftDockPanelArea, nullptr);
     Site.Manager->SetDockPanelFloat(Dragged, true);
     ProcessEvents();
-    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, 1))
+    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, GroupCount + 1))
         return;
     const TKestDockDropTargetSearch Search(Site.Manager, Dragged->TopDockWindow()->GetLayoutPanel());
     const QRect Area = Site.Form->geometry();
