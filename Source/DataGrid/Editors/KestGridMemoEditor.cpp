@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -150,7 +151,10 @@ TKestGridMemoBox *TKestGridMemoEditor::MakeControl(QWidget *Parent)
     auto *Memo = new TKestGridMemoBox(Parent);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo,
-                     [this] { ControlValueChanged(ControlValue(), false); });
+                     [this] {
+                         if (!IsContextUpdating()) // a feed: reading a huge text back costs
+                             ControlValueChanged(ControlValue(), false);
+                     });
     return Memo;
 }
 
@@ -178,7 +182,10 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     const QString Text = SafeVariantText(Value);
-    if (FText.Edited(Memo->document()->toRawText()) == Text)
+    // Unchanged since it was fed this text: nothing to do (the document's modified flag
+    // is cleared by each feed and set by the user's edits).
+    QTextDocument &Document = *Memo->document();
+    if (Text == FText.Stored() && !Document.isModified() && Document.characterCount() == FText.Document().size() + 1)
         return;
     FText.SetStored(Text);
     Memo->setPlainText(FText.Document());

@@ -79,5 +79,11 @@ QString TKestMemoText::Edited(const QString &Raw) const
     Typed.replace(QChar(QChar::LineSeparator), FBreak);
     const qsizetype StoredHead = MemoStoredIndex(FStored, Head);
     const qsizetype StoredTail = MemoStoredIndexFromEnd(FStored, Tail);
-    return FStored.left(StoredHead) + Typed + FStored.mid(StoredTail);
+    // Built in one allocation: a huge memo's copies cost page faults, not just copying.
+    QString Result;
+    Result.reserve(StoredHead + Typed.size() + FStored.size() - StoredTail);
+    Result.append(QStringView(FStored).left(StoredHead));
+    Result.append(Typed);
+    Result.append(QStringView(FStored).mid(StoredTail));
+    return Result;
 }
