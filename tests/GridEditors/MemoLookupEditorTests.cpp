@@ -47,13 +47,14 @@ TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
         int Width;
         int Hint;
     };
+    // Measured in the box inside the memo's insets (3 + 2 across, 2 + 3 down), insets on top.
     const Case Cases[] = {
-        {Variant(LongText), 206, Measured(LongText, 200)}, // measured 6 narrower than the cell
-        {Variant(QStringLiteral("short")), 206, Line},
-        {Variant(QString(60, u'w')), 100, Line + 10}, // one word wider than the cell
+        {Variant(LongText), 206, 5 + Measured(LongText, 201)},
+        {Variant(QStringLiteral("short")), 206, 5 + Line},
+        {Variant(QString(60, u'w')), 100, 5 + Line + 10}, // one word wider than the cell
         {Variant(QString()), 206, -1},
         {Variant::Null(), 206, -1},
-        {Variant(12345), 206, Line},
+        {Variant(12345), 206, 5 + Line},
     };
     for (const Case &C : Cases)
         EXPECT_EQ(Settings().HeightHint(C.Width, C.Value), C.Hint) << C.Value.ToString().toStdString() << " " << C.Width;
@@ -64,6 +65,33 @@ TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
     Larger.setPointSize(Larger.pointSize() * 2);
     Grid.View().GetOptions()->SetCellFont(Larger);
     EXPECT_GT(Settings().HeightHint(206, Variant(LongText)), AtCellFont);
+}
+
+TEST_F(MemoEditorTest, ACellOfTheHintedHeightPaintsEveryLine)
+{
+    // Painted in a cell exactly as tall as the hint, the text shows as much ink as in a
+    // cell with room to spare: no line is cut or dropped. At every width, zoom and wrap.
+    const QString Texts[] = {LongText, LongText + QStringLiteral("\nA second paragraph follows it."),
+                             QStringLiteral("one\ntwo\nthree\nfour")};
+    Settings().SetVerticalAlignment(taAlignTop);
+    for (const double Zoom : {1.0, 1.3}) {
+        Grid.View().GetOptions()->SetZoomFactor(Zoom);
+        for (const bool Wrap : {true, false}) {
+            Settings().SetWordWrapMode(Wrap);
+            for (const QString &Text : Texts) {
+                for (int Width = 60; Width <= 320; Width += 13) {
+                    const int Hint = Settings().HeightHint(Width, Variant(Text));
+                    Editor().UpdateContext(Variant(Text));
+                    TKestGridEditorStyleOption Option = CellOption(TRect(0, 0, Width, Hint));
+                    Option.Font = Grid.View().GetPaintedCellFont(true);
+                    const QRect Fit = InkBounds(PaintCell(Editor(), Option, Width, Hint));
+                    Option.Rect = TRect(0, 0, Width, Hint + 200);
+                    const QRect Room = InkBounds(PaintCell(Editor(), Option, Width, Hint + 200));
+                    EXPECT_EQ(Fit, Room) << Text.toStdString() << " at " << Width << ", zoom " << Zoom << ", wrap " << Wrap;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MemoEditorTest, TheCellPaintsWrappedInsideTheInsetsUnlessWordWrapIsOff)

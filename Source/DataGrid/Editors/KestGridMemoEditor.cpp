@@ -18,8 +18,6 @@ namespace {
 
 // The memo's insets inside the cell.
 constexpr int MemoInsetLeft = 3, MemoInsetTop = 2, MemoInsetRight = 2, MemoInsetBottom = 3;
-// The height hint measures at the width less both text insets of the cell.
-constexpr int MemoMeasureInset = 6;
 
 // The most characters a line Width wide can show: no more than the narrowest glyphs fit
 // (halved, for the narrower ones of other scripts).
@@ -85,20 +83,24 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridMemoEditorRepository::CreateEd
     return std::make_unique<TKestGridMemoEditor>();
 }
 
+// Width is the cell's text rectangle, as painting gets it: the text is measured in the box
+// the insets leave, in the font and with the wrapping it is painted with, and the insets
+// come on top.
 int TKestGridMemoEditorRepository::HeightHint(int Width, const Variant &Value)
 {
     const QString Text = SafeVariantText(Value);
     if (Text.isEmpty())
         return -1;
-    const QFont Font = GetView() ? GetView()->GetOptions()->GetCellFont() : QApplication::font();
-    const int TextWidth = std::max(1, Width - MemoMeasureInset);
+    const QFont Font = GetView() ? GetView()->GetPaintedCellFont(true) : QApplication::font();
+    const int Box = std::max(1, Width - MemoInsetLeft - MemoInsetRight);
     const auto Measure = [&](const QString &Part) {
-        return WrappedTextHeight(Part, TextWidth, Font, AlignmentToTextAlign(GetAlignment()),
-                                 VertAlignmentToTextAlign(GetVerticalAlignment()));
+        return MemoInsetTop + MemoInsetBottom +
+               WrappedTextHeight(Part, Box, Font, AlignmentToTextAlign(GetAlignment()),
+                                 VertAlignmentToTextAlign(GetVerticalAlignment()), GetWordWrapMode());
     };
     // A text taller than the tallest row is measured only as far as it takes to reach that
     // height: growing parts of it, each sized from the height the last one gave.
-    qsizetype Part = ShowableChars(Font, TextWidth, MaxHeightHint) / 8;
+    qsizetype Part = ShowableChars(Font, Box, MaxHeightHint) / 8;
     for (;;) {
         if (Part >= Text.size())
             return std::min(Measure(Text), MaxHeightHint);

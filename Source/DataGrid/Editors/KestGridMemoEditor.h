@@ -1,9 +1,9 @@
 #pragma once
 
 // The memo kind: a multi-line text shown wrapped inside the cell and edited in a
-// QPlainTextEdit. Its height hint feeds the automatic row heights: the text wrapped to the
-// cell's width less 6 in the cell font, 10 more when a word is wider than that, -1 for an
-// empty text, at most MaxHeightHint. Painting and measuring lay out only as much of a
+// QPlainTextEdit. Its height hint feeds the automatic row heights: the text measured as the
+// cell paints it (inside the memo's insets, in the painted cell font, with the wrap
+// setting), -1 for an empty text, at most MaxHeightHint. Painting and measuring lay out only as much of a
 // long text as the cell can show, so that a memo of megabytes costs what a short one does.
 //
 // Of the memo settings only WordWrapMode acts (the cell paints wrapped with it); the others
