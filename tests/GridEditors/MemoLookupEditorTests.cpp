@@ -365,8 +365,9 @@ TEST(MemoTextTest, HugeMemosPaintAndMeasureOnlyWhatTheCellCanShow)
     const QFont Font = Grid.View().GetOptions()->GetCellFont();
     for (const qsizetype Length : {200, 3000, 9000, 40000}) {
         const QString Text = Paragraph(Length);
-        const int Full = WrappedTextHeight(Text, 200, Font, AlignmentToTextAlign(taLeftJustify),
-                                           VertAlignmentToTextAlign(taAlignTop));
+        // Measured in the box inside the memo's insets (3 + 2 across, 2 + 3 down).
+        const int Full = 5 + WrappedTextHeight(Text, 201, Font, AlignmentToTextAlign(taLeftJustify),
+                                               VertAlignmentToTextAlign(taAlignTop));
         EXPECT_EQ(Settings.HeightHint(206, Variant(Text)), std::min(Full, TKestGridMemoEditorRepository::MaxHeightHint))
             << Length;
     }
