@@ -241,15 +241,27 @@ private:
         if (FPrimitives.empty())
             return;
         const float Scale = FHost->GetControlScale();
-        std::vector<std::pair<TKestEmbedGraphicPrimitive *, TKestGraphicPaintData>> Visible;
+        struct TVisible
+        {
+            TKestEmbedGraphicPrimitive *P;
+            TKestGraphicPaintData Data;
+            QRegion Covered; // by the covering primitives painted after it
+        };
+        std::vector<TVisible> Visible;
         if (TKestGraphicPrimitive *Root = FHost->RootGP()) {
             TKestPaintOrder Order;
             const TRect Clip = ScaleRect(TRectF(0, 0, float(FHost->width()), float(FHost->height())), Scale);
             Root->ExecutePaint(0, 0, 0, 0, 1.0, Clip, Order);
-            for (const TKestGraphicPaintData &D : Order.InPaintingOrder())
+            for (const TKestGraphicPaintData &D : Order.InPaintingOrder()) {
+                if (D.GP->GetCoversWidgets() && !D.Clip.IsEmpty()) {
+                    const QRect Cover(D.Clip.Left, D.Clip.Top, D.Clip.Width(), D.Clip.Height());
+                    for (TVisible &Below : Visible)
+                        Below.Covered += Cover;
+                }
                 for (TKestEmbedGraphicPrimitive *P : FPrimitives)
                     if (D.GP == P)
-                        Visible.emplace_back(P, D);
+                        Visible.push_back({P, D, QRegion()});
+            }
         }
         // Showing or hiding moves the focus, whose handlers may free primitives.
         const std::vector<TKestEmbedGraphicPrimitive *> Primitives = FPrimitives;
@@ -257,8 +269,11 @@ private:
             for (TKestEmbedGraphicPrimitive *P : Primitives) {
                 if (!IsRegistered(P))
                     continue;
-                const auto It = std::find_if(Visible.begin(), Visible.end(), [P](const auto &V) { return V.first == P; });
-                P->SyncLiveWidget(It == Visible.end() ? nullptr : &It->second, Scale);
+                const auto It = std::find_if(Visible.begin(), Visible.end(), [P](const auto &V) { return V.P == P; });
+                if (It == Visible.end())
+                    P->SyncLiveWidget(nullptr, QRegion(), Scale);
+                else
+                    P->SyncLiveWidget(&It->Data, It->Covered, Scale);
             }
         } catch (const std::exception &E) {
             qCritical("Embedded widget placement: %s", E.what());
@@ -421,7 +436,8 @@ void TKestEmbedGraphicPrimitive::UpdateWidget()
     UpdateWidgetBounds(false);
 }
 
-void TKestEmbedGraphicPrimitive::SyncLiveWidget(const TKestGraphicPaintData *Data, float Scale)
+void TKestEmbedGraphicPrimitive::SyncLiveWidget(const TKestGraphicPaintData *Data, const QRegion &Covered,
+                                                float Scale)
 {
     if (!FWidget)
         return;
@@ -430,19 +446,24 @@ void TKestEmbedGraphicPrimitive::SyncLiveWidget(const TKestGraphicPaintData *Dat
         return;
     }
     const TRect Site = WidgetRect().Offsetted(Data->GX, Data->GY);
-    const TRect Visible = TRect::Intersect(Site, Data->Clip);
-    if (Visible.IsEmpty()) {
+    const TRect Clipped = TRect::Intersect(Site, Data->Clip);
+    const QRegion Visible = QRegion(Clipped.Left, Clipped.Top, Clipped.Width(), Clipped.Height()) - Covered;
+    if (Clipped.IsEmpty() || Visible.isEmpty()) {
         ShowWidget(false);
         return;
     }
     const QRect G = LogicalRect(Site, Scale);
     if (FWidget->geometry() != G)
         FWidget->setGeometry(G);
-    if (Visible == Site) {
+    if (Visible == QRegion(Site.Left, Site.Top, Site.Width(), Site.Height())) {
         if (!FWidget->mask().isEmpty())
             FWidget->clearMask();
     } else {
-        const QRegion Mask(LogicalRect(Visible, Scale).translated(-G.topLeft()));
+        QRegion Mask;
+        for (const QRect &Part : Visible)
+            Mask += LogicalRect(TRect(Part.left(), Part.top(), Part.left() + Part.width(), Part.top() + Part.height()),
+                                Scale);
+        Mask.translate(-G.topLeft());
         if (FWidget->mask() != Mask)
             FWidget->setMask(Mask);
     }

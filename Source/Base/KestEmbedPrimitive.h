@@ -22,6 +22,7 @@
 // and hands it its input itself, which keeps hundreds of them cheap.
 
 #include <QPointer>
+#include <QRegion>
 #include <QRectF>
 #include <QWidget>
 
@@ -99,8 +100,9 @@ private:
     // key is consumed. True when it was.
     bool ForwardKey(const QKeyEvent &Event, bool Down);
     // Places, clips, shows or hides a live widget after a paint pass; Data is null when
-    // the primitive was not visible.
-    void SyncLiveWidget(const TKestGraphicPaintData *Data, float Scale);
+    // the primitive was not visible. Covered: where primitives painted above it cover
+    // widgets (host primitive space).
+    void SyncLiveWidget(const TKestGraphicPaintData *Data, const QRegion &Covered, float Scale);
     void ShowWidget(bool Show);
     bool HasFocusWithin() const;
     void RenderWidget(TKestPainter &Painter);

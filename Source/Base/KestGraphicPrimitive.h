@@ -196,6 +196,10 @@ public:
     void SetCursor(TCursor Cursor) { FCursor = Cursor; }
     bool GetTransparent() const { return FTransparent; }
     void SetTransparent(bool Transparent) { FTransparent = Transparent; }
+    // A window drawn inside the tree (a callout, a popup list): the live widgets of
+    // primitives painted before it are masked out where it lies, so none shows through.
+    bool GetCoversWidgets() const { return FCoversWidgets; }
+    void SetCoversWidgets(bool Covers) { FCoversWidgets = Covers; }
     int ZIndex() const; // effective z-index
     void SetZIndex(int Value) { FZIndex = Value; }
     bool IsChildrenDrawable() const { return FChildrenDrawable; }
@@ -273,6 +277,7 @@ private:
     bool FIsLeftButtonDblClicked = false;
     mutable std::unique_ptr<TKestGraphicMask> FGraphicMask; // created on first use
     bool FTransparent = false;
+    bool FCoversWidgets = false;
     int FZIndex = 0;
     bool FLayoutChanged = false;
     TKestFixedState FFixedState;

@@ -112,6 +112,12 @@ TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred)
     return ReadableTextOn(TAlphaColor(Background.pixel(Background.width() / 2, Background.height() / 2)), Preferred);
 }
 
+TAlphaColor ReadableTextOn(const TBrush &Background, TAlphaColor Preferred)
+{
+    return Background.Kind == TBrushKind::Solid ? ReadableTextOn(Background.Color, Preferred)
+                                                : ReadableTextOn(Background.Bitmap, Preferred);
+}
+
 QImage LoadDataGridBitmap(const QString &Name)
 {
     return LoadBitmapResource(Name);

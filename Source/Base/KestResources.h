@@ -36,6 +36,8 @@ double ContrastRatio(TAlphaColor A, TAlphaColor B);
 TAlphaColor ReadableTextOn(TAlphaColor Background, TAlphaColor Preferred);
 // The same on an image, judged by its centre pixel; Preferred without an image.
 TAlphaColor ReadableTextOn(const QImage &Background, TAlphaColor Preferred);
+// The same on a brush: its colour, or its bitmap's centre.
+TAlphaColor ReadableTextOn(const TBrush &Background, TAlphaColor Preferred);
 
 // Red, green and blue each multiplied by Factor and rounded half to even; alpha kept.
 TAlphaColor BlendColor(TAlphaColor Color, double Factor);

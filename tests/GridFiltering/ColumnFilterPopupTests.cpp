@@ -333,18 +333,29 @@ TEST_F(ColumnFilterPopup, TheOpenPopupTakesTheKeyboard)
 // column, with the whole grid, or with the filter panel. The editor is cancelled first.
 TEST(ColumnFilterPopupTeardown, APopupWithAnOpenValueEditorGoesSafely)
 {
-    enum TWay { RemoveTheColumn, DestroyTheGrid, HideThePanelAfterClosing };
-    for (const TWay Way : {RemoveTheColumn, DestroyTheGrid, HideThePanelAfterClosing}) {
+    enum TWay { RemoveTheColumn, DestroyTheGrid, DestroyTheGridAfterCancel, HideThePanelAfterClosing };
+    for (const TWay Way : {RemoveTheColumn, DestroyTheGrid, DestroyTheGridAfterCancel, HideThePanelAfterClosing}) {
         SCOPED_TRACE(testing::Message() << "way " << Way);
         auto Grid = std::make_unique<TFilterTestGrid>(ColumnCount, Rows());
         TKestGridFilterColumnPopup *Popup = Grid->PressFilterButton(NumberColumn);
         ASSERT_NE(Popup, nullptr);
         TFilterTestGrid::ClickValue(*Popup, 2);
         ASSERT_TRUE(Popup->PopupWidget()->GridView()->IsEditing());
+        // As on screen: the popup is the active window, its editor has the focus.
+        QApplication::setActiveWindow(Popup);
+        QApplication::processEvents();
+        QWidget *Focus = QApplication::focusWidget();
+        ASSERT_TRUE(Focus && Popup->PopupWidget()->ValuesGrid()->isAncestorOf(Focus));
         const QPointer<QObject> Gone(Popup);
         switch (Way) {
         case RemoveTheColumn: EXPECT_TRUE(Grid->View().RemoveColumn(NumberColumn)); break;
         case DestroyTheGrid: Grid.reset(); break;
+        case DestroyTheGridAfterCancel: // Escape, then the program closes
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(Popup->IsOpen());
+            Grid.reset();
+            break;
         case HideThePanelAfterClosing:
             Popup->ClosePopup();
             Grid->View().ShowFilterPanel();

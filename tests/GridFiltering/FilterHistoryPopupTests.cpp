@@ -2,8 +2,12 @@
 
 #include "KestGridFilter.h"
 #include "KestGridFilterHistoryPopup.h"
+#include "KestResources.h"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -129,3 +133,129 @@ TEST_F(FilterHistoryPopup, AnItemLightensUnderThePointerAndDarkensWhilePressed)
 }
 
 } // namespace FilterHistoryCases
+
+namespace FilterPanelHistoryCases {
+
+// The paint events a widget receives, as one region.
+class TPaintRecorder : public QObject
+{
+public:
+    explicit TPaintRecorder(QWidget *Widget) { Widget->installEventFilter(this); }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(Event)->region();
+        return false;
+    }
+};
+
+// The filter panel's history window over the rows: Escape hides it (the view's Escape
+// rule), and so does its x; either way the area it and its shadow covered is painted
+// again at once, so nothing of it stays on screen.
+TEST(FilterPanelHistoryWindow, EscapeAndItsCloseButtonHideItAndRepaintWhereItWas)
+{
+    for (const bool ByEscape : {true, false}) {
+        SCOPED_TRACE(ByEscape ? "Escape" : "its x");
+        TFilterTestGrid Grid(2, {{"Oslo", 1}, {"Rome", 2}, {"Paris", 3}, {"Oslo", 4}});
+        TKestGridFilter &Filter = *Grid.View().GetFilter();
+        auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+        Group->AddValue(0, DisplayRole, "Oslo", FilterEqual, FilterAnd);
+        Filter.SetCondition(std::move(Group), true);
+        Grid.View().ShowFilterPanel();
+        Grid.Layout();
+        const QImage Plain = Grid.Render();
+        TKestGridFilterPanelPrimitive &Panel = *Grid.View().GetLayout()->FilterPanel();
+        Panel.SetHistoryWindowVisible(true);
+        Grid.Layout();
+        QApplication::processEvents();
+        TKestGridFilterHistoryPopupPrimitive &History = *Panel.HistoryPopup();
+        ASSERT_TRUE(Panel.IsHistoryWindowVisible());
+        ASSERT_EQ(History.ItemCount(), 1);
+        const TPoint TopLeft = History.MapToSite(TPoint(0, 0));
+        const QRect Area(TopLeft.X, TopLeft.Y, History.GetWidth(), History.GetHeight());
+        ASSERT_NE(Grid.Render().copy(Area), Plain.copy(Area)) << "the window shows";
+
+        TPaintRecorder Paints(&Grid.Grid());
+        if (ByEscape) {
+            QTest::keyClick(&Grid.Grid(), Qt::Key_Escape);
+        } else {
+            TKestGraphicPrimitive *Close = History.CloseButton();
+            const TPoint P = Close->MapToSite(TPoint(Close->GetWidth() / 2, Close->GetHeight() / 2));
+            QTest::mouseClick(&Grid.Grid(), Qt::LeftButton, {}, QPoint(P.X, P.Y));
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(Panel.IsHistoryWindowVisible());
+        EXPECT_TRUE(Paints.Painted.contains(Area)) << "painted again: " << Paints.Painted.boundingRect().width();
+        EXPECT_EQ(Grid.Render(), Plain) << "neither the window nor its shadow is left";
+    }
+}
+
+} // namespace FilterPanelHistoryCases
+
+namespace FilterPanelHistoryLookCases {
+
+// The history window over an open check box editor: the editor's live widget is masked
+// out where the window lies, and the window's title reads on its face (4.5:1 at least).
+TEST(FilterPanelHistoryWindow, ItStaysOpaqueOverLiveWidgetsAndItsTitleReads)
+{
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (int Row = 0; Row < 12; ++Row)
+        Rows.push_back({Variant(Row % 2 == 0), Variant(Row)});
+    TFilterTestGrid Grid(2, Rows);
+    Grid.Column(0).SetEditorType(CheckBoxEditorType);
+    TKestGridFilter &Filter = *Grid.View().GetFilter();
+    auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    Group->AddValue(1, DisplayRole, 99, FilterLess, FilterAnd);
+    Filter.SetCondition(std::move(Group), true);
+    Grid.View().ShowFilterPanel();
+    Grid.Layout();
+    TKestGridFilterPanelPrimitive &Panel = *Grid.View().GetLayout()->FilterPanel();
+    Panel.SetHistoryWindowVisible(true);
+    Grid.Layout();
+    TKestGridFilterHistoryPopupPrimitive &History = *Panel.HistoryPopup();
+    const TPoint TopLeft = History.MapToSite(TPoint(0, 0));
+    const QRect Area(TopLeft.X, TopLeft.Y, History.GetWidth(), History.GetHeight());
+
+    // The check box editor of a row the window lies over.
+    int Row = -1;
+    for (int R = 0; R < Grid.View().GetRowCount() && Row < 0; ++R) {
+        Grid.View().SetCellFocus(R, 0, {}, {});
+        Grid.Layout();
+        const TKestGridTableVirtualRow *Virtual =
+            Grid.View().GetRowsLayout()->FindVirtualRow(Grid.View().GetRow(R), Data);
+        const TKestGraphicPrimitive *Cell = Virtual ? Virtual->GetCellGraphic(0) : nullptr;
+        if (Cell && Area.contains(QPoint(Cell->MapToSite(TPoint(Cell->GetWidth() / 2, 0)).X,
+                                         Cell->MapToSite(TPoint(0, Cell->GetHeight() / 2)).Y)))
+            Row = R;
+    }
+    ASSERT_GE(Row, 0) << "no row under the window";
+    ASSERT_TRUE(Grid.View().ShowEditor({eaActivateByEnter}));
+    Grid.Grid().repaint();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget *Live = nullptr;
+    for (QWidget *Child : Grid.Grid().findChildren<QWidget *>())
+        if (Child->isVisible() && Child->geometry().intersects(Area))
+            Live = Child;
+    if (Live) {
+        const QRegion Shown = Live->mask().isEmpty() ? QRegion(Live->rect()) : Live->mask();
+        EXPECT_TRUE(Shown.translated(Live->pos()).intersected(Area).isEmpty())
+            << "a live widget shows through the window";
+    }
+
+    // The title: its darkest or lightest pixel against the face around it.
+    const QImage Image = Grid.Render();
+    const QRect Title(Area.left() + TKestGridFilterHistoryPopupPrimitive::SideMargin, Area.top() + 5, 60,
+                      TKestGridFilterHistoryPopupPrimitive::TitleHeight - 10);
+    const TAlphaColor Face = Image.pixel(Title.left() + 1, Title.top() + 1);
+    double Best = 1;
+    for (int Y = Title.top(); Y <= Title.bottom(); ++Y)
+        for (int X = Title.left(); X <= Title.right(); ++X)
+            Best = std::max(Best, ContrastRatio(Image.pixel(X, Y), Face));
+    EXPECT_GE(Best, 4.5) << "the title on its face";
+}
+
+} // namespace FilterPanelHistoryLookCases

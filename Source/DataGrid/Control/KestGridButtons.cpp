@@ -199,6 +199,8 @@ void TKestGridShadowPrimitive::PaintBorder(TKestPainter &)
 TKestGridWinShadowedPrimitive::TKestGridWinShadowedPrimitive(TKestGraphicPrimitive *Parent)
     : TKestGraphicPrimitive(Parent), FShadow(new TKestGridShadowPrimitive(this, Parent))
 {
+    // A window over the rows: the rows' live check boxes must not show through it.
+    SetCoversWidgets(true);
 }
 
 TKestGridWinShadowedPrimitive::~TKestGridWinShadowedPrimitive()
@@ -236,13 +238,23 @@ void TKestGridWinShadowedPrimitive::PaintPopupFrame(TKestPainter &Painter, const
 
 void TKestGridWinShadowedPrimitive::SetWinVisible(bool Visible)
 {
+    // The window and its shadow are repainted where they show: before they hide, so that
+    // the area they leave is painted again without them.
+    const auto Repaint = [this] {
+        Update();
+        if (FShadow)
+            FShadow->Update();
+    };
+    if (!Visible)
+        Repaint();
     SetVisibility(Visible);
-    if (!FShadow)
-        return;
-    FShadow->SetVisibility(Visible);
-    SetFixedGPX(FShadow, IsGPFixedX(this));
-    SetFixedGPY(FShadow, IsGPFixedY(this));
-    FShadow->Update();
+    if (FShadow) {
+        FShadow->SetVisibility(Visible);
+        SetFixedGPX(FShadow, IsGPFixedX(this));
+        SetFixedGPY(FShadow, IsGPFixedY(this));
+    }
+    if (Visible)
+        Repaint();
 }
 
 // ---------------------------------------------------------------------------------

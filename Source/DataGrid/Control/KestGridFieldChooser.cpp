@@ -204,9 +204,7 @@ void TKestGridFieldChooserPanel::PaintEvent(TKestPainter &Painter)
     const TKestPalette &Shade = *Theme.ShadePalette();
     // The texts lie on the popup's face: a shade colour that does not read there gives way.
     const TBrush &Face = Theme.GetWindowBackgroundBrush();
-    const auto Readable = [&Face](TAlphaColor Color) {
-        return Face.Kind == TBrushKind::Solid ? ReadableTextOn(Face.Color, Color) : ReadableTextOn(Face.Bitmap, Color);
-    };
+    const auto Readable = [&Face](TAlphaColor Color) { return ReadableTextOn(Face, Color); };
     if (FShowEmptyMessage) {
         const TRect Client = BoundedRect();
         const TRect R(Client.Left + LineHeight, Client.Top + Spacing, Client.Right - Spacing,

@@ -14,6 +14,7 @@
 #include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
 #include "KestPainter.h"
+#include "KestResources.h"
 #include "KestRounding.h"
 #include "KestTextRoutines.h"
 #include "KestThemeManager.h"
@@ -394,13 +395,15 @@ void TKestGridFilterHistoryPopupPrimitive::PaintBackground(TKestPainter &Painter
 
     TKestThemeManager &Theme = GridThemeManagerOf(this);
     const TKestPalette &Shade = *Theme.ShadePalette();
-    PaintPopupFrame(Painter, Path, Theme.GetWindowBackgroundBrush(), Shade.GetWindowText());
+    const TBrush &Face = Theme.GetWindowBackgroundBrush();
+    PaintPopupFrame(Painter, Path, Face, Shade.GetWindowText());
 
     QFont TitleFont = GraphicControl()->Font();
     TitleFont.setBold(true);
     Painter.Save();
     Painter.SetFont(TitleFont);
-    Painter.SetTextColor(Shade.GetLight());
+    // The shade's light colour where it reads on the face, else a darker or lighter one.
+    Painter.SetTextColor(ReadableTextOn(Face, Shade.GetLight()));
     Painter.DrawElidedText(TRect(SideMargin, 0, FCloseButton->GetLeft(), TitleHeight), QString::fromLatin1(HistoryTitle),
                            taLeftJustify, taVerticalCenter, TKestTextElideMode::ElideRight);
     Painter.Restore();

@@ -245,8 +245,8 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
     case vkEscape: {
         TKestGridFilterPanelPrimitive *Filter = GetLayout() ? GetLayout()->FilterPanel() : nullptr;
         if (ClosePopups()) {
-        } else if (Filter && Filter->HistoryPopup() && Filter->HistoryPopup()->GetVisibility())
-            Filter->HistoryPopup()->SetVisibility(false);
+        } else if (Filter && Filter->IsHistoryWindowVisible())
+            Filter->SetHistoryWindowVisible(false);
         else if (IsFieldChooserVisible())
             HideFieldChooser();
         else if (IsEditing())
