@@ -35,6 +35,10 @@ class TKestGridBandedTableView : public TKestGridTableView
 public:
     // The longest a column may span in a band's header rows.
     static constexpr int MaxRowSpan = 100;
+    // The most "Vorlan:Band" elements a layout file may hold: this many, or as many as the
+    // view has bands when it has more. A file with more is refused before anything else of
+    // it is read, so that no band count makes a load slow.
+    static constexpr int MaxLayoutBands = 1024;
 
     explicit TKestGridBandedTableView(TKestCustomDataGrid *Grid);
     ~TKestGridBandedTableView() override;
