@@ -169,6 +169,8 @@ public:
     // Band's place, then refits the shown root bands' content.
     void StretchRootBands(const TKestGridTableBand *Band);
     void UpdateTopBandFixedState(const TKestGridColumnBase *Item);
+    // Item's header cell and its cells in the rows follow the fixed kind of its root band.
+    void RefreshFixedState(TKestGridColumnBase *Item);
 
     // The tree, a visibility or a band's columns changed: the walks and the cached shown
     // state of the bands are made again on their next use.
