@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatioReporter.h"
 #include "KestDataGrid.h"
 #include "KestXmlDocument.h"
 
@@ -49,9 +50,10 @@ void Load(benchmark::State &State, const QByteArray &Data, bool Accepted)
     for (auto _ : State) {
         TXmlDocument Document;
         const bool Loaded = Document.LoadFromData(Data, TKestCustomDataGrid::LayoutLimits);
-        if (Loaded != Accepted)
-            State.SkipWithError("the file was not read as expected");
         benchmark::DoNotOptimize(Loaded);
+        if (!BenchCheck(State, Loaded == Accepted, Accepted ? "a file within the limits was refused"
+                                                            : "a file beyond the limits was read"))
+            break;
     }
 }
 
@@ -89,5 +91,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }

@@ -131,15 +131,17 @@ TRect TextSize(const QString &Text, const QFont &Font)
     return RectFromBounds(0, 0, Trunc(Metrics.horizontalAdvance(Text)), Trunc(Metrics.height()));
 }
 
+// Rounded up: a box of that height holds every line (QPainter drops a wrapped line that
+// does not fit whole).
 int WrappedTextHeight(const QString &Text, int Width, const QFont &Font, TTextAlign Alignment,
-                      TTextAlign VerticalAlignment)
+                      TTextAlign VerticalAlignment, bool WordWrap)
 {
     if (Text.isEmpty())
         return -1;
     const QRectF Box(0, 0, Width, MeasuringBoxSize);
     const QRectF Extent =
-        QFontMetricsF(Font).boundingRect(Box, QtTextFlags(Alignment, VerticalAlignment, true), Text);
-    return Trunc(Extent.height()) + (Extent.width() > Width ? 10 : 0);
+        QFontMetricsF(Font).boundingRect(Box, QtTextFlags(Alignment, VerticalAlignment, WordWrap), Text);
+    return int(std::ceil(Extent.height())) + (Extent.width() > Width ? 10 : 0);
 }
 
 // ---------------------------------------------------------------------------------

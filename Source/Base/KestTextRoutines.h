@@ -39,10 +39,10 @@ int FontLineHeight(const TKestCanvasInfo *Canvas, const QFont *Font);
 // Measurements in logical units.
 int TextWidth(const QString &Text, const QFont &Font);
 TRect TextSize(const QString &Text, const QFont &Font);
-// Height of Text wrapped to Width (truncated), plus 10 when a word is wider than Width;
-// -1 for an empty text.
+// Height of Text wrapped to Width (rounded up; broken at line breaks only without
+// WordWrap), plus 10 when a word is wider than Width; -1 for an empty text.
 int WrappedTextHeight(const QString &Text, int Width, const QFont &Font, TTextAlign Alignment,
-                      TTextAlign VerticalAlignment);
+                      TTextAlign VerticalAlignment, bool WordWrap = true);
 
 void DrawTextInRect(TKestPainter &Painter, const QString &Text, const TRect &R, TAlignment Alignment,
                     TVerticalAlignment VerticalAlignment, bool WordWrap);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -157,7 +158,7 @@ TEST(TextRoutinesTest, LogicalMeasurements)
     EXPECT_EQ(TextSize("Hello", Font), RectFromBounds(0, 0, TextWidth("Hello", Font), Trunc(Metrics.height())));
 
     const int OneLine = WrappedTextHeight("Word", 1000, Font, TTextAlign::Leading, TTextAlign::Leading);
-    EXPECT_EQ(OneLine, Trunc(Metrics.height()));
+    EXPECT_EQ(OneLine, int(std::ceil(Metrics.height()))); // rounded up: the box holds the line
     EXPECT_EQ(WrappedTextHeight("Overlongword", 10, Font, TTextAlign::Center, TTextAlign::Center), OneLine + 10);
     const int Width = Trunc(Metrics.horizontalAdvance("alpha beta")) + 2;
     const int Three = WrappedTextHeight("alpha beta alpha beta alpha beta", Width, Font, TTextAlign::Leading,

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "KestGridComboEditors.h"
 #include "KestGridLookupComboBoxEditor.h"
 #include "KestGridMemoEditor.h"
 #include "KestGridModelDataBinding.h"
@@ -45,13 +46,14 @@ TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
         int Width;
         int Hint;
     };
+    // Measured in the box inside the memo's insets (3 + 2 across, 2 + 3 down), insets on top.
     const Case Cases[] = {
-        {Variant(LongText), 206, Measured(LongText, 200)}, // measured 6 narrower than the cell
-        {Variant(QStringLiteral("short")), 206, Line},
-        {Variant(QString(60, u'w')), 100, Line + 10}, // one word wider than the cell
+        {Variant(LongText), 206, 5 + Measured(LongText, 201)},
+        {Variant(QStringLiteral("short")), 206, 5 + Line},
+        {Variant(QString(60, u'w')), 100, 5 + Line + 10}, // one word wider than the cell
         {Variant(QString()), 206, -1},
         {Variant::Null(), 206, -1},
-        {Variant(12345), 206, Line},
+        {Variant(12345), 206, 5 + Line},
     };
     for (const Case &C : Cases)
         EXPECT_EQ(Settings().HeightHint(C.Width, C.Value), C.Hint) << C.Value.ToString().toStdString() << " " << C.Width;
@@ -62,6 +64,33 @@ TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
     Larger.setPointSize(Larger.pointSize() * 2);
     Grid.View().GetOptions()->SetCellFont(Larger);
     EXPECT_GT(Settings().HeightHint(206, Variant(LongText)), AtCellFont);
+}
+
+TEST_F(MemoEditorTest, ACellOfTheHintedHeightPaintsEveryLine)
+{
+    // Painted in a cell exactly as tall as the hint, the text shows as much ink as in a
+    // cell with room to spare: no line is cut or dropped. At every width, zoom and wrap.
+    const QString Texts[] = {LongText, LongText + QStringLiteral("\nA second paragraph follows it."),
+                             QStringLiteral("one\ntwo\nthree\nfour")};
+    Settings().SetVerticalAlignment(taAlignTop);
+    for (const double Zoom : {1.0, 1.3}) {
+        Grid.View().GetOptions()->SetZoomFactor(Zoom);
+        for (const bool Wrap : {true, false}) {
+            Settings().SetWordWrapMode(Wrap);
+            for (const QString &Text : Texts) {
+                for (int Width = 60; Width <= 320; Width += 13) {
+                    const int Hint = Settings().HeightHint(Width, Variant(Text));
+                    Editor().UpdateContext(Variant(Text));
+                    TKestGridEditorStyleOption Option = CellOption(TRect(0, 0, Width, Hint));
+                    Option.Font = Grid.View().GetPaintedCellFont(true);
+                    const QRect Fit = InkBounds(PaintCell(Editor(), Option, Width, Hint));
+                    Option.Rect = TRect(0, 0, Width, Hint + 200);
+                    const QRect Room = InkBounds(PaintCell(Editor(), Option, Width, Hint + 200));
+                    EXPECT_EQ(Fit, Room) << Text.toStdString() << " at " << Width << ", zoom " << Zoom << ", wrap " << Wrap;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MemoEditorTest, TheCellPaintsWrappedInsideTheInsetsUnlessWordWrapIsOff)
@@ -220,6 +249,60 @@ TEST_F(LookupEditorTest, TheDefaultsAndTheDisabledBox)
     ASSERT_NE(Grid.Open(), nullptr);
     EXPECT_FALSE(Box()->isEnabled());
     EXPECT_FALSE(Box()->isEditable());
+}
+
+} // namespace
+
+namespace {
+
+// One keystroke in a memo changes only what it typed: line breaks as written (CRLF, lone
+// CR, U+2029), non-breaking spaces and line separators elsewhere in the text stay exactly.
+TEST(MemoTextTest, AnEditKeepsEveryCharacterTheUserDidNotTouch)
+{
+    const QString Texts[] = {
+        QStringLiteral("one\r\ntwo\r\nthree"),
+        QStringLiteral("no\u00A0break\u00A0space"),
+        QStringLiteral("lone\rcarriage\rreturns"),
+        QStringLiteral("line\u2028separator"),
+        QStringLiteral("mixed\r\n\u00A0\r\u2028\n\u2029\r\n\r\nend\r"),
+    };
+    enum class TEdit { AtStart, AtEnd, NewLineAtEnd };
+    for (const bool Combo : {false, true}) {
+        for (const QString &Text : Texts) {
+            for (const TEdit Edit : {TEdit::AtStart, TEdit::AtEnd, TEdit::NewLineAtEnd}) {
+                const std::string Name = std::string(Combo ? "memo combo" : "memo") + ", text " +
+                                         std::to_string(&Text - Texts) + ", edit " + std::to_string(int(Edit));
+                TEditorGrid Grid;
+                Grid.Model().SetCell(0, 0, Variant(Text));
+                TEditorCell &Cell = Combo ? Grid.Bind(0, std::make_unique<TKestGridComboBoxMemoEditorRepository>())
+                                          : Grid.Bind(0, std::make_unique<TKestGridMemoEditorRepository>());
+                ASSERT_NE(Grid.Open(), nullptr) << Name;
+                auto *ComboEdit = qobject_cast<TKestMemoComboEdit *>(Cell.Hosted);
+                if (Combo) {
+                    ASSERT_NE(ComboEdit, nullptr) << Name;
+                    ComboEdit->DropDown();
+                }
+                QPlainTextEdit *Memo = Combo ? ComboEdit->GetMemo() : qobject_cast<QPlainTextEdit *>(Cell.Hosted);
+                ASSERT_NE(Memo, nullptr) << Name;
+                Memo->moveCursor(Edit == TEdit::AtStart ? QTextCursor::Start : QTextCursor::End);
+                if (Edit == TEdit::NewLineAtEnd)
+                    QTest::keyClick(Memo, Qt::Key_Return, Qt::ShiftModifier);
+                else
+                    QTest::keyClick(Memo, Qt::Key_X, Qt::NoModifier);
+                if (Combo)
+                    ComboEdit->GetPopup()->OkClick();
+                ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+
+                const QString FirstBreak = Text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
+                                           : Text.contains(u'\r')                ? QStringLiteral("\r")
+                                                                                 : QStringLiteral("\n");
+                const QString Expected = Edit == TEdit::AtStart ? QStringLiteral("x") + Text
+                                         : Edit == TEdit::AtEnd ? Text + QStringLiteral("x")
+                                                                : Text + FirstBreak;
+                EXPECT_EQ(Grid.ModelValue(0, 0).ToString(), Expected) << Name;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -222,6 +222,61 @@ TEST(LayoutFile, AutomaticWidthsComeBackAtTheSameSize)
     }
 }
 
+TEST(LayoutFile, AutomaticWidthsOfHiddenAndFixedColumnsComeBack)
+{
+    // As above, with columns hidden and shown and fixed blocks on both sides (the fixed
+    // kind is the view's, not the file's): hidden columns keep the file's widths, also once
+    // they are shown again, and shown ones get the widths they were saved with.
+    std::mt19937 Random(29);
+    const auto Fix = [](TTableTestGrid &Grid) {
+        Grid.Column(1).SetFixedKind(FixedLeft);
+        Grid.Column(5).SetFixedKind(FixedRight);
+        Grid.Column(6).SetFixedKind(FixedRight);
+        Grid.Layout();
+    };
+    for (int Round = 0; Round < 150; ++Round) {
+        TTableTestGrid Source(8);
+        Source.Options().SetColumnAutoWidth(true);
+        Source.Layout();
+        // Moved first and fixed after, so that each fixed block stays together.
+        for (int Step = 0; Step < 10; ++Step) {
+            TKestGridTableColumn &Column = Source.Column(int(Random() % 8));
+            switch (Random() % 3) {
+            case 0:
+                Column.SetVisualIndex(int(Random() % 8));
+                break;
+            case 1:
+                Column.SetWidth(float(20 + Random() % 300));
+                break;
+            default:
+                if (Column.IsVisible() && Source.View().ShownColumns().size() > 2)
+                    Column.SetVisible(false);
+                else
+                    Column.SetVisible(true);
+            }
+            Source.Layout();
+        }
+        Fix(Source);
+        const QByteArray Saved = SaveLayoutBytes(Source.Grid());
+        TTableTestGrid Target(8);
+        Target.Options().SetColumnAutoWidth(true);
+        Fix(Target);
+        ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Saved));
+        Target.Layout();
+        ASSERT_EQ(SaveLayoutBytes(Target.Grid()).toStdString(), Saved.toStdString()) << "round " << Round;
+
+        // Shown again, the columns take the same widths in both views.
+        for (int Index = 0; Index < 8; ++Index) {
+            Source.Column(Index).SetVisible(true);
+            Target.Column(Index).SetVisible(true);
+        }
+        Source.Layout();
+        Target.Layout();
+        EXPECT_EQ(SaveLayoutBytes(Target.Grid()).toStdString(), SaveLayoutBytes(Source.Grid()).toStdString())
+            << "round " << Round;
+    }
+}
+
 TEST(LayoutFile, WidthsUseAPointInAnyLocale)
 {
     const QLocale Previous;

@@ -268,3 +268,32 @@ TEST_F(RowsPaint, FixedColumnsStayAndTheirSeparatorIsDrawn)
     const TPoint InRows = Fixed->MapToSite(TPoint(0, Fixed->GetHeight() / 2));
     EXPECT_EQ(Image.pixel(X, InRows.Y), QRgb(Grid.Options().GetFixedSeparatorColor()));
 }
+
+TEST_F(RowsPaint, VerticalAndHorizontalGridLinesTakeTheLineColour)
+{
+    // The cells draw the vertical lines and the row the horizontal one; each setting of
+    // lines and width paints both in the set colour.
+    struct TCase
+    {
+        TKestGridLinesStyle Lines;
+        int Width;
+    };
+    const TCase Cases[] = {{LinesBoth, 1}, {LinesBoth, 2}, {LinesVertical, 1}, {LinesBoth2D, 1}};
+    for (const TCase &Case : Cases) {
+        TTableTestGrid Grid(3, 10);
+        Grid.Options().SetGridLines(Case.Lines);
+        Grid.Options().SetGridLineWidth(Case.Width);
+        Grid.Options().SetGridLineColor(0xFF3060C0);
+        const QImage Image = Grid.Render();
+        TKestGraphicPrimitive *Cell =
+            Grid.View().GetRowsLayout()->GetCellGraphic(Grid.View().GetModelController()->GetGridRow(3), 0);
+        ASSERT_NE(Cell, nullptr);
+        const TPoint Line = Cell->MapToSite(TPoint(Cell->GetWidth() - 1, Cell->GetHeight() / 2));
+        EXPECT_EQ(Image.pixel(Line.X, Line.Y), QRgb(0xFF3060C0)) << int(Case.Lines) << " width " << Case.Width;
+        if (Case.Lines != LinesVertical) {
+            const TKestGraphicPrimitive *Row = Cell->ParentGP();
+            const TPoint Below = Row->MapToSite(TPoint(Cell->GetLeft() + Cell->GetWidth() / 2, Row->GetHeight() - 1));
+            EXPECT_EQ(Image.pixel(Below.X, Below.Y), QRgb(0xFF3060C0)) << int(Case.Lines) << " width " << Case.Width;
+        }
+    }
+}

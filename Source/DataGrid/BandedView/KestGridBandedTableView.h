@@ -95,6 +95,8 @@ public:
     int LayoutSiblingIndex(const TKestGridColumnBase *Item) const override;
     int GetMaxVisualIndex(const TKestGridColumnBase *Item = nullptr) const override;
     int GetColumnsAreaWidth(const TKestGridColumnBase *Item) const override;
+    // Widths inside bands are bounded by their band's room, also while a file loads.
+    void SetLoadedColumnWidth(TKestGridTableColumnBase *Item, float Width) override { SetColumnWidth(Item, Width); }
     float GetColumnMinWidth(const TKestGridTableColumnBase *Item) const override;
     float GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const override;
     void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const override;

@@ -179,7 +179,8 @@ class TKestGridRowsLayoutEngine
 public:
     virtual ~TKestGridRowsLayoutEngine() = default;
 
-    // The cell primitive of the focused row in that column; nullptr when none.
+    // The cell primitive of the focused row in that column, for an editor to open on: the
+    // view may scroll it into view first; nullptr when none or when it cannot be seen.
     virtual TKestGraphicPrimitive *GetEditCellPrimitive(int ColumnIndex) = 0;
     // The cell primitive of a laid-out row; nullptr when the row is not laid out.
     virtual TKestGraphicPrimitive *GetCellGraphic(PKestGridRow GridRow, int CellIndex) = 0;

@@ -179,8 +179,10 @@ bool TKestGridViewBase::PostEditor()
     }
 
     TKestGridEditorAbstract *Editor = FEditContext.Editor;
-    if (!Editor->IsContextModified() || !PersistentRow.IsValid())
+    if (!Editor->IsContextModified())
         return true;
+    if (!PersistentRow.IsValid())
+        return false; // the row went: the change has nowhere to go and is not stored
 
     const TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository();
     if ((Repository && Repository->IsValidationEnabled()) || !Editor->IsValidated())
@@ -532,14 +534,20 @@ void TKestGridViewBase::InitEditorStyleOption(TKestGridEditorStyleOption &Option
         Option.State.Include(TKestStyleStateFlag::State_Selected);
     Option.Palette.SetCurrentColorGroup(Active ? 0 : 2);
 
-    Option.Font = FOptions->GetCellFont();
-    const bool KeepFraction = Row && FOptions->GetModelDecoration();
+    Option.Font = GetPaintedCellFont(Row != nullptr);
+}
+
+QFont TKestGridViewBase::GetPaintedCellFont(bool ForRow) const
+{
+    QFont Font = FOptions->GetCellFont();
+    const bool KeepFraction = ForRow && FOptions->GetModelDecoration();
     const double Zoom = FOptions->GetZoomFactor();
-    if (Option.Font.pointSizeF() > 0) {
-        const double Size = Option.Font.pointSizeF() * Zoom;
-        Option.Font.setPointSizeF(KeepFraction ? Size : double(RoundHalfEven(Size)));
-    } else if (Option.Font.pixelSize() > 0)
-        Option.Font.setPixelSize(std::max(1, int(RoundHalfEven(Option.Font.pixelSize() * Zoom))));
+    if (Font.pointSizeF() > 0) {
+        const double Size = Font.pointSizeF() * Zoom;
+        Font.setPointSizeF(KeepFraction ? Size : double(RoundHalfEven(Size)));
+    } else if (Font.pixelSize() > 0)
+        Font.setPixelSize(std::max(1, int(RoundHalfEven(Font.pixelSize() * Zoom))));
+    return Font;
 }
 
 // --- Editor and cell callbacks ---------------------------------------------------------

@@ -13,8 +13,6 @@ namespace {
 
 // The memo's insets inside the cell.
 constexpr int MemoInsetLeft = 3, MemoInsetTop = 2, MemoInsetRight = 2, MemoInsetBottom = 3;
-// The height hint measures at the width less both text insets of the cell.
-constexpr int MemoMeasureInset = 6;
 
 } // namespace
 
@@ -28,14 +26,19 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridMemoEditorRepository::CreateEd
     return std::make_unique<TKestGridMemoEditor>();
 }
 
+// Width is the cell's text rectangle, as painting gets it: the text is measured in the box
+// the insets leave, in the font and with the wrapping it is painted with, and the insets
+// come on top.
 int TKestGridMemoEditorRepository::HeightHint(int Width, const Variant &Value)
 {
     const QString Text = SafeVariantText(Value);
     if (Text.isEmpty())
         return -1;
-    const QFont Font = GetView() ? GetView()->GetOptions()->GetCellFont() : QApplication::font();
-    return WrappedTextHeight(Text, std::max(1, Width - MemoMeasureInset), Font, AlignmentToTextAlign(GetAlignment()),
-                             VertAlignmentToTextAlign(GetVerticalAlignment()));
+    const QFont Font = GetView() ? GetView()->GetPaintedCellFont(true) : QApplication::font();
+    const int Box = std::max(1, Width - MemoInsetLeft - MemoInsetRight);
+    return MemoInsetTop + MemoInsetBottom +
+           WrappedTextHeight(Text, Box, Font, AlignmentToTextAlign(GetAlignment()),
+                             VertAlignmentToTextAlign(GetVerticalAlignment()), GetWordWrapMode());
 }
 
 void TKestGridMemoEditorRepository::SetTabChangesFocus(bool Value) { Store(FTabChangesFocus, Value); }
@@ -79,7 +82,7 @@ TKestGridMemoBox *TKestGridMemoEditor::MakeControl(QWidget *Parent)
     auto *Memo = new TKestGridMemoBox(Parent);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo,
-                     [this, Memo] { ControlValueChanged(Variant(Memo->toPlainText()), false); });
+                     [this] { ControlValueChanged(ControlValue(), false); });
     return Memo;
 }
 
@@ -107,8 +110,15 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     const QString Text = SafeVariantText(Value);
-    if (Memo->toPlainText() != Text)
-        Memo->setPlainText(Text);
+    if (FText.Edited(Memo->document()->toRawText()) == Text)
+        return;
+    FText.SetStored(Text);
+    Memo->setPlainText(Text);
+}
+
+Variant TKestGridMemoEditor::ControlValue() const
+{
+    return Control() ? Variant(FText.Edited(Control()->document()->toRawText())) : Variant();
 }
 
 void TKestGridMemoEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)

@@ -718,8 +718,11 @@ void TKestGridTableDataRowGraphic::UpdateBorder()
     TStrokeDash Dash = TStrokeDash::Solid;
     FRow->GetView()->GetCellBorders(Right, Bottom, Brush, Dash);
     SetBorderBrush(Brush, Dash);
-    for (const auto &Entry : FDataCells)
+    // The cells draw the vertical lines, the row the horizontal one: both in the line colour.
+    for (const auto &Entry : FDataCells) {
         Entry.second->SetBorder(0, Right, 0, 0);
+        Entry.second->SetBorderBrush(Brush, Dash);
+    }
     SetBorder(0, 0, 0, Bottom);
 }
 

@@ -102,8 +102,13 @@ float TKestGridTableColumnBase::ClampWidth(float Width) const
 
 void TKestGridTableColumnBase::ApplyWidth(float Width)
 {
+    StoreWidth(ClampWidth(Width));
+}
+
+void TKestGridTableColumnBase::StoreWidth(float Width)
+{
     const float Zoom = GetView()->GetOptions()->GetZoomFactor();
-    FWidth = ClampWidth(Width) / Zoom;
+    FWidth = Width / Zoom;
     if (TKestGridTableColumnGraphic *Cell = HeaderCell()) {
         int CellWidth = RoundHalfEven(double(FWidth) * Zoom);
         if (GetTableView()->HasGroupIndent(this))

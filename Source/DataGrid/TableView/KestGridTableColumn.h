@@ -97,6 +97,8 @@ public:
     // Clamps, stores unzoomed and sizes the header cell (plus the group indent where the
     // view gives it).
     void ApplyWidth(float Width);
+    // Stores a width the caller checked, unclamped, and sizes the header cell.
+    void StoreWidth(float Width);
     // The width rectangle at the current zoom, rounded.
     TRect GetZoomedRect() const;
     TKestGridTableColumnBase *GetPrevColumn() const;

@@ -16,9 +16,9 @@
 // attribute), then applies the plan in one update of the view, so the controller regroups
 // and re-sorts once. Visual and group positions are applied in ascending target position,
 // which restores any saved order whatever the current one; a visual position is taken
-// within the column's own fixed block. Widths are applied in visual order and, with
-// automatic widths, stretched once at the end, so each is checked against the widths the
-// file gives the columns before it.
+// within the column's own fixed block. With automatic widths, each width is checked
+// against the column's own limits and the shown ones are stretched once at the end, so a
+// layout saved at the same size comes back with the same widths.
 
 #include "KestGridTableView.h"
 
@@ -33,7 +33,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 namespace {
 
@@ -168,22 +167,12 @@ void ApplyVisualIndexes(TKestGridTableView &View, const std::vector<TColumnPlan>
     }
 }
 
-// In visual order, so that with automatic widths each width is checked against the room
-// the file's widths of the columns before it leave (SetWidth ignores a width outside the
-// column's limits).
+// A width outside the column's limits is ignored.
 void ApplyWidths(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
 {
-    std::unordered_map<const TKestGridColumnBase *, int> Visual;
-    for (const TKestGridColumnBase *Column : View.GetColumnVisualIndexies())
-        Visual.emplace(Column, int(Visual.size()));
-    std::vector<std::pair<int, const TColumnPlan *>> Order;
     for (const TColumnPlan &Plan : Plans)
         if (Plan.Data.Width)
-            Order.emplace_back(Visual[Plan.Column], &Plan);
-    std::sort(Order.begin(), Order.end());
-    for (const auto &[Index, Plan] : Order)
-        if (*Plan->Data.Width != Plan->Column->GetWidth())
-            Plan->Column->SetWidth(*Plan->Data.Width);
+            View.SetLoadedColumnWidth(Plan.Column, *Plan.Data.Width);
 }
 
 // Ungroup first, then group in ascending target position.

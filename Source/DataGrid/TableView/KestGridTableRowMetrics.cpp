@@ -176,10 +176,12 @@ void TKestGridTableView::MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights
     }
 }
 
+// The width of the rectangle the cell's editor paints in: the header cell's, less the
+// cell's vertical grid line.
 int TKestGridTableView::CellContentWidth(const TKestGridTableColumn &Column, PKestGridRow GridRow) const
 {
     const TKestGridTableColumnGraphic *Header = Column.HeaderCell();
-    int Width = Header ? Header->GetWidth() : int(Column.GetWidth());
+    int Width = (Header ? Header->GetWidth() : int(Column.GetWidth())) - VerticalLineWidth();
     // Only the column that carries the group indent loses it.
     if (HasGroupIndent(&Column))
         Width -= GetGroupIndentWidth(GridRow);
@@ -192,12 +194,16 @@ int TKestGridTableView::CellContentWidth(const TKestGridTableColumn &Column, PKe
     return std::max(1, Width);
 }
 
-void TKestGridTableView::GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const
+int TKestGridTableView::VerticalLineWidth() const
 {
     const TKestGridLinesStyle Lines = GetOptions()->GetGridLines();
-    const int W = GetOptions()->GetGridLineWidth();
-    Right = Lines == LinesBoth || Lines == LinesVertical || Lines == LinesBoth2D ? W : 0;
-    Bottom = DrawsHorizontalLines() ? W : 0;
+    return Lines == LinesBoth || Lines == LinesVertical || Lines == LinesBoth2D ? GetOptions()->GetGridLineWidth() : 0;
+}
+
+void TKestGridTableView::GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const
+{
+    Right = VerticalLineWidth();
+    Bottom = DrawsHorizontalLines() ? GetOptions()->GetGridLineWidth() : 0;
     Brush = GetGrid() && GetGrid()->GetThemeManager() ? GetGrid()->GetThemeManager()->GetGridLineBrush()
                                                       : GetOptions()->GetGridLineBrush();
     Dash = GetOptions()->GetGridLineStrokeDash();

@@ -5,6 +5,7 @@
 //   ScrollYChanged        by item (no fast scroll, no drag): a change sooner than 101 ms
 //                         after the last relayout waits for one 50 ms timer; else at once
 //   ScrollToRow           the bar position that shows a row at the top or the bottom
+//   ScrollToColumn        the bar position that shows a column between the fixed blocks
 //
 // Bar decisions, per bar: content <= room -> hidden; content > room + other bar -> shown;
 // otherwise undecided. Both undecided -> both hidden; one undecided follows the other.
@@ -33,6 +34,16 @@
 namespace {
 
 constexpr int PixelSmallChange = 24;
+
+// The cell's left edge in the header's unscrolled coordinates (a band's column cell lies
+// inside its band's cell).
+int HeaderLeft(const TKestGraphicPrimitive *Cell, const TKestGraphicPrimitive *Header)
+{
+    int Left = 0;
+    for (const TKestGraphicPrimitive *Item = Cell; Item && Item != Header; Item = Item->ParentGP())
+        Left += Item->GetLeft();
+    return Left;
+}
 
 std::optional<bool> Fit(int Content, int Room, int OtherBar)
 {
@@ -455,4 +466,55 @@ void TKestGridTableView::ScrollToFocusedRow(int OldRow, int NewRow)
     TKestGridTableViewGraphic *Graphic = TableLayout();
     if (Graphic && Graphic->UpdateTimeout() && Graphic->UpdateTimeout()->isActive())
         Graphic->DeferredRowsUpdate();
+}
+
+void TKestGridTableView::FocusedColumnChanged(int, int NewColumn)
+{
+    ScrollToColumn(GetColumn(NewColumn));
+}
+
+// The header's room between the fixed blocks, in its unscrolled coordinates.
+void TKestGridTableView::GetScrolledRoom(int &Left, int &Right) const
+{
+    const TKestGridTableHeaderGraphic *Header = TableHeader();
+    Left = std::max(Header->LeftFixedIndent(), GetQuickButtonIndent());
+    Right = GetQuickButtonIndent() + GetDataAreaWidth();
+    TKestGridTableColumnBase *LastLeft = nullptr, *FirstRight = nullptr;
+    GetFixedBoundaryColumns(LastLeft, FirstRight);
+    if (FirstRight && FirstRight->HeaderCell())
+        Right = std::min(Right, HeaderLeft(FirstRight->HeaderCell(), Header));
+}
+
+void TKestGridTableView::ScrollToColumn(const TKestGridColumnBase *Column)
+{
+    const auto *TableColumn = dynamic_cast<const TKestGridTableColumnBase *>(Column);
+    TKestGridTableViewGraphic *Graphic = TableLayout();
+    TKestGraphicScrollBar *Bar = Graphic ? Graphic->ScrollHor() : nullptr;
+    if (!TableColumn || !TableColumn->HeaderCell() || !Bar || GetColumnFixedKind(TableColumn) != FixedNone)
+        return;
+    int Left = 0, Right = 0;
+    GetScrolledRoom(Left, Right);
+    const int CellLeft = HeaderLeft(TableColumn->HeaderCell(), TableHeader());
+    const int CellRight = CellLeft + TableColumn->HeaderCell()->GetWidth();
+    int ScrollX = TableHeader()->ScrollX();
+    if (CellRight - ScrollX > Right)
+        ScrollX = CellRight - Right;
+    if (CellLeft - ScrollX < Left)
+        ScrollX = CellLeft - Left;
+    if (ScrollX != TableHeader()->ScrollX())
+        Bar->SetValue(ScrollX);
+}
+
+int TKestGridTableView::GetColumnSeenWidth(const TKestGridColumnBase *Column) const
+{
+    const auto *TableColumn = dynamic_cast<const TKestGridTableColumnBase *>(Column);
+    if (!TableColumn || !TableColumn->HeaderCell() || !TableHeader())
+        return 0;
+    const int Width = TableColumn->HeaderCell()->GetWidth();
+    if (GetColumnFixedKind(TableColumn) != FixedNone)
+        return Width;
+    int Left = 0, Right = 0;
+    GetScrolledRoom(Left, Right);
+    const int CellLeft = HeaderLeft(TableColumn->HeaderCell(), TableHeader()) - TableHeader()->ScrollX();
+    return std::max(0, std::min(CellLeft + Width, Right) - std::max(CellLeft, Left));
 }

@@ -76,6 +76,7 @@ public:
     void SetDirtyData();
     void UpdateCellsLayout();
     void SetScrollX(int Value) { FScrollX = Value; }
+    int GetScrollX() const { return FScrollX; }
     TKestGridTableSummaryCellGraphic *CellOf(const TKestGridColumnBase *Column) const;
 
     TKestGridTableView *GetView() const { return FView; }

@@ -658,6 +658,22 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
     });
 }
 
+void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float Width)
+{
+    if (!TableOptions()->GetColumnAutoWidth()) {
+        SetColumnWidth(Column, Width);
+        return;
+    }
+    const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor();
+    if (Width == Column->GetWidth() || Width < GetColumnMinWidth(Column) || Width > Max)
+        return;
+    InViewUpdate(*this, [&] {
+        Column->StoreWidth(Width);
+        MarkColumnsChanged();
+        ColumnLayoutChanged(Column);
+    });
+}
+
 bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex,
                                              int Width)
 {

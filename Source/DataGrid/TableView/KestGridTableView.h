@@ -125,7 +125,7 @@ public:
     void FilterChanged() override;
     std::unique_ptr<TKestNativeDragObject> CreateNativeDragDropObject(const TPoint &Pos) override;
     void FocusedRowChanged(int OldRow, int NewRow) override;
-    void FocusedColumnChanged(int, int) override {}
+    void FocusedColumnChanged(int OldColumn, int NewColumn) override;
     int GetColumnGroupIndex(const TKestGridColumnBase *Column) const override;
     void SetColumnGroupIndex(TKestGridColumnBase *Column, int GroupIndex) override;
     void SetColumnVisible(TKestGridColumnBase *Column, bool Visible) override;
@@ -212,6 +212,10 @@ public:
     void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
     // Ignores a width equal to the current one or outside the column's limits.
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
+    // A width from a layout file, ignored when equal or outside the limits. Under automatic
+    // widths only the column's own limits count: the room is shared out once every width
+    // of the file is in, and a hidden column takes none.
+    virtual void SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float Width);
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
     // their widths. True when a width changed.
     bool StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex, int Width);
@@ -274,6 +278,8 @@ public:
     // group indent and the buttons that always show.
     int CellContentWidth(const TKestGridTableColumn &Column, PKestGridRow GridRow) const;
     void GetCellBorders(int &Right, int &Bottom, TBrush &Brush, TStrokeDash &Dash) const;
+    // The width of a cell's vertical grid line (0 without vertical lines).
+    int VerticalLineWidth() const;
     bool DrawsHorizontalLines() const;
     // Walks from StartIndex a rows panel height up or down; -1 for an index outside the rows.
     int FindPageRow(int StartIndex, bool Up, int &Remaining);
@@ -293,6 +299,13 @@ public:
 
     // The rows' share of the view's hooks.
     void ScrollToFocusedRow(int OldRow, int NewRow);
+    // Scrolls horizontally so that the column's cells show between the fixed blocks, their
+    // left edge first where the room is narrower than the column.
+    void ScrollToColumn(const TKestGridColumnBase *Column);
+    // The width of the column's cells that shows between the fixed blocks (all of it for a
+    // fixed column).
+    int GetColumnSeenWidth(const TKestGridColumnBase *Column) const;
+    void GetScrolledRoom(int &Left, int &Right) const;
     void ResetRowHeights();
     void UpdateRowsMask(const TRect &Mask, int RightIndent);
     // The column's cells in every pooled row and its footer cell follow its fixed kind.
@@ -311,6 +324,7 @@ public:
     virtual void NavigateBacktab(TShiftState Shift);
     // The view graphic's key handling; Key and KeyChar become 0 when consumed.
     void ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftState Shift);
+    bool IsViewKey(uint16_t Key, TShiftState Shift) const override;
 
     // --- parts -------------------------------------------------------------------------
     TKestGridTableViewOptions *TableOptions() const;
