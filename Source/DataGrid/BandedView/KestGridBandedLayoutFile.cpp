@@ -9,7 +9,9 @@
 // same index in band-list order) before the table view's part, and each column's band, row
 // and span after its tabular data.
 //
-// Loading finds bands by "ID" and never makes any. The whole file is read and checked
+// Loading finds bands by "ID" and never makes any. A file with more "Vorlan:Band" elements
+// than MaxLayoutBands (or than the view has bands, when it has more) is refused before
+// anything else of it is read. The whole file is read and checked
 // against the tree it would give before anything changes: a value that is no number of its
 // kind, a "BID" naming the band itself, parents that would run round a cycle, a
 // "VisualIndex" that is no place among the band's siblings or the column's band, a row
