@@ -77,14 +77,47 @@ QString DocumentTypeRefused()
     return QStringLiteral("A document type declaration is not accepted.");
 }
 
-// Counts each start tag's attributes (the '=' outside quoted values) in one pass,
-// skipping comments, processing instructions and character data; a document type
-// declaration is refused here, before the reader parses it. Markup this pass does not
-// know (a malformed tag) ends it: the reader refuses that at once. An empty text when no
-// element has more attributes than the limit.
+QString TooDeep(const TXmlLimits &Limits)
+{
+    return QStringLiteral("The document is nested deeper than %1 elements.").arg(Limits.MaxDepth);
+}
+
+QString TooManyElements(const TXmlLimits &Limits)
+{
+    return QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements);
+}
+
+// A name for a message: at most 64 characters of it.
+template <typename TChar>
+QString NameText(const TChar *Begin, const TChar *End)
+{
+    constexpr qsizetype Shown = 64;
+    const qsizetype Length = std::min<qsizetype>(End - Begin, Shown);
+    QString Name;
+    if constexpr (sizeof(TChar) == 1)
+        Name = QString::fromUtf8(Begin, Length);
+    else
+        Name = QString(reinterpret_cast<const QChar *>(Begin), Length);
+    return End - Begin > Shown ? Name + QStringLiteral("...") : Name;
+}
+
+template <typename TChar>
+bool IsMarkupSpace(TChar C)
+{
+    return C == TChar(' ') || C == TChar('\t') || C == TChar('\n') || C == TChar('\r');
+}
+
+// One pass over the markup in document order, before the reader parses any of it: the
+// first limit the document passes refuses it (elements, depth, the attributes of one
+// element: an '=' outside quoted values), and so does a document type declaration.
+// Comments, processing instructions and character data are skipped. Markup this pass
+// does not know (a malformed tag) ends it: the reader refuses that at once. An empty
+// text when the document keeps every limit.
 template <typename TChar>
 QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits &Limits)
 {
+    qint64 Elements = 0;
+    int Depth = 0;
     for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; At = std::find(At, End, TChar('<'))) {
         if (StartsWith(At, End, "<!--"))
             At = Find(At + 4, End, "-->");
@@ -96,21 +129,35 @@ QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits
             return DocumentTypeRefused();
         else if (StartsWith(At, End, "<!"))
             return QString();
-        else if (StartsWith(At, End, "</"))
+        else if (StartsWith(At, End, "</")) {
+            --Depth;
             At = std::find(At, End, TChar('>'));
-        else {
+        } else {
+            if (++Depth > Limits.MaxDepth)
+                return TooDeep(Limits);
+            if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
+                return TooManyElements(Limits);
+            const TChar *Name = ++At;
+            while (At != End && !IsMarkupSpace(*At) && *At != TChar('/') && *At != TChar('>'))
+                ++At;
+            const TChar *NameEnd = At;
             int Attributes = 0;
             TChar Quote = 0;
-            for (++At; At != End && (Quote || *At != TChar('>')); ++At) {
+            TChar Last = 0;
+            for (; At != End && (Quote || *At != TChar('>')); Last = *At, ++At) {
                 if (Quote) {
                     Quote = *At == Quote ? TChar(0) : Quote;
                 } else if (*At == TChar('"') || *At == TChar('\'')) {
                     Quote = *At;
                 } else if (*At == TChar('=') && ++Attributes > Limits.MaxAttributes) {
-                    return QStringLiteral("An element of the document has more than %1 attributes.")
+                    return QStringLiteral("The element \"%1\" has more than %2 attributes.")
+                        .arg(NameText(Name, NameEnd))
                         .arg(Limits.MaxAttributes);
                 }
             }
+            // An empty-element tag closes itself.
+            if (At != End && Last == TChar('/'))
+                --Depth;
         }
         if (At == End)
             break;
@@ -259,36 +306,26 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
         return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
     if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
         return Refuse(Exceeded);
-    // The reader takes the data a chunk at a time: given all of it at once, it takes
-    // time in proportion to the whole before the first element, so a refusal at a
-    // limit would cost what the rest of the document does.
-    QXmlStreamReader Reader;
+    // The markup pass kept the reader's work within the limits, and all the data at once
+    // keeps it linear: fed in chunks, the reader scans a token that spans chunks (a long
+    // comment, character data or value) again from its start with each chunk.
+    QXmlStreamReader Reader(Data);
     Reader.setNamespaceProcessing(false);
-    qsizetype Fed = 0;
-    auto FeedChunk = [&] {
-        const qsizetype Size = std::min<qsizetype>(ReadChunk, Data.size() - Fed);
-        Reader.addData(Data.sliced(Fed, Size));
-        Fed += Size;
-    };
-    FeedChunk();
     std::unique_ptr<TXmlElement> Root;
     TXmlElement *Current = nullptr;
     int Depth = 0;
     qint64 Elements = 0;
     for (;;) {
-        if (Reader.atEnd()) {
-            if (Reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || Fed == Data.size())
-                break;
-            FeedChunk();
-        }
+        if (Reader.atEnd())
+            break;
         switch (Reader.readNext()) {
         case QXmlStreamReader::DTD: return Refuse(DocumentTypeRefused());
         case QXmlStreamReader::EntityReference: return Refuse(QStringLiteral("An entity reference is not accepted."));
         case QXmlStreamReader::StartElement: {
             if (++Depth > Limits.MaxDepth)
-                return Refuse(QStringLiteral("The document is nested deeper than %1 elements.").arg(Limits.MaxDepth));
+                return Refuse(TooDeep(Limits));
             if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
-                return Refuse(QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements));
+                return Refuse(TooManyElements(Limits));
             auto Element = std::make_unique<TXmlElement>();
             Element->Name = Reader.qualifiedName().toString();
             for (const QXmlStreamAttribute &Attribute : Reader.attributes()) {
