@@ -7,9 +7,9 @@
 //   many elements     600,000 flat column elements (13.8 MB), refused at element 32,769
 //   largest layout    32,768 elements of 16 attributes each (the limits), accepted
 //   largest values    a layout of 8,192 columns whose attribute values fill 16 MB, accepted
-//   comment, CDATA section, text, attribute value, entities, attribute name
-//                     15 MB of each in one place of an empty layout, accepted
-//   width digits      a column width of 15 MB of digits, refused by the view
+//   comment, CDATA section, text, attribute value, entities, attribute name, width digits
+//                     15 MB of each in one place of a layout, refused as a piece longer
+//                     than 1 MB
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,7 +54,11 @@ QByteArray Columns(int Elements, int Attributes, int ValueLength)
     return Data + "</Vorlan:Columns>" + End;
 }
 
-constexpr int Large = 15 * 1024 * 1024;
+// The megabytes of a case's one large part (the benchmark's argument).
+int Large(const benchmark::State &State)
+{
+    return int(State.range(0)) * 1024 * 1024;
+}
 
 // An empty layout with Inner in its root.
 QByteArray Around(const QByteArray &Inner)
@@ -106,49 +110,49 @@ void BM_LayoutLargestValues(benchmark::State &State)
 
 void BM_LayoutComment(benchmark::State &State)
 {
-    Load(State, Around("<!--" + QByteArray(Large, 'c') + "-->"), true);
+    Load(State, Around("<!--" + QByteArray(Large(State), 'c') + "-->"), false);
 }
 
 void BM_LayoutCData(benchmark::State &State)
 {
-    Load(State, Around("<Vorlan:Misc><![CDATA[" + QByteArray(Large, 'c') + "]]></Vorlan:Misc>"), true);
+    Load(State, Around("<Vorlan:Misc><![CDATA[" + QByteArray(Large(State), 'c') + "]]></Vorlan:Misc>"), false);
 }
 
 void BM_LayoutText(benchmark::State &State)
 {
-    Load(State, Around("<Vorlan:Misc>" + QByteArray(Large, 't') + "</Vorlan:Misc>"), true);
+    Load(State, Around("<Vorlan:Misc>" + QByteArray(Large(State), 't') + "</Vorlan:Misc>"), false);
 }
 
 void BM_LayoutAttributeValue(benchmark::State &State)
 {
-    Load(State, Around("<Vorlan:Misc A=\"" + QByteArray(Large, 'v') + "\"/>"), true);
+    Load(State, Around("<Vorlan:Misc A=\"" + QByteArray(Large(State), 'v') + "\"/>"), false);
 }
 
 void BM_LayoutEntities(benchmark::State &State)
 {
-    Load(State, Around("<Vorlan:Misc>" + QByteArray("&amp;").repeated(Large / 5) + "</Vorlan:Misc>"), true);
+    Load(State, Around("<Vorlan:Misc>" + QByteArray("&amp;").repeated(Large(State) / 5) + "</Vorlan:Misc>"), false);
 }
 
 void BM_LayoutAttributeName(benchmark::State &State)
 {
-    Load(State, Around("<Vorlan:Misc " + QByteArray(Large, 'a') + "=\"1\"/>"), true);
+    Load(State, Around("<Vorlan:Misc " + QByteArray(Large(State), 'a') + "=\"1\"/>"), false);
 }
 
 void BM_LayoutWidthDigits(benchmark::State &State)
 {
     Load(State,
-         Around(R"(<Vorlan:Columns><Vorlan:Column ID="0"><Vorlan:TabularData Width=")" + QByteArray(Large, '1') +
+         Around(R"(<Vorlan:Columns><Vorlan:Column ID="0"><Vorlan:TabularData Width=")" + QByteArray(Large(State), '1') +
                 R"("/></Vorlan:Column></Vorlan:Columns>)"),
          false);
 }
 
-BENCHMARK(BM_LayoutComment)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LayoutCData)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LayoutText)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LayoutAttributeValue)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LayoutEntities)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LayoutAttributeName)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LayoutWidthDigits)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutComment)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutCData)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutText)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutAttributeValue)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutEntities)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutAttributeName)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutWidthDigits)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutManyAttributes)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutManyElements)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutLargestAccepted)->Unit(benchmark::kMillisecond)->Repetitions(3);

@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -109,7 +110,8 @@ bool IsMarkupSpace(TChar C)
 
 // One pass over the markup in document order, before the reader parses any of it: the
 // first limit the document passes refuses it (elements, depth, the attributes of one
-// element: an '=' outside quoted values), and so does a document type declaration.
+// element: an '=' outside quoted values, the length of a piece of markup or text), and
+// so does a document type declaration.
 // Comments, processing instructions and character data are skipped. Markup this pass
 // does not know (a malformed tag) ends it: the reader refuses that at once. An empty
 // text when the document keeps every limit.
@@ -118,13 +120,22 @@ QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits
 {
     qint64 Elements = 0;
     int Depth = 0;
-    for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; At = std::find(At, End, TChar('<'))) {
+    const auto TooLong = [&](const TChar *From, const TChar *To) { return Limits.MaxPiece > 0 && To - From > Limits.MaxPiece; };
+    const QString PieceRefused = QStringLiteral("The document holds a piece of markup or text longer than %1 characters.")
+                                     .arg(Limits.MaxPiece);
+    const TChar *Text = Begin; // where the text before the next markup starts
+    for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; Text = At, At = std::find(At, End, TChar('<'))) {
+        if (TooLong(Text, At))
+            return PieceRefused;
+        const TChar *Start = At;
+        // At ends on the last character of the piece.
+        const auto Through = [End](const TChar *Found, int Length) { return Found == End ? End : Found + Length - 1; };
         if (StartsWith(At, End, "<!--"))
-            At = Find(At + 4, End, "-->");
+            At = Through(Find(At + 4, End, "-->"), 3);
         else if (StartsWith(At, End, "<![CDATA["))
-            At = Find(At + 9, End, "]]>");
+            At = Through(Find(At + 9, End, "]]>"), 3);
         else if (StartsWith(At, End, "<?"))
-            At = Find(At + 2, End, "?>");
+            At = Through(Find(At + 2, End, "?>"), 2);
         else if (StartsWith(At, End, "<!DOCTYPE"))
             return DocumentTypeRefused();
         else if (StartsWith(At, End, "<!"))
@@ -159,11 +170,13 @@ QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits
             if (At != End && Last == TChar('/'))
                 --Depth;
         }
+        if (TooLong(Start, At == End ? End : At + 1))
+            return PieceRefused;
         if (At == End)
-            break;
+            return QString();
         ++At;
     }
-    return QString();
+    return TooLong(Text, End) ? PieceRefused : QString();
 }
 
 // A document in UTF-16 or UTF-32 is counted in its characters; any other in its bytes
@@ -288,7 +301,10 @@ bool TXmlDocument::LoadFromStream(QIODevice &Stream, const TXmlLimits &Limits)
     // A file is refused by its size, before anything of it is read.
     if (!Stream.isSequential() && Stream.size() - Stream.pos() > Limits.MaxBytes)
         return Refuse(TooLarge);
-    QByteArray Data;
+    // A file is read in one piece; a sequential stream a chunk at a time up to the limit.
+    QByteArray Data = Stream.isSequential() ? QByteArray() : Stream.read(Limits.MaxBytes + 1);
+    if (Data.size() > Limits.MaxBytes)
+        return Refuse(TooLarge);
     for (;;) {
         const QByteArray Chunk = Stream.read(ReadChunk);
         if (Chunk.isEmpty())
@@ -306,10 +322,15 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
         return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
     if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
         return Refuse(Exceeded);
-    // The markup pass kept the reader's work within the limits, and all the data at once
-    // keeps it linear: fed in chunks, the reader scans a token that spans chunks (a long
-    // comment, character data or value) again from its start with each chunk.
-    QXmlStreamReader Reader(Data);
+    // The markup pass kept the reader's work within the limits. The reader pulls the data
+    // from a device as it goes, which keeps it linear: fed in chunks, it scans a token
+    // that spans chunks (a long comment, character data or value) again from its start
+    // with each chunk, and given all of the data at once, it moves what is left of it
+    // with each piece it decodes.
+    QBuffer Device;
+    Device.setData(Data);
+    Device.open(QIODevice::ReadOnly);
+    QXmlStreamReader Reader(&Device);
     Reader.setNamespaceProcessing(false);
     std::unique_ptr<TXmlElement> Root;
     TXmlElement *Current = nullptr;

@@ -79,6 +79,31 @@ TEST(XmlDocumentTest, AMissingElementReadsAsEmpty)
     EXPECT_TRUE(Root.NextSibling().IsNull()) << "the document element has no siblings";
 }
 
+TEST(XmlDocumentTest, APieceLongerThanTheLimitIsRefused)
+{
+    // Each kind of piece at the limit (16) is read, one character more refuses the file.
+    const TXmlLimits Short{4096, 4, 8, 3, 16};
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Fits, TooLong;
+    };
+    const TCase Cases[] = {
+        {"text", "<a>" + QByteArray(16, 't') + "</a>", "<a>" + QByteArray(17, 't') + "</a>"},
+        {"comment", "<a><!--" + QByteArray(9, 'c') + "--></a>", "<a><!--" + QByteArray(10, 'c') + "--></a>"},
+        {"CDATA section", "<a><![CDATA[" + QByteArray(4, 'c') + "]]></a>", "<a><![CDATA[" + QByteArray(5, 'c') + "]]></a>"},
+        {"tag", "<a x=\"" + QByteArray(7, 'v') + "\"/>", "<a x=\"" + QByteArray(8, 'v') + "\"/>"},
+        {"text after the last tag", "<a/>" + QByteArray(16, ' '), "<a/>" + QByteArray(17, ' ')},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXmlDocument Document;
+        EXPECT_TRUE(Document.LoadFromData(Case.Fits, Short)) << Document.GetErrorText().toStdString();
+        EXPECT_FALSE(Document.LoadFromData(Case.TooLong, Short));
+        EXPECT_TRUE(Document.GetErrorText().contains("longer than 16 characters")) << Document.GetErrorText().toStdString();
+    }
+}
+
 TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
 {
     struct TCase
