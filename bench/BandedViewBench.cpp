@@ -8,11 +8,15 @@
 //   - a full repaint of a 1920 x 1080 banded view of 20 columns in two lines against a
 //     QTableView showing the same cells: 10 columns of the same width and twice the rows
 //     of the same height (goal: at most QTableView's time)
+// The views paint with the editor repositories their columns get from the editor-kind
+// factory, as in a program. Each case checks what it measures: the columns each header
+// lays out, the row each scroll step shows on top, the cells both sides of the repaint
+// show.
 
+#include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 
 #include "GridModel/MemoryTestModel.h"
-#include "GridTableView/TextRepository.h"
 #include "KestDataGrid.h"
 #include "KestGridBandedTableColumn.h"
 #include "KestGridBandedTableHeader.h"
@@ -26,10 +30,12 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -140,10 +146,12 @@ void SideBySide(benchmark::State &State, int Batch, TA A, TB B)
     State.counters["ratio"] = TimeB > 0 ? TimeA / TimeB : 0;
 }
 
+constexpr int HeaderColumns = 50;
+
 // A column resized and the header laid out again.
 struct THeaderRelayout
 {
-    explicit THeaderRelayout(TKestCustomDataGrid::TKestGridViewType Type) : Grid(Type, 10, 50, 1920, 400)
+    explicit THeaderRelayout(TKestCustomDataGrid::TKestGridViewType Type) : Grid(Type, 10, HeaderColumns, 1920, 400)
     {
         if (Type == TKestCustomDataGrid::BandedTableView)
             ArrangeBands(Grid.Banded(), 5, 2);
@@ -163,6 +171,11 @@ void BM_HeaderRelayout_BandedOverTable(benchmark::State &State)
 {
     THeaderRelayout Banded(TKestCustomDataGrid::BandedTableView);
     THeaderRelayout Table(TKestCustomDataGrid::TableView);
+    // Five roots of two bottom bands each.
+    if (!BenchCheckEqual(State, ShownColumns(Banded.Grid.View()), HeaderColumns, "banded columns shown") ||
+        !BenchCheckEqual(State, ShownColumns(Table.Grid.View()), HeaderColumns, "table columns shown") ||
+        !BenchCheckEqual(State, Banded.Grid.Banded().GetBandCount(), 15, "bands"))
+        return;
     SideBySide(State, 20, std::ref(Banded), std::ref(Table));
 }
 
@@ -191,6 +204,15 @@ struct TScrollSteps
         // Back in the event loop the view lets go of the rows it no longer shows.
         RunEventLoopOnce();
     }
+    // The last step's record on top, and a screen of records below it.
+    bool Check(benchmark::State &State, const std::string &Side) const
+    {
+        const TKestGridVirtualRowsLayout *Layout = Grid.View().GetRowsLayout();
+        const int Top = Layout && Layout->GetTopRow() ? Layout->GetTopRow()->GetRowIndex() : -1;
+        return BenchCheckEqual(State, Top, Row, Side + ": record on top") &&
+               BenchCheck(State, ShownRows(Grid.View()) > 5,
+                          Side + ": records shown: " + std::to_string(ShownRows(Grid.View())));
+    }
     TBenchGrid Grid;
     TScroll Kind;
     TKestGraphicScrollBar *Bar = nullptr;
@@ -201,10 +223,13 @@ struct TScrollSteps
 
 void ScrollMillionOverThousand(benchmark::State &State, TScroll Kind)
 {
-    TTextRepositoryInstall Install;
     TScrollSteps Million(1000000, Kind);
     TScrollSteps Thousand(1000, Kind);
+    if (!Million.Check(State, "1,000,000 records") || !Thousand.Check(State, "1,000 records"))
+        return;
     SideBySide(State, 5, std::ref(Million), std::ref(Thousand));
+    if (Million.Check(State, "1,000,000 records, after the steps"))
+        Thousand.Check(State, "1,000 records, after the steps");
 }
 
 void BM_ScrollOneRow_MillionOverThousand(benchmark::State &State) { ScrollMillionOverThousand(State, ByRow); }
@@ -227,13 +252,14 @@ void ArrangeTwoLines(TKestGridBandedTableView &View)
 
 void BM_FullRepaint_BandedOverQTableView(benchmark::State &State)
 {
-    TTextRepositoryInstall Install;
     TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, 1000, 2 * LineColumns, RepaintWidth, RepaintHeight);
+    // Without the grouping box above the header, which QTableView has nothing of.
+    Grid.View().GetOptions()->SetGroupsHeader(false);
     ArrangeTwoLines(Grid.Banded());
     Grid.Layout();
     // The same cells in the same room: 10 columns of the same width, twice the rows, each
-    // a cell line high.
-    const int Line = Grid.View().GetRowsLayout()->DefaultCellHeight();
+    // half a record high.
+    const int Line = Grid.View().GetDataRowHeight() / 2;
     QStandardItemModel Model(2000, LineColumns);
     for (int Row = 0; Row < 2000; ++Row)
         for (int Column = 0; Column < LineColumns; ++Column)
@@ -248,6 +274,18 @@ void BM_FullRepaint_BandedOverQTableView(benchmark::State &State)
         Table.setColumnWidth(Column, RepaintWidth / LineColumns);
     ShowLaidOut(*Grid.Grid);
     ShowLaidOut(Table);
+    // Each record's two lines are two of QTableView's rows; the banded header is two lines
+    // taller (the band captions, the second line of columns), and the last record or row
+    // may be cut.
+    const int Records = ShownRows(Grid.View());
+    State.counters["banded_cells"] = Records * 2 * LineColumns;
+    State.counters["qt_cells"] = ShownRows(Table) * LineColumns;
+    if (!BenchCheck(State, Records > 1 && std::abs(ShownRows(Table) - 2 * Records) <= 3,
+                    "QTableView rows shown: " + std::to_string(ShownRows(Table)) + ", banded records shown: " +
+                        std::to_string(Records)) ||
+        !BenchCheckEqual(State, ShownColumns(Grid.View()), 2 * LineColumns, "banded columns shown") ||
+        !BenchCheckEqual(State, ShownColumns(Table), LineColumns, "QTableView columns shown"))
+        return;
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
     Grid.Grid->render(&Image);
     Table.render(&Image);

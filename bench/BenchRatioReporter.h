@@ -8,11 +8,40 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
+
+// The checks failed in this run, in order, each once.
+inline std::vector<std::string> &BenchFailures()
+{
+    static std::vector<std::string> Failures;
+    return Failures;
+}
+
+// Ends the case with What as its error unless Ok; answers Ok. Inside the timed loop the
+// caller must leave the loop when it answers false.
+inline bool BenchCheck(benchmark::State &State, bool Ok, const std::string &What)
+{
+    if (Ok)
+        return true;
+    std::vector<std::string> &Failures = BenchFailures();
+    if (std::find(Failures.begin(), Failures.end(), What) == Failures.end())
+        Failures.push_back(What);
+    if (!State.error_occurred())
+        State.SkipWithError(What.c_str());
+    return false;
+}
+
+template <typename T>
+bool BenchCheckEqual(benchmark::State &State, const T &Actual, const T &Expected, const std::string &What)
+{
+    return BenchCheck(State, Actual == Expected,
+                      What + ": " + std::to_string(Actual) + ", expected " + std::to_string(Expected));
+}
 
 class TBenchRatioReporter : public benchmark::ConsoleReporter
 {
@@ -21,12 +50,15 @@ public:
     {
         ConsoleReporter::ReportRuns(Runs);
         // A benchmark run with repetitions is held to its median, which comes after them.
-        for (const Run &R : Runs)
-            if (R.run_type == Run::RT_Iteration || (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")) {
-                FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedCPUTime();
-                for (const auto &[Name, Counter] : R.counters)
-                    FCounters[Key(R.run_name.function_name, R.run_name.args) + ":" + Name] = Counter.value;
-            }
+        for (const Run &R : Runs) {
+            const bool Held = R.run_type == Run::RT_Iteration ||
+                              (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median");
+            if (R.error_occurred || !Held)
+                continue;
+            FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedCPUTime();
+            for (const auto &[Name, Counter] : R.counters)
+                FCounters[Key(R.run_name.function_name, R.run_name.args) + ":" + Name] = Counter.value;
+        }
     }
 
     // Prints counter Numerator of NumeratorFunction over counter Denominator of
@@ -38,6 +70,19 @@ public:
         const auto D = FCounters.find(DenominatorFunction + ":" + Denominator);
         if (N != FCounters.end() && D != FCounters.end() && D->second > 0)
             std::printf("%-46s %9.4f   (%s)\n", Title.c_str(), N->second / D->second, Goal);
+        else
+            PrintNotMeasured(Title);
+    }
+
+    // Prints counter Name of Function (a benchmark without arguments).
+    void PrintCounter(const std::string &Title, const std::string &Function, const std::string &Name,
+                      const char *Note) const
+    {
+        const auto Value = FCounters.find(Function + ":" + Name);
+        if (Value != FCounters.end())
+            std::printf("%-46s %9.2f   (%s)\n", Title.c_str(), Value->second, Note);
+        else
+            PrintNotMeasured(Title);
     }
 
     // Prints Numerator / Denominator once per argument (a row count, say); benchmarks
@@ -48,8 +93,10 @@ public:
         for (const char *Arg : Args) {
             const auto N = FTimes.find(Key(Numerator, Arg));
             const auto D = FTimes.find(Key(Denominator, Arg));
-            if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
+            if (N == FTimes.end() || D == FTimes.end() || D->second <= 0) {
+                PrintNotMeasured(Title + (*Arg ? std::string(", ") + Arg + " rows" : std::string()));
                 continue;
+            }
             if (*Arg)
                 std::printf("%-46s %8s rows %9.4f   (%s)\n", Title.c_str(), Arg, N->second / D->second, Goal);
             else
@@ -65,9 +112,31 @@ public:
         const auto D = FTimes.find(Key(Function, DenominatorArg));
         if (N != FTimes.end() && D != FTimes.end() && D->second > 0)
             std::printf("%-46s %9.4f   (%s)\n", Title.c_str(), N->second / D->second, Goal);
+        else
+            PrintNotMeasured(Title);
+    }
+
+    // Lists the failed checks; answers the program's exit code.
+    static int ExitCode()
+    {
+        const std::vector<std::string> &Failures = BenchFailures();
+        if (Failures.empty())
+            return 0;
+        std::printf("\nChecks failed (their cases report no time):\n");
+        for (const std::string &Failure : Failures)
+            std::printf("  %s\n", Failure.c_str());
+        return 1;
     }
 
 private:
+    // A ratio one of whose cases failed its check; a ratio of cases left out by a filter
+    // prints nothing.
+    static void PrintNotMeasured(const std::string &Title)
+    {
+        if (!BenchFailures().empty())
+            std::printf("%-46s not measured: a case failed its check\n", Title.c_str());
+    }
+
     static std::string Key(const std::string &Function, const std::string &Args)
     {
         return Args.empty() ? Function : Function + "/" + Args;

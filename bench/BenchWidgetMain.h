@@ -45,5 +45,5 @@ int RunWidgetBenchmarks(int argc, char **argv, TPrintRatios PrintRatios)
     std::printf("\nRatios measured in this run:\n");
     PrintRatios(Reporter);
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }

@@ -12,10 +12,13 @@
 // Both sides are shown at the same size with events processed before timing. The Qt
 // program hides "Photo" (a plain table view would write the PNG bytes out as text) and
 // "History" (hidden in the showcase too); it shows the other seven columns' texts.
+// Before timing, each start-up checks on its untimed first run that its window shows
+// rows and the columns named above; each scroll checks that its last row is on screen.
 //
 // The databases are made by the sample generator into <build>/bench-data/<rows>/ once
 // and kept between runs.
 
+#include "BenchShownCells.h"
 #include "BenchWidgetInput.h"
 #include "BenchWidgetMain.h"
 
@@ -112,6 +115,13 @@ public:
     }
     QTableView &Table() const { return *FTable; }
     QSqlTableModel &Model() const { return *FModel; }
+    int ShownColumnCount() const
+    {
+        int Shown = 0;
+        for (int Column = 0; Column < FModel->columnCount(); ++Column)
+            Shown += FTable->isColumnHidden(Column) ? 0 : 1;
+        return Shown;
+    }
 
 private:
     static inline const QString ConnectionName = QStringLiteral("bench");
@@ -127,6 +137,11 @@ void BM_RowHeightStartup(benchmark::State &State)
     {
         RowHeightShowcase::TMainForm WarmUp;
         PaintFirstFrame(WarmUp);
+        // All nine fields but "History".
+        const TKestGridTableView &View = *WarmUp.GetView();
+        if (!BenchCheck(State, ShownRows(View) > 1, "the showcase shows no rows") ||
+            !BenchCheckEqual(State, ShownColumns(View), 8, "the showcase's columns"))
+            return;
     }
     for (auto _ : State) {
         RowHeightShowcase::TMainForm Form;
@@ -141,6 +156,10 @@ void BM_QSqlTableModelStartup(benchmark::State &State)
     {
         TQtSqlProgram WarmUp(Database.Path());
         PaintFirstFrame(WarmUp.Table());
+        // All nine fields but "Photo" and "History".
+        if (!BenchCheck(State, ShownRows(WarmUp.Table()) > 1, "the Qt program shows no rows") ||
+            !BenchCheckEqual(State, WarmUp.ShownColumnCount(), 7, "the Qt program's columns"))
+            return;
     }
     for (auto _ : State) {
         TQtSqlProgram Program(Database.Path());
@@ -168,8 +187,8 @@ void BM_RowHeightScrollToEnd(benchmark::State &State)
         Grid.render(&Frame);
         benchmark::DoNotOptimize(Frame.constBits());
     }
-    if (View.GetFocusedRowIndex() != Last)
-        State.SkipWithError("the grid did not reach its last row");
+    if (BenchCheckEqual(State, View.GetFocusedRowIndex(), Last, "the grid's focused row after End"))
+        BenchCheckEqual(State, LastShownRow(View), Last, "the grid's last row shown");
 }
 BENCHMARK(BM_RowHeightScrollToEnd)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 
@@ -195,8 +214,8 @@ void BM_QTableViewResizeToContentsScrollToEnd(benchmark::State &State)
         Table.render(&Frame);
         benchmark::DoNotOptimize(Frame.constBits());
     }
-    if (Program.Model().rowCount() != LargeRowCount)
-        State.SkipWithError("the table did not reach its last row");
+    if (BenchCheckEqual(State, Program.Model().rowCount(), LargeRowCount, "the Qt program's rows"))
+        BenchCheckEqual(State, LastShownRow(Table), LargeRowCount - 1, "the Qt program's last row shown");
 }
 BENCHMARK(BM_QTableViewResizeToContentsScrollToEnd)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 

@@ -12,11 +12,15 @@
 // wall-clock time (the counters "browser_ms" and "plain_ms", medians of three
 // repetitions), not this process's CPU time: the work happens in the started processes
 // and the engine's helpers.
+//
+// Each start checks its window: the page painted, and as many dock panels on screen (with
+// a non-empty rectangle) as the other side shows, which is one of the three tabs.
 
 #include "BenchWidgetMain.h"
 
 #include "FavoritesFrame.h"
 #include "HistoryFrame.h"
+#include "KestDockingControlPanel.h"
 #include "MainForm.h"
 #include "SettingsFrame.h"
 #include "WebEngineStartup.h"
@@ -36,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -100,26 +105,46 @@ bool ShowUntilFirstFrame(QWidget &Window, QWebEngineView &View)
     return Painted();
 }
 
-// The child process: one window to its first frame, reported on standard output.
+// The panels (or dock widgets) of Window on screen with a non-empty rectangle.
+template <typename TPanel>
+int ShownPanels(const QWidget &Window)
+{
+    int Shown = 0;
+    for (const TPanel *Panel : Window.findChildren<TPanel *>())
+        Shown += Panel->isVisible() && !Panel->visibleRegion().isEmpty() ? 1 : 0;
+    return Shown;
+}
+
+// The child process: one window to its first frame, reported on standard output with the
+// panels it shows.
 int RunChild(int argc, char **argv, const char *Which)
 {
     PrepareWebEngine("DockBrowserStartupBench");
     QApplication Application(argc, argv);
     bool Painted = false;
+    int Panels = 0;
     if (std::strcmp(Which, "browser") == 0) {
         TBrowserForm Form;
         Painted = ShowUntilFirstFrame(Form, *Form.GetWebPage(0)->WebBrowser1());
+        Panels = ShownPanels<TKestDockControlPanel>(Form);
     } else {
         TPlainBrowserWindow Window;
         Painted = ShowUntilFirstFrame(Window, *Window.View);
+        Panels = ShownPanels<QDockWidget>(Window);
     }
-    std::printf(Painted ? "painted\n" : "timeout\n");
+    std::printf(Painted ? "painted %d\n" : "timeout %d\n", Panels);
     std::fflush(stdout);
     return Painted ? 0 : 1;
 }
 
-// Seconds from starting a child showing Which to its report; negative on failure.
-double StartChild(const char *Which)
+struct TChildStart
+{
+    double Seconds = -1; // negative: no painted frame reported
+    int Panels = 0;
+};
+
+// The time from starting a child showing Which to its report, and the panels it shows.
+TChildStart StartChild(const char *Which)
 {
     QProcess Child;
     Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -131,7 +156,9 @@ double StartChild(const char *Which)
         Output += Child.readAllStandardOutput();
     const double Seconds = double(Clock.nsecsElapsed()) / 1e9;
     Child.waitForFinished(ReportTimeout);
-    return Output.startsWith("painted") ? Seconds : -1;
+    if (!Output.startsWith("painted "))
+        return {};
+    return {Seconds, Output.mid(8).trimmed().toInt()};
 }
 
 // Each iteration starts both programs, one after the other, in alternating order, so a
@@ -145,16 +172,17 @@ void BM_DockBrowserVsPlainQtStartup(benchmark::State &State)
     double Browser = 0, Plain = 0;
     bool BrowserFirst = true;
     for (auto _ : State) {
-        double Seconds[2] = {};
+        TChildStart Starts[2];
         for (int Side : {BrowserFirst ? 0 : 1, BrowserFirst ? 1 : 0})
-            Seconds[Side] = StartChild(Side == 0 ? "browser" : "plain");
-        if (Seconds[0] < 0 || Seconds[1] < 0) {
-            State.SkipWithError("a window reported no painted frame");
+            Starts[Side] = StartChild(Side == 0 ? "browser" : "plain");
+        if (!BenchCheck(State, Starts[0].Seconds >= 0 && Starts[1].Seconds >= 0, "a window reported no painted frame") ||
+            !BenchCheck(State, Starts[0].Panels > 0 && Starts[0].Panels == Starts[1].Panels,
+                        "panels shown: browser " + std::to_string(Starts[0].Panels) + ", plain " +
+                            std::to_string(Starts[1].Panels)))
             break;
-        }
-        State.SetIterationTime(Seconds[0] + Seconds[1]);
-        Browser += Seconds[0];
-        Plain += Seconds[1];
+        State.SetIterationTime(Starts[0].Seconds + Starts[1].Seconds);
+        Browser += Starts[0].Seconds;
+        Plain += Starts[1].Seconds;
         BrowserFirst = !BrowserFirst;
     }
     State.counters["browser_ms"] = benchmark::Counter(Browser * 1000, benchmark::Counter::kAvgIterations);

@@ -10,6 +10,10 @@
 // showing what it shows. The counters "shown" and "placed" tell how many panels each
 // side has on screen and how many of them a resize moved or resized.
 //
+// Before timing, each case checks that its side shows what it compares: a panel of every
+// group on screen with a non-empty rectangle (and the two floating windows of the layout
+// case); a side that shows less fails its case, so no ratio is printed from it.
+//
 // A resize is timed twice: with the layout events that follow it (the docking work),
 // and with the repaint as well (what the user waits for).
 //
@@ -73,14 +77,22 @@ void ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-// The panels (or dock widgets) of a window that are on screen.
+// The panels (or dock widgets) of a window that are on screen with a non-empty rectangle.
 template <typename TWidget>
 int ShownCount(const QWidget &Window)
 {
     int Shown = 0;
     for (const TWidget *W : Window.findChildren<TWidget *>())
-        Shown += W->isVisible() && !W->visibleRegion().isEmpty() ? 1 : 0;
+        Shown += W->isVisible() && !W->rect().isEmpty() && !W->visibleRegion().isEmpty() ? 1 : 0;
     return Shown;
+}
+
+// A panel of each group on screen, and the Floating windows of single panels.
+template <typename TWidget>
+bool CheckShown(benchmark::State &State, const QWidget &Window, int Floating = 0)
+{
+    return BenchCheckEqual(State, ShownCount<TWidget>(Window), GroupCount + Floating,
+                           "panels shown with a non-empty rectangle");
 }
 
 // Counts the moves and resizes its widgets get.
@@ -160,6 +172,13 @@ void FillMainWindow(QMainWindow &Window)
 
 void BM_Build_DockManager(benchmark::State &State)
 {
+    {
+        TDockSite Site = MakeDockSite();
+        FillDockSite(Site);
+        if (!CheckShown<TKestDockControlPanel>(State, *Site.Form))
+            return;
+    }
+    ProcessEvents();
     int Shown = 0;
     for (auto _ : State) {
         TDockSite Site = MakeDockSite();
@@ -171,10 +190,18 @@ void BM_Build_DockManager(benchmark::State &State)
         State.ResumeTiming();
     }
     State.counters["shown"] = Shown;
+    BenchCheckEqual(State, Shown, GroupCount, "panels shown by the last build");
 }
 
 void BM_Build_QMainWindow(benchmark::State &State)
 {
+    {
+        std::unique_ptr<QMainWindow> Window = MakeMainWindow();
+        FillMainWindow(*Window);
+        if (!CheckShown<QDockWidget>(State, *Window))
+            return;
+    }
+    ProcessEvents();
     int Shown = 0;
     for (auto _ : State) {
         std::unique_ptr<QMainWindow> Window = MakeMainWindow();
@@ -186,6 +213,7 @@ void BM_Build_QMainWindow(benchmark::State &State)
         State.ResumeTiming();
     }
     State.counters["shown"] = Shown;
+    BenchCheckEqual(State, Shown, GroupCount, "panels shown by the last build");
 }
 
 // Resizes Window between two sizes, each time with the layout events that follow
@@ -193,6 +221,8 @@ void BM_Build_QMainWindow(benchmark::State &State)
 template <typename TPanel>
 void RunResizes(benchmark::State &State, QWidget &Window, bool Repaint)
 {
+    if (!CheckShown<TPanel>(State, Window))
+        return;
     QList<QWidget *> Panels;
     for (TPanel *Panel : Window.findChildren<TPanel *>())
         Panels << Panel;
@@ -205,8 +235,12 @@ void RunResizes(benchmark::State &State, QWidget &Window, bool Repaint)
         else
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
+    if (Repaint)
+        ProcessEvents();
     State.counters["shown"] = ShownCount<TPanel>(Window);
     State.counters["placed"] = double(Counter.Placed) / double(State.iterations());
+    CheckShown<TPanel>(State, Window);
+    BenchCheck(State, Counter.Placed > 0, "no resize placed a panel");
 }
 
 void ResizeDockManager(benchmark::State &State, bool Repaint)
@@ -215,8 +249,8 @@ void ResizeDockManager(benchmark::State &State, bool Repaint)
     FillDockSite(Site);
     const int PassesBefore = Site.Manager->LayoutPassCount();
     RunResizes<TKestDockControlPanel>(State, *Site.Form, Repaint);
-    if (Site.Manager->LayoutPassCount() - PassesBefore < int(State.iterations()))
-        State.SkipWithError("a resize was not laid out");
+    BenchCheck(State, Site.Manager->LayoutPassCount() - PassesBefore >= int(State.iterations()),
+               "a resize was not laid out");
 }
 
 void ResizeQMainWindow(benchmark::State &State, bool Repaint)
@@ -266,20 +300,26 @@ TDockSite MakeLayoutSite()
     return Site;
 }
 
+// Both layouts float two panels; ours also hides the first panel of four groups, each of
+// which then shows its next one.
+constexpr int FloatingPanels = 2;
+
 void BM_SaveLoad_DockManager(benchmark::State &State)
 {
     TDockSite Site = MakeLayoutSite();
+    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, FloatingPanels))
+        return;
     for (auto _ : State) {
         QBuffer Buffer;
         Buffer.open(QIODevice::ReadWrite);
-        if (!Site.Manager->SaveToStream(Buffer))
-            State.SkipWithError("save failed");
+        const bool Saved = Site.Manager->SaveToStream(Buffer);
         Buffer.seek(0);
-        if (!Site.Manager->LoadFromStream(Buffer))
-            State.SkipWithError("load failed");
+        if (!BenchCheck(State, Saved && Site.Manager->LoadFromStream(Buffer), "save or load failed"))
+            break;
         ProcessEvents();
     }
     State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
+    CheckShown<TKestDockControlPanel>(State, *Site.Form, FloatingPanels);
 }
 
 void BM_SaveLoad_QMainWindow(benchmark::State &State)
@@ -292,13 +332,16 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
     Docks[5]->setFloating(true);
     Docks[55]->setFloating(true);
     ProcessEvents();
+    if (!CheckShown<QDockWidget>(State, *Window, FloatingPanels))
+        return;
     for (auto _ : State) {
         const QByteArray Saved = Window->saveState();
-        if (!Window->restoreState(Saved))
-            State.SkipWithError("restore failed");
+        if (!BenchCheck(State, Window->restoreState(Saved), "restore failed"))
+            break;
         ProcessEvents();
     }
     State.counters["shown"] = ShownCount<QDockWidget>(*Window);
+    CheckShown<QDockWidget>(State, *Window, FloatingPanels);
 }
 
 // One search per move, the cursor sweeping the site on a grid of points.
@@ -310,15 +353,22 @@ void BM_DropTargetSearch_DockManager(benchmark::State &State)
         Site.Manager->AddDockPanel(QStringLiteral("Dragged"), TKestDockPanelArea::LeftDockPanelArea, nullptr);
     Site.Manager->SetDockPanelFloat(Dragged, true);
     ProcessEvents();
+    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, 1))
+        return;
     const TKestDockDropTargetSearch Search(Site.Manager, Dragged->TopDockWindow()->GetLayoutPanel());
     const QRect Area = Site.Form->geometry();
     int Step = 0;
+    long long Found = 0;
     for (auto _ : State) {
         const int X = Area.left() + (Step * 37) % Area.width();
         const int Y = Area.top() + (Step * 53) % Area.height();
         ++Step;
-        benchmark::DoNotOptimize(Search.Find(TPoint(X, Y)).TargetPanel);
+        TKestDockPanelBase *const Target = Search.Find(TPoint(X, Y)).TargetPanel;
+        benchmark::DoNotOptimize(Target);
+        Found += Target ? 1 : 0;
     }
+    State.counters["found"] = double(Found) / double(State.iterations());
+    BenchCheck(State, Found > 0, "no move found a drop target");
 }
 
 BENCHMARK(BM_Build_DockManager)->Unit(benchmark::kMillisecond);
@@ -352,5 +402,5 @@ int main(int argc, char **argv)
     Reporter.PrintRatio("layout save + load, manager / QMainWindow", "BM_SaveLoad_DockManager",
                         "BM_SaveLoad_QMainWindow", "goal <= 2");
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }

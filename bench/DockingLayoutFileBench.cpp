@@ -6,6 +6,10 @@
 // second, whatever it holds (the "accepted" counter tells which way).
 //
 // For comparison the sites' own layouts (200 and 2,000 panels) are loaded as well.
+//
+// Each case checks its answer: a file within the bound on layout entries (and the site's
+// own layout) is accepted, one beyond it refused, and either way the site keeps all its
+// panels.
 
 #include <QBuffer>
 #include <QWidget>
@@ -83,8 +87,10 @@ QByteArray UnknownElements(qint64 Bytes)
     return Padding;
 }
 
+enum TAnswer { Accept, Refuse, EitherAnswer };
+
 // Counters: the file's size and whether the load accepted it.
-void LoadFile(benchmark::State &State, int Panels, const QByteArray &File)
+void LoadFile(benchmark::State &State, int Panels, const QByteArray &File, TAnswer Expected)
 {
     TDockSite Site = MakeSite(Panels);
     bool Accepted = false;
@@ -96,13 +102,24 @@ void LoadFile(benchmark::State &State, int Panels, const QByteArray &File)
     }
     State.counters["MB"] = double(File.size()) / (1024 * 1024);
     State.counters["accepted"] = Accepted ? 1 : 0;
+    if (BenchCheck(State, Expected == EitherAnswer || Accepted == (Expected == Accept),
+                   Accepted ? "the load accepted a file beyond the bound" : "the load refused a sound file"))
+        BenchCheckEqual(State, int(Site.Manager->LayoutEngine()->ControlPanelList().size()), Panels,
+                        "panels of the site after the load");
+}
+
+// Accepted when the layout entries stay within the bound of a site of Panels.
+TAnswer WithinBound(int Panels, qint64 Layouts)
+{
+    return Layouts <= KestDockLayoutFile::MaxLayouts(Panels) ? Accept : Refuse;
 }
 
 void BM_LoadExtraEmptyGroups(benchmark::State &State)
 {
     TDockSite Layout = MakeSite(4);
+    const qint64 Present = qint64(Layout.Manager->LayoutEngine()->LayoutPanelList().size());
     const QByteArray File = Padded(Save(*Layout.Manager), "Layouts", EmptyGroups(int(State.range(0))));
-    LoadFile(State, 4, File);
+    LoadFile(State, 4, File, WithinBound(4, Present + State.range(0)));
 }
 
 // As many extra groups as the loader takes for a site of that many panels.
@@ -113,20 +130,20 @@ void BM_LoadEmptyGroupsAtTheBound(benchmark::State &State)
     const qint64 Present = qint64(Layout.Manager->LayoutEngine()->LayoutPanelList().size());
     const QByteArray Own = Save(*Layout.Manager);
     const QByteArray File = Padded(Own, "Layouts", EmptyGroups(int(KestDockLayoutFile::MaxLayouts(Panels) - Present)));
-    LoadFile(State, Panels, File);
+    LoadFile(State, Panels, File, Accept);
 }
 
 void BM_LoadUnknownElements(benchmark::State &State)
 {
     TDockSite Layout = MakeSite(4);
     const QByteArray File = Padded(Save(*Layout.Manager), "Layouts", UnknownElements(15 * 1024 * 1024));
-    LoadFile(State, 4, File);
+    LoadFile(State, 4, File, EitherAnswer);
 }
 
 void BM_LoadOwnLayout(benchmark::State &State)
 {
     TDockSite Layout = MakeSite(int(State.range(0)));
-    LoadFile(State, int(State.range(0)), Save(*Layout.Manager));
+    LoadFile(State, int(State.range(0)), Save(*Layout.Manager), Accept);
 }
 
 BENCHMARK(BM_LoadExtraEmptyGroups)->Arg(16)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

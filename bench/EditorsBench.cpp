@@ -11,7 +11,10 @@
 //     value and painted, then closing it, against QTableView's edit() with a
 //     QStyledItemDelegate that makes the same control, the frames painted as well (goal: at
 //     most 1.5 times), per kind.
+// Each case checks its work: the first paint shows rows, the scroll ends on the last row
+// (the memory case has passed every row through the view), each opening shows its control.
 
+#include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 
 #include "GridModel/MemoryTestModel.h"
@@ -42,6 +45,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -115,6 +119,13 @@ TKestGridTableView &ViewOf(TKestCustomDataGrid &Grid)
     return static_cast<TKestGridTableView &>(*Grid.GetRootView());
 }
 
+// The first paint shows several rows; the scroll to the end shows the last.
+bool CheckFirstAndLastRows(benchmark::State &State, int FirstShown, int LastRowAtEnd)
+{
+    return BenchCheck(State, FirstShown > 1, "rows on the first paint: " + std::to_string(FirstShown)) &&
+           BenchCheckEqual(State, LastRowAtEnd, Rows - 1, "last row shown at the end");
+}
+
 // --- automatic row heights -------------------------------------------------------------
 
 void BM_AutoHeightScrollAllMemory_TableView(benchmark::State &State)
@@ -123,11 +134,12 @@ void BM_AutoHeightScrollAllMemory_TableView(benchmark::State &State)
     TKestPictureCache::Instance().Clear();
     QImage Image(ViewSize, QImage::Format_ARGB32_Premultiplied);
     long AfterFirstPaint = 0, AfterScroll = 0;
-    int Pages = 0;
+    int Pages = 0, FirstShown = 0, LastRowAtEnd = -1;
     for (auto _ : State) {
         auto Grid = MakePictureMemoGrid(Model);
         Grid->render(&Image);
         AfterFirstPaint = ResidentKilobytes();
+        FirstShown = ShownRows(ViewOf(*Grid));
         TKestGraphicScrollBar *Bar = ViewOf(*Grid).TableLayout()->ScrollVer();
         // The bar counts rows (item scrolling): on by the rows shown, so that every row
         // passes through the view and is painted.
@@ -139,27 +151,33 @@ void BM_AutoHeightScrollAllMemory_TableView(benchmark::State &State)
             Grid->render(&Image);
         }
         AfterScroll = ResidentKilobytes();
+        LastRowAtEnd = LastShownRow(ViewOf(*Grid));
     }
     State.counters["pages"] = Pages;
     State.counters["rss_first_paint_MB"] = double(AfterFirstPaint) / 1024;
     State.counters["rss_after_scroll_MB"] = double(AfterScroll) / 1024;
     State.counters["rss_ratio"] = AfterFirstPaint ? double(AfterScroll) / double(AfterFirstPaint) : 0;
     State.counters["cache_MB"] = double(TKestPictureCache::Instance().GetUsed()) / (1024 * 1024);
+    CheckFirstAndLastRows(State, FirstShown, LastRowAtEnd);
 }
 
 void BM_AutoHeightFirstPaintAndEnd_TableView(benchmark::State &State)
 {
     TMemoryTestModel Model(2, Data());
     QImage Image(ViewSize, QImage::Format_ARGB32_Premultiplied);
+    int FirstShown = 0, LastRowAtEnd = -1;
     for (auto _ : State) {
         TKestPictureCache::Instance().Clear();
         auto Grid = MakePictureMemoGrid(Model);
         Grid->render(&Image);
+        FirstShown = ShownRows(ViewOf(*Grid));
         TKestGraphicScrollBar *Bar = ViewOf(*Grid).TableLayout()->ScrollVer();
         Bar->SetValue(Bar->Max());
         ViewOf(*Grid).TableLayout()->DeferredRowsUpdate();
         Grid->render(&Image);
+        LastRowAtEnd = LastShownRow(ViewOf(*Grid));
     }
+    CheckFirstAndLastRows(State, FirstShown, LastRowAtEnd);
 }
 
 // What a QTableView program writes for a column of encoded pictures: the size from the
@@ -208,6 +226,7 @@ void BM_AutoHeightFirstPaintAndEnd_QTableView(benchmark::State &State)
     QStandardItemModel Model(Rows, 2);
     FillStandardModel(Model);
     QImage Image(ViewSize, QImage::Format_ARGB32_Premultiplied);
+    int FirstShown = 0, LastRowAtEnd = -1;
     for (auto _ : State) {
         QTableView Table;
         TPictureDelegate Pictures;
@@ -219,9 +238,12 @@ void BM_AutoHeightFirstPaintAndEnd_QTableView(benchmark::State &State)
         Table.setColumnWidth(0, PictureWidth);
         Table.setColumnWidth(1, MemoWidth);
         Table.render(&Image);
+        FirstShown = ShownRows(Table);
         Table.scrollToBottom();
         Table.render(&Image);
+        LastRowAtEnd = LastShownRow(Table);
     }
+    CheckFirstAndLastRows(State, FirstShown, LastRowAtEnd);
 }
 
 // --- opening an editor -----------------------------------------------------------------
@@ -299,8 +321,8 @@ void BM_OpenEditor_TableView(benchmark::State &State)
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QWidget *Control = View.IsEditing() ? View.ActiveEditor()->GetCellWidget() : nullptr;
-        if (!Control || Control->isHidden())
-            State.SkipWithError("the editor did not open");
+        if (!BenchCheck(State, Control && !Control->isHidden(), std::string(Kind.Name) + ": the editor did not open"))
+            break;
         QTest::mouseRelease(&Grid, Qt::LeftButton, {}, At);
         View.HideEditor();
         TDeleteManager::DeleteManagerInstance().Flush();
@@ -380,8 +402,8 @@ void BM_OpenEditor_QTableView(benchmark::State &State)
         Table.edit(Index);
         QApplication::processEvents(); // paints what opening changed
         QWidget *Control = Table.indexWidget(Index);
-        if (!Control || Control->isHidden())
-            State.SkipWithError("the editor did not open");
+        if (!BenchCheck(State, Control && !Control->isHidden(), std::string(Kind.Name) + ": the editor did not open"))
+            break;
         emit Delegate.closeEditor(Control, QAbstractItemDelegate::NoHint);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();

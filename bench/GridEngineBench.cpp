@@ -10,6 +10,11 @@
 // sorted by one column, grouping by one and two columns with footer and group summaries,
 // expanding and collapsing one group, keeping the focus across a resort, and 1,000
 // single-cell changes in the sorted column.
+//
+// Each case checks its work before its ratio counts: every source holds all the rows (the
+// SQLite table is fetched whole first), each sort orders all of them by its keys, each
+// filter shows as many rows as the data has matches (the same on every side), and each
+// controller case shows all rows or all groups.
 
 #include "BenchRatioReporter.h"
 #include "KestGridDataSourceModel.h"
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <set>
 #include <random>
 #include <utility>
 
@@ -229,6 +235,9 @@ TBenchSource &SqliteSource(int Rows)
     S.Table.SetConnection(&S.Connection);
     S.Table.SetTableName(QStringLiteral("data"));
     S.Table.Open();
+    // A table opens with its first records and fetches the rest while the event loop is
+    // idle; the benchmarks work on all of them.
+    S.Table.FetchAll();
     S.DataSource.SetDataSet(&S.Table);
     S.Model.SetDataSource(&S.DataSource);
     S.Rows = S.Model.GetRowCount(TModelIndex());
@@ -239,32 +248,98 @@ TBenchSource &SqliteSource(int Rows)
 
 using TSourceOf = TBenchSource &(*)(int);
 
+// The source of the case's row count, checked to hold every generated row.
+TBenchSource *CheckedSource(benchmark::State &State, TSourceOf SourceOf)
+{
+    const int Rows = int(State.range(0));
+    TBenchSource &Source = SourceOf(Rows);
+    return BenchCheckEqual(State, Source.Rows, Rows, "rows in the source") ? &Source : nullptr;
+}
+
+// Whether Records (a permutation of all rows) lists the rows in ascending order of Less.
+template <typename TLess>
+bool SortedBy(const std::vector<int> &Records, size_t Rows, TLess Less)
+{
+    if (Records.size() != Rows)
+        return false;
+    std::vector<bool> Seen(Rows);
+    for (size_t I = 0; I < Records.size(); ++I) {
+        const size_t Record = size_t(Records[I]);
+        if (Record >= Rows || Seen[Record] || (I > 0 && Less(Records[I], Records[I - 1])))
+            return false;
+        Seen[Record] = true;
+    }
+    return true;
+}
+
+// Ascending by Columns of the generated data, as the sort rules compare them.
+bool SortedByColumns(const std::vector<int> &Records, const TBenchData &D, const std::vector<TBenchColumn> &Columns)
+{
+    return SortedBy(Records, size_t(D.Rows()), [&](int L, int R) {
+        for (TBenchColumn Column : Columns) {
+            const size_t A = size_t(L), B = size_t(R);
+            int Order = 0;
+            switch (Column) {
+            case ColInt: Order = D.Ints[A] < D.Ints[B] ? -1 : D.Ints[A] > D.Ints[B]; break;
+            case ColText: Order = D.Texts[A].compare(D.Texts[B], Qt::CaseInsensitive); break;
+            case ColCategory: Order = D.Categories[A].compare(D.Categories[B], Qt::CaseInsensitive); break;
+            default: break; // not sorted by
+            }
+            if (Order != 0)
+                return Order < 0;
+        }
+        return false;
+    });
+}
+
 // ---------------------------------------------------------------------------------------
 // Our sort and filter.
 
 void RunSort(benchmark::State &State, TSourceOf SourceOf, std::vector<TBenchColumn> Columns)
 {
-    TBenchSource &Source = SourceOf(int(State.range(0)));
+    TBenchSource *const Checked = CheckedSource(State, SourceOf);
+    if (!Checked)
+        return;
+    TBenchSource &Source = *Checked;
     TKestGridSortColumnRules Rules;
     for (TBenchColumn Column : Columns)
         Rules.SetSortRule(Source.Binding(Column), -1, SortAscending, false, false);
     const TKestGridFrozenRows Frozen;
     const TKestGridRecordOrder Order(Rules, Frozen);
+    std::vector<int> Records;
     for (auto _ : State) {
-        std::vector<int> Records(size_t(Source.Rows));
-        std::iota(Records.begin(), Records.end(), 0);
-        Order.SortRecords(Records);
-        benchmark::DoNotOptimize(Records.data());
+        std::vector<int> Sorted(size_t(Source.Rows));
+        std::iota(Sorted.begin(), Sorted.end(), 0);
+        Order.SortRecords(Sorted);
+        benchmark::DoNotOptimize(Sorted.data());
+        Records.swap(Sorted);
     }
+    BenchCheck(State, SortedByColumns(Records, Data(Source.Rows), Columns), "the sort left rows out of order");
 }
 
 enum TFilterCase { FilterCaseEqualSet, FilterCaseGreater, FilterCaseLike };
+
+// The rows of the generated data that each filter case matches, counted directly.
+size_t ExpectedShown(const TBenchData &D, TFilterCase Case)
+{
+    size_t Count = 0;
+    for (size_t Row = 0; Row < size_t(D.Rows()); ++Row)
+        switch (Case) {
+        case FilterCaseEqualSet: Count += CategorySet.contains(D.Categories[Row]); break;
+        case FilterCaseGreater: Count += D.Ints[Row] > GreaterThan; break;
+        case FilterCaseLike: Count += D.Texts[Row].contains(LikePattern); break;
+        }
+    return Count;
+}
 
 // With OfferIntegers false the source hides its integer column's numbers, so that the
 // pass reads the values.
 void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bool OfferIntegers = true)
 {
-    TBenchSource &Source = SourceOf(int(State.range(0)));
+    TBenchSource *const Checked = CheckedSource(State, SourceOf);
+    if (!Checked)
+        return;
+    TBenchSource &Source = *Checked;
     const std::vector<int64_t> *const Integers = std::exchange(Source.Integers, OfferIntegers ? Source.Integers : nullptr);
     TKestGridFilter ModelFilter(&Source), UserFilter(&Source), FrozenFilter(&Source);
     auto Root = std::make_unique<TKestGridFilterGroupCondition>(&UserFilter);
@@ -295,6 +370,7 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
     }
     State.counters["shown"] = double(Shown);
     Source.Integers = Integers;
+    BenchCheckEqual(State, Shown, ExpectedShown(Data(Source.Rows), Case), "rows the filter shows");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -303,36 +379,43 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
 void BM_StableSort_OneColumn(benchmark::State &State)
 {
     const TBenchData &D = Data(int(State.range(0)));
+    std::vector<int> Records;
     for (auto _ : State) {
         std::vector<int64_t> Keys(D.Ints);
-        std::vector<int> Records(Keys.size());
-        std::iota(Records.begin(), Records.end(), 0);
-        std::stable_sort(Records.begin(), Records.end(),
+        std::vector<int> Sorted(Keys.size());
+        std::iota(Sorted.begin(), Sorted.end(), 0);
+        std::stable_sort(Sorted.begin(), Sorted.end(),
                          [&](int L, int R) { return Keys[size_t(L)] < Keys[size_t(R)]; });
-        benchmark::DoNotOptimize(Records.data());
+        benchmark::DoNotOptimize(Sorted.data());
+        Records.swap(Sorted);
     }
+    BenchCheck(State, SortedByColumns(Records, D, {ColInt}), "the sort left rows out of order");
 }
 
 void BM_StableSort_TwoColumns(benchmark::State &State)
 {
     const TBenchData &D = Data(int(State.range(0)));
+    std::vector<int> Records;
     for (auto _ : State) {
-        std::vector<int> Records(size_t(D.Rows()));
-        std::iota(Records.begin(), Records.end(), 0);
-        std::stable_sort(Records.begin(), Records.end(), [&](int L, int R) {
+        std::vector<int> Sorted(size_t(D.Rows()));
+        std::iota(Sorted.begin(), Sorted.end(), 0);
+        std::stable_sort(Sorted.begin(), Sorted.end(), [&](int L, int R) {
             const int ByCategory = D.Categories[size_t(L)].compare(D.Categories[size_t(R)], Qt::CaseInsensitive);
             if (ByCategory != 0)
                 return ByCategory < 0;
             return D.Texts[size_t(L)].compare(D.Texts[size_t(R)], Qt::CaseInsensitive) < 0;
         });
-        benchmark::DoNotOptimize(Records.data());
+        benchmark::DoNotOptimize(Sorted.data());
+        Records.swap(Sorted);
     }
+    BenchCheck(State, SortedByColumns(Records, D, {ColCategory, ColText}), "the sort left rows out of order");
 }
 
 class TBenchTableModel : public QAbstractTableModel
 {
 public:
     explicit TBenchTableModel(const TBenchData &Data) : FData(Data) {}
+    const TBenchData &Data() const { return FData; }
     int rowCount(const QModelIndex &Parent = QModelIndex()) const override
     {
         return Parent.isValid() ? 0 : FData.Rows();
@@ -383,6 +466,13 @@ void BM_Proxy_SortOneColumn(benchmark::State &State)
         Proxy.sort(ColInt);
         benchmark::DoNotOptimize(Proxy.rowCount());
     }
+    QSortFilterProxyModel Proxy;
+    Proxy.setSourceModel(&Model);
+    Proxy.sort(ColInt);
+    std::vector<int> Records(size_t(Proxy.rowCount()));
+    for (int Row = 0; Row < Proxy.rowCount(); ++Row)
+        Records[size_t(Row)] = Proxy.mapToSource(Proxy.index(Row, 0)).row();
+    BenchCheck(State, SortedByColumns(Records, Model.Data(), {ColInt}), "the proxy left rows out of order");
 }
 
 void RunProxyFilter(benchmark::State &State, TFilterCase Case)
@@ -404,6 +494,7 @@ void RunProxyFilter(benchmark::State &State, TFilterCase Case)
         benchmark::DoNotOptimize(Shown);
     }
     State.counters["shown"] = double(Shown);
+    BenchCheckEqual(State, size_t(Shown), ExpectedShown(Model.Data(), Case), "rows the proxy shows");
 }
 
 
@@ -438,6 +529,23 @@ struct TControllerCase
 
     TKestGridModelDataBinding *B(TBenchColumn Column) const { return Bindings[Column].get(); }
 
+    // Whether the grid shows every row, ascending by the model's integer column (read at
+    // 1,000 places along the rows).
+    bool ShowsAllSortedByInt()
+    {
+        const int Rows = Model->GetRowCount({});
+        if (Controller->GetGridRowCount() != Rows)
+            return false;
+        int64_t Previous = INT64_MIN;
+        for (int Row = 0; Row < Rows; Row += std::max(1, Rows / 1000)) {
+            const int64_t Value = Model->RowValues(Controller->GetGridRow(Row)->GetModelRowIndex())[ColInt].ToInt64();
+            if (Value < Previous)
+                return false;
+            Previous = Value;
+        }
+        return true;
+    }
+
     void SortBy(TBenchColumn Column, TKestGridSortOrder Order)
     {
         Controller->BeginUpdate();
@@ -467,6 +575,21 @@ void BM_Controller_SortOneColumn(benchmark::State &State)
     Case.SortBy(ColInt, SortAscending);
     for (auto _ : State)
         Case.Controller->Refresh();
+    BenchCheck(State, Case.ShowsAllSortedByInt(), "the grid does not show every row in order");
+}
+
+// The groups of every level that grouping the generated data by Columns makes.
+int GroupCount(const TBenchData &D, std::initializer_list<TBenchColumn> Columns)
+{
+    std::set<QString> Groups;
+    for (size_t Row = 0; Row < size_t(D.Rows()); ++Row) {
+        QString Path;
+        for (TBenchColumn Column : Columns) {
+            Path += QLatin1Char('/') + (Column == ColCategory ? D.Categories[Row] : D.Texts[Row]);
+            Groups.insert(Path);
+        }
+    }
+    return int(Groups.size());
 }
 
 void RunGrouping(benchmark::State &State, std::initializer_list<TBenchColumn> Columns)
@@ -476,6 +599,8 @@ void RunGrouping(benchmark::State &State, std::initializer_list<TBenchColumn> Co
     for (auto _ : State)
         Case.Controller->Refresh();
     State.counters["groups"] = Case.Controller->ModelGroupCount();
+    BenchCheckEqual(State, Case.Controller->ModelGroupCount(), GroupCount(Data(int(State.range(0))), Columns),
+                    "groups");
 }
 
 void BM_Controller_GroupOneColumn(benchmark::State &S) { RunGrouping(S, {ColCategory}); }
@@ -487,11 +612,16 @@ void BM_Controller_CollapseExpandGroup(benchmark::State &State)
     TControllerCase Case(int(State.range(0)));
     Case.GroupBy({ColCategory});
     Case.Controller->ExpandAllGroup();
+    const int Shown = Case.Controller->GetGridRowCount();
+    // Every record and a row per group.
+    if (!BenchCheckEqual(State, Shown, int(State.range(0)) + Case.Controller->ModelGroupCount(), "rows shown"))
+        return;
     for (auto _ : State) {
         Case.Controller->CollapseGroup(Case.Controller->ModelGroup(0));
         Case.Controller->ExpandGroup(Case.Controller->ModelGroup(0));
     }
     State.SetItemsProcessed(int64_t(State.iterations()) * 2);
+    BenchCheckEqual(State, Case.Controller->GetGridRowCount(), Shown, "rows shown after the last expand");
 }
 
 void BM_Controller_GroupedRefresh(benchmark::State &State)
@@ -501,6 +631,8 @@ void BM_Controller_GroupedRefresh(benchmark::State &State)
     Case.Controller->ExpandAllGroup();
     for (auto _ : State)
         Case.Controller->Refresh();
+    BenchCheckEqual(State, Case.Controller->GetGridRowCount(), int(State.range(0)) + Case.Controller->ModelGroupCount(),
+                    "rows shown");
 }
 
 // Resorts the other way round each iteration; the focused row must follow its data.
@@ -516,8 +648,8 @@ void BM_Controller_FocusAfterResort(benchmark::State &State)
         Descending = !Descending;
         Case.SortBy(ColInt, Descending ? SortDescending : SortAscending);
     }
-    if (Controller.GetFocusedRow()->GetModelRowIndex() != FocusedModelRow)
-        State.SkipWithError("the focus lost its row");
+    BenchCheck(State, Controller.GetFocusedRow()->GetModelRowIndex() == FocusedModelRow, "the focus lost its row");
+    BenchCheckEqual(State, Controller.GetGridRowCount(), int(State.range(0)), "rows shown");
 }
 
 // 1,000 changes of single cells in the sorted column, each re-placing its record.
@@ -530,6 +662,7 @@ void BM_Controller_ThousandRowChanges(benchmark::State &State)
     for (auto _ : State)
         for (int I = 0; I < 1000; ++I)
             Case.Model->SetCell(int(Random() % unsigned(Rows)), ColInt, Variant::FromInteger(int64_t(Random() % 1000000)));
+    BenchCheck(State, Case.ShowsAllSortedByInt(), "the changed rows are not in order");
 }
 
 void BM_Sort_OneColumn_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColInt}); }
@@ -613,5 +746,5 @@ int main(int argc, char **argv)
     Reporter.PrintRatio("collapse and expand of one group / refresh", "BM_Controller_CollapseExpandGroup",
                         "BM_Controller_GroupedRefresh", "one operation is half; goal <= 0.05", RowCounts);
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }

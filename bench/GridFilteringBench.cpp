@@ -11,6 +11,9 @@
 // the condition that made, beside a QSortFilterProxyModel whose filterAcceptsRow looks
 // the row's text up in a set of the same 100 texts, over the same model. Goal: the proxy
 // takes at least 5 times as long.
+//
+// Each case checks its work: the list holds every distinct text once, the sort orders all
+// rows by their texts, and both filters show the rows whose text is one of the 100.
 
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
@@ -96,8 +99,7 @@ void BM_ValueList_DistinctTexts(benchmark::State &State)
         benchmark::DoNotOptimize(List.get());
     }
     State.counters["items"] = double(Items);
-    if (Items != size_t(DistinctTexts))
-        State.SkipWithError("the list does not hold every distinct text once");
+    BenchCheckEqual(State, Items, size_t(DistinctTexts), "distinct texts listed");
 }
 
 void BM_Sort_TextColumn(benchmark::State &State)
@@ -107,21 +109,31 @@ void BM_Sort_TextColumn(benchmark::State &State)
     Rules.SetSortRule(G.Column().GetDataBinding(), -1, SortAscending, false, false);
     const TKestGridFrozenRows Frozen;
     const TKestGridRecordOrder Order(Rules, Frozen);
+    std::vector<int> Records;
     for (auto _ : State) {
-        std::vector<int> Records(static_cast<size_t>(RowCount));
-        std::iota(Records.begin(), Records.end(), 0);
-        Order.SortRecords(Records);
-        benchmark::DoNotOptimize(Records.data());
+        std::vector<int> Sorted(static_cast<size_t>(RowCount));
+        std::iota(Sorted.begin(), Sorted.end(), 0);
+        Order.SortRecords(Sorted);
+        benchmark::DoNotOptimize(Sorted.data());
+        Records.swap(Sorted);
     }
+    const auto TextOf = [&G](int Record) { return G.Model->RowValues(Record)[TextColumn].ToString(); };
+    bool Sorted = Records.size() == size_t(RowCount);
+    for (size_t I = 1; Sorted && I < Records.size(); ++I)
+        Sorted = TextOf(Records[I - 1]) <= TextOf(Records[I]);
+    BenchCheck(State, Sorted, "the sort left rows out of order");
 }
 
 void BM_Popup_Create(benchmark::State &State)
 {
     TFilterBenchGrid &G = BenchGrid();
+    size_t Items = 0;
     for (auto _ : State) {
         auto Popup = std::make_unique<TKestGridFilterColumnPopup>(G.Grid.get(), &G.Column());
+        Items = Popup->PopupWidget()->ValueModel()->Items().size();
         benchmark::DoNotOptimize(Popup.get());
     }
+    BenchCheckEqual(State, Items, size_t(DistinctTexts), "distinct texts listed in the popup");
 }
 
 // The texts of every 100th item of the list: 100 values spread over it.
@@ -132,6 +144,16 @@ QSet<QString> ChosenTexts(const TKestGridFilterValueModel &List)
     for (size_t Index = 0; Index < List.Items().size() && Result.size() < CheckedValues; Index += Step)
         Result.insert(List.Items()[Index].title);
     return Result;
+}
+
+// The rows whose text is one of Chosen, counted directly; checked to be 100 texts.
+bool CheckShown(benchmark::State &State, const QSet<QString> &Chosen, size_t Shown)
+{
+    size_t Expected = 0;
+    for (const TMemoryTestModel::TRow &Row : BenchGrid().Model->AllRows())
+        Expected += Chosen.contains(Row[TextColumn].ToString()) ? 1 : 0;
+    return BenchCheckEqual(State, int(Chosen.size()), CheckedValues, "values checked") &&
+           BenchCheckEqual(State, Shown, Expected, "rows shown");
 }
 
 void BM_Filter_PopupValues(benchmark::State &State)
@@ -145,6 +167,7 @@ void BM_Filter_PopupValues(benchmark::State &State)
     for (auto _ : State)
         G.Controller().Refresh();
     State.counters["shown"] = double(G.Controller().GetRecordsMap().size());
+    CheckShown(State, Chosen, G.Controller().GetRecordsMap().size());
     G.View().HideFilterPanel(); // frees the condition
     Popup.reset();
     TDeleteManager::DeleteManagerInstance().Flush();
@@ -178,6 +201,7 @@ void BM_Proxy_FilterValueSet(benchmark::State &State)
         benchmark::DoNotOptimize(Shown);
     }
     State.counters["shown"] = double(Shown);
+    CheckShown(State, Chosen, size_t(Shown));
 }
 
 // Three repetitions each, held to their median.

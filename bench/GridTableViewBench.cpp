@@ -5,16 +5,19 @@
 //     QTableView over the same model, both windows shown at the same size and laid out with
 //     their events processed: each side alone (repeated, held to medians), and both painted
 //     in turn within every iteration, whose ratio of medians is held to the goal (at most
-//     1.5 times its time)
+//     1.5 times its time). Both paint the same way: QWidget::render of the window over the
+//     header's rectangle, checked to hold all 50 columns on both sides.
 //   - loading a layout with grouping and sorting into a 100,000-row view (one pipeline
 //     run: the view's apply passes are counted)
 
+#include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
 
 #include "GridModel/MemoryTestModel.h"
 #include "GridTableView/CountingTableView.h"
 #include "KestDataGrid.h"
+#include "KestGridModelController.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableQuickButton.h"
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,23 +76,35 @@ void BM_HeaderRelayoutAfterResize(benchmark::State &State)
     TBenchGrid Grid(int(State.range(0)), 10, 1920, 400);
     TKestGridTableColumn *Column = Grid.View().GetTableColumn(0);
     TKestGridTableHeaderGraphic *Header = Grid.View().TableHeader();
+    if (!BenchCheckEqual(State, ShownColumns(Grid.View()), int(State.range(0)), "columns shown"))
+        return;
     int Step = 0;
+    float Width = 0;
     for (auto _ : State) {
-        Column->SetWidth(60 + float(Step++ % 20));
+        Column->SetWidth(Width = 60 + float(Step++ % 20));
         Header->UpdateLayout();
     }
     State.SetComplexityN(State.range(0));
+    BenchCheck(State, Column->GetWidth() == Width, "the column did not take its width");
 }
 
 void BM_StretchColumnsToViewWidth(benchmark::State &State)
 {
     TBenchGrid Grid(int(State.range(0)), 1, 1920, 400);
     const std::vector<TKestGridColumnBase *> Columns = Grid.View().ShownColumns();
+    if (!BenchCheckEqual(State, int(Columns.size()), int(State.range(0)), "columns shown"))
+        return;
     int Step = 0;
+    int Width = 0;
     for (auto _ : State) {
-        const int Width = int(State.range(0)) * 40 + (Step++ % 2) * 500;
+        Width = int(State.range(0)) * 40 + (Step++ % 2) * 500;
         benchmark::DoNotOptimize(Grid.View().StretchColumnsWidth(Columns, -1, Width));
     }
+    double Sum = 0;
+    for (TKestGridColumnBase *Column : Columns)
+        Sum += static_cast<TKestGridTableColumnBase *>(Column)->GetWidth();
+    BenchCheck(State, int(Sum + 0.5) == Width,
+               "the columns fill " + std::to_string(Sum) + " px of " + std::to_string(Width));
 }
 
 constexpr int PaintColumns = 50;
@@ -113,11 +129,11 @@ public:
         FTop = Header->GetHeight() - FHeight;
         FImage = QImage(PaintWidth, FHeight, QImage::Format_ARGB32_Premultiplied);
     }
-    void Paint()
+    void Paint() { FGrid.Grid->render(&FImage, QPoint(), QRegion(0, FTop, PaintWidth, FHeight)); }
+    bool Check(benchmark::State &State) const
     {
-        QPainter Painter(&FImage);
-        Painter.translate(0, -FTop);
-        FGrid.Grid->PaintTo(Painter, QRegion(0, FTop, PaintWidth, FHeight));
+        return BenchCheckEqual(State, ShownColumns(FGrid.View()), PaintColumns, "header columns shown") &&
+               BenchCheck(State, FHeight > 0, "the header row is 0 px high");
     }
 
 private:
@@ -126,20 +142,33 @@ private:
     QImage FImage;
 };
 
-// The QHeaderView of a QTableView over the same model, shown at the same size.
+// The QHeaderView of a QTableView over the same model, shown at the same size; without
+// the row header, so that the column header is as wide as the view's.
 class TQHeaderPaint
 {
 public:
     TQHeaderPaint() : FModel(PaintColumns, Rows(10, PaintColumns))
     {
         FTable.setModel(&FModel);
+        FTable.verticalHeader()->hide();
         FTable.resize(PaintWidth, 300);
         for (int Column = 0; Column < PaintColumns; ++Column)
             FTable.setColumnWidth(Column, PaintWidth / PaintColumns);
         ShowLaidOut(FTable);
         FImage = QImage(PaintWidth, FTable.horizontalHeader()->height(), QImage::Format_ARGB32_Premultiplied);
     }
-    void Paint() { FTable.horizontalHeader()->render(&FImage); }
+    void Paint() { FTable.render(&FImage, QPoint(), QRegion(FTable.horizontalHeader()->geometry())); }
+    bool Check(benchmark::State &State) const
+    {
+        const QHeaderView &Header = *FTable.horizontalHeader();
+        int Shown = 0;
+        for (int Section = 0; Section < Header.count(); ++Section)
+            Shown += Header.sectionViewportPosition(Section) >= 0 &&
+                             Header.sectionViewportPosition(Section) + Header.sectionSize(Section) <= Header.width()
+                         ? 1
+                         : 0;
+        return BenchCheckEqual(State, Shown, PaintColumns, "QHeaderView columns shown whole");
+    }
 
 private:
     TQtModelAdapter<TMemoryTestModel> FModel;
@@ -150,6 +179,8 @@ private:
 void BM_PaintHeader_TableView(benchmark::State &State)
 {
     THeaderPaint Header(State.range(0) != 0);
+    if (!Header.Check(State))
+        return;
     for (auto _ : State)
         Header.Paint();
 }
@@ -157,6 +188,8 @@ void BM_PaintHeader_TableView(benchmark::State &State)
 void BM_PaintHeader_QHeaderView(benchmark::State &State)
 {
     TQHeaderPaint Header;
+    if (!Header.Check(State))
+        return;
     for (auto _ : State)
         Header.Paint();
 }
@@ -181,6 +214,8 @@ void BM_PaintHeader_SideBySide(benchmark::State &State)
 {
     THeaderPaint Ours(true);
     TQHeaderPaint Theirs;
+    if (!Ours.Check(State) || !Theirs.Check(State))
+        return;
     std::vector<double> OurTimes, TheirTimes;
     for (auto _ : State) {
         const double Start = ThreadMicroseconds();
@@ -219,10 +254,16 @@ void BM_LoadLayoutInto100kRows(benchmark::State &State)
         QBuffer Buffer;
         Buffer.setData(Bytes);
         Buffer.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(Target.Grid->LoadLayoutFromStream(Buffer));
+        const bool Loaded = Target.Grid->LoadLayoutFromStream(Buffer);
         Passes = Target.View().Passes;
+        if (!BenchCheck(State, Loaded, "the layout did not load"))
+            break;
     }
     State.counters["passes"] = Passes;
+    TKestGridModelController &Controller = *Target.View().GetModelController();
+    if (BenchCheckEqual(State, Passes, 1, "rows passes of the load") &&
+        BenchCheckEqual(State, Controller.GetGroupingDepth(), 2, "grouping levels after the load"))
+        BenchCheck(State, Controller.GetGridRowCount() > 0, "no row shown after the load");
 }
 
 BENCHMARK(BM_HeaderRelayoutAfterResize)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

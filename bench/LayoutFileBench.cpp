@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatioReporter.h"
 #include "GridModel/MemoryTestModel.h"
 #include "KestDataGrid.h"
 #include "KestGridTableView.h"
@@ -81,9 +82,11 @@ void Load(benchmark::State &State, const QByteArray &Data, bool Accepted)
         Buffer.setData(Data);
         Buffer.open(QIODevice::ReadOnly);
         const bool Loaded = Grid.LoadLayoutFromStream(Buffer);
-        if (Loaded != Accepted)
-            State.SkipWithError(qPrintable(QStringLiteral("the file was not read as expected: ") + Grid.GetLayoutError().left(200)));
         benchmark::DoNotOptimize(Loaded);
+        const std::string Error = Grid.GetLayoutError().left(200).toStdString();
+        if (!BenchCheck(State, Loaded == Accepted, Accepted ? "a file within the limits was refused: " + Error
+                                                            : "a file beyond the limits was read"))
+            break;
     }
 }
 
@@ -166,5 +169,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }

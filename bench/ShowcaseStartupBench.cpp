@@ -5,7 +5,10 @@
 //   and painted); goal: at most 1.5 times the QTableView's time;
 // - scrolling: Page Down from the first row until the last row is current, each page
 //   painted, in the showcase's grid and in a QTableView of the grid's size.
+// Each start-up checks on its untimed first run that its window shows rows of all
+// 100,000; each scroll checks that every pass ends on the last row.
 
+#include "BenchShownCells.h"
 #include "BenchWidgetInput.h"
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
@@ -24,6 +27,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -46,6 +50,11 @@ void BM_ShowcaseStartup(benchmark::State &State)
     {
         BulkRowsShowcase::TMainForm WarmUp;
         PaintFirstFrame(WarmUp);
+        const TKestGridTableView &View = *WarmUp.GetView();
+        if (!BenchCheck(State, ShownRows(View) > 1, "the showcase shows no rows") ||
+            !BenchCheckEqual(State, View.GetModelController()->GetGridRowCount(), TKestGridTestTraits::RowCount,
+                             "the showcase's rows"))
+            return;
     }
     for (auto _ : State) {
         BulkRowsShowcase::TMainForm Form;
@@ -61,6 +70,9 @@ void BM_QTableViewStartup(benchmark::State &State)
         QTableView WarmUp;
         WarmUp.setModel(&Model);
         PaintFirstFrame(WarmUp);
+        if (!BenchCheck(State, ShownRows(WarmUp) > 1, "the QTableView shows no rows") ||
+            !BenchCheckEqual(State, Model.rowCount({}), TKestGridTestTraits::RowCount, "the QTableView's rows"))
+            return;
     }
     for (auto _ : State) {
         TQtDemoModel Model;
@@ -79,6 +91,7 @@ void PageToTheLastRow(benchmark::State &State, QWidget &Widget, Qt::KeyboardModi
 {
     QImage Frame(Widget.size(), QImage::Format_ARGB32_Premultiplied);
     int Pages = 0;
+    bool AllReached = true;
     for (auto _ : State) {
         State.PauseTiming();
         SendKey(Widget, Qt::Key_Home, FirstRowModifiers);
@@ -90,8 +103,11 @@ void PageToTheLastRow(benchmark::State &State, QWidget &Widget, Qt::KeyboardModi
             Widget.render(&Frame);
         }
         benchmark::DoNotOptimize(Frame.constBits());
+        AllReached = AllReached && IsAtLastRow();
     }
     State.counters["pages"] = Pages;
+    if (BenchCheck(State, AllReached, "a pass did not reach the last row"))
+        BenchCheck(State, Pages > 1, "pages of a pass: " + std::to_string(Pages));
 }
 
 // The grid's size in the showcase's first frame.

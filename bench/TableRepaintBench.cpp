@@ -1,28 +1,35 @@
 // Table view rows against QTableView, side by side, each window shown at the same size and
 // laid out with its events processed before it is measured:
-//   - a full repaint of a 1920 x 1080 view of 20 columns (goal: at most QTableView's time)
+//   - a full repaint of a 1920 x 1080 view of 20 columns, the QTableView's rows as high as
+//     the view's and the view without its grouping box, so both paint the same cells
+//     (goal: at most QTableView's time)
 //   - automatic row heights over 100,000 rows of long texts: the first paint and a scroll to
 //     the end, against QTableView with ResizeToContents rows (goal: at least 10 times
-//     faster). Both measure wrapped text the same way: the font's word-wrapped bounding
-//     box at the column's width.
+//     faster). The view's columns are memo columns, as a program shows long texts; both
+//     sides measure the text word-wrapped at the column's width.
+// The view paints with the editor repositories its columns get from the editor-kind
+// factory, as in a program. Each case checks the rows and columns it shows (and the last
+// row, after the scroll to the end) before its time counts.
 
+#include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 
 #include "GridModel/MemoryTestModel.h"
-#include "GridTableView/TextRepository.h"
 #include "KestDataGrid.h"
+#include "KestGridEditorRepository.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
 #include "KestScrollable.h"
 
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -39,35 +46,6 @@ QString LongText(int Row, int Column)
         "alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike november oscar papa quebec");
     return QStringLiteral("%1 %2 ").arg(Row).arg(Column) + Words.left(40 + (Row * 7 + Column * 13) % 60);
 }
-
-// Text cells whose height is the wrapped text's, as a QTableView delegate measures it.
-class TWrappedTextRepository : public TTextRepository
-{
-public:
-    int HeightHint(int Width, const Variant &Value) override
-    {
-        const QFontMetrics Metrics(QApplication::font());
-        return Metrics.boundingRect(QRect(0, 0, std::max(1, Width), 1 << 20), Qt::TextWordWrap, ModelValueToText(Value))
-                   .height() +
-               4;
-    }
-};
-
-class TWrappedTextRepositoryInstall
-{
-public:
-    TWrappedTextRepositoryInstall()
-    {
-        FPrevious = TKestGridTableView::SetColumnRepositoryFactory(
-            [](TKestGridTableView &, TKestGridTableColumn &) -> std::unique_ptr<TKestGridEditorRepositoryAbstract> {
-                return std::make_unique<TWrappedTextRepository>();
-            });
-    }
-    ~TWrappedTextRepositoryInstall() { TKestGridTableView::SetColumnRepositoryFactory(std::move(FPrevious)); }
-
-private:
-    TKestGridColumnRepositoryFactory FPrevious;
-};
 
 std::vector<TMemoryTestModel::TRow> NumberRows(int Count, int Columns)
 {
@@ -108,12 +86,56 @@ void FillStandardModel(QStandardItemModel &Model, const std::vector<TMemoryTestM
             Model.setItem(Row, Column, new QStandardItem(ModelValueToText(Rows[size_t(Row)][size_t(Column)])));
 }
 
+// The full repaint's grid, shown and laid out; without the grouping box above the header,
+// which QTableView has nothing of, so that both show the same rows.
+struct TRepaintGrid
+{
+    TRepaintGrid()
+        : Model(RepaintColumns, NumberRows(1000, RepaintColumns)),
+          Grid(MakeGrid(Model, RepaintWidth, RepaintHeight, RepaintWidth / RepaintColumns))
+    {
+        Grid->GetRootView()->GetOptions()->SetGroupsHeader(false);
+        ShowLaidOut(*Grid);
+    }
+    const TKestGridTableView &View() const { return static_cast<const TKestGridTableView &>(*Grid->GetRootView()); }
+
+    TMemoryTestModel Model;
+    std::unique_ptr<TKestCustomDataGrid> Grid;
+};
+
+// What the view's full repaint shows: its rows and their height, to which QTableView's
+// rows are set.
+struct TRepaintCells
+{
+    int Rows = 0;
+    int RowHeight = 0;
+};
+
+const TRepaintCells &ViewRepaintCells()
+{
+    static const TRepaintCells Cells = [] {
+        const TRepaintGrid Grid;
+        return TRepaintCells{ShownRows(Grid.View()), Grid.View().GetDataRowHeight()};
+    }();
+    return Cells;
+}
+
+// Both sides show all columns and as many rows (give or take the last, cut at the bottom).
+bool CheckRepaintCells(benchmark::State &State, int Rows, int Columns)
+{
+    State.counters["cells"] = Rows * Columns;
+    const int ViewRows = ViewRepaintCells().Rows;
+    return BenchCheck(State, ViewRows > 1 && std::abs(Rows - ViewRows) <= 1,
+                      "rows shown: " + std::to_string(Rows) + ", the table view shows " + std::to_string(ViewRows)) &&
+           BenchCheckEqual(State, Columns, RepaintColumns, "columns shown");
+}
+
 void BM_FullRepaint_TableView(benchmark::State &State)
 {
-    TTextRepositoryInstall Install;
-    TMemoryTestModel Model(RepaintColumns, NumberRows(1000, RepaintColumns));
-    auto Grid = MakeGrid(Model, RepaintWidth, RepaintHeight, RepaintWidth / RepaintColumns);
-    ShowLaidOut(*Grid);
+    TRepaintGrid Repaint;
+    if (!CheckRepaintCells(State, ShownRows(Repaint.View()), ShownColumns(Repaint.View())))
+        return;
+    TKestCustomDataGrid *const Grid = Repaint.Grid.get();
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
     Grid->render(&Image);
     for (auto _ : State)
@@ -127,32 +149,50 @@ void BM_FullRepaint_QTableView(benchmark::State &State)
     QTableView Table;
     Table.setModel(&Model);
     Table.resize(RepaintWidth, RepaintHeight);
+    Table.verticalHeader()->setMinimumSectionSize(1);
+    Table.verticalHeader()->setDefaultSectionSize(ViewRepaintCells().RowHeight);
     for (int Column = 0; Column < RepaintColumns; ++Column)
         Table.setColumnWidth(Column, RepaintWidth / RepaintColumns);
     ShowLaidOut(Table);
+    if (!CheckRepaintCells(State, ShownRows(Table), ShownColumns(Table)))
+        return;
     QImage Image(RepaintWidth, RepaintHeight, QImage::Format_ARGB32_Premultiplied);
     Table.render(&Image);
     for (auto _ : State)
         Table.render(&Image);
 }
 
+// The first paint shows several rows of wrapped text; after the scroll to the end the
+// last row is on screen.
+bool CheckAutoHeightRows(benchmark::State &State, int FirstShown, int LastRowAtEnd)
+{
+    return BenchCheck(State, FirstShown > 1 && FirstShown < 100,
+                      "rows of wrapped text on the first paint: " + std::to_string(FirstShown)) &&
+           BenchCheckEqual(State, LastRowAtEnd, AutoHeightRows - 1, "last row shown at the end");
+}
+
 void BM_AutoHeightFirstPaintAndEnd_TableView(benchmark::State &State)
 {
-    TWrappedTextRepositoryInstall Install;
     TMemoryTestModel Model(AutoHeightColumns, TextRows(AutoHeightRows, AutoHeightColumns));
     QImage Image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    int FirstShown = 0, LastRowAtEnd = -1;
     for (auto _ : State) {
         auto Grid = MakeGrid(Model, 800, 600, AutoHeightColumnWidth);
         auto &View = static_cast<TKestGridTableView &>(*Grid->GetRootView());
+        for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+            View.GetTableColumn(Index)->SetEditorType(MemoEditorType);
         View.TableOptions()->SetRowAutoHeight(true);
         ShowLaidOut(*Grid);
         Grid->render(&Image);
+        FirstShown = ShownRows(View);
         TKestGraphicScrollBar *Bar = View.TableLayout()->ScrollVer();
         Bar->SetValue(Bar->Max());
         View.TableLayout()->DeferredRowsUpdate();
         RunEventLoopOnce();
         Grid->render(&Image);
+        LastRowAtEnd = LastShownRow(View);
     }
+    CheckAutoHeightRows(State, FirstShown, LastRowAtEnd);
 }
 
 void BM_AutoHeightFirstPaintAndEnd_QTableView(benchmark::State &State)
@@ -160,6 +200,7 @@ void BM_AutoHeightFirstPaintAndEnd_QTableView(benchmark::State &State)
     QStandardItemModel Model(AutoHeightRows, AutoHeightColumns);
     FillStandardModel(Model, TextRows(AutoHeightRows, AutoHeightColumns));
     QImage Image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    int FirstShown = 0, LastRowAtEnd = -1;
     for (auto _ : State) {
         QTableView Table;
         Table.setWordWrap(true);
@@ -170,10 +211,13 @@ void BM_AutoHeightFirstPaintAndEnd_QTableView(benchmark::State &State)
             Table.setColumnWidth(Column, AutoHeightColumnWidth);
         ShowLaidOut(Table);
         Table.render(&Image);
+        FirstShown = ShownRows(Table);
         Table.scrollToBottom();
         RunEventLoopOnce();
         Table.render(&Image);
+        LastRowAtEnd = LastShownRow(Table);
     }
+    CheckAutoHeightRows(State, FirstShown, LastRowAtEnd);
 }
 
 BENCHMARK(BM_FullRepaint_TableView)->Unit(benchmark::kMillisecond);

@@ -5,11 +5,17 @@
 // Memory while scrolling, beside a QTableView over the same 1,000,000-row model: each
 // window shown at the same size and painted with its events processed, then 20,000 jumps
 // to random rows, each painted and followed by the event loop. Resident memory (and the
-// heap in use) after the jumps against after the first paint; goal: within 5 %.
+// heap in use) after the jumps against after the first paint; goal: within 5 %. Each side
+// runs alone in a process of its own (this program, started again for that case), so
+// neither counts the other's memory; the growth in MB is printed beside the ratio.
+//
+// The view paints with the editor repositories its columns get from the editor-kind
+// factory, as in a program. Each case checks that the row it last scrolled to is on
+// screen, under a screen of rows, before its figures count.
 
+#include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
-#include "../tests/GridTableView/TextRepository.h"
 
 #include "KestDataGrid.h"
 #include "KestGridModel.h"
@@ -20,6 +26,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -27,8 +37,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -87,10 +99,25 @@ private:
 
 enum TStep { OneRow, OnePage, Jump };
 
+// The row a scroll went to is on screen, under a screen of rows (a view scrolled to its
+// end shows the last row lower down).
+bool CheckScrolledTo(benchmark::State &State, int Row, int Top, int Shown)
+{
+    return BenchCheck(State, Shown > 10, "rows shown: " + std::to_string(Shown)) &&
+           BenchCheck(State, Top <= Row && Row < Top + Shown,
+                      "row " + std::to_string(Row) + " scrolled to, rows " + std::to_string(Top) + " to " +
+                          std::to_string(Top + Shown - 1) + " shown");
+}
+
+int TopRow(const TKestGridTableView &View)
+{
+    const TKestGridVirtualRowsLayout *Layout = View.GetRowsLayout();
+    return Layout && Layout->GetTopRow() ? Layout->GetTopRow()->GetRowIndex() : -1;
+}
+
 void ScrollSteps(benchmark::State &State, TStep Step)
 {
     const int Rows = int(State.range(0));
-    TTextRepositoryInstall Install;
     KestGridTableViewInitialization();
     TComputedModel Model(Rows);
     TKestCustomDataGrid Grid;
@@ -125,6 +152,9 @@ void ScrollSteps(benchmark::State &State, TStep Step)
         ++Steps;
     }
     State.counters["reads"] = double(Model.Reads - ReadsBefore) / double(std::max<long long>(1, Steps));
+    constexpr int Units = TKestGridVirtualRowsLayout::ScrollUnitsPerRow;
+    if (CheckScrolledTo(State, Position / Units, TopRow(View), ShownRows(View)))
+        BenchCheck(State, Model.Reads > ReadsBefore, "the steps read no value");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -153,29 +183,72 @@ double HeapMegabytes()
 }
 
 // Shows Window, paints it with its events processed, then jumps to MemoryJumps random rows
-// through JumpTo(Row), each painted and followed by the event loop.
-template <typename TJumpTo>
-void MeasureJumps(benchmark::State &State, QWidget &Window, TJumpTo &&JumpTo)
+// through JumpTo(Row), each painted and followed by the event loop; Shown(Top, Rows) tells
+// what the window shows.
+template <typename TJumpTo, typename TShown>
+void MeasureJumps(benchmark::State &State, QWidget &Window, TJumpTo &&JumpTo, TShown &&Shown)
 {
     Window.resize(WindowWidth, WindowHeight);
     ShowLaidOut(Window);
     const double FirstResident = ResidentMegabytes(), FirstHeap = HeapMegabytes();
     std::mt19937 Random(11);
+    int Row = 0;
     for (auto _ : State)
         for (int Jump = 0; Jump < MemoryJumps; ++Jump) {
-            JumpTo(int(Random() % unsigned(MemoryRows)));
+            JumpTo(Row = int(Random() % unsigned(MemoryRows)));
             Window.repaint();
             RunEventLoopOnce();
         }
     State.counters["first_MB"] = FirstResident;
     State.counters["after_MB"] = ResidentMegabytes();
+    State.counters["growth_MB"] = ResidentMegabytes() - FirstResident;
     State.counters["heap_first_MB"] = FirstHeap;
     State.counters["heap_after_MB"] = HeapMegabytes();
+    int Top = -1, Rows = 0;
+    Shown(Top, Rows);
+    CheckScrolledTo(State, Row, Top, Rows);
+}
+
+// The memory cases run in a process of their own: the program started again for one case
+// with this variable set measures it there and reports to the first as JSON.
+constexpr const char *MemorySideVariable = "KEST_BENCH_MEMORY_SIDE";
+
+bool IsMemorySideProcess()
+{
+    return !qEnvironmentVariableIsEmpty(MemorySideVariable);
+}
+
+// Runs the case Name alone in a new process of this program and takes over its time and
+// counters, or its failure.
+void MeasureInOwnProcess(benchmark::State &State, const QString &Name)
+{
+    QProcess Side;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(MemorySideVariable), QStringLiteral("1"));
+    Side.setProcessEnvironment(Environment);
+    Side.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QJsonObject Run;
+    for (auto _ : State) {
+        Side.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^%1/").arg(Name)});
+        const bool Finished = Side.waitForFinished(-1) && Side.exitStatus() == QProcess::NormalExit;
+        const QJsonArray Runs = QJsonDocument::fromJson(Side.readAllStandardOutput()).object().value("benchmarks").toArray();
+        if (!BenchCheck(State, Finished && Runs.size() == 1, Name.toStdString() + ": its process reported no run"))
+            break;
+        Run = Runs.first().toObject();
+        if (!BenchCheck(State, !Run.value("error_occurred").toBool(),
+                        Name.toStdString() + " (own process): " + Run.value("error_message").toString().toStdString()))
+            break;
+        State.SetIterationTime(Run.value("cpu_time").toDouble());
+    }
+    for (const char *Counter : {"first_MB", "after_MB", "growth_MB", "heap_first_MB", "heap_after_MB", "rows_held"})
+        if (Run.contains(QLatin1String(Counter)))
+            State.counters[Counter] = Run.value(QLatin1String(Counter)).toDouble();
 }
 
 void BM_ScrollMemory_TableView(benchmark::State &State)
 {
-    TTextRepositoryInstall Install;
+    if (!IsMemorySideProcess())
+        return MeasureInOwnProcess(State, QStringLiteral("BM_ScrollMemory_TableView"));
     KestGridTableViewInitialization();
     TComputedModel Model(MemoryRows);
     TKestCustomDataGrid Grid;
@@ -183,23 +256,37 @@ void BM_ScrollMemory_TableView(benchmark::State &State)
     auto &View = static_cast<TKestGridTableView &>(*Grid.GetRootView());
     View.TableOptions()->SetFastScrollEffect(false);
     View.SetModel(&Model);
-    MeasureJumps(State, Grid, [&](int Row) {
-        View.TableLayout()->ScrollVer()->SetValue(Row * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
-        View.TableLayout()->DeferredRowsUpdate();
-    });
+    MeasureJumps(
+        State, Grid,
+        [&](int Row) {
+            View.TableLayout()->ScrollVer()->SetValue(Row * TKestGridVirtualRowsLayout::ScrollUnitsPerRow);
+            View.TableLayout()->DeferredRowsUpdate();
+        },
+        [&](int &Top, int &Rows) {
+            Top = TopRow(View);
+            Rows = ShownRows(View);
+        });
     State.counters["rows_held"] = View.GetModelController()->GetAllocatedGridRowCount();
 }
 
 void BM_ScrollMemory_QTableView(benchmark::State &State)
 {
+    if (!IsMemorySideProcess())
+        return MeasureInOwnProcess(State, QStringLiteral("BM_ScrollMemory_QTableView"));
     TQtModelAdapter<TComputedModel> Model(MemoryRows);
     QTableView Table;
     Table.setModel(&Model);
-    MeasureJumps(State, Table, [&](int Row) { Table.verticalScrollBar()->setValue(Row); });
+    MeasureJumps(
+        State, Table, [&](int Row) { Table.verticalScrollBar()->setValue(Row); },
+        [&](int &Top, int &Rows) {
+            Top = Table.rowAt(0);
+            Rows = ShownRows(Table);
+        });
 }
 
-BENCHMARK(BM_ScrollMemory_TableView)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_ScrollMemory_QTableView)->Unit(benchmark::kSecond)->Iterations(1);
+// The first process times its cases by the CPU time their own processes report.
+BENCHMARK(BM_ScrollMemory_TableView)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ScrollMemory_QTableView)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 void BM_ScrollOneRow(benchmark::State &State) { ScrollSteps(State, OneRow); }
 void BM_ScrollOnePage(benchmark::State &State) { ScrollSteps(State, OnePage); }
@@ -221,6 +308,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (IsMemorySideProcess()) {
+        benchmark::JSONReporter Json;
+        benchmark::RunSpecifiedBenchmarks(&Json);
+        benchmark::Shutdown();
+        return 0;
+    }
     TBenchRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     for (const char *Name : {"BM_ScrollOneRow", "BM_ScrollOnePage", "BM_ScrollJump"})
@@ -228,9 +321,10 @@ int main(int argc, char **argv)
     for (const char *Name : {"BM_ScrollMemory_TableView", "BM_ScrollMemory_QTableView"}) {
         Reporter.PrintCounterRatio(std::string(Name) + " resident after / first", Name, "after_MB", Name, "first_MB",
                                    "goal <= 1.05 for the table view");
+        Reporter.PrintCounter(std::string(Name) + " resident growth, MB", Name, "growth_MB", "own process");
         Reporter.PrintCounterRatio(std::string(Name) + " heap after / first", Name, "heap_after_MB", Name,
                                    "heap_first_MB", "for information");
     }
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }

@@ -8,6 +8,13 @@
 #include "WebEngineStartup.h"
 #endif
 
+// In a sanitized build undefined behaviour fails the test program instead of scrolling
+// past in its output.
+extern "C" const char *__ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
 int main(int argc, char **argv)
 {
     // Test discovery runs the program without the test environment: default to offscreen.

@@ -379,14 +379,20 @@ QString TKestDataGridSettingsFrame::AskLayoutFileName(bool Save)
 {
     if (!FGrid)
         return QString();
-    QFileDialog Dialog(this, Save ? QStringLiteral("Save Layout") : QStringLiteral("Load Layout"), QString(),
-                       LayoutFileFilter);
-    Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // On the heap and held weakly: the dialog is freed with this frame should the program
+    // close while it runs; an empty name then tells the caller to stop.
+    const QPointer<QFileDialog> Dialog =
+        new QFileDialog(this, Save ? QStringLiteral("Save Layout") : QStringLiteral("Load Layout"), QString(),
+                        LayoutFileFilter);
+    Dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The open dialog takes any name, so a missing file is reported by the load below.
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+    Dialog->setFileMode(QFileDialog::AnyFile);
+    const bool Accepted = Dialog->exec() == QDialog::Accepted;
+    if (!Dialog)
         return QString();
-    return Dialog.selectedFiles().constFirst();
+    const QStringList Files = Dialog->selectedFiles();
+    delete Dialog.data();
+    return Accepted && !Files.isEmpty() ? Files.constFirst() : QString();
 }
 
 void TKestDataGridSettingsFrame::SaveLayoutButtonClick()

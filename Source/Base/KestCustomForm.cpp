@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "KestAssert.h"
+#include "KestFormResizeFrame.h"
 #include "KestMessageLoop.h"
 #include "KestRounding.h"
 #include "KestWindowSystem.h"
@@ -18,9 +19,28 @@ TKestCustomForm::TKestCustomForm(QWidget *Owner, bool Frameless)
     : QWidget(Owner), FNativeFrameless(Frameless)
 {
     setWindowFlags(FormFlags());
+    UpdateResizeFrame();
 }
 
 TKestCustomForm::~TKestCustomForm() = default;
+
+void TKestCustomForm::UpdateResizeFrame()
+{
+    if (!FNativeFrameless)
+        FResizeFrame.reset();
+    else if (!FResizeFrame)
+        FResizeFrame = std::make_unique<TKestFormResizeFrame>(this, [this] { return FFrameThickness; });
+    if (FResizeFrame)
+        FResizeFrame->Attach();
+}
+
+bool TKestCustomForm::event(QEvent *Event)
+{
+    // A shown form has its native window (a new one after its flags changed).
+    if (Event->type() == QEvent::Show && FResizeFrame)
+        FResizeFrame->Attach();
+    return QWidget::event(Event);
+}
 
 Qt::WindowFlags TKestCustomForm::FormFlags() const
 {
@@ -38,6 +58,7 @@ void TKestCustomForm::SetNativeFrameless(bool Value)
     // New flags re-create the native window, which hides it.
     const bool WasVisible = isVisible();
     setWindowFlags(FormFlags());
+    UpdateResizeFrame();
     if (WasVisible)
         show();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // TKestCustomForm: the form class of floating tool windows. A frameless form is a
-// tool window without the window system's frame; the frameless look has no other
-// parts on this platform. StartDrag moves a form with the mouse until the button is
+// tool window without the window system's frame; it carries a resize frame of its
+// own, FrameThickness wide along its edges (KestFormResizeFrame.h). StartDrag moves a form with the mouse until the button is
 // released, through the window system's move when it offers one and otherwise by
 // following the mouse.
 //
@@ -18,7 +18,11 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 #include "KestTypes.h"
+
+class TKestFormResizeFrame;
 
 class TKestCustomForm : public QWidget
 {
@@ -33,7 +37,7 @@ public:
     bool GetNativeFrameless() const { return FNativeFrameless; }
     // Changes the window flags only when the value changes; a shown form stays shown.
     void SetNativeFrameless(bool Value);
-    // Thickness of the resize frame in logical pixels.
+    // Thickness of the resize frame of a frameless form in logical pixels.
     int GetFrameThickness() const { return FFrameThickness; }
     void SetFrameThickness(int Value) { FFrameThickness = Value; }
     int GetTitleBarHeight() const { return FTitleBarHeight; }
@@ -56,6 +60,7 @@ public:
     static bool IsTranslucencyAvailable();
 
 protected:
+    bool event(QEvent *Event) override;
     // For a translucent form about to show Image: where translucency is unavailable
     // the form takes the image's shape. Answers whether anything of the image shows;
     // a form with nothing to show stays hidden there (an empty shape would be no shape).
@@ -66,10 +71,12 @@ protected:
 
 private:
     Qt::WindowFlags FormFlags() const;
+    void UpdateResizeFrame();
 
     bool FNativeFrameless = false;
     int FFrameThickness = 5;
     int FTitleBarHeight = 0;
+    std::unique_ptr<TKestFormResizeFrame> FResizeFrame; // while frameless
 };
 
 class TKestPopup : public QWidget

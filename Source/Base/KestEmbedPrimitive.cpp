@@ -521,7 +521,8 @@ void TKestEmbedGraphicPrimitive::AddUpdateRect(const QRectF &R)
 
 void TKestEmbedGraphicPrimitive::FocusInEvent()
 {
-    if (FWidget && !FWindowless)
+    // A widget that takes no focus leaves the keyboard with the host.
+    if (FWidget && !FWindowless && NewFocusedControl(FWidget))
         SetFocused(FWidget);
 }
 

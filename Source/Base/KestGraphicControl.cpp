@@ -110,14 +110,16 @@ void RestoreArrowCursor()
 // Weak primitive references
 
 TKestGraphicControl::TPrimitiveRef::TPrimitiveRef(TKestGraphicControl &Control, TKestGraphicPrimitive *Primitive)
-    : FControl(Control), FPrimitive(Primitive)
+    : FControl(&Control), FPrimitive(Primitive)
 {
-    FControl.FWeakRefs.push_back(&FPrimitive);
+    Control.FWeakRefs.push_back(&FPrimitive);
 }
 
 TKestGraphicControl::TPrimitiveRef::~TPrimitiveRef()
 {
-    auto &Refs = FControl.FWeakRefs;
+    if (!FControl)
+        return;
+    auto &Refs = FControl->FWeakRefs;
     // Refs nest like the calls holding them: the own slot is almost always the last.
     for (auto It = Refs.rbegin(); It != Refs.rend(); ++It)
         if (*It == &FPrimitive) {

@@ -131,7 +131,9 @@ public:
         TKestGraphicPrimitive *operator->() const { return FPrimitive; }
 
     private:
-        TKestGraphicControl &FControl;
+        // The control may go while the reference lives (a nested event loop that closed
+        // the window): the reference then only forgets it.
+        QPointer<TKestGraphicControl> FControl;
         TKestGraphicPrimitive *FPrimitive; // not owned
     };
 

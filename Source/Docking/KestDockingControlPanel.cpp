@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "KestAssert.h"
+#include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPaint.h"
 #include "KestDockingPanelManager.h"
@@ -68,7 +69,27 @@ TKestDockControlPanel::TKestDockControlPanel(TKestDockPanelManager *Manager, con
 
 TKestDockControlPanel::~TKestDockControlPanel()
 {
+    LeaveLayoutForDeletion();
     FInfo.Clear();
+}
+
+// An application may free a panel that is still docked, floating or auto-hidden (Qt
+// programs delete widgets, and parents their children): it leaves as a removal does,
+// but out of the engine before the batch's clean-up, so the groups kept for it go and
+// a floating window goes with its last panel. Nothing here may throw.
+void TKestDockControlPanel::LeaveLayoutForDeletion() noexcept
+{
+    TKestDockPanelManager *Manager = DockManager();
+    if (!GetParentPanel() || !Manager)
+        return;
+    try {
+        const TKestDockUpdateLock Lock(Manager);
+        SetParentPanel(nullptr);
+        if (TKestDockLayoutEngine *Engine = Manager->CurrentLayoutEngine())
+            Engine->ForgetDockPanel(this);
+        FInfo.Clear();
+    } catch (...) {
+    }
 }
 
 QAction *TKestDockControlPanel::CreateAction(const QString &Caption, void (TKestDockControlPanel::*Handler)())
@@ -268,6 +289,16 @@ TKestDockPanelBase *TKestDockControlPanel::Clone(TKestDockPanelMap *PanelMap)
 void TKestDockControlPanel::GetMinMaxData(TKestDockMinMaxSize &MinMaxSize) const
 {
     MinMaxSize.MinSize = TSizeF(float(minimumWidth()), float(minimumHeight()));
+    // However short of room a site is, a shown panel keeps its title bar; a document
+    // group hides its documents' bars. Decided by the tree alone, as the limits of a
+    // pass must not change with what the pass itself shows or hides.
+    const TKestDockTitleBar *TitleBar = GetTitleBar();
+    const TKestDockPanelBase *Group = GetParentPanel();
+    if (TitleBar && !(Group && Group->ClassNameIs(KestDockClass::DocumentTabbedLayout))) {
+        const QSize Title = TitleBar->GetMinimumSize();
+        MinMaxSize.MinSize.cx = std::max(MinMaxSize.MinSize.cx, float(Title.width()));
+        MinMaxSize.MinSize.cy = std::max(MinMaxSize.MinSize.cy, float(Title.height()));
+    }
     MinMaxSize.MaxSize = TSizeF(KestDockConst::MaxControlPanelSize, KestDockConst::MaxControlPanelSize);
 }
 

@@ -131,6 +131,7 @@ protected:
 
 private:
     void CreatePanelControls();
+    void LeaveLayoutForDeletion() noexcept;
     QAction *CreateAction(const QString &Caption, void (TKestDockControlPanel::*Handler)());
     void AutoHideExecute();
     void FloatExecute();

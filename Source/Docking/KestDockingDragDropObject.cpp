@@ -42,7 +42,7 @@ void TKestDockDragDropObject::StartDrag()
     // release never arrived (swallowed by the window system) ends where it is.
     if (FDropPending)
         EndDrag();
-    else if (FDockPanel)
+    else if (!FDockPanel.isNull())
         StopDrag();
     FStartDrag = true;
     FLastRect = TRect();
@@ -57,7 +57,7 @@ bool TKestDockDragDropObject::IsWindowRoot(const TKestDockPanelBase *Panel) cons
 
 QWidget *TKestDockDragDropObject::DraggedForm() const
 {
-    auto *Window = FDockPanel ? dynamic_cast<TKestDockWindow *>(FDockPanel->TopDockWindow()) : nullptr;
+    auto *Window = !FDockPanel.isNull() ? dynamic_cast<TKestDockWindow *>(FDockPanel->TopDockWindow()) : nullptr;
     return Window ? Window->GetForm() : nullptr;
 }
 
@@ -101,7 +101,7 @@ void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &
 
 void TKestDockDragDropObject::InitDrag(TKestDockPanelBase *Panel, const TPoint &Grab, const TRect &FrameRect)
 {
-    KEST_ASSERT(!FDockPanel);
+    KEST_ASSERT(FDockPanel.isNull());
     FDockPanel = Panel;
     FLastPos = Grab;
     FGrabOffset = Grab - FrameRect.TopLeft();
@@ -139,8 +139,10 @@ TRect TKestDockDragDropObject::FrameRectAt(const TPoint &Point) const
 
 bool TKestDockDragDropObject::HandleEvent(QObject *Watched, QEvent *Event)
 {
-    // A widget's event, not its window's copy of it.
-    if (!FDockPanel || FDropPending || !Watched->isWidgetType())
+    // A widget's event, not its window's copy of it. The dragged panel may be under
+    // destruction here (its QWidget part sends its last events): the guard is tested,
+    // never converted, as the object is no dock panel any more.
+    if (FDockPanel.isNull() || FDropPending || !Watched->isWidgetType())
         return false;
     if (Event->type() == QEvent::MouseMove) {
         // An event that a widget ignores reaches its parents too: one move per point.
@@ -174,7 +176,7 @@ void TKestDockDragDropObject::EndDrag()
 
 void TKestDockDragDropObject::MoveDrag(const TPoint &Point, Qt::KeyboardModifiers Shift)
 {
-    if (!FDockPanel)
+    if (FDockPanel.isNull())
         return;
     FDragFrameRect = FrameRectAt(Point);
     if (QWidget *Form = DraggedForm())
@@ -233,7 +235,7 @@ void TKestDockDragDropObject::UpdatePreview()
 void TKestDockDragDropObject::AcceptDrag()
 {
     // A release before any move leaves the panel where it is.
-    if (!FMoved || !FDockPanel)
+    if (!FMoved || FDockPanel.isNull())
         return;
     // The target may have gone or moved since the last move: it is found again.
     if (FHadTarget)

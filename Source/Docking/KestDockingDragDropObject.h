@@ -61,7 +61,7 @@ public:
     void EndDrag();
 
     TKestDockPanelBase *DockPanel() const { return FDockPanel; }
-    bool IsDragging() const { return FDockPanel != nullptr; }
+    bool IsDragging() const { return !FDockPanel.isNull(); }
     bool IsMoved() const { return FMoved; }
     const TKestDockDropTarget &Target() const { return FTarget; }
     TRect DragFrameRect() const { return FDragFrameRect; }

@@ -10,7 +10,11 @@ TKestDockLayoutPanel::TKestDockLayoutPanel(TKestDockPanelManager *Manager, const
 
 TKestDockLayoutPanel::~TKestDockLayoutPanel()
 {
-    KEST_ASSERT(FChildPanelList.empty());
+    // The engine frees a layout panel emptied; a node freed otherwise leaves its
+    // children detached (they stay the engine's).
+    for (TKestDockPanelBase *Child : FChildPanelList)
+        OrphanChildForDeletion(Child);
+    FChildPanelList.clear();
 }
 
 bool TKestDockLayoutPanel::CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool)

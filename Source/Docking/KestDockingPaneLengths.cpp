@@ -51,10 +51,18 @@ TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneI
         D.TotalLength += Length;
     }
     D.LengthAvail = Available - float(int(Panes.size()) - 1) * Gap;
-    if (D.Filler >= 0 && D.LengthAvail > D.TotalLength) {
-        D.FillerLength = D.LengthAvail - D.TotalLength;
-        D.Lengths[size_t(D.Filler)] = D.FillerLength;
-        D.TotalLength = D.LengthAvail;
+    if (D.Filler >= 0) {
+        const TKestDockPaneInput &P = Panes[size_t(D.Filler)];
+        const float Natural = std::max(std::min(P.NaturalLength, P.MaxLength), P.MinLength);
+        if (D.LengthAvail - D.TotalLength >= Natural) {
+            D.FillerLength = D.LengthAvail - D.TotalLength;
+            D.Lengths[size_t(D.Filler)] = D.FillerLength;
+            D.TotalLength = D.LengthAvail;
+        } else {
+            // Short of room: the filler shares the shortage as its own panes would.
+            D.Lengths[size_t(D.Filler)] = Natural;
+            D.TotalLength += Natural;
+        }
     }
     if (D.LengthAvail > 0)
         while (FreezePass(Panes, D)) {

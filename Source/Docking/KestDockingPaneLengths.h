@@ -6,7 +6,10 @@
 // Pipeline:
 //   1. every pane asks for its dock length, held inside [Min, Max] (Min wins);
 //   2. the first pane that holds the central panel is the filler: it asks for 0 and
-//      soaks up whatever the others leave;
+//      soaks up whatever the others leave; when they leave nothing, it asks for its
+//      natural length (what its own panes ask for), so that the shortage is shared
+//      among all the panes, nested ones too, instead of squeezing the filler's own
+//      panes down to their minima;
 //   3. the rest is shared in proportion to the weights; a pane whose share leaves
 //      its limits is frozen at the limit and the sharing starts over; a freeze that
 //      overshoots the length left is shortened by the overshoot and ends it;
@@ -27,6 +30,7 @@ struct TKestDockPaneInput
     float MaxLength = 100000;
     bool ContainsCentral = false;
     bool DockSizeZero = false; // both dock extents are 0
+    float NaturalLength = 0;   // what a filler's own panes ask for along the axis
 };
 
 struct TKestDockPaneDistribution

@@ -18,10 +18,17 @@ TKestDockPanelBase::TKestDockPanelBase(TKestDockPanelManager *Manager, const QSt
 
 TKestDockPanelBase::~TKestDockPanelBase()
 {
-    // A node is freed detached; a parent or window still naming it would dangle.
-    KEST_ASSERT(!FParentPanel && !FDockWindow);
-    if (TKestDockLayoutEngine *Engine = CurrentEngine())
-        Engine->ForgetDockPanel(this);
+    // The engine frees nodes detached and a control panel leaves its group itself; a
+    // node freed some other way is taken out here, so no parent or window names it
+    // afterwards. A destructor must not throw: what cannot be undone is dropped.
+    try {
+        DetachForDeletion();
+        if (FDockWindow)
+            FDockWindow->SetLayoutPanel(nullptr);
+        if (TKestDockLayoutEngine *Engine = CurrentEngine())
+            Engine->ForgetDockPanel(this);
+    } catch (...) {
+    }
 }
 
 TKestDockLayoutEngine *TKestDockPanelBase::CurrentEngine() const
@@ -55,6 +62,12 @@ void TKestDockPanelBase::DetachForDeletion()
     ParentLayoutChanged();
     if (TKestDockLayoutEngine *Engine = CurrentEngine())
         Engine->SetLayoutDirty();
+}
+
+void TKestDockPanelBase::OrphanChildForDeletion(TKestDockPanelBase *Child)
+{
+    Child->FParentPanel = nullptr;
+    Child->setParent(nullptr);
 }
 
 TKestDockCustomWindow *TKestDockPanelBase::TopDockWindow() const

@@ -116,6 +116,9 @@ protected:
     // The stored geometry alone: the widget keeps its own until ApplyGeometry (or the
     // next SetGeometry) places it.
     void StoreGeometry(const TRectF &Rect) { FGeometry = Rect; }
+    // A layout panel freed with children still in it lets them go as they are: out of
+    // its list and out of its widget, so Qt does not free the engine's nodes with it.
+    static void OrphanChildForDeletion(TKestDockPanelBase *Child);
     void ApplyGeometry();
 
 private:

@@ -421,6 +421,46 @@ void TKestDockSplitLayoutPanel::ChildLayoutChanged()
     UpdateSplitters();
 }
 
+namespace {
+
+float HeldInLimits(const TKestDockPanelBase *Pane, bool Horizontal, float Length)
+{
+    const TKestDockMinMaxSize Limits = Pane->PassMinMaxData();
+    return std::max(std::min(Length, Limits.GetMaxSize(Horizontal)), Limits.GetMinSize(Horizontal));
+}
+
+// The length along the axis that a pane would take with room for all: a pane asks for
+// its dock length, the central panel for its minimum, a split holding the central panel
+// for what its own panes ask for (summed along its axis, the most of them across it,
+// where a pane beside the central one takes any length).
+float NaturalLength(const TKestDockPanelBase *Pane, const TKestDockPanelBase *Central, bool Horizontal)
+{
+    if (Pane == Central)
+        return HeldInLimits(Pane, Horizontal, 0);
+    auto *Split = qobject_cast<const TKestDockSplitLayoutPanel *>(Pane);
+    if (!Split || !Pane->HoldsPanel(Central))
+        return HeldInLimits(Pane, Horizontal, Pane->GetDockLength(Horizontal));
+    const bool Along = Split->IsHorizontal() == Horizontal;
+    float Length = 0;
+    int Count = 0;
+    for (const TKestDockPanelBase *Child : Split->ChildPanelList()) {
+        if (Child->IsEmpty())
+            continue;
+        if (Along)
+            Length += NaturalLength(Child, Central, Horizontal);
+        else if (Child->HoldsPanel(Central))
+            Length = std::max(Length, NaturalLength(Child, Central, Horizontal));
+        else
+            Length = std::max(Length, HeldInLimits(Child, Horizontal, 0));
+        ++Count;
+    }
+    if (Along && Count > 1)
+        Length += float(Count - 1) * KestDockConst::SplitterSize;
+    return HeldInLimits(Pane, Horizontal, Length);
+}
+
+} // namespace
+
 void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager, const TKestDockPanelArray &PanelList,
                                                   const TRectF &Rect, bool Horizontal, bool Apply,
                                                   float &TotalLength, float &LengthAvail)
@@ -432,8 +472,10 @@ void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager
     for (const TKestDockPanelBase *P : PanelList) {
         const TKestDockMinMaxSize Limits = P->PassMinMaxData();
         const TSizeF Dock = P->GetDockSize();
+        const bool HoldsCentral = Central && P->HoldsPanel(Central);
         Inputs.push_back({P->GetDockLength(Horizontal), Limits.GetMinSize(Horizontal), Limits.GetMaxSize(Horizontal),
-                          Central && P->HoldsPanel(Central), Dock.cx == 0 && Dock.cy == 0});
+                          HoldsCentral, Dock.cx == 0 && Dock.cy == 0,
+                          HoldsCentral ? NaturalLength(P, Central, Horizontal) : 0});
     }
     const bool CentralVisible = Manager && Manager->IsCentralPanelVisible();
     const TKestDockPaneDistribution D = DistributePaneLengths(

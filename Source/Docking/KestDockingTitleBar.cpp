@@ -1,5 +1,7 @@
 #include "KestDockingTitleBar.h"
 
+#include <cmath>
+
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,6 +175,14 @@ void TKestDockTitleBar::SetAutoHideButtonState(bool State)
 QSize TKestDockTitleBar::GetDefaultSize() const
 {
     return QSize(100, 2 * KestDockConst::TitleMargin + fontMetrics().height());
+}
+
+QSize TKestDockTitleBar::GetMinimumSize() const
+{
+    // The text's room in an area that ends at 0 starts left of the buttons, by their
+    // footprint.
+    const float Buttons = -ElementRect(Role::Text, TRectF()).Right;
+    return QSize(int(std::ceil(Buttons)) + 2 * KestDockConst::TitleMargin, GetDefaultSize().height());
 }
 
 TRectF TKestDockTitleBar::ElementRect(Role ARole, const TRectF &Area) const

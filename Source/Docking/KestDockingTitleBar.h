@@ -92,6 +92,8 @@ public:
 
     // Width 100, height two margins plus the text height of "X".
     QSize GetDefaultSize() const;
+    // The least a layout leaves it: its default height and room for its buttons.
+    QSize GetMinimumSize() const;
     QSize sizeHint() const override { return GetDefaultSize(); }
     QString GetDefaultStyleLookupName() const override { return QStringLiteral("menuitemstyle"); }
     // The rectangle of an element (a button, the text, the place right of the title)

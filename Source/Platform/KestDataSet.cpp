@@ -15,6 +15,9 @@ namespace {
 // before its records are announced and the event loop runs again.
 constexpr int FetchSliceRecords = 256;
 constexpr int64_t IdleSliceMilliseconds = 1;
+// The waits between tries of the idle fetch while another connection holds a lock.
+constexpr int FirstRetryMilliseconds = 10;
+constexpr int LastRetryMilliseconds = 250;
 
 } // namespace
 
@@ -75,6 +78,7 @@ void TDataSet::Close()
 void TDataSet::StopFetching()
 {
     FMoreToFetch = false;
+    FFetchRetryMilliseconds = 0;
     if (FFetchTimer)
         FFetchTimer->stop(); // kept: Close may run inside its own timeout
 }
@@ -82,7 +86,7 @@ void TDataSet::StopFetching()
 // ---------------------------------------------------------------------------------------
 // Fetching the records that remain
 
-bool TDataSet::InternalFetch(int)
+bool TDataSet::InternalFetch(int, bool)
 {
     return false;
 }
@@ -100,17 +104,36 @@ void TDataSet::FetchTo(int64_t Index)
 
 void TDataSet::FetchWhileIdle()
 {
-    // The timer's handler must not throw into the event loop: a failed fetch stops the
-    // background fetch, and the next fetch on demand retries and reports it.
+    // The timer's handler must not throw into the event loop.
     try {
-        FetchRecords(INT64_MAX, IdleSliceMilliseconds);
+        FetchRecords(INT64_MAX, IdleSliceMilliseconds, true);
+    } catch (const EDatabaseBusy &) {
+        FFetchRetryMilliseconds = std::clamp(FFetchRetryMilliseconds * 2, FirstRetryMilliseconds, LastRetryMilliseconds);
+        if (FMoreToFetch)
+            FFetchTimer->start(FFetchRetryMilliseconds);
+        return;
     } catch (const std::exception &Error) {
-        qWarning("Fetching records stopped: %s", Error.what());
-        FFetchTimer->stop();
+        FetchFailed(Error);
+        return;
     }
+    if (FFetchRetryMilliseconds > 0 && FMoreToFetch)
+        FFetchTimer->start(0);
+    FFetchRetryMilliseconds = 0;
 }
 
-void TDataSet::FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds)
+void TDataSet::FetchFailed(const std::exception &Error)
+{
+    // Stops the idle fetch for good; the next fetch on demand tries again and throws.
+    FFetchTimer->stop();
+    FFetchRetryMilliseconds = 0;
+    const QString Message = QStringLiteral("Fetching the records stopped: %1").arg(QString::fromUtf8(Error.what()));
+    if (OnFetchError)
+        OnFetchError(this, Message); // last: it may show a dialog, and the dataset may be gone after it
+    else
+        qWarning("%s", qPrintable(Message));
+}
+
+void TDataSet::FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds, bool Idle)
 {
     KEST_ASSERT(!FColumns.empty());
     QElapsedTimer Clock;
@@ -119,7 +142,7 @@ void TDataSet::FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds)
     const auto Fetched = [&] { return int64_t(FColumns.front().Count()) - Before; };
     try {
         do
-            FMoreToFetch = InternalFetch(int(std::min<int64_t>(MaxRecords - Fetched(), FetchSliceRecords)));
+            FMoreToFetch = InternalFetch(int(std::min<int64_t>(MaxRecords - Fetched(), FetchSliceRecords)), Idle);
         while (FMoreToFetch && Fetched() < MaxRecords
                && (BudgetMilliseconds < 0 || Clock.elapsed() < BudgetMilliseconds));
     } catch (...) {

@@ -9,7 +9,11 @@
 // with only the first records (SetMoreToFetch): the rest is then fetched in slices
 // while the event loop is idle, one deRecordsFetched per slice, and at once wherever it
 // is needed (Last, a move past the fetched end, any change, FetchAll), so no edit ever
-// meets a half-fetched dataset; Close drops what was not fetched. Any record's value
+// meets a half-fetched dataset; Close drops what was not fetched. An idle slice never
+// waits for another connection's lock: refused by one, it tries again later, waiting a
+// little longer each time, and goes on by itself once the lock is gone. A slice that
+// fails otherwise (a damaged file, a dropped table) stops the idle fetch and is
+// reported to OnFetchError; the next fetch on demand tries again and throws. Any record's value
 // can be read without moving the current record (GetFieldValue), so a grid can read,
 // sort and sum cells without scrolling the dataset.
 //
@@ -40,6 +44,7 @@
 #include "KestVariantColumn.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,6 +132,9 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
 
+    // The idle fetch stopped on an error (see above). Without a handler it is logged.
+    std::function<void(TDataSet *Sender, const QString &Message)> OnFetchError;
+
 protected:
     // Called by Open: set the field definitions (SetFieldDefs), then fill every column
     // with the same number of values (Column). Throwing leaves the dataset closed.
@@ -141,8 +149,10 @@ protected:
                               const std::vector<bool> &Modified) = 0;
     virtual void InternalDelete(int RecordIndex) = 0;
     // Appends at least one and at most MaxRecords further records to every column (when
-    // any remain); returns whether more remain. Called only after SetMoreToFetch.
-    virtual bool InternalFetch(int MaxRecords);
+    // any remain); returns whether more remain. Called only after SetMoreToFetch. Idle:
+    // for the idle fetch, which must not wait for a lock: throw EDatabaseBusy at once
+    // (keeping the records appended before it).
+    virtual bool InternalFetch(int MaxRecords, bool Idle);
     // Called by InternalOpen when it filled the columns with only the first records.
     void SetMoreToFetch() { FMoreToFetch = true; }
 
@@ -171,8 +181,9 @@ private:
     void FetchTo(int64_t Index);
     // Fetches up to MaxRecords, stopping early after BudgetMilliseconds (-1: no limit),
     // then announces what arrived.
-    void FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds);
+    void FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds, bool Idle = false);
     void FetchWhileIdle();
+    void FetchFailed(const std::exception &Error);
     void RecordsFetched();
     void StopFetching();
     // Keeps each link's window of records around the cursor; Scrolled adds the window
@@ -203,6 +214,7 @@ private:
 
     bool FMoreToFetch = false;
     std::unique_ptr<QTimer> FFetchTimer; // runs while records remain to be fetched
+    int FFetchRetryMilliseconds = 0;     // the wait before the next try after a lock, 0 when none
 
     std::vector<TDataSource *> FDataSources; // not owned
 };

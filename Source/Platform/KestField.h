@@ -47,6 +47,13 @@ public:
     explicit EDatabaseError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
 };
 
+// The database is locked by another connection: the same operation may succeed later.
+class EDatabaseBusy : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Field data types; the ordinals are fixed (the grid reports them and chooses editors
 // by them). Slots that this system never uses keep their place as ftReservedNN.
 enum TFieldType : uint8_t {

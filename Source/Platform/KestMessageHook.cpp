@@ -1,6 +1,7 @@
 #include "KestMessageHook.h"
 
 #include "KestAssert.h"
+#include "KestNestedLoop.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,11 +26,12 @@ QMessageBox::Icon IconOf(TKestMessageKind Kind)
 
 void ShowMessageBox(TKestMessageKind Kind, const QString &Text)
 {
-    QMessageBox Box(IconOf(Kind), QApplication::applicationDisplayName(), Text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    Box.setTextFormat(Qt::PlainText); // a text that looks like markup is shown as it is
-    Box.setDefaultButton(QMessageBox::Ok);
-    Box.exec();
+    // On the heap: the window it is parented to may close while it runs, and free it.
+    auto Box = std::make_unique<QMessageBox>(IconOf(Kind), QApplication::applicationDisplayName(), Text,
+                                             QMessageBox::Ok, QApplication::activeWindow());
+    Box->setTextFormat(Qt::PlainText); // a text that looks like markup is shown as it is
+    Box->setDefaultButton(QMessageBox::Ok);
+    ExecDialog(std::move(Box));
 }
 
 } // namespace

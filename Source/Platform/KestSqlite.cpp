@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -122,7 +123,7 @@ void TSqliteConnection::Open()
         throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2").arg(FDatabase, Message));
     }
     sqlite3_extended_result_codes(Db, 1);
-    sqlite3_busy_timeout(Db, 5000);
+    sqlite3_busy_timeout(Db, BusyTimeoutMilliseconds);
     try {
         ExecSql(Db, QStringLiteral("SELECT count(*) FROM sqlite_master")); // reads the header
     } catch (const EDatabaseError &Error) {
@@ -333,6 +334,7 @@ void TSqliteTable::OpenTable()
         const bool RowIdAlias = KeyColumns == 1 && C.PrimaryKey == 1
                                 && C.DeclType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (RowIdAlias) {
+            FRowIdIsKey = true;
             Def.DataType = ftAutoInc;
             Def.Attributes.Include(faReadonly);
             Def.AutoGenerateValue = arAutoInc;
@@ -348,6 +350,11 @@ void TSqliteTable::OpenTable()
         Defs.push_back(Def);
         FColumnNames.push_back(C.Name);
     }
+    if (!FRowIdIsKey)
+        for (int Position = 1; Position <= KeyColumns; ++Position)
+            for (int I = 0; I < int(Columns.size()); ++I)
+                if (Columns[size_t(I)].PrimaryKey == Position)
+                    FKeyFields.push_back(I);
     FRowIdName = ChooseRowIdName(Columns);
     SetFieldDefs(std::move(Defs));
     LoadRows();
@@ -380,15 +387,27 @@ void TSqliteTable::LoadRows()
     }
     FFetchQuery = std::make_unique<TSqliteStatement>(
         Db(), Select + QStringLiteral(" WHERE %1 > ?1").arg(FRowIdName) + Order + QStringLiteral(" LIMIT ?2"));
+    FFetchDataVersion = DataVersion();
     SetMoreToFetch();
 }
 
-bool TSqliteTable::InternalFetch(int MaxRecords)
+bool TSqliteTable::InternalFetch(int MaxRecords, bool Idle)
 {
     KEST_ASSERT(FFetchQuery && !FRowIds.empty() && MaxRecords > 0);
+    // The idle fetch fails at once on a lock rather than wait in the event loop.
+    struct TNoWait
+    {
+        sqlite3 *Handle;
+        explicit TNoWait(sqlite3 *H) : Handle(H) { sqlite3_busy_timeout(Handle, 0); }
+        ~TNoWait() { sqlite3_busy_timeout(Handle, TSqliteConnection::BusyTimeoutMilliseconds); }
+    };
+    std::optional<TNoWait> NoWait;
+    if (Idle)
+        NoWait.emplace(Db());
     bool More;
     try {
-        FFetchQuery->BindInt64(1, FRowIds.back());
+        CheckFetchPosition();
+        FFetchQuery->BindInt64(1, FFetchAfter);
         FFetchQuery->BindInt64(2, MaxRecords);
         More = AppendRows(*FFetchQuery, MaxRecords);
     } catch (...) {
@@ -399,6 +418,61 @@ bool TSqliteTable::InternalFetch(int MaxRecords)
     if (!More)
         FinishLoad();
     return More;
+}
+
+int64_t TSqliteTable::DataVersion() const
+{
+    TSqliteStatement Query(Db(), QStringLiteral("PRAGMA data_version"));
+    return Query.Step() ? Query.ColumnInt64(0) : 0;
+}
+
+void TSqliteTable::CheckFetchPosition()
+{
+    if (!RowIdsMayChange())
+        return;
+    const int64_t Version = DataVersion();
+    if (Version == FFetchDataVersion)
+        return;
+    // The last row read still at its row id: the rows after it are still after it (a
+    // VACUUM renumbers in row id order).
+    TSqliteStatement Last(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
+                                    + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
+    Last.BindInt64(1, FRowIds.back());
+    if (!Last.Step() || RowFingerprint(Last) != FFingerprints.back())
+        FindRecordsAgain();
+    FFetchDataVersion = Version;
+}
+
+void TSqliteTable::FindRecordsAgain()
+{
+    // Walks the table in row id order and matches each row to the first record after the
+    // last one matched that has its fingerprint. Records left unmatched were deleted or
+    // changed by the other connection; they keep their old row id, which no longer
+    // matches their fingerprint, so an edit of one is a conflict.
+    struct TSameFingerprint
+    {
+        std::vector<int> Records; // ascending
+        size_t Next = 0;
+    };
+    std::unordered_map<uint64_t, TSameFingerprint> ByFingerprint;
+    for (int I = 0; I < int(FFingerprints.size()); ++I)
+        ByFingerprint[FFingerprints[size_t(I)]].Records.push_back(I);
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
+                                     + QStringLiteral(" ORDER BY ") + FRowIdName);
+    int Matched = -1;
+    while (Query.Step()) {
+        const auto Found = ByFingerprint.find(RowFingerprint(Query));
+        if (Found == ByFingerprint.end())
+            continue;
+        TSameFingerprint &Same = Found->second;
+        while (Same.Next < Same.Records.size() && Same.Records[Same.Next] <= Matched)
+            ++Same.Next;
+        if (Same.Next == Same.Records.size())
+            continue;
+        Matched = Same.Records[Same.Next++];
+        FRowIds[size_t(Matched)] = Query.ColumnInt64(0);
+        FFetchAfter = FRowIds[size_t(Matched)];
+    }
 }
 
 void TSqliteTable::FinishLoad()
@@ -422,6 +496,9 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
     while (Rows < MaxRecords && Query.Step()) {
         ++Rows;
         FRowIds.push_back(Query.ColumnInt64(0));
+        FFetchAfter = FRowIds.back();
+        if (RowIdsMayChange())
+            FFingerprints.push_back(RowFingerprint(Query));
         for (int I = 0; I < Count; ++I) {
             TVariantColumn &Target = Column(I);
             const int Type = Query.ColumnType(I + 1);
@@ -460,6 +537,10 @@ void TSqliteTable::InternalClose()
 {
     FFetchQuery.reset();
     FRowIds = {};
+    FFingerprints = {};
+    FRowIdIsKey = false;
+    FKeyFields.clear();
+    FFetchAfter = 0;
     FColumnNames.clear();
     FQuotedTable.clear();
     FRowIdName.clear();
@@ -529,8 +610,66 @@ Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
     }
 }
 
+uint64_t TSqliteTable::RowFingerprint(const TSqliteStatement &Statement) const
+{
+    // FNV-1a over each cell's storage class and bytes.
+    uint64_t Hash = 14695981039346656037ull;
+    const auto Add = [&Hash](const void *Data, size_t Size) {
+        const auto *Bytes = static_cast<const unsigned char *>(Data);
+        for (size_t I = 0; I < Size; ++I)
+            Hash = (Hash ^ Bytes[I]) * 1099511628211ull;
+    };
+    for (int Column = 1; Column <= int(FColumnNames.size()); ++Column) {
+        const int Type = Statement.ColumnType(Column);
+        Add(&Type, sizeof Type);
+        if (Type == SQLITE_INTEGER) {
+            const int64_t Value = Statement.ColumnInt64(Column);
+            Add(&Value, sizeof Value);
+        } else if (Type == SQLITE_FLOAT) {
+            const double Value = Statement.ColumnDouble(Column);
+            Add(&Value, sizeof Value);
+        } else if (Type == SQLITE_TEXT) {
+            qsizetype Size;
+            const char *Text = Statement.ColumnUtf8(Column, Size);
+            Add(&Size, sizeof Size);
+            Add(Text, size_t(Size));
+        } else if (Type == SQLITE_BLOB) {
+            const QByteArray Bytes = Statement.ColumnBlob(Column);
+            const qsizetype Size = Bytes.size();
+            Add(&Size, sizeof Size);
+            Add(Bytes.constData(), size_t(Size));
+        }
+    }
+    return Hash;
+}
+
 // ---------------------------------------------------------------------------------------
 // TSqliteTable: storing
+
+int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict)
+{
+    const int64_t RowId = FRowIds[size_t(RecordIndex)];
+    if (FRowIdIsKey)
+        return RowId; // whether the row is still there shows when it is changed
+    if (!FKeyFields.empty()) {
+        QStringList Conditions;
+        for (size_t P = 0; P < FKeyFields.size(); ++P)
+            Conditions.append(QStringLiteral("%1 IS ?%2").arg(QuoteIdentifier(FColumnNames[size_t(FKeyFields[P])])).arg(P + 1));
+        TSqliteStatement Query(Db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                         .arg(FRowIdName, FQuotedTable, Conditions.join(QLatin1String(" AND "))));
+        for (size_t P = 0; P < FKeyFields.size(); ++P)
+            Query.Bind(int(P) + 1, ToStorage(Column(FKeyFields[P]).Get(RecordIndex), FKeyFields[P]));
+        if (!Query.Step())
+            throw EDatabaseError(Conflict);
+        return Query.ColumnInt64(0);
+    }
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
+                                     + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
+    Query.BindInt64(1, RowId);
+    if (!Query.Step() || RowFingerprint(Query) != FFingerprints[size_t(RecordIndex)])
+        throw EDatabaseError(Conflict);
+    return RowId;
+}
 
 template <typename TChange>
 void TSqliteTable::InSavepoint(TChange Change)
@@ -598,10 +737,10 @@ void TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, 
     Statement.BindInt64(int(Fields.size()) + 1, RowId);
     Statement.Step();
     if (sqlite3_changes(Db()) == 0)
-        throw EDatabaseError(QStringLiteral("The record to update no longer exists in table '%1'").arg(FTableName));
+        throw EDatabaseError(UpdateConflict());
 }
 
-void TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
+uint64_t TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
 {
     TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
                                      + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
@@ -609,11 +748,26 @@ void TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
     if (Query.Step()) {
         for (int I = 0; I < int(Values.size()); ++I)
             Values[size_t(I)] = ReadCell(Query, I + 1, I);
-        return;
+        return RowFingerprint(Query);
     }
     for (Variant &Value : Values) // a trigger removed the row: keep what was written
         if (Value.IsEmpty())
             Value = Variant::Null();
+    return 0;
+}
+
+QString TSqliteTable::UpdateConflict() const
+{
+    return QStringLiteral("The record to update no longer exists in table '%1': another connection deleted or "
+                          "changed it")
+        .arg(FTableName);
+}
+
+QString TSqliteTable::DeleteConflict() const
+{
+    return QStringLiteral("The record to delete no longer exists in table '%1': another connection deleted or "
+                          "changed it")
+        .arg(FTableName);
 }
 
 void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
@@ -621,17 +775,27 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
 {
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
-    int64_t RowId = Inserting ? 0 : FRowIds[size_t(RecordIndex)];
+    int64_t RowId = 0;
+    uint64_t Fingerprint = 0;
     std::vector<Variant> Stored = Values;
     InSavepoint([&] {
-        if (Inserting)
+        if (Inserting) {
             RowId = InsertRow(Values, Modified);
-        else
+        } else {
+            RowId = LocateRow(RecordIndex, UpdateConflict());
             UpdateRow(RowId, Values, Modified);
-        ReadBack(RowId, Stored);
+        }
+        Fingerprint = ReadBack(RowId, Stored);
     });
-    if (Inserting)
+    if (Inserting) {
         FRowIds.insert(FRowIds.begin() + RecordIndex, RowId);
+        if (RowIdsMayChange())
+            FFingerprints.insert(FFingerprints.begin() + RecordIndex, Fingerprint);
+    } else {
+        FRowIds[size_t(RecordIndex)] = RowId;
+        if (RowIdsMayChange())
+            FFingerprints[size_t(RecordIndex)] = Fingerprint;
+    }
     Values = std::move(Stored);
 }
 
@@ -639,13 +803,15 @@ void TSqliteTable::InternalDelete(int RecordIndex)
 {
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
-    const int64_t RowId = FRowIds[size_t(RecordIndex)];
     InSavepoint([&] {
+        const int64_t RowId = LocateRow(RecordIndex, DeleteConflict());
         TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
         Statement.BindInt64(1, RowId);
         Statement.Step();
         if (sqlite3_changes(Db()) == 0)
-            throw EDatabaseError(QStringLiteral("The record to delete no longer exists in table '%1'").arg(FTableName));
+            throw EDatabaseError(DeleteConflict());
     });
     FRowIds.erase(FRowIds.begin() + RecordIndex);
+    if (RowIdsMayChange())
+        FFingerprints.erase(FFingerprints.begin() + RecordIndex);
 }

@@ -12,10 +12,21 @@
 // is the connection's whole transaction: a refused change (a failed commit included,
 // as when another connection reads) rolls it back, throws EDatabaseError with
 // SQLite's message and leaves the file and the record in memory as they were. While
-// the connection is inside a transaction begun elsewhere, changes are refused; an
-// update or delete of a row that no longer exists fails. After a post the record is
-// read back, so defaults, generated keys and values converted by the column's
-// affinity show as stored.
+// the connection is inside a transaction begun elsewhere, changes are refused. After a
+// post the record is read back, so defaults, generated keys and values converted by the
+// column's affinity show as stored.
+//
+// An update or delete changes exactly the row the record was read from, or fails with
+// the edit kept. How the row is found depends on what identifies it for good:
+//   INTEGER PRIMARY KEY          its row id, which is that key
+//   another PRIMARY KEY          the key's values as read (VACUUM may renumber row ids)
+//   no primary key               its row id, and only while the row still holds the
+//                                values it was read with (a fingerprint of them)
+// No row found is a conflict: another connection deleted or changed it.
+// Where row ids may be renumbered, a fetch that notices another connection's commit
+// (PRAGMA data_version) checks that the last row read is still where it was; when it
+// moved, the records read so far are found again by their fingerprints, so the fetch
+// goes on after that row and no row is skipped or read twice.
 //
 // Declared column types become field types (case-insensitive, first match wins):
 //   INTEGER PRIMARY KEY (the row id)            ftAutoInc, read-only, auto-generated
@@ -64,6 +75,9 @@ public:
     const QString &Database() const { return FDatabase; }
     void SetDatabase(const QString &Path); // throws EDatabaseError while connected
 
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int BusyTimeoutMilliseconds = 5000;
+
     bool Connected() const { return FDb != nullptr; }
     // Opens an existing file read-write (read-only when the file is), or ":memory:".
     // Throws EDatabaseError naming the path when the file is missing or not a database.
@@ -105,7 +119,7 @@ protected:
     void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
                       const std::vector<bool> &Modified) override;
     void InternalDelete(int RecordIndex) override;
-    bool InternalFetch(int MaxRecords) override;
+    bool InternalFetch(int MaxRecords, bool Idle) override;
 
 private:
     friend class TSqliteConnection;
@@ -128,9 +142,24 @@ private:
     // A text that the field's type reads as a date-time or Boolean; nullopt for any other.
     std::optional<Variant> TextAsFieldKind(const char *Utf8, qsizetype Size, int FieldIndex) const;
     Variant ToStorage(const Variant &Value, int FieldIndex) const;
+    // A fingerprint of the values of the table's columns as stored, read from Statement's
+    // result columns 1..FieldCount.
+    uint64_t RowFingerprint(const TSqliteStatement &Statement) const;
+    bool RowIdsMayChange() const { return !FRowIdIsKey; }
+    // The row id record RecordIndex has in the file now; throws EDatabaseError with
+    // Conflict when no row is that record any more.
+    int64_t LocateRow(int RecordIndex, const QString &Conflict);
+    QString UpdateConflict() const;
+    QString DeleteConflict() const;
+    int64_t DataVersion() const;
+    // Before a fetch: when another connection committed since the last one, makes sure
+    // the fetch goes on after the last row read, wherever that row is now.
+    void CheckFetchPosition();
+    void FindRecordsAgain();
     int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified);
     void UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
-    void ReadBack(int64_t RowId, std::vector<Variant> &Values);
+    // Reads the stored row into Values; returns its fingerprint (0 when the row is gone).
+    uint64_t ReadBack(int64_t RowId, std::vector<Variant> &Values);
     // Runs Change inside a savepoint opened in autocommit: released when it succeeds,
     // the transaction rolled back when anything throws.
     template <typename TChange>
@@ -144,6 +173,11 @@ private:
     QString FQuotedTable;
     QString FRowIdName;
     std::vector<QString> FColumnNames; // the table's spelling
+    bool FRowIdIsKey = false;          // an INTEGER PRIMARY KEY column is the row id
+    std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
     std::vector<int64_t> FRowIds;      // per record, in record order
+    std::vector<uint64_t> FFingerprints; // per record, kept where row ids may change
     std::unique_ptr<TSqliteStatement> FFetchQuery; // the rows after a row id, while some remain
+    int64_t FFetchAfter = 0;            // the row id the next fetch continues after
+    int64_t FFetchDataVersion = 0;      // PRAGMA data_version when the last fetch ended
 };

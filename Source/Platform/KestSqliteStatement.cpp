@@ -27,7 +27,11 @@ TSqliteStatement::~TSqliteStatement()
 
 void TSqliteStatement::Fail() const
 {
-    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    const QString Message = QString::fromUtf8(sqlite3_errmsg(FDb));
+    const int Primary = sqlite3_errcode(FDb) & 0xff;
+    if (Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED)
+        throw EDatabaseBusy(Message);
+    throw EDatabaseError(Message);
 }
 
 void TSqliteStatement::BindText(int Index, const QString &Text)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A prepared SQLite statement that finalizes itself. Every failure throws
-// EDatabaseError with SQLite's own message. Values are always bound, never spliced
+// EDatabaseError with SQLite's own message (EDatabaseBusy where another connection's
+// lock refused it). Values are always bound, never spliced
 // into the SQL text; identifiers go through QuoteIdentifier.
 
 #include "KestField.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -162,4 +163,96 @@ TEST(CustomFormTest, StartDragWithoutPressedButtonEndsAtOnce)
     EXPECT_EQ(Form.pos(), QPoint(100, 100));
 
     EXPECT_THROW(TKestCustomForm::StartDrag(nullptr, {0, 0}), EAssertionFailure);
+}
+
+// A frameless form resizes by its frame: a press within FrameThickness of an edge or a
+// corner, over a child that covers the whole form, and a move; the child never sees
+// that press, and a press inside the frame is the child's.
+TEST(CustomFormTest, TheFrameOfAFramelessFormResizesItByEveryEdgeAndCorner)
+{
+    struct TPressRecorder : QWidget
+    {
+        using QWidget::QWidget;
+        int Presses = 0;
+        void mousePressEvent(QMouseEvent *) override { ++Presses; }
+    };
+    struct Case
+    {
+        const char *Name;
+        QPoint Press; // in the form, 200 x 150
+        Qt::CursorShape Cursor;
+        QRect Resized; // after a move by (20, 10) from (100, 100, 200, 150)
+    };
+    const Case Cases[] = {
+        {"left", {1, 70}, Qt::SizeHorCursor, {120, 100, 180, 150}},
+        {"right", {198, 70}, Qt::SizeHorCursor, {100, 100, 220, 150}},
+        {"top", {100, 0}, Qt::SizeVerCursor, {100, 110, 200, 140}},
+        {"bottom", {100, 146}, Qt::SizeVerCursor, {100, 100, 200, 160}},
+        {"top left", {2, 2}, Qt::SizeFDiagCursor, {120, 110, 180, 140}},
+        {"bottom right", {197, 147}, Qt::SizeFDiagCursor, {100, 100, 220, 160}},
+        {"top right", {199, 4}, Qt::SizeBDiagCursor, {100, 110, 220, 140}},
+        {"bottom left", {4, 149}, Qt::SizeBDiagCursor, {120, 100, 180, 160}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TKestCustomForm Form(nullptr, true);
+        auto *Child = new TPressRecorder(&Form);
+        Form.setGeometry(100, 100, 200, 150);
+        Form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        Child->setGeometry(Form.rect());
+        Child->show();
+        QWindow *Window = Form.windowHandle();
+        QTest::mouseMove(Window, C.Press + QPoint(0, 1) - QPoint(0, C.Press.y() > 75 ? 2 : 0));
+        QTest::mouseMove(Window, C.Press);
+        EXPECT_EQ(Child->cursor().shape(), C.Cursor);
+        const QPoint Global = Form.mapToGlobal(C.Press);
+        QTest::mousePress(Window, Qt::LeftButton, {}, C.Press);
+        QTest::mouseMove(Window, Global + QPoint(10, 5) - Window->position());
+        QTest::mouseMove(Window, Global + QPoint(20, 10) - Window->position());
+        QTest::mouseRelease(Window, Qt::LeftButton, {}, Global + QPoint(20, 10) - Window->position());
+        EXPECT_EQ(Form.geometry(), C.Resized);
+        EXPECT_EQ(Child->Presses, 0);
+        // Inside the frame the press is the child's, and the cursor its own.
+        const QPoint Inside(40, 40);
+        QTest::mouseMove(Window, Inside);
+        EXPECT_EQ(Child->cursor().shape(), Qt::ArrowCursor);
+        QTest::mousePress(Window, Qt::LeftButton, {}, Inside);
+        QTest::mouseMove(Window, Inside + QPoint(20, 10));
+        QTest::mouseRelease(Window, Qt::LeftButton, {}, Inside + QPoint(20, 10));
+        EXPECT_EQ(Child->Presses, 1);
+        EXPECT_EQ(Form.geometry(), C.Resized);
+    }
+}
+
+TEST(CustomFormTest, TheFrameHoldsTheFormsMinimumAndComesOnlyWithFramelessForms)
+{
+    TKestCustomForm Form(nullptr, true);
+    Form.setGeometry(100, 100, 200, 150);
+    Form.setMinimumSize(120, 100);
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    QWindow *Window = Form.windowHandle();
+    QTest::mousePress(Window, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(Window, QPoint(150, 120));
+    QTest::mouseMove(Window, QPoint(160, 130));
+    QTest::mouseRelease(Window, Qt::LeftButton, {}, QPoint(160, 130));
+    // The bottom right corner stays where it was.
+    EXPECT_EQ(Form.geometry(), QRect(180, 150, 120, 100));
+
+    // A wider frame by the property; none once the form has the window system's frame.
+    Form.SetFrameThickness(12);
+    const QRect Before = Form.geometry();
+    QTest::mousePress(Window, Qt::LeftButton, {}, QPoint(Before.width() - 10, 50));
+    QTest::mouseMove(Window, QPoint(Before.width() + 10, 50));
+    QTest::mouseRelease(Window, Qt::LeftButton, {}, QPoint(Before.width() + 10, 50));
+    EXPECT_EQ(Form.width(), Before.width() + 20);
+    Form.SetNativeFrameless(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Window = Form.windowHandle();
+    const QRect Framed = Form.geometry();
+    QTest::mousePress(Window, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(Window, QPoint(40, 40));
+    QTest::mouseRelease(Window, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(Form.geometry(), Framed);
 }

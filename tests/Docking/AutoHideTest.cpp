@@ -294,12 +294,12 @@ TEST_F(AutoHideTest, TheSplitterSetsTheDockLengthWithinLimits)
     Bar->EndDrag();
     EXPECT_EQ(A->GetDockSize().cx, 250);
     EXPECT_EQ(Popup(Area::LeftDockPanelArea)->GetGeometry().Width(), 255);
-    // Far to the left: the popup keeps at least the splitter's width.
+    // Far to the left: the panel keeps its title bar.
     const TRectF Now2 = Bar->GetSplitterGeometry();
     Bar->BeginDrag(TPointF(Now2.Left + 2, 10));
     Bar->DragTo(TPointF(-500, 10));
     Bar->EndDrag();
-    EXPECT_EQ(A->GetDockSize().cx, 5);
+    EXPECT_EQ(A->GetDockSize().cx, A->GetTitleBar()->GetMinimumSize().width());
     ExpectSane();
 }
 

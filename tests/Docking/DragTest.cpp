@@ -282,6 +282,37 @@ TEST_F(DragTest, ADropWhoseTargetWasFreedMeanwhileLooksForItAgain)
     ExpectSane();
 }
 
+// The program clears every panel while a drop waits for its release: the dragged
+// window's root dies with its filter still installed (under UBSan, a guarded pointer
+// to it must not be cast while only its QWidget part is left).
+TEST_F(DragTest, ADropPendingWhileEveryPanelIsClearedEndsTheDrag)
+{
+    TPoint Cursor;
+    TKestDockTitleBar *Title = StartDraggingB(Cursor);
+    const TRect G = GroupOf(A)->ScreenRect();
+    const TPoint To(G.Left + 3, G.Top + 200);
+    Move(Title, To);
+    ASSERT_TRUE(Drag()->Target().TargetPanel);
+    Send(Title, QEvent::MouseButtonRelease, To, Qt::NoButton);
+    Manager->ClearDockPanels();
+    for (TKestDockControlPanel *Panel : Engine()->ControlPanelList())
+        delete Panel;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Drag()->IsDragging());
+    EXPECT_TRUE(Engine()->GetWindowList().empty() || !Engine()->GetWindowList().front()->IsVisible());
+    EXPECT_EQ(SiteShape(), "S|(C)");
+    ExpectSane();
+    // The site docks again, and a new drag runs as ever.
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::RightDockPanelArea, nullptr);
+    Manager->RecalcDockLayout();
+    Press(C->GetTitleBar(), CentreOf(C->GetTitleBar()));
+    Move(C->GetTitleBar(), CentreOf(C->GetTitleBar()) + TPoint(6, 0));
+    EXPECT_TRUE(Drag()->IsDragging());
+    Release(C->GetTitleBar(), CentreOf(C->GetTitleBar()));
+    EXPECT_FALSE(Drag()->IsDragging());
+    ExpectSane();
+}
+
 TEST_F(DragTest, ATornOffTabHangsFromTheCursorByItsCaption)
 {
     TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, B);

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QWindow>
 
 #include "KestDockingTitleBar.h"
 #include "KestGeometry.h"
@@ -173,5 +175,32 @@ TEST_F(DockingTest, AFloatingWindowsContentsFollowAResizeOfTheWindow)
     TKestDockTitleBar *Title = A->GetTitleBar();
     EXPECT_EQ(Title->width(), 250);
     EXPECT_LE(Title->CloseButton()->geometry().right(), 249);
+    ExpectSane();
+}
+
+// The floating window resizes by its frame (no window system frame of its own), and
+// its panels follow.
+TEST_F(DockingTest, AFloatingWindowResizesByItsFrameAndItsPanelsFollow)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    TKestDockWindow *Window = WindowOf(A);
+    ASSERT_TRUE(Window);
+    QWidget *Form = Window->GetForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    const QRect Before = Form->geometry();
+    QWindow *Native = Form->windowHandle();
+    // The bottom right corner, over the panel's content.
+    const QPoint Corner(Before.width() - 2, Before.height() - 2);
+    const QPoint Global = Form->mapToGlobal(Corner);
+    QTest::mouseMove(Native, Corner);
+    EXPECT_EQ(A->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mousePress(Native, Qt::LeftButton, {}, Corner);
+    QTest::mouseMove(Native, Global + QPoint(30, 40) - Native->position());
+    QTest::mouseRelease(Native, Qt::LeftButton, {}, Global + QPoint(30, 40) - Native->position());
+    EXPECT_EQ(Form->geometry(), Before.adjusted(0, 0, 30, 40));
+    EXPECT_EQ(Window->ScreenGeometry(), TRect::FromQRect(Form->geometry()));
+    EXPECT_EQ(GroupOf(A)->size(), Form->size());
+    EXPECT_EQ(A->size(), Form->size());
     ExpectSane();
 }

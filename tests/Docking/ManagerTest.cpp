@@ -45,11 +45,12 @@ TEST_F(DockingTest, SplitLimitsCombineAlongAndAcrossTheAxis)
     Manager->SetCentralPanelVisible(false);
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
     TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::RightDockPanelArea, nullptr);
-    A->setMinimumSize(40, 10);
-    B->setMinimumSize(60, 30);
+    // Minima above a title bar's own.
+    A->setMinimumSize(70, 25);
+    B->setMinimumSize(90, 30);
     TKestDockMinMaxSize Limits;
     Root()->GetMinMaxData(Limits);
-    EXPECT_EQ(Limits.MinSize, TSizeF(105, 30));
+    EXPECT_EQ(Limits.MinSize, TSizeF(165, 30));
     EXPECT_EQ(Limits.MaxSize, TSizeF(20005, 10000));
 }
 
@@ -59,7 +60,7 @@ TEST_F(DockingTest, LimitsPassKeepsLimitsUntilTheTreeChanges)
 {
     Manager->SetCentralPanelVisible(false);
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
-    A->setMinimumSize(40, 10);
+    A->setMinimumSize(70, 25); // above a title bar's own minimum
     auto Fresh = [this] {
         TKestDockMinMaxSize Limits;
         Root()->GetMinMaxData(Limits);
@@ -67,17 +68,17 @@ TEST_F(DockingTest, LimitsPassKeepsLimitsUntilTheTreeChanges)
     };
     {
         const TKestDockLimitsPass Pass(Engine());
-        EXPECT_EQ(Root()->PassMinMaxData().MinSize, TSizeF(40, 10));
-        A->setMinimumSize(70, 10);
-        EXPECT_EQ(Root()->PassMinMaxData().MinSize, TSizeF(40, 10));
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize, TSizeF(70, 25));
+        A->setMinimumSize(100, 25);
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize, TSizeF(70, 25));
         auto *B = new TKestDockControlPanel(Manager, "B");
-        B->setMinimumSize(50, 80);
+        B->setMinimumSize(80, 80);
         B->SetParentPanel(GroupOf(A));
         EXPECT_EQ(Root()->PassMinMaxData().MinSize, Fresh());
-        EXPECT_EQ(Root()->PassMinMaxData().MinSize.cx, 70);
+        EXPECT_EQ(Root()->PassMinMaxData().MinSize.cx, 100);
     }
-    A->setMinimumSize(90, 10);
-    EXPECT_EQ(Root()->PassMinMaxData().MinSize.cx, 90);
+    A->setMinimumSize(120, 25);
+    EXPECT_EQ(Root()->PassMinMaxData().MinSize.cx, 120);
     Manager->RecalcDockLayout();
     EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 1005);
     ExpectSane();
@@ -438,6 +439,86 @@ TEST_F(DockingTest, ClearDockPanelsKeepsAWorkingSite)
     ExpectSane();
 }
 
+// Qt programs delete widgets: a panel freed wherever it stands leaves as a removal
+// does, and the site stays sound, laid out and savable.
+TEST_F(DockingTest, DeletingAPanelWhereverItStandsLeavesASoundLayout)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TKestDockPanelManager *, TKestDockControlPanel *, TKestDockControlPanel *)> Place;
+        int WindowsLeft;
+    };
+    const Case Cases[] = {
+        {"docked alone", [](auto *, auto *, auto *) {}, 0},
+        {"docked, active tab beside another",
+         [](auto *M, auto *Victim, auto *Other) {
+             M->RemoveDockPanel(Victim);
+             M->InsertDockPanel(Victim, Area::InsideDockPanelArea, Other);
+             M->ShowDockPanel(Victim, false);
+         },
+         0},
+        {"floating alone", [](auto *M, auto *Victim, auto *) { M->SetDockPanelFloat(Victim, true); }, 0},
+        {"floating in a window with another group",
+         [](auto *M, auto *Victim, auto *Other) {
+             M->SetDockPanelFloat(Other, true);
+             M->SetDockPanelFloat(Victim, true);
+             M->RemoveDockPanel(Victim);
+             M->InsertDockPanel(Victim, Area::BottomDockPanelArea, Other);
+         },
+         1},
+        {"auto-hidden", [](auto *M, auto *Victim, auto *) { M->SetDockPanelAutoHide(Victim, true); }, 0},
+        {"auto-hidden and slid out",
+         [](auto *M, auto *Victim, auto *) {
+             M->SetDockPanelAutoHide(Victim, true);
+             M->ShowDockPanel(Victim, true);
+         },
+         0},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Manager->ClearDockPanels();
+        for (TKestDockControlPanel *Panel : Engine()->ControlPanelList())
+            delete Panel;
+        TKestDockControlPanel *Other = Manager->AddDockPanel("Other", Area::LeftDockPanelArea, nullptr);
+        TKestDockControlPanel *Victim = Manager->AddDockPanel("Victim", Area::RightDockPanelArea, nullptr);
+        Victim->SetContent(new QWidget);
+        C.Place(Manager, Victim, Other);
+        ASSERT_FALSE(Victim->IsClosed());
+        const bool OtherFloat = Other->IsFloat();
+
+        EXPECT_NO_THROW(delete Victim);
+        EXPECT_FALSE(Engine()->IsRegistered(Victim));
+        EXPECT_EQ(Engine()->ControlPanelList(), std::vector<TKestDockControlPanel *>{Other});
+        EXPECT_EQ(Other->IsFloat(), OtherFloat);
+        EXPECT_EQ(int(Engine()->GetWindowList().size()), C.WindowsLeft);
+        ExpectSane();
+        const QByteArray Saved = SavedLayout(Manager);
+        ASSERT_FALSE(Saved.isEmpty());
+        EXPECT_FALSE(Saved.contains("Victim"));
+        ASSERT_TRUE(LoadLayout(Manager, Saved));
+        EXPECT_EQ(SavedLayout(Manager), Saved);
+        ExpectSane();
+    }
+}
+
+// A layout panel freed with children in it (not the engine's way) lets them go
+// detached instead of freeing the engine's nodes with it.
+TEST_F(DockingTest, DeletingAGroupLeavesItsPanelsDetached)
+{
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    TKestDockTabbedLayoutPanel *Group = GroupOf(A);
+    EXPECT_NO_THROW(delete Group);
+    EXPECT_TRUE(A->IsClosed());
+    EXPECT_EQ(A->parentWidget(), nullptr);
+    EXPECT_TRUE(Engine()->IsRegistered(A));
+    Manager->RecalcDockLayout();
+    ExpectSane();
+    Manager->InsertDockPanel(A, Area::LeftDockPanelArea, nullptr);
+    EXPECT_EQ(SiteShape(), "S|(T[A],C)");
+    ExpectSane();
+}
+
 // ---------------------------------------------------------------------------------
 // Vetoes and refusals
 
@@ -648,4 +729,101 @@ TEST(DockingShutdown, AnyOrderFreesEverything)
         EXPECT_EQ(Form.DockPanelManager()->DockLayout(), Form.FormLayout());
         EXPECT_EQ(Form.FormLayout()->geometry(), QRect(0, 0, 400, 300));
     }
+}
+
+// ---------------------------------------------------------------------------------
+// A site short of room
+
+namespace {
+
+// Groups of tabs on the four sides in turn, the later ones outside the earlier ones.
+class CrowdedSiteTest : public DockingTest
+{
+protected:
+    void Fill(int Groups, int PanelsPerGroup)
+    {
+        constexpr Area Sides[] = {Area::LeftDockPanelArea, Area::RightDockPanelArea, Area::TopDockPanelArea,
+                                  Area::BottomDockPanelArea};
+        Manager->BeginUpdate();
+        for (int G = 0; G < Groups; ++G) {
+            TKestDockControlPanel *First = Manager->AddDockPanel(QString("Panel %1.0").arg(G), Sides[G % 4], nullptr);
+            First->SetContent(new QWidget);
+            for (int P = 1; P < PanelsPerGroup; ++P)
+                Manager->AddDockPanel(QString("Panel %1.%2").arg(G).arg(P), Area::InsideDockPanelArea, First)
+                    ->SetContent(new QWidget);
+        }
+        Manager->EndUpdate();
+    }
+
+    // The part of a widget that its ancestors up to the site leave visible, in the
+    // site's coordinates.
+    QRect VisibleRect(const QWidget *Widget) const
+    {
+        const QWidget *Site = Manager->DockLayout();
+        QRect R(Widget->mapTo(Site, QPoint(0, 0)), Widget->size());
+        for (const QWidget *W = Widget->parentWidget(); W && W != Site; W = W->parentWidget())
+            R &= QRect(W->mapTo(Site, QPoint(0, 0)), W->size());
+        return R & Site->rect();
+    }
+
+    // Every panel a group shows has a visible rectangle in the site; with Content, its
+    // content shows too. Answers the problems found.
+    QStringList ShownPanelProblems(bool Content) const
+    {
+        QStringList Problems;
+        for (TKestDockControlPanel *Panel : Engine()->ControlPanelList()) {
+            if (!Panel->isVisibleTo(Manager->DockLayout()))
+                continue;
+            const QRect R = VisibleRect(Panel);
+            if (R.isEmpty())
+                Problems << QString("%1 at %2,%3 %4x%5").arg(Panel->GetTitle()).arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+            else if (Content && VisibleRect(Panel->GetContent()).isEmpty())
+                Problems << Panel->GetTitle() + " without content";
+        }
+        return Problems;
+    }
+};
+
+} // namespace
+
+TEST_F(CrowdedSiteTest, EveryShownPanelKeepsARectangleDownToTheSitesMinimum)
+{
+    Fill(20, 10);
+    Form->resize(1600, 1000);
+    int Shown = 0;
+    for (TKestDockControlPanel *Panel : Engine()->ControlPanelList())
+        Shown += Panel->isVisibleTo(Form.get());
+    ASSERT_EQ(Shown, 20);
+    EXPECT_EQ(ShownPanelProblems(true), QStringList());
+    ExpectSane();
+
+    TKestDockMinMaxSize Limits;
+    Root()->GetMinMaxData(Limits);
+    const QSize Minimum(int(std::ceil(Limits.MinSize.cx)), int(std::ceil(Limits.MinSize.cy)));
+    ASSERT_LT(Minimum.height(), 1000);
+    const QSize Sizes[] = {{1400, 900}, {1000, 700}, {800, 600}, {387, 424},
+                           Minimum + QSize(40, 40), Minimum + QSize(1, 1), Minimum};
+    for (const QSize Size : Sizes) {
+        SCOPED_TRACE(QString("%1x%2").arg(Size.width()).arg(Size.height()).toStdString());
+        Form->resize(Size.expandedTo(Minimum));
+        EXPECT_EQ(ShownPanelProblems(false), QStringList());
+        ExpectSane();
+    }
+    // The room back: every group shows its content again.
+    Form->resize(1600, 1000);
+    EXPECT_EQ(ShownPanelProblems(true), QStringList());
+}
+
+// The shortage is shared in proportion: two groups of a split, one asking for twice
+// the other's length, keep that ratio when the site is too small for both.
+TEST_F(CrowdedSiteTest, AShortageIsSharedInProportionToTheGroupsLengths)
+{
+    TKestDockControlPanel *Small = Manager->AddDockPanel("Small", TSizeF(100, 100), Area::TopDockPanelArea, nullptr);
+    TKestDockControlPanel *Large = Manager->AddDockPanel("Large", TSizeF(200, 200), Area::BottomDockPanelArea, nullptr);
+    Form->resize(600, 250);
+    const float S = GroupOf(Small)->GetGeometry().Height(), L = GroupOf(Large)->GetGeometry().Height();
+    ASSERT_GT(S, 0);
+    EXPECT_NEAR(L / S, 2.0f, 0.1f);
+    EXPECT_GE(Central()->GetGeometry().Height(), Manager->GetMinClientSize().cy);
+    ExpectSane();
 }

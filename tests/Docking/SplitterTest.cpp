@@ -74,7 +74,7 @@ protected:
         Manager->SetCentralPanelVisible(false);
         A = Manager->AddDockPanel("A", TSizeF(200, 100), Area::RightDockPanelArea, nullptr);
         B = Manager->AddDockPanel("B", TSizeF(300, 100), Area::RightDockPanelArea, nullptr);
-        A->setMinimumWidth(50);
+        A->setMinimumWidth(70); // above a title bar's own minimum
         B->setMinimumWidth(80);
         Manager->RecalcDockLayout();
         ASSERT_EQ(Root()->SplitterCount(), 1);
@@ -118,11 +118,11 @@ TEST_F(SplitterDragTest, DragStopsAtTheMinimaAndIgnoresMovesAlongTheBar)
     EXPECT_EQ(GroupOf(A)->GetGeometry(), TRectF(0, 0, 420, 300));
     EXPECT_EQ(GroupOf(B)->GetGeometry().Width(), 80);
     Bar->DragTo({-900, 150});
-    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 50);
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 70);
     Bar->EndDrag();
     // Without a press nothing moves.
     Bar->DragTo({300, 150});
-    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 50);
+    EXPECT_EQ(GroupOf(A)->GetGeometry().Width(), 70);
     ExpectSane();
 }
 

@@ -266,3 +266,56 @@ TEST(BandedDrag, ARowDropMarksAHorizontalLineAcrossTheTarget)
     EXPECT_FALSE(Shown(ZoneLeft));
     Drag.EndEvent();
 }
+
+// What a drag moves goes while the drag runs: the drag ends there, and the moves and the
+// release that follow do nothing with it.
+struct TVanishCase
+{
+    const char *Name;
+    const char *Dragged; // a band or a column of ThreeBands
+    std::function<void(TBandedTestGrid &)> Vanish;
+};
+
+void PrintTo(const TVanishCase &Case, std::ostream *Os)
+{
+    *Os << Case.Name;
+}
+
+class BandedDragVanish : public ::testing::TestWithParam<TVanishCase>
+{
+};
+
+TEST_P(BandedDragVanish, EndsTheDrag)
+{
+    const TVanishCase &Case = GetParam();
+    TBandedTestGrid Grid(4);
+    ThreeBands(Grid);
+    Grid.Layout();
+    TKestCustomDataGrid &Control = Grid.Grid();
+    TKestGridTableColumnBase &Dragged = *Item(Grid, QString::fromLatin1(Case.Dragged));
+    TKestGridTableColumnBase &Target = *Item(Grid, QStringLiteral("A"));
+    const TPoint From = Grid.CellPoint(Dragged, 10, Grid.Cell(Dragged).GetHeight() / 2);
+    const TPoint To = Grid.CellPoint(Target, 4, Grid.Cell(Target).GetHeight() / 2);
+    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+    Control.MouseMove(TShiftState(), float(From.X + 40), float(From.Y + 1));
+    ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
+    Case.Vanish(Grid);
+    EXPECT_EQ(Control.GetDragDropObject(), nullptr);
+    Control.MouseMove(TShiftState(), float(To.X), float(To.Y));
+    Control.MouseMove(TShiftState(), float(To.X + 1), float(To.Y));
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(To.X + 1), float(To.Y));
+    EXPECT_EQ(Control.DragDropState(), TKestDragDropState::dragNone);
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    Grid.Layout();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BandedDragVanish,
+    ::testing::Values(
+        TVanishCase{"RemoveBandOfTheDraggedBand", "X", [](TBandedTestGrid &G) { G.View().RemoveBand(1); }},
+        TVanishCase{"RemoveBandsUnderADraggedBand", "X", [](TBandedTestGrid &G) { G.View().RemoveBands(); }},
+        TVanishCase{"ModelClearedUnderADraggedBand", "X", [](TBandedTestGrid &G) { G.View().SetModel(nullptr); }},
+        TVanishCase{"RemoveBandOfADraggedColumn", "C2", [](TBandedTestGrid &G) { G.View().RemoveBand(1); }},
+        TVanishCase{"ModelClearedUnderADraggedColumn", "C2", [](TBandedTestGrid &G) { G.View().SetModel(nullptr); }}),
+    [](const ::testing::TestParamInfo<TVanishCase> &Info) { return std::string(Info.param.Name); });

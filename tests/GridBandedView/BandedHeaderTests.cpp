@@ -256,3 +256,118 @@ TEST_F(BandedHeader, DataCellsLineUpWithTheirHeaderCellsAlsoScrolled)
     // The fixed band stayed, the others moved.
     EXPECT_EQ(Grid.Cell(Grid.Column(0)).MapToSite(TPoint(0, 0)).X, View.GetQuickButtonIndent());
 }
+
+namespace {
+
+// Every band's content spans its cell: nested bands side by side, each header row of a
+// bottom band from its left edge to its right edge. Empty when it holds.
+std::string HeaderMisalignment(const TBandedTestGrid &Grid)
+{
+    const TKestGridBandedTableView &View = Grid.View();
+    QString Faults;
+    const auto Span = [&](const TKestGridTableBand &Band, const std::vector<const TKestGridTableColumnBase *> &Items) {
+        const TRect Outer = Grid.Cell(Band).GetRect();
+        int X = Outer.Left;
+        for (const TKestGridTableColumnBase *Item : Items) {
+            const TRect R = Grid.Cell(*Item).GetRect();
+            if (R.Left != X)
+                Faults += QStringLiteral("%1 starts at %2, not %3; ").arg(Item->GetCaption()).arg(R.Left).arg(X);
+            X = R.Right;
+        }
+        if (!Items.empty() && X != Outer.Right)
+            Faults += QStringLiteral("%1 ends at %2, its content at %3; ").arg(Band.GetCaption()).arg(Outer.Right).arg(X);
+    };
+    for (int Index = 0; Index < View.GetBandCount(); ++Index) {
+        const TKestGridTableBand &Band = Grid.Band(Index);
+        if (!View.IsColumnVisible(&Band))
+            continue;
+        if (!Band.IsBottomBand()) {
+            std::vector<const TKestGridTableColumnBase *> Nested;
+            for (const TKestGridTableBand *Child : Band.GetNestedBands())
+                if (View.IsColumnVisible(Child))
+                    Nested.push_back(Child);
+            Span(Band, Nested);
+            continue;
+        }
+        for (int Row = 0; Row < View.GetColumnRowCount(&Band); ++Row) {
+            std::vector<const TKestGridTableColumnBase *> Columns;
+            for (const TKestGridBandedTableColumn *Column : Band.GetNestedColumns())
+                if (View.IsColumnVisible(Column) && Column->GetRowIndex() == Row)
+                    Columns.push_back(Column);
+            Span(Band, Columns);
+        }
+    }
+    return Faults.toStdString();
+}
+
+// Every shown data cell under its header cell (after the group indent where it has one).
+std::string CellMisalignment(const TBandedTestGrid &Grid)
+{
+    const TKestGridBandedTableView &View = Grid.View();
+    QString Faults;
+    int Checked = 0;
+    for (int Row = 0; Row < View.GetModelController()->GetGridRowCount() && Row < 8; ++Row) {
+        PKestGridRow GridRow = View.GetModelController()->GetGridRow(Row);
+        for (int Index = 0; Index < View.GetColumnCount(); ++Index) {
+            const TKestGraphicPrimitive *Cell = ShownCell(View, GridRow, Index);
+            if (!Cell || !View.IsColumnVisible(&Grid.Column(Index)))
+                continue;
+            ++Checked;
+            const TKestGridTableColumnGraphic &Header = Grid.Cell(Grid.Column(Index));
+            const int Indent = View.HasGroupIndent(&Grid.Column(Index)) ? View.GetGroupIndent() : 0;
+            const int HeaderLeft = Header.MapToSite(TPoint(0, 0)).X + Indent;
+            const int HeaderRight = Header.MapToSite(TPoint(Header.GetWidth(), 0)).X;
+            const int Left = Cell->MapToSite(TPoint(0, 0)).X;
+            const int Right = Cell->MapToSite(TPoint(Cell->GetWidth(), 0)).X;
+            if (Left != HeaderLeft || Right != HeaderRight)
+                Faults += QStringLiteral("row %1 C%2 at %3..%4 under %5..%6; ")
+                              .arg(Row).arg(Index).arg(Left).arg(Right).arg(HeaderLeft).arg(HeaderRight);
+        }
+    }
+    return Checked > 0 ? Faults.toStdString() : std::string("no data cell shown");
+}
+
+} // namespace
+
+// Grouping indents the first column of the first bottom band, and every band above it, by
+// the same amount; ungrouping takes it away from the data cells as well as the header.
+TEST(BandedGrouping, HeaderAndDataCellsLineUpGroupedAndUngrouped)
+{
+    for (int Depth : {1, 2, 3}) {
+        // Roots E(D(C1 C2/0 C3/1), V(C4)) - nested Depth levels deep - and L(C0 C5).
+        TBandedTestGrid Grid(6, 12, 900, 500);
+        TKestGridBandedTableView &View = Grid.View();
+        TKestGridTableBand &L = Grid.Band(0);
+        L.SetCaption(QStringLiteral("L"));
+        TKestGridTableBand *E = View.AddBand(QStringLiteral("E"));
+        TKestGridTableBand *Parent = E;
+        for (int Level = 1; Level < Depth; ++Level) {
+            TKestGridTableBand *Between = View.AddBand(QStringLiteral("N%1").arg(Level));
+            Between->SetBandIndex(View.IndexOfBand(Parent));
+            Parent = Between;
+        }
+        TKestGridTableBand *D = View.AddBand(QStringLiteral("D"));
+        TKestGridTableBand *V = View.AddBand(QStringLiteral("V"));
+        D->SetBandIndex(View.IndexOfBand(Parent));
+        V->SetBandIndex(View.IndexOfBand(Parent));
+        for (int Index : {1, 2, 3})
+            Grid.Column(Index).SetBandIndex(View.IndexOfBand(D));
+        Grid.Column(3).SetRowIndex(1);
+        Grid.Column(4).SetBandIndex(View.IndexOfBand(V));
+        View.SetColumnVisualIndex(E, 0);
+        Grid.Layout();
+        ASSERT_EQ(HeaderMisalignment(Grid), std::string()) << "depth " << Depth;
+        ASSERT_EQ(CellMisalignment(Grid), std::string()) << "depth " << Depth;
+
+        // The view's own pass after the change lays the header and the rows out.
+        Grid.Column(0).SetGroupIndex(0);
+        View.ExpandAll();
+        ASSERT_TRUE(View.HasGroupIndent(&Grid.Column(1)));
+        EXPECT_EQ(HeaderMisalignment(Grid), std::string()) << "grouped, depth " << Depth;
+        EXPECT_EQ(CellMisalignment(Grid), std::string()) << "grouped, depth " << Depth;
+
+        Grid.Column(0).SetGroupIndex(-1);
+        EXPECT_EQ(HeaderMisalignment(Grid), std::string()) << "ungrouped, depth " << Depth;
+        EXPECT_EQ(CellMisalignment(Grid), std::string()) << "ungrouped, depth " << Depth;
+    }
+}

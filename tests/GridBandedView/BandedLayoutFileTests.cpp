@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QLocale>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,10 +132,10 @@ TEST(BandedLayoutFile, IntoAViewWithoutBandsNoColumnFindsABand)
 namespace {
 
 // A banded view that counts the passes in which its changes reach the rows.
-class TCountingBandedView : public TKestGridBandedTableView
+class TCountingBandedView : public TKestGridBandedTableViewEx
 {
 public:
-    using TKestGridBandedTableView::TKestGridBandedTableView;
+    using TKestGridBandedTableViewEx::TKestGridBandedTableViewEx;
     void UpdateRows(bool ForceUpdateLayout) override
     {
         ++Passes;
@@ -303,4 +305,105 @@ TEST(BandedLayoutFile, AColumnPlaceBeyondItsBandIsRefused)
     const QByteArray Moving = QByteArray(File).replace("BID=\"1\"", "BID=\"0\"");
     EXPECT_TRUE(LoadLayoutBytes(Grid.Grid(), Moving));
     EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C3 C1 C2) B() C() D() E()"));
+}
+
+namespace {
+
+// A random band tree reached through the API: bands nested, moved, hidden, sized and
+// removed, columns moved between bands and rows, hidden, sized and spanned.
+void RandomTree(TBandedTestGrid &Grid, std::mt19937 &Random)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    const auto Pick = [&](int Count) { return int(Random() % unsigned(std::max(1, Count))); };
+    for (int Band = Pick(5); Band >= 0; --Band)
+        View.AddBand(QStringLiteral("B%1").arg(View.GetBandCount()));
+    for (int Step = 0; Step < 24; ++Step) {
+        const int Bands = View.GetBandCount();
+        TKestGridTableBand *Band = View.GetBand(Pick(Bands));
+        TKestGridBandedTableColumn &Column = Grid.Column(Pick(View.GetColumnCount()));
+        switch (Pick(10)) {
+        case 0:
+            if (Band)
+                Band->SetBandIndex(Pick(Bands + 1) - 1);
+            break;
+        case 1:
+            Column.SetBandIndex(Pick(Bands + 1) - 1);
+            Column.SetVisible(true);
+            break;
+        case 2:
+            if (Column.GetParentBand())
+                Column.SetRowIndex(Pick(3));
+            break;
+        case 3:
+            if (Band && Pick(3) == 0)
+                Band->SetVisible(!Band->IsVisible());
+            break;
+        case 4:
+            if (Pick(3) == 0)
+                Column.SetVisible(!Column.IsVisible());
+            break;
+        case 5:
+            if (Band)
+                Band->SetWidth(float(40 + Pick(300)));
+            break;
+        case 6:
+            Column.SetWidth(float(20 + Pick(120)));
+            break;
+        case 7:
+            if (Bands > 1 && Pick(4) == 0)
+                View.RemoveBand(Pick(Bands));
+            break;
+        case 8:
+            if (Column.GetParentBand())
+                Column.SetRowSpan(1 + Pick(2));
+            break;
+        default:
+            if (Column.GetParentBand())
+                Column.SetVisualIndex(Pick(View.GetMaxVisualIndex(&Column) + 1));
+            break;
+        }
+        if (Pick(4) == 0)
+            Grid.Layout();
+    }
+    Grid.Layout();
+}
+
+} // namespace
+
+// Whatever the view saves it loads: into itself and into a fresh view with as many bands,
+// and both save the same bytes again. (Under ColumnAutoWidth the fresh view's first pass
+// may fit the rows from other widths, which can round a column one pixel the other way.)
+TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
+{
+    for (const bool AutoWidth : {false, true}) {
+        for (unsigned Seed = 1; Seed <= 100; ++Seed) {
+            std::mt19937 Random(Seed);
+            TBandedTestGrid Source(6, 5, 900);
+            Source.View().TableOptions()->SetColumnAutoWidth(AutoWidth);
+            RandomTree(Source, Random);
+            const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+            const std::string Case =
+                QStringLiteral("seed %1%2, tree %3").arg(Seed).arg(AutoWidth ? " auto width" : "").arg(Source.Tree()).toStdString();
+
+            ASSERT_TRUE(LoadLayoutBytes(Source.Grid(), Bytes)) << Case;
+            Source.Layout();
+            EXPECT_EQ(SaveLayoutBytes(Source.Grid()).toStdString(), Bytes.toStdString()) << Case;
+
+            TBandedTestGrid Fresh(6, 5, 900);
+            Fresh.View().TableOptions()->SetColumnAutoWidth(AutoWidth);
+            while (Fresh.View().GetBandCount() < Source.View().GetBandCount())
+                Fresh.View().AddBand(QStringLiteral("F"));
+            Fresh.Layout();
+            ASSERT_TRUE(LoadLayoutBytes(Fresh.Grid(), Bytes)) << Case;
+            Fresh.Layout();
+            EXPECT_EQ(Fresh.TreeFault(), QString());
+            for (int Index = 0; Index < Source.View().GetBandCount(); ++Index)
+                EXPECT_FLOAT_EQ(Fresh.Band(Index).GetWidth(), Source.Band(Index).GetWidth()) << "band " << Index << ", " << Case;
+            if (!AutoWidth) {
+                EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString()) << Case;
+            }
+            if (HasFailure())
+                return;
+        }
+    }
 }

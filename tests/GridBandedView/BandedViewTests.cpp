@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <functional>
 
 TEST(BandedView, TheViewTypeAndAFormDescriptionMakeIt)
@@ -28,6 +30,11 @@ TEST(BandedView, TheViewTypeAndAFormDescriptionMakeIt)
     View.AddBand(QStringLiteral("B"))->SetVisible(false);
     EXPECT_EQ(Captions(Bands->GetFields()), (QStringList{"Band 1", "B"}));
     EXPECT_EQ(Bands->GetView(), &View);
+    // The grid makes the member-less subclass the header holds its view by.
+    static_assert(std::is_same_v<decltype(Grid.Header().GetBandedView()), TKestGridBandedTableViewEx *>);
+    static_assert(sizeof(TKestGridBandedTableViewEx) == sizeof(TKestGridBandedTableView));
+    EXPECT_NE(dynamic_cast<TKestGridBandedTableViewEx *>(&View), nullptr);
+    EXPECT_EQ(Grid.Header().GetBandedView(), &View);
     EXPECT_TRUE(TKestClassRegistry::Instance().FindClass(QStringLiteral("TKestGridBandedTableView")) != nullptr);
 
     // Another view type replaces it; the banded type again makes a fresh one.

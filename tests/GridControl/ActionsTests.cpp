@@ -130,7 +130,8 @@ TEST_F(ActionsTest, ActionsAreCreatedInOrderWithIconsAndUniqueShortcuts)
         }
     }
     EXPECT_EQ(IDs, Order);
-    EXPECT_EQ(Action(ZoomInAction)->shortcuts().size(), 2);
+    // Zoom In's keypad shortcut is bound as the plain key too; Zoom Out has that already.
+    EXPECT_EQ(Action(ZoomInAction)->shortcuts().size(), 3);
     EXPECT_EQ(Action(ZoomOutAction)->shortcuts().size(), 2);
     EXPECT_EQ(Action(AlignmentGroupAction), nullptr);
     EXPECT_EQ(Action(DeleteRowAction)->GetText(), QStringLiteral("Remove"));
@@ -234,6 +235,8 @@ TEST_F(ActionsTest, EachShortcutTriggersItsActionOnce)
         {Qt::Key_C, Qt::ControlModifier, SortNoneAction},
         {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, ZoomInAction},
         {Qt::Key_Equal, Qt::ControlModifier, ZoomInAction},
+        // Ctrl+Num + as X11 hands it to the shortcut map: the keypad modifier dropped.
+        {Qt::Key_Plus, Qt::ControlModifier, ZoomInAction},
         {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, ZoomOutAction},
         {Qt::Key_Minus, Qt::ControlModifier, ZoomOutAction},
         {Qt::Key_O, Qt::ControlModifier, GroupByColumnAction},

@@ -181,7 +181,7 @@ TEST_F(EditorBaseTest, ValuesFedByTheGridAreNotTakenForInput)
     Grid.View().OnEditorModify = [&](TKestGridViewBase *, TKestGridEditorAbstract *) { ++Modifies; };
     ASSERT_TRUE(Grid.View().SetCellFocus(0, 1, {}, {}));
     TKestGridEditor *Editor = Grid.Open();
-    auto *Box = qobject_cast<QDoubleSpinBox *>(NumberCell.Hosted);
+    auto *Box = dynamic_cast<TKestGridNumberBox *>(NumberCell.Hosted);
     ASSERT_NE(Box, nullptr);
     EXPECT_EQ(Box->value(), 1.0);
     Editor->UpdateContext(Variant(42)); // the box raises valueChanged inside the bracket

@@ -12,12 +12,16 @@
 #include "KestGridNumericEditor.h"
 #include "KestGridStringEditor.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,7 +153,7 @@ TEST(EditorKindTest, EachKindEditsInItsControl)
     };
     const Case Cases[] = {
         {TKestGridEditorKind::String, Variant("text"), [](QWidget *W) { return qobject_cast<QLineEdit *>(W) != nullptr; }, false},
-        {TKestGridEditorKind::Numeric, Variant(5), [](QWidget *W) { return qobject_cast<QDoubleSpinBox *>(W) != nullptr; }, false},
+        {TKestGridEditorKind::Numeric, Variant(5), [](QWidget *W) { return dynamic_cast<TKestGridNumberBox *>(W) != nullptr; }, false},
         {TKestGridEditorKind::Date, Variant::FromDateTime(45000), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
         {TKestGridEditorKind::Time, Variant::FromDateTime(0.5), [](QWidget *W) { return qobject_cast<QDateTimeEdit *>(W) != nullptr; }, false},
         {TKestGridEditorKind::CheckBox, Variant(true), [](QWidget *W) { return qobject_cast<QCheckBox *>(W) != nullptr; }, true},
@@ -201,6 +205,101 @@ TEST(EditorKindTest, NoKindThrowsOnNullOrUnconvertibleValues)
                 (void)PaintCell(*Editor, CellOption(TRect(0, 0, 120, 20)), 120, 20);
             }) << "kind " << int(Kind) << ", " << Variant::TypeName(Value.Type());
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An editor the user did not touch never writes: opening it on a value its control cannot
+// show, focusing the control and pressing Enter there leave the stored value as it was.
+TEST(EditorKindTest, AnUntouchedEditorNeverWrites)
+{
+    using K = TKestGridEditorKind;
+    const Variant Odd[] = {Variant("not a number, date or picture"), Variant::Null(), Variant(9.3e14), Variant(1e300),
+                           Variant(QByteArray("\x00\x01", 2)), Variant(QStringLiteral("a\r\nb\u00A0c\u2028d\re"))};
+    for (K Kind : {K::String, K::Memo, K::ComboBoxMemo, K::Numeric, K::CheckBox, K::LookupComboBox, K::Date, K::Time,
+                   K::Picture, K::PictureComboBox}) {
+        for (const Variant &Value : Odd) {
+            const std::string Name = "kind " + std::to_string(int(Kind)) + ", value " + std::to_string(&Value - Odd);
+            TEditorGrid Grid;
+            Grid.Widget().show();
+            Grid.Model().SetCell(0, 0, Value);
+            auto Repository = StandardRepositoryClass(Kind)();
+            TEditorCell &Cell = Grid.Bind(0, std::unique_ptr<TKestGridEditorRepository>(
+                                                 static_cast<TKestGridEditorRepository *>(Repository.release())));
+            TKestGridEditor *Editor = Grid.Open();
+            ASSERT_NE(Editor, nullptr) << Name;
+            if (QWidget *Control = Cell.Hosted) {
+                Control->show();
+                Control->setFocus();
+                QWidget *Target = Control->focusProxy() ? Control->focusProxy() : Control;
+                QTest::keyClick(Target, Qt::Key_Return);
+                Control->clearFocus();
+            }
+            EXPECT_FALSE(Editor->IsContextModified()) << Name;
+            EXPECT_TRUE(Grid.View().CloseEditor()) << Name;
+            const Variant Stored = Grid.ModelValue(0, 0);
+            EXPECT_TRUE(Stored == Value && Stored.Type() == Value.Type()) << Name << " became " << Variant::TypeName(Stored.Type());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The row being edited goes (through the model) while the editor's popup is open: the
+// editor and its popup close without storing, and nothing reports a success after it.
+TEST(EditorKindTest, RemovingTheEditedRowCancelsTheEditorAndClosesItsPopup)
+{
+    using K = TKestGridEditorKind;
+    struct Case
+    {
+        K Kind;
+        Variant Value;
+    };
+    const Case Cases[] = {
+        {K::ComboBoxMemo, Variant("long text")},
+        {K::PictureComboBox, Variant(AnimatedGif())},
+        {K::Date, Variant::FromDateTime(45000)},
+        {K::LookupComboBox, Variant(2)},
+    };
+    for (const Case &C : Cases) {
+        const std::string Name = "kind " + std::to_string(int(C.Kind));
+        TEditorGrid Grid;
+        Grid.Widget().show();
+        Grid.Model().SetCell(0, 0, C.Value);
+        Grid.Model().SetCell(1, 0, C.Value);
+        auto Repository = StandardRepositoryClass(C.Kind)();
+        TEditorCell &Cell = Grid.Bind(
+            0, std::unique_ptr<TKestGridEditorRepository>(static_cast<TKestGridEditorRepository *>(Repository.release())));
+        ASSERT_NE(Grid.Open(), nullptr) << Name;
+        QWidget *Control = Cell.Hosted;
+        ASSERT_NE(Control, nullptr) << Name;
+        Control->show();
+        QPointer<QWidget> Popup;
+        if (auto *Combo = qobject_cast<TKestCustomComboEdit *>(Control)) {
+            Combo->DropDown();
+            Popup = Combo->GetPopup();
+            if (auto *Memo = qobject_cast<TKestMemoComboEdit *>(Combo))
+                QTest::keyClicks(Memo->GetMemo(), QStringLiteral(" more"));
+        } else if (auto *Date = qobject_cast<QDateTimeEdit *>(Control)) {
+            Popup = Date->calendarWidget()->window();
+            Popup->show();
+        } else if (auto *Lookup = qobject_cast<QComboBox *>(Control)) {
+            if (Lookup->count() == 0)
+                Lookup->addItems({QStringLiteral("one"), QStringLiteral("two")}); // no relation model here
+            Lookup->showPopup();
+            Popup = Lookup->view()->window();
+        }
+        ASSERT_TRUE(Popup && Popup->isVisible()) << Name;
+
+        ASSERT_TRUE(Grid.Model().RemoveRow(0, TModelIndex::Null())) << Name;
+        EXPECT_FALSE(Grid.View().IsEditing()) << Name;
+        EXPECT_TRUE(!Popup || !Popup->isVisible()) << Name;
+        EXPECT_EQ(Grid.ModelValue(0, 0), C.Value) << Name; // the row that moved up is untouched
     }
 }
 

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "KestGridComboEditors.h"
 #include "KestGridLookupComboBoxEditor.h"
 #include "KestGridMemoEditor.h"
 #include "KestGridModelDataBinding.h"
@@ -248,6 +249,60 @@ TEST_F(LookupEditorTest, TheDefaultsAndTheDisabledBox)
     ASSERT_NE(Grid.Open(), nullptr);
     EXPECT_FALSE(Box()->isEnabled());
     EXPECT_FALSE(Box()->isEditable());
+}
+
+} // namespace
+
+namespace {
+
+// One keystroke in a memo changes only what it typed: line breaks as written (CRLF, lone
+// CR, U+2029), non-breaking spaces and line separators elsewhere in the text stay exactly.
+TEST(MemoTextTest, AnEditKeepsEveryCharacterTheUserDidNotTouch)
+{
+    const QString Texts[] = {
+        QStringLiteral("one\r\ntwo\r\nthree"),
+        QStringLiteral("no\u00A0break\u00A0space"),
+        QStringLiteral("lone\rcarriage\rreturns"),
+        QStringLiteral("line\u2028separator"),
+        QStringLiteral("mixed\r\n\u00A0\r\u2028\n\u2029\r\n\r\nend\r"),
+    };
+    enum class TEdit { AtStart, AtEnd, NewLineAtEnd };
+    for (const bool Combo : {false, true}) {
+        for (const QString &Text : Texts) {
+            for (const TEdit Edit : {TEdit::AtStart, TEdit::AtEnd, TEdit::NewLineAtEnd}) {
+                const std::string Name = std::string(Combo ? "memo combo" : "memo") + ", text " +
+                                         std::to_string(&Text - Texts) + ", edit " + std::to_string(int(Edit));
+                TEditorGrid Grid;
+                Grid.Model().SetCell(0, 0, Variant(Text));
+                TEditorCell &Cell = Combo ? Grid.Bind(0, std::make_unique<TKestGridComboBoxMemoEditorRepository>())
+                                          : Grid.Bind(0, std::make_unique<TKestGridMemoEditorRepository>());
+                ASSERT_NE(Grid.Open(), nullptr) << Name;
+                auto *ComboEdit = qobject_cast<TKestMemoComboEdit *>(Cell.Hosted);
+                if (Combo) {
+                    ASSERT_NE(ComboEdit, nullptr) << Name;
+                    ComboEdit->DropDown();
+                }
+                QPlainTextEdit *Memo = Combo ? ComboEdit->GetMemo() : qobject_cast<QPlainTextEdit *>(Cell.Hosted);
+                ASSERT_NE(Memo, nullptr) << Name;
+                Memo->moveCursor(Edit == TEdit::AtStart ? QTextCursor::Start : QTextCursor::End);
+                if (Edit == TEdit::NewLineAtEnd)
+                    QTest::keyClick(Memo, Qt::Key_Return, Qt::ShiftModifier);
+                else
+                    QTest::keyClick(Memo, Qt::Key_X, Qt::NoModifier);
+                if (Combo)
+                    ComboEdit->GetPopup()->OkClick();
+                ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+
+                const QString FirstBreak = Text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
+                                           : Text.contains(u'\r')                ? QStringLiteral("\r")
+                                                                                 : QStringLiteral("\n");
+                const QString Expected = Edit == TEdit::AtStart ? QStringLiteral("x") + Text
+                                         : Edit == TEdit::AtEnd ? Text + QStringLiteral("x")
+                                                                : Text + FirstBreak;
+                EXPECT_EQ(Grid.ModelValue(0, 0).ToString(), Expected) << Name;
+            }
+        }
+    }
 }
 
 } // namespace

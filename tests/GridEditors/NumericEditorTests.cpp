@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +169,77 @@ TEST_F(NumericEditorTest, TypingIntoTheBoxEditsTheValue)
     EXPECT_EQ(Editor->GetEditingValue(), Variant(0.0));
     EXPECT_TRUE(Grid.View().CloseEditor());
     EXPECT_EQ(Grid.ModelValue(0, 0), Variant(0));
+}
+
+} // namespace
+
+namespace {
+
+// Edit mode shows the stored value exactly, and what is typed is stored exactly, for every
+// value of the column's type: 64-bit whole numbers, doubles.
+TEST(NumericExactTest, EditModeShowsTheStoredValueAndStoresWhatIsTyped)
+{
+    TLocaleScope Locale(QLocale::c());
+    struct Case
+    {
+        int Decimals;
+        Variant Stored;
+        const char *Shown;
+        const char *Typed;
+        Variant Expected;
+    };
+    const int64_t Big = 9007199254740993LL; // 2^53 + 1
+    const Case Cases[] = {
+        {0, Variant(9.3e14), "930000000000000", "930000000000001", Variant(int64_t(930000000000001LL))},
+        {0, Variant(5e15), "5000000000000000", "-5000000000000000", Variant(int64_t(-5000000000000000LL))},
+        {0, Variant(Big), "9007199254740993", "9007199254740995", Variant(Big + 2)},
+        {0, Variant(std::numeric_limits<int64_t>::max()), "9223372036854775807", "-9223372036854775808",
+         Variant(std::numeric_limits<int64_t>::min())},
+        {0, Variant(12), "12", "5e15", Variant(int64_t(5000000000000000LL))},
+        {2, Variant(0.1 + 0.2), "0.30000000000000004", "0.1", Variant(0.1)},
+        {2, Variant(1.2345), "1.2345", "1e300", Variant(1e300)},
+        {2, Variant(5e15), "5000000000000000", "922337203685477.75", Variant(922337203685477.75)},
+        {5, Variant(-2.5e-7), "-0.00000025", "123456789.123456789", Variant(123456789.123456789)},
+    };
+    for (const Case &C : Cases) {
+        const std::string Name = "case " + std::to_string(&C - Cases);
+        TEditorGrid Grid;
+        auto Owned = std::make_unique<TKestGridNumericEditorRepository>();
+        Owned->SetDecimals(C.Decimals);
+        TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+        Grid.Model().SetCell(0, 0, C.Stored);
+        TKestGridEditor *Editor = Grid.Open();
+        auto *Box = dynamic_cast<TKestGridNumberBox *>(Cell.Hosted);
+        ASSERT_NE(Box, nullptr) << Name;
+        EXPECT_EQ(Box->Text(), QString::fromUtf8(C.Shown)) << Name;
+        EXPECT_FALSE(Editor->IsContextModified()) << Name;
+
+        Box->LineEdit()->selectAll();
+        QTest::keyClicks(Box->LineEdit(), QString::fromUtf8(C.Typed));
+        ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+        const Variant Stored = Grid.ModelValue(0, 0);
+        EXPECT_EQ(Stored, C.Expected) << Name << ": " << Stored.ToString().toStdString();
+        EXPECT_EQ(Stored.IsInteger(), C.Decimals < 1) << Name;
+    }
+}
+
+// Opened by Enter or by a typed character, the box selects its whole value, so that what
+// is typed replaces it.
+TEST(NumericExactTest, TheOpenedBoxSelectsItsValue)
+{
+    for (const auto &Policy : {TKestGridEditorActivationPolicy{eaActivateByEnter},
+                               TKestGridEditorActivationPolicy{eaActivateByKeyPress}}) {
+        TEditorGrid Grid;
+        TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridNumericEditorRepository>());
+        Grid.Model().SetCell(0, 0, Variant(99));
+        ASSERT_TRUE(Grid.View().ShowEditor(Policy));
+        auto *Box = dynamic_cast<TKestGridNumberBox *>(Cell.Hosted);
+        ASSERT_NE(Box, nullptr);
+        EXPECT_EQ(Box->LineEdit()->selectedText(), QStringLiteral("99"));
+        QTest::keyClicks(Box->LineEdit(), QStringLiteral("7"));
+        ASSERT_TRUE(Grid.View().CloseEditor());
+        EXPECT_EQ(Grid.ModelValue(0, 0), Variant(7));
+    }
 }
 
 } // namespace

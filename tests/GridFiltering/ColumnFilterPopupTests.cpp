@@ -3,6 +3,7 @@
 
 #include "FilterTestSupport.h"
 
+#include "KestDateTime.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridFilter.h"
 #include "KestGridTableHeader.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ColumnPopupCases {
@@ -128,7 +130,7 @@ TEST_F(ColumnFilterPopup, OkTurnsTheCheckedValuesIntoOneConditionAndShowsThePane
     ASSERT_NE(Condition, nullptr);
     EXPECT_EQ(Condition->GetValueOperator(), FilterEqual);
     EXPECT_EQ(Condition->GetValues(), (std::vector<Variant>{5, 10}));
-    EXPECT_EQ(Condition->GetDataBinding(), Grid.Column(NumberColumn).GetDataBinding());
+    EXPECT_EQ(Condition->GetDataBinding(), &Grid.Column(NumberColumn).GetDataBinding()->StoredValues());
     EXPECT_EQ(Filter().GetCondition()->GetCount(), 1);
     EXPECT_TRUE(Filter().IsActive());
     EXPECT_TRUE(Grid.FilterPanelShown());
@@ -275,6 +277,143 @@ TEST_F(ColumnFilterPopup, ThePopupTakesTheButtonsWidthRangeAndItsContentsHeight)
     EXPECT_FALSE(Values.TableOptions()->GetColumnsHeader());
     EXPECT_FALSE(Values.GetOptions()->GetFilterEnabled());
     EXPECT_EQ(Grid.Popup(TextColumn)->GetStyleLookup(), "menuviewstyle");
+}
+
+// The popup takes the keys as it opens: Up / Down move through the values, Space checks
+// the focused one (also after a click opened its check box editor), Return is Ok and
+// Escape is Cancel.
+TEST_F(ColumnFilterPopup, TheOpenPopupTakesTheKeyboard)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(NumberColumn);
+    ASSERT_EQ(Titles(Values(*Popup)), (std::vector<QString>{"", "-3", "2.5", "5", "7", "10"}));
+    const auto Press = [Popup](Qt::Key Key) {
+        QWidget *Target = QApplication::focusWidget();
+        ASSERT_NE(Target, nullptr);
+        ASSERT_TRUE(Target == Popup || Popup->isAncestorOf(Target)) << "the focus is outside the popup";
+        QTest::keyClick(Target, Key);
+        QApplication::processEvents();
+    };
+    const auto Checked = [&] {
+        std::vector<QString> Result;
+        for (const auto &Item : Values(*Popup).Items())
+            if (Item.active)
+                Result.push_back(Item.title);
+        return Result;
+    };
+    Press(Qt::Key_Up); // the first value is focused at once; Up stays there
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5"}));
+    EXPECT_TRUE(Popup->GetOkButton()->isEnabled());
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4}));
+
+    // A click opens the check box editor of "7"; Space then works on the value focused.
+    ASSERT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    TFilterTestGrid::ClickValue(*Popup, 4);
+    ASSERT_TRUE(Popup->PopupWidget()->GridView()->IsEditing());
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5"})) << "the click's check, then the key's";
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5", "5"}));
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4})) << "Cancel leaves the filter";
+
+    ASSERT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 3, 4}));
+}
+
+// A value's check box editor is open (a click on it) while the popup goes: with its
+// column, with the whole grid, or with the filter panel. The editor is cancelled first.
+TEST(ColumnFilterPopupTeardown, APopupWithAnOpenValueEditorGoesSafely)
+{
+    enum TWay { RemoveTheColumn, DestroyTheGrid, HideThePanelAfterClosing };
+    for (const TWay Way : {RemoveTheColumn, DestroyTheGrid, HideThePanelAfterClosing}) {
+        SCOPED_TRACE(testing::Message() << "way " << Way);
+        auto Grid = std::make_unique<TFilterTestGrid>(ColumnCount, Rows());
+        TKestGridFilterColumnPopup *Popup = Grid->PressFilterButton(NumberColumn);
+        ASSERT_NE(Popup, nullptr);
+        TFilterTestGrid::ClickValue(*Popup, 2);
+        ASSERT_TRUE(Popup->PopupWidget()->GridView()->IsEditing());
+        const QPointer<QObject> Gone(Popup);
+        switch (Way) {
+        case RemoveTheColumn: EXPECT_TRUE(Grid->View().RemoveColumn(NumberColumn)); break;
+        case DestroyTheGrid: Grid.reset(); break;
+        case HideThePanelAfterClosing:
+            Popup->ClosePopup();
+            Grid->View().ShowFilterPanel();
+            Grid->View().HideFilterPanel();
+            break;
+        }
+        EXPECT_TRUE(Gone.isNull());
+        QApplication::processEvents();
+    }
+}
+
+// The popup lists the rows' values as they are, and Ok filters by them, whatever editor
+// the column has: a typed column left with the default (text) editor, as a model whose
+// header names no data type gives, filters as one with a numeric or date editor does.
+// Reference: the rows whose stored value equals one of the two values checked.
+TEST(ColumnFilterPopupKinds, TwoCheckedValuesShowTheRowsHoldingThemWhateverTheEditor)
+{
+    struct TKind
+    {
+        const char *Name;
+        std::vector<Variant> Values; // row by row
+    };
+    const auto Day = [](int Month, int D) { return Variant::FromDateTime(EncodeDate(2024, Month, D)); };
+    const TKind Kinds[] = {
+        {"integer", {0, 3, 7, 3, 0, 12, 7, 3}},
+        {"double", {0.5, 2.25, -1.0, 2.25, 0.5, 1e6, 3.0, 2.25}},
+        {"date", {Day(1, 5), Day(2, 1), Day(1, 5), Day(3, 9), Day(2, 1), Day(12, 31), Day(3, 9), Day(1, 5)}},
+        {"boolean", {true, false, true, true, false, false, true, false}},
+    };
+    const struct
+    {
+        const char *Name;
+        int Type; // -1: the column's own default
+    } Editors[] = {{"default", -1}, {"string", StringEditorType}, {"numeric", NumericEditorType},
+                   {"date", DateEditorType}, {"check box", CheckBoxEditorType}};
+    for (const TKind &Kind : Kinds) {
+        for (const auto &Editor : Editors) {
+            SCOPED_TRACE(testing::Message() << Kind.Name << " values, " << Editor.Name << " editor");
+            std::vector<TMemoryTestModel::TRow> Rows;
+            for (const Variant &Value : Kind.Values)
+                Rows.push_back({Value});
+            TFilterTestGrid Grid(1, Rows);
+            if (Editor.Type >= 0)
+                Grid.Column(0).SetEditorType(Editor.Type);
+            TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+            ASSERT_NE(Popup, nullptr);
+            std::vector<TKestGridFilterValueModel::DataItem> &Items = Popup->PopupWidget()->ValueModel()->Items();
+            // One item per distinct stored value, each of the stored kind.
+            std::vector<Variant> Distinct;
+            for (const Variant &Value : Kind.Values)
+                if (std::find(Distinct.begin(), Distinct.end(), Value) == Distinct.end())
+                    Distinct.push_back(Value);
+            ASSERT_EQ(Items.size(), Distinct.size());
+            for (const TKestGridFilterValueModel::DataItem &Item : Items) {
+                EXPECT_EQ(Item.value.Type(), Kind.Values[0].Type()) << Item.title.toStdString();
+                EXPECT_NE(std::find(Distinct.begin(), Distinct.end(), Item.value), Distinct.end())
+                    << Item.title.toStdString();
+            }
+            const Variant A = Kind.Values[1], B = Kind.Values[2];
+            for (TKestGridFilterValueModel::DataItem &Item : Items)
+                Item.active = Item.value == A || Item.value == B;
+            Popup->OkClick();
+            std::vector<int> Expected;
+            for (size_t Row = 0; Row < Kind.Values.size(); ++Row)
+                if (Kind.Values[Row] == A || Kind.Values[Row] == B)
+                    Expected.push_back(int(Row));
+            EXPECT_EQ(Grid.ShownRows(), Expected);
+        }
+    }
 }
 
 // A model whose reads can fail, to see the wait cursor on every way out of a value scan.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -398,3 +399,49 @@ TEST_F(FilterDialog, AFieldShowsTheColumnsDefaultValue)
 }
 
 } // namespace FilterDialogCases
+
+namespace FilterDialogLoopCases {
+
+// The real dialog's modal loop, and the context menu's that offers the "Filter" command:
+// while one runs the program may free the grid, or remove a column (which frees the
+// dialog). Nothing of the grid is touched once the loop returns.
+TEST(FilterDialogLoop, TheGridOrTheDialogMayGoWhileTheLoopRuns)
+{
+    enum TWay { DestroyTheGrid, RemoveAColumn, DestroyTheGridUnderTheMenu };
+    for (const TWay Way : {DestroyTheGrid, RemoveAColumn, DestroyTheGridUnderTheMenu}) {
+        SCOPED_TRACE(testing::Message() << "way " << Way);
+        auto Grid = std::make_unique<TFilterTestGrid>(FilterDialogCases::ColumnCount, FilterDialogCases::Rows());
+        TKestGridViewBase &View = Grid->View();
+        const QPointer<QWidget> Control(&Grid->Grid());
+        bool Ran = false;
+        // Runs once the nested loop is up: the dialog or the menu is then on screen.
+        QTimer::singleShot(0, [&] {
+            Ran = true;
+            EXPECT_TRUE(QApplication::activeModalWidget() || QApplication::activePopupWidget());
+            if (Way == RemoveAColumn)
+                EXPECT_TRUE(View.RemoveColumn(FilterDialogCases::NoteColumn));
+            else
+                Grid.reset();
+            // The loop is left as the user would leave what is still open.
+            if (QWidget *Modal = QApplication::activeModalWidget())
+                Modal->close();
+            if (QWidget *Menu = QApplication::activePopupWidget())
+                Menu->close();
+        });
+        if (Way == DestroyTheGridUnderTheMenu) {
+            const TPoint At = Grid->CellPoint(0, 5, 5);
+            View.ShowContextMenu(TPoint(Grid->Grid().mapToGlobal(QPoint(At.X, At.Y)).x(),
+                                        Grid->Grid().mapToGlobal(QPoint(At.X, At.Y)).y()));
+        } else {
+            View.ExecuteFilterDialog();
+        }
+        EXPECT_TRUE(Ran);
+        EXPECT_EQ(Control.isNull(), Way != RemoveAColumn);
+        if (Grid) {
+            EXPECT_EQ(View.GetFilterDialog(), nullptr) << "freed with the column";
+            EXPECT_FALSE(View.GetFilter()->IsActive());
+        }
+    }
+}
+
+} // namespace FilterDialogLoopCases

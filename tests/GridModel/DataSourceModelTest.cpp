@@ -1,5 +1,6 @@
 #include "KestGridDataSourceModel.h"
 #include "KestAssert.h"
+#include "KestGridModelController.h"
 #include "KestSqlite.h"
 
 #include "GridModel/ModelTester.h"
@@ -435,6 +436,30 @@ TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
     EXPECT_FALSE(F.Model->InsertRow(0, TModelIndex::Null()));
 }
 
+// A record the dataset inserts before the current one (TDataSet::Insert is public)
+// reaches the grid as a row inserted at its place; pending edits stay with their rows.
+TEST(DataSourceModelTest, ARecordInsertedInTheMiddleIsARowInsertedAtItsPlace)
+{
+    TFixture F;
+    F.Table.Open();
+    EXPECT_TRUE(F.Set(3, ColName, "pending fig"));
+    F.TakeLog();
+    F.Table.SetRecNo(3);
+    F.Table.Insert();
+    EXPECT_EQ(F.Table.State(), dsInsert);
+    F.Table.FieldByName("name")->SetValue("quince");
+    F.Table.Post();
+    F.Timer->Tick();
+    EXPECT_EQ(F.TakeLog(), QStringList({"insert 2"}));
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 6);
+    EXPECT_EQ(F.Value(1, ColName), Variant("pear"));
+    EXPECT_EQ(F.Value(2, ColName), Variant("quince"));
+    EXPECT_EQ(F.Value(3, ColName), Variant("plum"));
+    EXPECT_EQ(F.Value(4, ColName), Variant("pending fig"));
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
+}
+
 TEST(DataSourceModelTest, DatasetChangesArriveInOrderOnTheNextTick)
 {
     TFixture F;
@@ -595,4 +620,29 @@ TEST(DataSourceModelTest, FetchingAllAnnouncesEveryRecordAtOnceAsAppendedRows)
     EXPECT_EQ(F.Value(699, 1), Variant("r700"));
     F.Model->FetchAll(); // nothing left: nothing announced
     EXPECT_TRUE(F.TakeLog().isEmpty());
+}
+
+// A grid that rereads the model (a sort, filter or group change, a bare refresh) while
+// fetched rows are still queued for it must not take them once from the reread and
+// again from the append.
+TEST(DataSourceModelTest, ARefreshBeforeTheQueuedAppendCountsEachRowOnce)
+{
+    TModelFixture<> F("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                      " INSERT INTO big SELECT i, 'r' || i FROM n;",
+                      "big");
+    auto View = std::make_unique<TKestGridViewInterfaceImplemetation>();
+    TKestGridModelController Controller(std::move(View));
+    Controller.SetShowWaitCursor(false);
+    Controller.SetModel(F.Model.get());
+    F.Table.Open();
+    ASSERT_LT(Controller.GetRecordCount(), 1000);
+
+    F.Table.FetchAll(); // queues the appended rows
+    Controller.Refresh();
+    F.Timer->Tick();
+    EXPECT_EQ(Controller.GetRecordCount(), 1000);
+    Variant Last;
+    ASSERT_TRUE(F.Model->GetData(F.Model->CreateIndex(999, 1, TModelIndex::Null()), Last, DisplayRole));
+    EXPECT_EQ(Last, Variant("r1000"));
 }

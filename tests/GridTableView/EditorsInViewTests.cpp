@@ -261,6 +261,77 @@ TEST_F(EditorsInView, EachTypeOpensByItsGesturesPostsOnEnterAndRestoresOnEscape)
     }
 }
 
+// A check box cell lets the navigation keys through, however it was reached: toggled by a
+// click (the edit is posted by the move), reached by keyboard (its policy opens it), or
+// closed again by Escape. The grid keeps the keyboard focus and the next key moves on.
+TEST_F(EditorsInView, NavigationKeysMoveOnFromACheckBoxCellOpenOrNot)
+{
+    const struct
+    {
+        const char *Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Row, Column;
+    } Keys[] = {
+        {"Down", Qt::Key_Down, {}, EditRow + 1, EditColumn},
+        {"Up", Qt::Key_Up, {}, EditRow - 1, EditColumn},
+        {"Right", Qt::Key_Right, {}, EditRow, EditColumn + 1},
+        {"Left", Qt::Key_Left, {}, EditRow, EditColumn - 1},
+        {"Tab", Qt::Key_Tab, {}, EditRow, EditColumn + 1},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, EditRow, EditColumn - 1},
+        {"Home", Qt::Key_Home, {}, 0, EditColumn},
+        {"End", Qt::Key_End, {}, 5, EditColumn},
+        {"Page Down", Qt::Key_PageDown, {}, 5, EditColumn},
+        {"Page Up", Qt::Key_PageUp, {}, 0, EditColumn},
+    };
+    enum class TReach { Click, Keyboard, KeyboardThenEscape };
+    const auto ReachName = [](TReach Reach) {
+        return Reach == TReach::Click ? "toggled by a click" : Reach == TReach::Keyboard ? "reached by Right" : "closed by Escape";
+    };
+    const auto PressAtFocus = [](Qt::Key Key, Qt::KeyboardModifiers Modifiers = {}) {
+        QWidget *Target = QApplication::focusWidget();
+        ASSERT_NE(Target, nullptr);
+        QTest::keyClick(Target, Key, Modifiers);
+    };
+    Start(CheckBoxEditorType);
+    for (TReach Reach : {TReach::Click, TReach::Keyboard, TReach::KeyboardThenEscape})
+        for (const auto &K : Keys) {
+            const std::string Name = std::string(ReachName(Reach)) + ", " + K.Name;
+            Grid().Model().SetCell(EditRow, EditColumn, Variant(false));
+            if (Reach == TReach::Click)
+                Activate(TGesture::PressUnfocused);
+            else {
+                View().HideEditor();
+                View().SetCellFocus(EditRow, EditColumn - 1, {}, {eaOtherMouseEvents});
+                Grid().Grid().setFocus();
+                PressAtFocus(Qt::Key_Right);
+                Grid().Render();
+                QApplication::processEvents();
+                ASSERT_TRUE(View().IsEditing()) << Name;
+                if (Reach == TReach::KeyboardThenEscape)
+                    PressAtFocus(Qt::Key_Escape);
+            }
+            ASSERT_EQ(View().GetFocusedColumnIndex(), EditColumn) << Name;
+            ASSERT_EQ(View().IsEditing(), Reach != TReach::KeyboardThenEscape) << Name;
+
+            PressAtFocus(K.Key, K.Modifiers);
+            Grid().Render();
+            QApplication::processEvents();
+            EXPECT_EQ(View().GetFocusedRowIndex(), K.Row) << Name;
+            EXPECT_EQ(View().GetFocusedColumnIndex(), K.Column) << Name;
+            if (Reach == TReach::Click) {
+                EXPECT_EQ(Stored(), Variant(true)) << Name;
+            }
+            QWidget *Focus = QApplication::focusWidget();
+            EXPECT_TRUE(Focus == &Grid().Grid() || Grid().Grid().isAncestorOf(Focus)) << Name;
+
+            // The next key moves on too.
+            const int Row = View().GetFocusedRowIndex();
+            PressAtFocus(Row < 5 ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_EQ(View().GetFocusedRowIndex(), Row < 5 ? Row + 1 : Row - 1) << Name;
+        }
+}
+
 // The picture and memo kinds' height hints set the automatic row heights; a value that is
 // no picture, or an empty text, leaves the row at the default height.
 TEST(EditorsAutoHeight, PicturesAndMemosSetTheRowHeights)

@@ -3,8 +3,13 @@
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
+#include "KestGridAction.h"
 #include "KestGridModelController.h"
 #include "KestGridTableRowsLayout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +148,68 @@ TEST_F(Keyboard, PageDownMovesToTheLastShownRowThenAPageOn)
     EXPECT_TRUE(Grid.View().IsRowShowing(Grid.View().GetFocusedRowIndex()));
     Press(Grid, vkPrior);
     EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), Grid.View().GetFocusedRowIndex());
+}
+
+// With automatic heights the rows differ: Page Down from the top goes to the last row
+// shown whole, whatever the heights of the rows before it.
+TEST_F(Keyboard, PageDownWithAutomaticHeightsGoesToTheLastWholeRow)
+{
+    const QString Tall = QStringLiteral("0123456789012345678901234"); // three lines
+    const struct
+    {
+        const char *Name;
+        int Period, Phase; // rows with Row % Period == Phase are tall
+    } Cases[] = {
+        {"row 1 tall", 1000, 1}, {"every third row tall", 3, 0}, {"every fourth row tall", 4, 2},
+        {"every fifth row tall", 5, 4}, {"all rows tall", 1, 0},
+    };
+    for (const auto &C : Cases) {
+        std::vector<TMemoryTestModel::TRow> Data;
+        for (int Row = 0; Row < 60; ++Row)
+            Data.push_back({Variant(Row % C.Period == C.Phase ? Tall : QStringLiteral("x")), Variant(Row)});
+        TTableTestGrid Grid(2, Data);
+        Grid.Options().SetRowAutoHeight(true);
+        Grid.Render();
+        Grid.View().SetFocusedRowIndex(0, {}, {eaOtherMouseEvents});
+        Grid.Layout();
+        TKestGridVirtualRowsLayout &Layout = *Grid.View().GetRowsLayout();
+        TKestGridModelController &Controller = *Grid.View().GetModelController();
+        int LastWhole = 0;
+        while (Layout.IsRowVisible(Controller.GetGridRow(LastWhole + 1)))
+            ++LastWhole;
+        Press(Grid, vkNext);
+        EXPECT_EQ(Grid.View().GetFocusedRowIndex(), LastWhole) << C.Name;
+        EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), 0) << C.Name;
+    }
+}
+
+// Pressed in the grid, Ctrl+A is the key table's Select All, not the shortcut of the Sort
+// Ascending action, which keeps it as its shortcut (the menu shows it); that holds with the
+// keyboard focus in a child widget of the grid too. Other shortcuts stay the actions'.
+TEST_F(Keyboard, CtrlAInTheGridSelectsAllWhileTheSortActionKeepsItsShortcut)
+{
+    TTableTestGrid Grid(3, 10);
+    TKestGridTableView &View = Grid.View();
+    Grid.Options().SetSelectionPolicy(MultiRowSelection);
+    Grid.Grid().show();
+    QApplication::setActiveWindow(&Grid.Grid());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Grid.Grid()));
+    auto *Child = new QCheckBox(&Grid.Grid());
+    Child->show();
+    for (QWidget *Focus : {static_cast<QWidget *>(&Grid.Grid()), static_cast<QWidget *>(Child)}) {
+        SCOPED_TRACE(Focus == Child ? "focus in a child widget" : "focus on the grid");
+        View.SetCellFocus(1, 1, {}, {eaOtherMouseEvents});
+        View.GetModelController()->ClearSelect();
+        Grid.Layout();
+        Focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Focus->hasFocus(); }));
+        QTest::keyClick(Focus, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(View.GetColumnSortOrder(&Grid.Column(1)), SortNone);
+        for (int Row = 0; Row < 10; ++Row)
+            EXPECT_TRUE(View.GetModelController()->IsRowSelected(Row)) << Row;
+    }
+    const TKestAction *Sort = TKestGridViewBase::FindActionByID(View.GetActionList(), SortAscendingAction);
+    EXPECT_EQ(Sort->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QTest::keyClick(&Grid.Grid(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(View.GetColumnSortOrder(&Grid.Column(1)), SortDescending);
 }

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -295,7 +298,8 @@ TEST_F(SqliteTest, DeletedRecordsLeaveTheFile)
     // A row that another connection removed already cannot be deleted again.
     File.Exec("DELETE FROM data");
     EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
-              QStringLiteral("The record to delete no longer exists in table 'data'"));
+              QStringLiteral("The record to delete no longer exists in table 'data': another connection "
+                             "deleted or changed it"));
     EXPECT_EQ(Table.RecordCount(), 1);
     EXPECT_EQ(Field("name")->AsString(), QStringLiteral("Anna"));
 }
@@ -657,4 +661,195 @@ TEST_F(SqliteTest, RowsAnotherConnectionChangesBetweenFetchesComeOnce)
     Expected.removeAll(QStringLiteral("600"));
     EXPECT_EQ(Column(0), Expected);
     EXPECT_EQ(Table.GetFieldValue(Table.RecordCount(), 1), Variant("late"));
+}
+
+namespace {
+
+// k1..kN with v = i, in a table whose row ids VACUUM may renumber.
+std::string Numbered(const char *Schema, int Rows)
+{
+    return std::string(Schema) + ";WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+           + std::to_string(Rows) + ") INSERT INTO data (k, v) SELECT 'k' || i, i FROM n;";
+}
+
+const char *const NoKey = "CREATE TABLE data (k TEXT, v INTEGER)";
+const char *const TextKey = "CREATE TABLE data (k TEXT PRIMARY KEY, v INTEGER)";
+
+} // namespace
+
+// An update or delete changes the row the record was read from, or fails and keeps the
+// edit: row ids that another connection's VACUUM renumbered must not redirect it.
+TEST_F(SqliteTest, ChangesReachExactlyTheRowReadOrReportAConflict)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Schema;
+        const char *Foreign; // run by another connection after the table opened
+        bool Delete;         // else the record's v becomes -1
+        bool Conflict;
+        QStringList Expected; // SELECT k, v FROM data ORDER BY k afterwards
+    };
+    const QStringList Untouched{"text:k1|integer:1", "text:k3|integer:3", "text:k4|integer:4"};
+    const std::vector<TCase> Cases = {
+        {"no key, renumbered", NoKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", false, true, Untouched},
+        {"no key, renumbered, delete", NoKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", true, true, Untouched},
+        {"no key, changed", NoKey, "UPDATE data SET v = 33 WHERE k = 'k3'", false, true,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k3|integer:33", "text:k4|integer:4"}},
+        {"no key, unchanged", NoKey, "UPDATE data SET v = 44 WHERE k = 'k4'", false, false,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k3|integer:-1", "text:k4|integer:44"}},
+        {"text key, renumbered", TextKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", false, false,
+         {"text:k1|integer:1", "text:k3|integer:-1", "text:k4|integer:4"}},
+        {"text key, renumbered, delete", TextKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", true, false,
+         {"text:k1|integer:1", "text:k4|integer:4"}},
+        {"text key, deleted", TextKey, "DELETE FROM data WHERE k = 'k3'", false, true,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k4|integer:4"}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TSqliteTestFile File(Numbered(Case.Schema, 4).c_str());
+        Open(File);
+        Table.SetRecNo(3);
+        ASSERT_EQ(Field("k")->AsString(), QStringLiteral("k3"));
+        File.Exec(Case.Foreign);
+        const std::optional<QString> Error = DatabaseErrorOf([&] {
+            if (Case.Delete) {
+                Table.Delete();
+            } else {
+                Table.Edit();
+                Field("v")->SetValue(-1);
+                Table.Post();
+            }
+        });
+        EXPECT_EQ(Error.has_value(), Case.Conflict) << Error.value_or(QString()).toStdString();
+        if (Case.Conflict && !Case.Delete) {
+            EXPECT_EQ(Table.State(), dsEdit) << "the edit is kept";
+            EXPECT_EQ(Field("v")->AsInteger(), -1);
+            Table.Cancel();
+        }
+        EXPECT_EQ(File.Dump("SELECT k, v FROM data ORDER BY k"), Case.Expected);
+    }
+}
+
+// Another connection deletes rows before the fetched end and renumbers the rest while the
+// table is still being fetched: the fetch notices, goes on after the last row it read and
+// the records read so far are found again, so an edit reaches its own row.
+TEST_F(SqliteTest, RenumberedRowIdsDuringTheFetchLoseNoRowAndMisdirectNoEdit)
+{
+    constexpr int Rows = 100000;
+    const TSqliteTestFile File(Numbered(NoKey, Rows).c_str());
+    Open(File);
+    Table.SetRecNo(2048);
+    ASSERT_FALSE(Table.AllFetched());
+    File.Exec("DELETE FROM data WHERE v BETWEEN 101 AND 1100; VACUUM");
+
+    Table.SetRecNo(1500);
+    Table.Edit(); // fetches the rest first
+    Field("v")->SetValue(-1);
+    Table.Post();
+    EXPECT_EQ(File.Dump("SELECT k FROM data WHERE v < 0"), QStringList{"text:k1500"});
+    EXPECT_EQ(File.Dump("SELECT v FROM data WHERE k = 'k2500'"), QStringList{"integer:2500"});
+
+    // Every row once: the rows deleted after they were read stay as read.
+    ASSERT_TRUE(Table.AllFetched());
+    ASSERT_EQ(Table.RecordCount(), Rows);
+    for (int RecNo = 1; RecNo <= Rows; ++RecNo)
+        if (Table.GetFieldValue(RecNo, 0).ToString() != QStringLiteral("k%1").arg(RecNo))
+            FAIL() << "record " << RecNo << " is " << Table.GetFieldValue(RecNo, 0).ToString().toStdString();
+
+    // A record whose row the other connection deleted is a conflict, never another row.
+    Table.SetRecNo(500);
+    EXPECT_TRUE(DatabaseErrorOf([&] { Table.Delete(); }).has_value());
+    EXPECT_EQ(File.Dump("SELECT count(*) FROM data"), QStringList{"integer:99000"});
+}
+
+// Another connection holds the file locked for seven seconds while a large table is still
+// being fetched: the event loop keeps running, and the fetch goes on by itself afterwards.
+TEST_F(SqliteTest, AForeignLockNeitherFreezesTheEventLoopNorEndsTheFetch)
+{
+    constexpr int Rows = 100000;
+    const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                               " INSERT INTO data SELECT i, 'r' || i FROM n;");
+    QStringList Errors;
+    Table.OnFetchError = [&](TDataSet *, const QString &Message) { Errors << Message; };
+    Open(File);
+    sqlite3 *Other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QEventLoop Loop;
+    bool Released = false;
+    int FetchedDuringLock = -1;
+    QTimer::singleShot(7000, [&] {
+        FetchedDuringLock = Table.RecordCount();
+        sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+        Released = true;
+    });
+    QTimer::singleShot(20000, &Loop, &QEventLoop::quit); // a fetch that never ends
+    QElapsedTimer SinceTick;
+    qint64 LongestGap = 0;
+    QTimer Ticker;
+    Ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+        LongestGap = std::max(LongestGap, SinceTick.restart());
+        if (Released && Table.AllFetched())
+            Loop.quit();
+    });
+    SinceTick.start();
+    Ticker.start(1);
+    Loop.exec();
+    sqlite3_close(Other);
+
+    EXPECT_LT(LongestGap, 100) << "milliseconds without an event";
+    EXPECT_EQ(FetchedDuringLock, OpenedWith);
+    ASSERT_TRUE(Table.AllFetched());
+    EXPECT_EQ(Column(0), Numbers(1, Rows));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A fetch that cannot go on is not left silently partial: the dataset reports it.
+TEST_F(SqliteTest, AnIdleFetchThatStopsForGoodIsReported)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(const TSqliteTestFile &)> Break;
+        const char *Reason;
+    };
+    const std::vector<TCase> Cases = {
+        {"table dropped", [](const TSqliteTestFile &File) { File.Exec("DROP TABLE data"); }, "no such table"},
+        {"page damaged",
+         [](const TSqliteTestFile &File) {
+             QFile Data(File.Path());
+             ASSERT_TRUE(Data.open(QIODevice::ReadWrite));
+             // A leaf before the last (which opening reads for the highest row id).
+             Data.seek(Data.size() - 2 * 4096);
+             Data.write(QByteArray(4096, '\x5a'));
+         },
+         "malformed"},
+    };
+    // Rows of 200 bytes: the rows not read yet lie on pages of their own.
+    const char *const Wide = "CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                             " INSERT INTO data SELECT i, printf('%0200d', i) FROM n;";
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TSqliteTestFile File(Wide);
+        QStringList Errors;
+        Table.OnFetchError = [&](TDataSet *Sender, const QString &Message) {
+            EXPECT_EQ(Sender, &Table);
+            Errors << Message;
+        };
+        Open(File);
+        Case.Break(File);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Errors.isEmpty(); }, 5000));
+        QTest::qWait(20);
+        ASSERT_EQ(Errors.size(), 1) << "reported once";
+        EXPECT_TRUE(Errors.front().contains(QLatin1String(Case.Reason))) << Errors.front().toStdString();
+        EXPECT_FALSE(Table.AllFetched());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.FetchAll(); }).has_value()) << "a fetch on demand throws";
+        Table.OnFetchError = nullptr;
+        Table.Close();
+    }
 }

@@ -244,6 +244,9 @@ void TKestGridBandedTableView::RemoveBand(int Index)
     TKestGridTableBand *Band = GetBand(Index);
     if (!Band)
         return;
+    // A drag in the header ends first, while everything it holds is there: it may drag the
+    // band or something below it, and the band indexes it recorded for the drop shift.
+    CancelHeaderDrag();
     InViewUpdate(*this, [&] {
         const std::vector<TKestGridTableBand *> Nested = Band->GetNestedBands();
         for (TKestGridTableBand *Child : Nested)

@@ -44,12 +44,32 @@ bool FillsWidth(const TKestGridBandedTableView &View, const std::vector<TKestGri
     return std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f;
 }
 
+// The header cells of Items sized from their widths again: the group indent the first one
+// carries comes and goes with grouping while the widths stay.
+void ResizeCells(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items)
+{
+    const double Zoom = View.GetOptions()->GetZoomFactor();
+    for (const TKestGridColumnBase *Item : Items) {
+        const auto *TableItem = static_cast<const TKestGridTableColumnBase *>(Item);
+        TKestGridTableColumnGraphic *Cell = TableItem->HeaderCell();
+        if (!Cell)
+            continue;
+        int Width = RoundHalfEven(double(TableItem->GetUnzoomedWidth()) * Zoom);
+        if (View.HasGroupIndent(Item))
+            Width += View.GetGroupIndent();
+        if (Cell->GetWidth() != Width)
+            Cell->SetWidth(Width);
+    }
+}
+
 // Fits Items to Width keeping those up to visual index Keep. Items that fill the width
 // already keep their widths exactly, fractional ones too: every header layout fits the
 // rows again, which would otherwise round shown widths to whole pixels.
 void FitItems(TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
 {
-    if (!FillsWidth(View, Items, Width))
+    if (FillsWidth(View, Items, Width))
+        ResizeCells(View, Items);
+    else
         View.StretchColumnsWidth(Items, Keep, Width);
 }
 
@@ -164,6 +184,10 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
     const auto *Band = AsBand(Item);
     if (!Band)
         return TKestGridTableView::GetColumnMinWidth(Item);
+    // A hidden band keeps a width below what its content needs; a layout file gives it
+    // back, and showing the band clamps it.
+    if (IsLayoutLoading())
+        return Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor();
     // Both parts count: a band that receives its first nested band holds its columns
     // until they move down to it.
     float Sum = 0;
@@ -185,9 +209,13 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
 }
 
 // Under ColumnAutoWidth an item may grow by the room its own area leaves it and by the room
-// each band above it has in its area.
+// each band above it has in its area. A layout file gives the widths of a state that held
+// together, in no order the rooms could follow (hidden items have none): while it loads
+// only the item's own maximum counts, and the next layout fits the shown rows again.
 float TKestGridBandedTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const
 {
+    if (IsLayoutLoading())
+        return Item->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor();
     if (!TableOptions()->GetColumnAutoWidth())
         return TKestGridTableView::GetColumnMaxWidth(Item);
     float Room = 0;

@@ -19,11 +19,12 @@
 // place among all columns there, is kept within its band.
 //
 // Applying, in one update: the bands that change parent become root bands and are nested
-// again parents first (so no move ever meets a cycle), then widths, places among siblings
-// and the column base attributes of the bands; then each column's band, row and span; then
-// the table view's part, whose visual indexes, applied in ascending order, give each
-// band's columns their saved order. Nothing hands widths on while a layout loads, so every
-// width applies as saved.
+// again parents first (so no move ever meets a cycle); then each column's band, row and
+// span; then places among siblings and the column base attributes of the bands; then the
+// table view's part, whose visual indexes, applied in ascending order, give each band's
+// columns their saved order; the band widths last, parents first, once every limit they
+// meet is what it was when the file was saved. Nothing hands widths on while a layout
+// loads, so every width applies as saved.
 
 #include "KestGridBandedTableView.h"
 
@@ -276,6 +277,7 @@ bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
         ApplyColumnPlans(Plan);
         ApplyBandPlans(Plan);
         LoadTableLayout(Node, true);
+        ApplyBandWidths(Plan);
     });
     return true;
 }
@@ -298,13 +300,10 @@ void TKestGridBandedTableView::ApplyBandTree(const TLayoutPlan &Plan)
     }
 }
 
-// Widths once the columns are in their bands (a band's limits follow its columns), then
-// places in ascending order, so that every band placed earlier keeps its place.
+// Places in ascending order, so that every band placed earlier keeps its place, then the
+// column base attributes (the bands' visibility among them).
 void TKestGridBandedTableView::ApplyBandPlans(const TLayoutPlan &Plan)
 {
-    for (const TLayoutPlan::TBandPlan &Band : Plan.Bands)
-        if (Band.Width && *Band.Width != Band.Band->GetWidth())
-            Band.Band->SetWidth(*Band.Width);
     std::vector<const TLayoutPlan::TBandPlan *> Order;
     for (const TLayoutPlan::TBandPlan &Band : Plan.Bands)
         if (Band.VisualIndex)
@@ -316,6 +315,16 @@ void TKestGridBandedTableView::ApplyBandPlans(const TLayoutPlan &Plan)
             SetColumnVisualIndex(Band->Band, *Band->VisualIndex);
     for (const TLayoutPlan::TBandPlan &Band : Plan.Bands)
         LoadColumnBaseLayout(Band.Band, Band.Element);
+}
+
+// Widths last, when every band and column shows or hides as the file says: a band's
+// minimum follows what it shows. (While a layout loads no item's maximum depends on the
+// widths around it, so the order among the bands does not matter.)
+void TKestGridBandedTableView::ApplyBandWidths(const TLayoutPlan &Plan)
+{
+    for (const TLayoutPlan::TBandPlan &Band : Plan.Bands)
+        if (Band.Width && *Band.Width != Band.Band->GetWidth())
+            Band.Band->SetWidth(*Band.Width);
 }
 
 // Bands first for all columns: a column leaving a band closes its row there, which must
@@ -344,8 +353,8 @@ void TKestGridBandedTableView::ApplyColumnPlans(const TLayoutPlan &Plan)
 void TKestGridBandedTableView::GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const
 {
     // A table view's file places a column among all columns, which the load keeps within
-    // its band. A column that will have no band has no place: its position is only
-    // checked to be a number, like that of a column the view does not have.
+    // its band. A column that will have no band has no place (saved as -1): its position is
+    // only checked to be a number, like that of a column the view does not have.
     int Size = 0;
     if (FLoadPlan && !FLoadPlan->HasBands) {
         Size = GetColumnCount();
@@ -355,7 +364,7 @@ void TKestGridBandedTableView::GetLayoutVisualIndexLimits(const TKestGridColumnB
     } else if (const TKestGridBandedTableColumn *Banded = AsBandedColumn(Column); Banded && Banded->GetParentBand()) {
         Size = int(Banded->GetParentBand()->GetNestedColumns().size());
     }
-    Min = 0;
+    Min = Size > 0 ? 0 : -1;
     Max = Size > 0 ? Size - 1 : std::numeric_limits<int>::max();
 }
 

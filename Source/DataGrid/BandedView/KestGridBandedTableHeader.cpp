@@ -30,7 +30,7 @@ bool TKestGridBandedQuickButtonGraphic::IsQuickMenuVisible() const
 // TKestGridBandedTableHeaderGraphic
 
 TKestGridBandedTableHeaderGraphic::TKestGridBandedTableHeaderGraphic(TKestGraphicPrimitive *Parent,
-                                                                     TKestGridBandedTableView *View)
+                                                                     TKestGridBandedTableViewEx *View)
     : TKestGridTableHeaderGraphic(Parent, View),
       FQuickBandButton(new TKestGridBandedQuickButtonGraphic(this, View->GetFieldProviders().at(1).get(), true)),
       FBandedView(View)
@@ -295,7 +295,10 @@ TKestGridBandedTableView *TKestGridBandedTableViewGraphic::BandedView() const
 
 TKestGridHeaderPanelGraphic *TKestGridBandedTableViewGraphic::CreateHeaderPanel()
 {
-    auto *Header = new TKestGridBandedTableHeaderGraphic(this, BandedView());
+    // The grid's factory makes every banded view as the header's view type.
+    auto *View = dynamic_cast<TKestGridBandedTableViewEx *>(BandedView());
+    KEST_ASSERT(View != nullptr);
+    auto *Header = new TKestGridBandedTableHeaderGraphic(this, View);
     SetFixedGPX(Header, true);
     SetFixedGPY(Header, true);
     return Header;

@@ -31,6 +31,7 @@
 #include <vector>
 
 class TKestGridBandedTableView;
+class TKestGridBandedTableViewEx;
 class TKestGridTableBand;
 
 class TKestGridBandedQuickButtonGraphic : public TKestGridTableColumnQuickButtonGraphic
@@ -46,7 +47,7 @@ protected:
 class TKestGridBandedTableHeaderGraphic : public TKestGridTableHeaderGraphic
 {
 public:
-    TKestGridBandedTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridBandedTableView *View);
+    TKestGridBandedTableHeaderGraphic(TKestGraphicPrimitive *Parent, TKestGridBandedTableViewEx *View);
     ~TKestGridBandedTableHeaderGraphic() override;
 
     void ColumnCreated(TKestGridColumnBase *Item) override;
@@ -63,7 +64,7 @@ public:
 
     TKestGridTableColumnQuickButtonGraphic *GetQuickBandButton() const { return FQuickBandButton; }
     const std::vector<TKestGridTableColumnGraphic *> &BandGPs() const { return FBandGPs; }
-    TKestGridBandedTableView *GetBandedView() const { return FBandedView; }
+    TKestGridBandedTableViewEx *GetBandedView() const { return FBandedView; }
 
 private:
     TKestGridTableColumnGraphic *CreateBandGP(TKestGridTableBand *Band);
@@ -74,7 +75,7 @@ private:
     int LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth);
 
     TKestGridTableColumnQuickButtonGraphic *FQuickBandButton; // owned through the children list
-    TKestGridBandedTableView *FBandedView;                      // not owned
+    TKestGridBandedTableViewEx *FBandedView;                    // not owned
     std::vector<TKestGridTableColumnGraphic *> FBandGPs;        // not owned: held by their bands
     int FBandRowHeight = -1;                                    // of the pass; -1 not measured yet
 };

@@ -3,6 +3,7 @@
 #include "KestAssert.h"
 #include "KestClassRegistry.h"
 #include "KestDataGrid.h"
+#include "KestGridBandedDragObject.h"
 #include "KestGridBandedTableColumn.h"
 #include "KestGridBandedTableHeader.h"
 #include "KestGridTableBand.h"
@@ -45,7 +46,7 @@ TKestGridBandedTableView::~TKestGridBandedTableView()
 
 std::unique_ptr<TKestGridViewBase> TKestGridBandedTableView::CreateInstance(TKestCustomDataGrid &Grid)
 {
-    return std::make_unique<TKestGridBandedTableView>(&Grid);
+    return std::make_unique<TKestGridBandedTableViewEx>(&Grid);
 }
 
 std::unique_ptr<TKestGridColumnBase> TKestGridBandedTableView::CreateColumn(int ModelColumn, const QString &Caption)
@@ -86,6 +87,21 @@ void TKestGridBandedTableView::DoSetModel(TKestModelAbstract *Model, const TMode
             RemoveBands();
         TKestGridViewBase::DoSetModel(Model, Parent);
     });
+}
+
+// The drag object reads its item on every move and at the drop: it must not outlive it.
+void TKestGridBandedTableView::ColumnDestroying(TKestGridColumnBase *Item)
+{
+    CancelHeaderDrag(Item);
+    TKestGridTableView::ColumnDestroying(Item);
+}
+
+void TKestGridBandedTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
+{
+    TKestCustomDataGrid *Grid = GetGrid();
+    const auto *Drag = Grid ? dynamic_cast<const TKestGridBandedTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
+    if (Drag && Drag->GetView() == this && (!Item || Drag->GetColumn() == Item))
+        Grid->CancelDragDrop();
 }
 
 TKestGridBandedTableViewOptions *TKestGridBandedTableView::BandedOptions() const

@@ -51,6 +51,8 @@ public:
     // The field-chooser providers become columns first, bands second.
     void CreateViewGraphics() override;
     void DestroyViewGraphics() override;
+    // A header drag of the item ends before the item goes.
+    void ColumnDestroying(TKestGridColumnBase *Item) override;
     // False while a band above Item is hidden, and for a column without band.
     bool IsColumnShown(const TKestGridColumnBase *Item) const override;
     bool CanHideColumn(const TKestGridColumnBase *Item) const override;
@@ -191,7 +193,11 @@ private:
     void ApplyBandTree(const TLayoutPlan &Plan);
     void ApplyColumnPlans(const TLayoutPlan &Plan);
     void ApplyBandPlans(const TLayoutPlan &Plan);
+    void ApplyBandWidths(const TLayoutPlan &Plan);
 
+    // Ends the grid's drag of a band or banded column of this view, if one runs (or is
+    // prepared); with Item, only a drag of Item.
+    void CancelHeaderDrag(const TKestGridColumnBase *Item = nullptr);
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);
@@ -207,6 +213,14 @@ private:
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
     unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
     const TLayoutPlan *FLoadPlan = nullptr; // while a load checks the table view's part
+};
+
+// The banded view as the grid's factory makes it: a subclass with nothing of its own, the
+// type the banded header panel holds its view by. A view of its own derives from it.
+class TKestGridBandedTableViewEx : public TKestGridBandedTableView
+{
+public:
+    using TKestGridBandedTableView::TKestGridBandedTableView;
 };
 
 // Registers the banded view and its options with the class registry and installs the

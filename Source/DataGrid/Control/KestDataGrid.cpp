@@ -1,6 +1,7 @@
 #include "KestDataGrid.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -22,6 +23,7 @@
 #include "KestGridViewGraphic.h"
 #include "KestGridViewOptions.h"
 #include "KestPainter.h"
+#include "KestQtInput.h"
 #include "KestResources.h"
 #include "KestRounding.h"
 #include "KestStyleManager.h"
@@ -136,6 +138,23 @@ void TKestCustomDataGrid::SetView(std::unique_ptr<TKestGridViewBase> View)
         SetRootPrimitive(nullptr);
     }
     update();
+}
+
+// ---------------------------------------------------------------------------------
+// Keys
+
+bool TKestCustomDataGrid::event(QEvent *Event)
+{
+    // Sent to the focused widget and on to its parents; an in-place editor that wants the
+    // key (a line edit's Ctrl+A) has accepted it before it comes here.
+    if (Event->type() == QEvent::ShortcutOverride && FView) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        if (FView->IsViewKey(VirtualKeyOf(*Key), ShiftStateOf(Key->modifiers()))) {
+            Event->accept();
+            return true;
+        }
+    }
+    return TKestGraphicControl::event(Event);
 }
 
 // ---------------------------------------------------------------------------------

@@ -97,6 +97,8 @@ public:
 protected:
     virtual std::unique_ptr<TKestGridViewBase> CreateView(TKestGridViewType ViewType);
     void paintEvent(QPaintEvent *Event) override;
+    // A key the view's key table gives a meaning is the grid's, not an action shortcut.
+    bool event(QEvent *Event) override;
 
 private:
     void PaintPlaceholder();

@@ -102,6 +102,22 @@ QKeySequence Keys(QKeyCombination Combination)
     return QKeySequence(Combination);
 }
 
+// The key sequences an action is bound to: its shortcuts and, for a keypad one, the same
+// key without the keypad modifier, as X11 hands keypad keys to the shortcut map without
+// it (Ctrl+Num + arrives as Ctrl++). Each sequence once, so none is ambiguous.
+QList<QKeySequence> BoundShortcuts(const std::vector<QKeySequence> &ShortCuts)
+{
+    QList<QKeySequence> Bound(ShortCuts.begin(), ShortCuts.end());
+    for (const QKeySequence &ShortCut : ShortCuts) {
+        if (ShortCut.count() != 1 || !(ShortCut[0].keyboardModifiers() & Qt::KeypadModifier))
+            continue;
+        const QKeySequence Plain(QKeyCombination(ShortCut[0].keyboardModifiers() & ~Qt::KeypadModifier, ShortCut[0].key()));
+        if (!Bound.contains(Plain))
+            Bound.append(Plain);
+    }
+    return Bound;
+}
+
 // The view's actions in creation order. Ctrl+'=' and Ctrl+= (and Ctrl+'-' and Ctrl+-)
 // are one key sequence in Qt: each is bound once, so no shortcut is ambiguous.
 const std::vector<TActionEntry> &ActionTable()
@@ -160,7 +176,7 @@ void TKestGridViewBase::CreateActions()
         std::unique_ptr<TKestAction> Action = TKestAction::CreateAction(
             Entry.ID, QString::fromLatin1(Entry.Text), QKeySequence(),
             [this, Handler](QObject *Sender) { Handler(*this, Sender); });
-        Action->setShortcuts(QList<QKeySequence>(Entry.ShortCuts.begin(), Entry.ShortCuts.end()));
+        Action->setShortcuts(BoundShortcuts(Entry.ShortCuts));
         Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         FGrid->addAction(Action.get());
         FActionList.push_back(std::move(Action));
@@ -267,20 +283,21 @@ void TKestGridViewBase::ShowContextMenu(const TPoint &ScreenPosition)
     TKestGraphicPrimitive *Context =
         FGrid->PrimitiveAtPoint(ScalePoint(TPointF(float(Local.x()), float(Local.y())), FGrid->GetControlScale()));
     KEST_ASSERT(Context != nullptr);
-    // The menu runs a nested event loop that may free primitives: the context is held
-    // weakly and read again when the menu closes, just before a chosen action runs.
+    // The menu runs a nested event loop that may free primitives, or the whole grid: the
+    // context is held weakly and read again when the menu closes, just before a chosen
+    // action runs, and nothing of the view is touched after a loop that ended it.
     TKestGraphicControl::TPrimitiveRef ContextRef(*FGrid, Context);
+    const TKestLifetime::TWatch Alive = FLifetime.Watch();
     FMenuContext = Context;
-    struct TClearContext
-    {
-        TKestGraphicPrimitive *&Context;
-        ~TClearContext() { Context = nullptr; }
-    } Clear{FMenuContext};
-
     UpdateGridContextMenuStates(*this, ColumnFromPrimitive(FMenuContext, false));
     std::unique_ptr<QMenu> Menu = BuildGridContextMenu(FActionList, FGrid);
-    QObject::connect(Menu.get(), &QMenu::aboutToHide, Menu.get(), [this, &ContextRef] { FMenuContext = ContextRef.Get(); });
-    Menu->exec(Screen);
+    QObject::connect(Menu.get(), &QMenu::aboutToHide, Menu.get(), [this, &ContextRef, Alive] {
+        if (Alive)
+            FMenuContext = ContextRef.Get();
+    });
+    ExecMenu(std::move(Menu), Screen);
+    if (Alive)
+        FMenuContext = nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -331,7 +348,17 @@ void TKestGridViewBase::ExecuteFilterDialog(QObject *)
         FFilterDlg->MoveTo(TPoint(Origin.X + Trunc((Layout->GetWidth() / Scale - Dialog.Width()) / 2.0),
                                   Origin.Y + Trunc((Layout->GetHeight() / Scale - Dialog.Height()) / 2.0)));
     }
-    if (FFilterDlg->Execute()) {
+    // The dialog is modal: while it runs the program may close the grid (and this view
+    // with it), remove a column (which frees the dialog) or replace the filter.
+    const TKestLifetime::TWatch Alive = FLifetime.Watch();
+    const TKestGridFilterDialogAbstract *Running = FFilterDlg.get();
+    const bool Confirmed = FFilterDlg->Execute();
+    if (!Alive || FFilterDlg.get() != Running)
+        return;
+    Filter = GetFilter();
+    if (!Filter)
+        return;
+    if (Confirmed) {
         InViewUpdate(*this, [&] {
             TKestGridFilterGroupCondition *Edited = FFilterDlg->GetCondition();
             std::unique_ptr<TKestGridFilterGroupCondition> Copy = Edited ? Edited->CloneGroup() : nullptr;

@@ -200,6 +200,11 @@ void TKestGridViewBase::EndUpdate()
     FRemovedColumns.clear();
 }
 
+bool TKestGridViewBase::IsViewKey(uint16_t, TShiftState) const
+{
+    return false;
+}
+
 void TKestGridViewBase::RequestUpdateLayout(double /*ZoomDelta*/)
 {
     if (IsViewDestroying())

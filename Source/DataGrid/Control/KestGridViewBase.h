@@ -25,6 +25,7 @@
 #include "KestGridSelection.h"
 #include "KestGridSortRules.h"
 #include "KestGridViewInterface.h"
+#include "KestNestedLoop.h"
 #include "KestSet.h"
 #include "KestTypes.h"
 #include "KestXmlDocument.h"
@@ -169,6 +170,9 @@ public:
     // The controller recalculated the summaries: cells that show them load them again. The
     // base only raises OnSummaryCalculate.
     virtual void SummaryCalculated();
+    // Whether the view's key table gives Key with Shift a meaning: inside the grid that
+    // meaning holds over the actions' shortcuts. The base has no key table.
+    virtual bool IsViewKey(uint16_t Key, TShiftState Shift) const;
 
     // --- properties ----------------------------------------------------------------
     TKestCustomDataGrid *GetGrid() const { return FGrid; }
@@ -417,6 +421,8 @@ private:
     std::vector<std::unique_ptr<TKestGridColumnBase>> FRemovedColumns;
     // The model the view made over a data source; nullptr for a model set by SetModel.
     std::unique_ptr<TKestGridDataSourceModel> FDataSourceModel;
+    // Watched across the nested event loops the view runs (the filter dialog, its menus).
+    TKestLifetime FLifetime;
 };
 
 // The metrics of View's grid; nullptr without a view or grid.

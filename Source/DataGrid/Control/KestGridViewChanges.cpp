@@ -52,6 +52,10 @@ TKestGridRowsLayoutEngine *TKestGridViewBase::RowsLayoutEngine() const
 void TKestGridViewBase::ProcessControllerChanged(const TKestGridChangeFlags &Changes)
 {
     KEST_ASSERT(!IsViewDestroying());
+    // The row being edited is gone: its editor (and any popup of it) closes unstored, as
+    // by Escape, before the rows are laid out again.
+    if (IsEditing() && FEditContext.PersistentRow && !FEditContext.PersistentRow->IsValid())
+        StopEditing();
     TKestGridViewStates States = FViewStates;
     FViewStates = {};
     if (Changes.Contains(ccfRowsChanged) || Changes.Contains(ccfDataChanged))

@@ -179,8 +179,10 @@ bool TKestGridViewBase::PostEditor()
     }
 
     TKestGridEditorAbstract *Editor = FEditContext.Editor;
-    if (!Editor->IsContextModified() || !PersistentRow.IsValid())
+    if (!Editor->IsContextModified())
         return true;
+    if (!PersistentRow.IsValid())
+        return false; // the row went: the change has nowhere to go and is not stored
 
     const TKestGridEditorRepositoryAbstract *Repository = Column->GetEditorRepository();
     if ((Repository && Repository->IsValidationEnabled()) || !Editor->IsValidated())

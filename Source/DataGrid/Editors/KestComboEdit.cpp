@@ -336,23 +336,27 @@ QWidget *TKestMemoComboEdit::GetPopupContent() const
 
 void TKestMemoComboEdit::SetText(const QString &Text)
 {
-    if (FMemo->toPlainText() != Text)
+    if (GetText() != Text) {
+        FText.SetStored(Text);
         FMemo->setPlainText(Text);
+    }
     SetModified(false);
 }
 
 QString TKestMemoComboEdit::GetText() const
 {
-    return FMemo->toPlainText();
+    return FText.Edited(FMemo->document()->toRawText());
 }
 
 void TKestMemoComboEdit::SaveState()
 {
-    FStateText = FMemo->toPlainText();
+    FStateText = GetText();
 }
 
 void TKestMemoComboEdit::RestoreState()
 {
-    if (FMemo->toPlainText() != FStateText)
-        FMemo->setPlainText(FStateText);
+    if (GetText() == FStateText)
+        return;
+    FText.SetStored(FStateText);
+    FMemo->setPlainText(FStateText);
 }

@@ -22,6 +22,7 @@
 // First showing: the popup is as wide as the control within 150 .. 550 and 200 high;
 // later showings keep the size the user gave it with the grip.
 
+#include "KestMemoText.h"
 #include "KestPopupBase.h"
 
 #include <QImage>
@@ -184,5 +185,6 @@ protected:
 private:
     QPlainTextEdit *FMemo; // the popup's central widget
     bool FHTML = false;
+    TKestMemoText FText; // the text last put into the memo
     QString FStateText;
 };

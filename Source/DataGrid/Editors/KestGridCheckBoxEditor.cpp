@@ -3,6 +3,7 @@
 #include "KestRounding.h"
 #include "KestStyleManager.h"
 
+#include <QKeyEvent>
 #include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -139,6 +140,20 @@ bool TKestGridCheckEdit::hitButton(const QPoint &Pos) const
     return IndicatorRect().contains(Pos);
 }
 
+void TKestGridCheckEdit::keyPressEvent(QKeyEvent *Event)
+{
+    switch (Event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        Event->ignore();
+        return;
+    default:
+        QCheckBox::keyPressEvent(Event);
+    }
+}
+
 // --- editor ----------------------------------------------------------------------------
 
 TKestGridCheckBoxEditor::~TKestGridCheckBoxEditor()
@@ -152,15 +167,18 @@ void TKestGridCheckBoxEditor::SetEditMode(bool Mode)
         return;
     // The base would create or free the box; here only the mode changes.
     TKestGridEditor::SetEditModeFlag(Mode);
-    UpdateMouseTransparency();
+    UpdateInputTransparency();
 }
 
 // Outside edit mode the box only shows the value: presses on it go through to the grid
-// under it, which focuses the cell and opens the editor by its policy.
-void TKestGridCheckBoxEditor::UpdateMouseTransparency()
+// under it, which focuses the cell and opens the editor by its policy, and it takes no
+// keyboard focus, so the keys and the focus frame stay with the grid.
+void TKestGridCheckBoxEditor::UpdateInputTransparency()
 {
-    if (FCheckEdit)
-        FCheckEdit->setAttribute(Qt::WA_TransparentForMouseEvents, !IsEditMode());
+    if (!FCheckEdit)
+        return;
+    FCheckEdit->setAttribute(Qt::WA_TransparentForMouseEvents, !IsEditMode());
+    FCheckEdit->setFocusPolicy(IsEditMode() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 QWidget *TKestGridCheckBoxEditor::GetCellWidget()
@@ -175,7 +193,7 @@ void TKestGridCheckBoxEditor::CreateEditModeContext()
     auto *Box = new TKestGridCheckEdit(ControlParent());
     FCheckEdit.reset(Box);
     QObject::connect(Box, &QCheckBox::toggled, Box, [this] { CheckChanged(); });
-    UpdateMouseTransparency();
+    UpdateInputTransparency();
     RepositoryUpdated();
     SetValueToControl(GetContextValue());
 }

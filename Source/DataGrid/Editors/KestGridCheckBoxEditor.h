@@ -52,6 +52,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     bool hitButton(const QPoint &Pos) const override;
+    // The arrow keys go on to the grid: a button would move Qt's focus among its siblings.
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void PaintStyledIndicator(QPainter &Painter, const QRect &Rect) const;
@@ -82,7 +84,7 @@ protected:
 
 private:
     void CheckChanged();
-    void UpdateMouseTransparency();
+    void UpdateInputTransparency();
 
     TKestOwnedControl<TKestGridCheckEdit> FCheckEdit;
 };

@@ -50,6 +50,11 @@ void TKestGridPictureComboBoxEditor::ComboDataChange()
         ControlValueChanged(Variant(Combo->GetBitmap()), false);
 }
 
+Variant TKestGridPictureComboBoxEditor::ControlValue() const
+{
+    return Control() ? Variant(Control()->GetBitmap()) : Variant();
+}
+
 void TKestGridComboBoxMemoEditor::SetValueToControl(const Variant &Value)
 {
     TKestMemoComboEdit *Combo = Control();
@@ -63,6 +68,11 @@ void TKestGridComboBoxMemoEditor::ComboDataChange()
 {
     if (TKestMemoComboEdit *Combo = Control())
         ControlValueChanged(Variant(Combo->GetText()), true);
+}
+
+Variant TKestGridComboBoxMemoEditor::ControlValue() const
+{
+    return Control() ? Variant(Control()->GetText()) : Variant();
 }
 
 void DrawCentredIcon(TKestPainter &Painter, const QImage &Icon, const TRect &R, TAlphaColor Color)

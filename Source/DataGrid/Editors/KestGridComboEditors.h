@@ -66,6 +66,7 @@ class TKestGridPictureComboBoxEditor : public TKestGridComboEditor<TKestPictureC
 {
 protected:
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
     void ComboDataChange() override;
 };
 
@@ -73,6 +74,7 @@ class TKestGridComboBoxMemoEditor : public TKestGridComboEditor<TKestMemoComboEd
 {
 protected:
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
     void ComboDataChange() override;
 };
 

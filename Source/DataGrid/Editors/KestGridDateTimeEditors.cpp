@@ -208,7 +208,7 @@ TKestGridDateTimeEdit *TKestGridDateTimeEditor::MakeControl(QWidget *Parent)
         Edit->SetNeutralValue(Settings->NeutralValue());
     }
     QObject::connect(Edit, &QDateTimeEdit::dateTimeChanged, Edit,
-                     [this, Edit] { ControlValueChanged(Edit->Value(), false); });
+                     [this] { ControlValueChanged(ControlValue(), false); });
     return Edit;
 }
 
@@ -234,6 +234,11 @@ void TKestGridDateTimeEditor::RepositoryUpdated()
     const Qt::Alignment Alignment = ToQtAlignment(Settings->GetAlignment(), taVerticalCenter);
     if (Edit->alignment() != Alignment)
         Edit->setAlignment(Alignment);
+}
+
+Variant TKestGridDateTimeEditor::ControlValue() const
+{
+    return Control() ? Control()->Value() : Variant();
 }
 
 void TKestGridDateTimeEditor::SetValueToControl(const Variant &Value)

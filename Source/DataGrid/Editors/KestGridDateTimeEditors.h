@@ -120,6 +120,7 @@ public:
 protected:
     TKestGridDateTimeEdit *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     const TKestGridDateTimeEditorRepository *DateTimeRepository() const;

@@ -56,6 +56,8 @@ void TKestGridEditor::SetEditMode(bool Mode)
 
 void TKestGridEditor::UpdateContext(const Variant &Value)
 {
+    FHasControlBaseline = false;
+    FStoredValue = Value;
     FContextValue = Value;
     FContextModified = false;
     FContextValidated = true;
@@ -79,8 +81,15 @@ void TKestGridEditor::EndUpdateContext()
     --FUpdateContextCount;
 }
 
+void TKestGridEditor::CaptureControlBaseline()
+{
+    FControlBaseline = ControlValue();
+    FHasControlBaseline = !FControlBaseline.IsEmpty();
+}
+
 void TKestGridEditor::SetEditModeFlag(bool Mode)
 {
+    FHasControlBaseline = false;
     FEditMode = Mode;
     // Each edit starts unmodified: a cancelled change whose cell was not reloaded yet must
     // not pass for the next edit's.
@@ -98,6 +107,15 @@ void TKestGridEditor::ControlValueChanged(const Variant &Value, bool UpdateSite)
 {
     if (IsContextUpdating() || !FEditorRepository)
         return; // the grid is feeding the control
+    if (FHasControlBaseline && Value == FControlBaseline) {
+        // Back to what the control showed for the stored value: nothing to write.
+        FContextValue = FContextEditingValue = FStoredValue;
+        FContextValidated = true;
+        FContextModified = false;
+        if (UpdateSite && FSite)
+            FSite->Update(true);
+        return;
+    }
     SetEditingValue(Value);
     if (FEditorRepository->GetValidateOnEnter() || Validate())
         SetContextModified(true);

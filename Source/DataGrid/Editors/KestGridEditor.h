@@ -16,6 +16,11 @@
 //
 // States: display (no control, editing value empty) and edit (control present); within
 // edit, not modified after each UpdateContext, modified after an accepted change.
+//
+// A control may not be able to show a stored value (a text in a date column, a number
+// beyond the control's range) and report something else as soon as it is touched. So
+// after each feed the control's own reading of the value is kept as its baseline: a
+// change that brings the control back to it is no change, and the stored value stays.
 
 #include "KestAssert.h"
 #include "KestGridContracts.h"
@@ -121,6 +126,10 @@ protected:
     virtual void DestroyEditModeContext();
     // Puts a value into the control; nothing without one.
     virtual void SetValueToControl(const Variant &Value) = 0;
+    // What the control holds now, as the kind reports it; empty without a control.
+    virtual Variant ControlValue() const { return Variant(); }
+    // Takes the control's reading of the value just fed as the unchanged state.
+    void CaptureControlBaseline();
 
     // The one entry through which every kind reports a change made in its control.
     void ControlValueChanged(const Variant &Value, bool UpdateSite);
@@ -142,6 +151,9 @@ private:
     bool FNeedToolTip = false;
     Variant FContextValue;
     Variant FContextEditingValue;
+    Variant FStoredValue;     // the value of the last UpdateContext
+    Variant FControlBaseline; // the control's reading of FStoredValue
+    bool FHasControlBaseline = false;
     TKestGridEditorSiteAbstract *FSite = nullptr; // not owned
     bool FContextValidated = false;
     bool FContextModified = false;
@@ -162,6 +174,8 @@ public:
         if (IsEditMode())
             SetValueToControl(Value);
         TKestGridEditor::UpdateContext(Value);
+        if (IsEditMode())
+            CaptureControlBaseline();
     }
     TControl *Control() const { return FControl.get(); }
 

@@ -86,6 +86,16 @@ bool TKestGridLookupComboBoxEditor::GetItemValue(int ItemIndex, Variant &Value) 
     return true;
 }
 
+// Null for no entry: a key the list does not hold shows as none.
+Variant TKestGridLookupComboBoxEditor::ControlValue() const
+{
+    if (!Control())
+        return Variant();
+    Variant Value = Variant::Null();
+    GetItemValue(Control()->currentIndex(), Value);
+    return Value;
+}
+
 void TKestGridLookupComboBoxEditor::ComboChanged(int ItemIndex)
 {
     if (IsContextUpdating())

@@ -38,6 +38,7 @@ public:
 protected:
     QComboBox *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     void ComboChanged(int ItemIndex);

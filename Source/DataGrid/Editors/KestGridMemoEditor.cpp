@@ -82,7 +82,7 @@ TKestGridMemoBox *TKestGridMemoEditor::MakeControl(QWidget *Parent)
     auto *Memo = new TKestGridMemoBox(Parent);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo,
-                     [this, Memo] { ControlValueChanged(Variant(Memo->toPlainText()), false); });
+                     [this] { ControlValueChanged(ControlValue(), false); });
     return Memo;
 }
 
@@ -110,8 +110,15 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     const QString Text = SafeVariantText(Value);
-    if (Memo->toPlainText() != Text)
-        Memo->setPlainText(Text);
+    if (FText.Edited(Memo->document()->toRawText()) == Text)
+        return;
+    FText.SetStored(Text);
+    Memo->setPlainText(Text);
+}
+
+Variant TKestGridMemoEditor::ControlValue() const
+{
+    return Control() ? Variant(FText.Edited(Control()->document()->toRawText())) : Variant();
 }
 
 void TKestGridMemoEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)

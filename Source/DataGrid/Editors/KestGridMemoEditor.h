@@ -11,6 +11,7 @@
 
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
+#include "KestMemoText.h"
 
 #include <QPlainTextEdit>
 
@@ -86,9 +87,12 @@ public:
 protected:
     TKestGridMemoBox *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     const TKestGridMemoEditorRepository *MemoRepository() const;
+
+    TKestMemoText FText; // the text fed to the control
 };
 
 // Paints Text wrapped (when WordWrap) in the option's rectangle less the memo insets, in

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TKestGridNumericEditorRepository::TKestGridNumericEditorRepository()
 {
@@ -29,12 +30,14 @@ void TKestGridNumericEditorRepository::UpdateKindDefaultValues()
 void TKestGridNumericEditorRepository::SetMaximum(double Maximum)
 {
     FMaximum = Maximum;
+    FRangeSet = true;
     Changed();
 }
 
 void TKestGridNumericEditorRepository::SetMinimum(double Minimum)
 {
     FMinimum = Minimum;
+    FRangeSet = true;
     Changed();
 }
 
@@ -48,7 +51,19 @@ void TKestGridNumericEditorRepository::SetRange(double Minimum, double Maximum)
 {
     FMinimum = Minimum;
     FMaximum = Maximum;
+    FRangeSet = true;
     Changed();
+}
+
+void TKestGridNumericEditorRepository::GetEditRange(double &Minimum, double &Maximum) const
+{
+    if (FRangeSet || FCurrency) {
+        GetRange(Minimum, Maximum);
+        return;
+    }
+    const bool Whole = FDecimals < 1;
+    Maximum = Whole ? double(std::numeric_limits<int64_t>::max()) : std::numeric_limits<double>::max();
+    Minimum = Whole ? double(std::numeric_limits<int64_t>::min()) : -Maximum;
 }
 
 void TKestGridNumericEditorRepository::SetPrefix(const QString &Prefix)
@@ -138,10 +153,85 @@ QString TKestGridNumericEditorRepository::NumberText(const Variant &Value) const
 
 // --- number box ------------------------------------------------------------------------
 
+namespace {
+
+constexpr long double WholeLow = static_cast<long double>(std::numeric_limits<int64_t>::min());
+constexpr long double WholeHigh = static_cast<long double>(std::numeric_limits<int64_t>::max());
+
+// A number with every digit: long double holds each 64-bit integer and each double.
+bool ExactNumber(const Variant &Number, long double &Value)
+{
+    int64_t Whole = 0;
+    if (Number.ReadInteger(Whole)) {
+        Value = static_cast<long double>(Whole);
+        return true;
+    }
+    double X = 0;
+    if (!TryVariantToDouble(Number, X))
+        return false;
+    Value = X;
+    return true;
+}
+
+// A text that may still become a number: digits, signs, a decimal point, an exponent.
+bool MayBecomeNumber(const QString &Text, const QLocale &Locale)
+{
+    for (const QChar C : Text) {
+        const bool Sign = C == u'-' || C == u'+' || C == Locale.negativeSign().front() || C == Locale.positiveSign().front();
+        if (!(C.isDigit() || Sign || C == u'.' || C == u',' || C == u'e' || C == u'E' || QString(C) == Locale.decimalPoint()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TKestGridNumberBox::TKestGridNumberBox(QWidget *Parent) : QAbstractSpinBox(Parent)
+{
+    lineEdit()->setText(NumberText(FNumber));
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &Text) { TextEdited(Text); });
+}
+
+void TKestGridNumberBox::setDecimals(int Decimals)
+{
+    if (FDecimals == Decimals)
+        return;
+    FDecimals = Decimals;
+    SetNumber(FNumber);
+}
+
+double TKestGridNumberBox::value() const
+{
+    double X = 0;
+    TryVariantToDouble(FNumber, X);
+    return X;
+}
+
+void TKestGridNumberBox::SetNumber(const Variant &Value)
+{
+    Variant Number;
+    long double Exact = 0;
+    const bool FromText = Value.IsString() && Parse(Value.ToString(), Number);
+    if (FromText)
+        ; // a number stored as text, read as typed
+    else if (!Value.IsNumeric() || !ExactNumber(Value, Exact))
+        Number = WholeNumbers() ? Variant(int64_t(0)) : Variant(0.0);
+    else if (Value.IsInteger())
+        Number = Value;
+    else if (WholeNumbers() && std::trunc(Exact) == Exact && Exact >= WholeLow && Exact < WholeHigh)
+        Number = Variant::FromInteger(int64_t(Exact));
+    else
+        Number = Variant(double(Exact)); // shown as it is, also where the column's type could not hold it
+    FNumber = Number;
+    lineEdit()->setText(NumberText(Number));
+    update();
+}
+
 void TKestGridNumberBox::SetText(const QString &Text)
 {
-    lineEdit()->setText(Text.isEmpty() ? QStringLiteral("0") : Text);
-    interpretText();
+    QString Shown = Text.trimmed().isEmpty() ? QStringLiteral("0") : Text;
+    lineEdit()->setText(Shown);
+    TextEdited(Shown);
 }
 
 QString TKestGridNumberBox::Text() const
@@ -151,20 +241,140 @@ QString TKestGridNumberBox::Text() const
 
 bool TKestGridNumberBox::IsBlank() const
 {
-    return cleanText().trimmed().isEmpty();
+    return lineEdit()->text().trimmed().isEmpty();
+}
+
+bool TKestGridNumberBox::Parse(const QString &Text, Variant &Number) const
+{
+    const QString Clean = Text.trimmed();
+    if (Clean.isEmpty())
+        return false;
+    // The box's locale first, then the C locale (a '.' typed where ',' is the separator);
+    // group separators are refused, so that "1.5" is never read as 15.
+    QLocale Local = locale();
+    Local.setNumberOptions(Local.numberOptions() | QLocale::RejectGroupSeparator);
+    QLocale C = QLocale::c();
+    C.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const QLocale &Locale : {Local, C}) {
+        bool Ok = false;
+        if (WholeNumbers()) {
+            const qlonglong Whole = Locale.toLongLong(Clean, &Ok);
+            if (Ok) {
+                Number = Variant::FromInteger(Whole);
+                return true;
+            }
+        }
+        const double X = Locale.toDouble(Clean, &Ok);
+        if (!Ok || !std::isfinite(X))
+            continue;
+        if (!WholeNumbers()) {
+            Number = Variant(X);
+            return true;
+        }
+        // "5e15" is a whole number; "2.5" is none in whole-number mode.
+        if (std::trunc(X) != X || X < double(WholeLow) || X >= double(WholeHigh))
+            return false;
+        Number = Variant::FromInteger(int64_t(X));
+        return true;
+    }
+    return false;
+}
+
+bool TKestGridNumberBox::InRange(const Variant &Number) const
+{
+    long double X = 0;
+    return ExactNumber(Number, X) && X >= FMinimum && X <= FMaximum;
+}
+
+QString TKestGridNumberBox::NumberText(const Variant &Number) const
+{
+    int64_t Whole = 0;
+    if (Number.ReadInteger(Whole))
+        return locale().toString(qlonglong(Whole)).remove(locale().groupSeparator());
+    const double X = value();
+    if (!std::isfinite(X))
+        return QString::number(X);
+    QLocale Locale = locale();
+    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return Locale.toString(X, 'f', QLocale::FloatingPointShortest);
+}
+
+QValidator::State TKestGridNumberBox::validate(QString &Input, int &) const
+{
+    if (Input.trimmed().isEmpty())
+        return QValidator::Acceptable; // taken as 0
+    Variant Number;
+    if (Parse(Input, Number))
+        return InRange(Number) ? QValidator::Acceptable : QValidator::Intermediate;
+    return MayBecomeNumber(Input.trimmed(), locale()) ? QValidator::Intermediate : QValidator::Invalid;
 }
 
 void TKestGridNumberBox::fixup(QString &Input) const
 {
-    QString Clean = Input;
-    if (Clean.startsWith(prefix()))
-        Clean.remove(0, prefix().size());
-    if (Clean.endsWith(suffix()))
-        Clean.chop(suffix().size());
-    if (Clean.trimmed().isEmpty())
-        Input = prefix() + QStringLiteral("0") + suffix();
-    else
-        QDoubleSpinBox::fixup(Input);
+    if (Input.trimmed().isEmpty()) {
+        Input = QStringLiteral("0");
+        return;
+    }
+    Variant Number;
+    long double X = 0;
+    if (Parse(Input, Number) && ExactNumber(Number, X)) {
+        if (InRange(Number))
+            return;
+        const long double Bound = X < FMinimum ? FMinimum : FMaximum;
+        Input = NumberText(WholeNumbers() ? Variant::FromInteger(int64_t(std::clamp(Bound, WholeLow, WholeHigh)))
+                                          : Variant(double(Bound)));
+        return;
+    }
+    Input = NumberText(FNumber);
+}
+
+void TKestGridNumberBox::TextEdited(const QString &Text)
+{
+    Variant Number;
+    if (Text.trimmed().isEmpty())
+        Number = WholeNumbers() ? Variant(int64_t(0)) : Variant(0.0);
+    else if (!Parse(Text, Number) || !InRange(Number))
+        return; // not a number of the range yet
+    FNumber = Number;
+    if (OnNumberEdited)
+        OnNumberEdited();
+}
+
+void TKestGridNumberBox::stepBy(int Steps)
+{
+    long double X = 0;
+    ExactNumber(FNumber, X);
+    long double Next = X + static_cast<long double>(Steps) * FSingleStep;
+    const long double Low = FMinimum, High = FMaximum;
+    if (Next > High)
+        Next = wrapping() && X >= High ? Low : High;
+    else if (Next < Low)
+        Next = wrapping() && X <= Low ? High : Low;
+    if (WholeNumbers()) {
+        Next = std::clamp(std::nearbyint(Next), WholeLow, WholeHigh);
+        FNumber = Variant::FromInteger(Next >= WholeHigh ? std::numeric_limits<int64_t>::max() : int64_t(Next));
+    } else
+        FNumber = Variant(double(Next));
+    lineEdit()->setText(NumberText(FNumber));
+    selectAll();
+    if (OnNumberEdited)
+        OnNumberEdited();
+}
+
+QAbstractSpinBox::StepEnabled TKestGridNumberBox::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    if (wrapping())
+        return StepUpEnabled | StepDownEnabled;
+    long double X = 0;
+    ExactNumber(FNumber, X);
+    StepEnabled Enabled = StepNone;
+    if (X < FMaximum)
+        Enabled |= StepUpEnabled;
+    if (X > FMinimum)
+        Enabled |= StepDownEnabled;
+    return Enabled;
 }
 
 // --- editor ----------------------------------------------------------------------------
@@ -177,10 +387,7 @@ const TKestGridNumericEditorRepository *TKestGridNumericEditor::NumericRepositor
 TKestGridNumberBox *TKestGridNumericEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new TKestGridNumberBox(Parent);
-    // Typing reports through ValueTyping; valueChanged reports the steps and arrows.
-    Box->setKeyboardTracking(true);
-    QObject::connect(Box, &QDoubleSpinBox::valueChanged, Box, [this](double Value) { ValueChanged(Value); });
-    QObject::connect(Box->LineEdit(), &QLineEdit::textEdited, Box, [this] { ValueTyping(); });
+    Box->OnNumberEdited = [this] { NumberEdited(); };
     return Box;
 }
 
@@ -191,15 +398,13 @@ void TKestGridNumericEditor::RepositoryUpdated()
     if (!Box || !Settings)
         return;
     TUpdateBracket Bracket(*this);
-    const int Decimals = std::max(0, Settings->GetDecimals());
-    if (Box->decimals() != Decimals)
-        Box->setDecimals(Decimals); // before the range, which the box rounds to its decimals
-    if (Box->maximum() != Settings->GetMaximum())
-        Box->setMaximum(Settings->GetMaximum());
-    if (Box->minimum() != Settings->GetMinimum())
-        Box->setMinimum(Settings->GetMinimum());
-    if (Box->singleStep() != Settings->GetSingleStep())
-        Box->setSingleStep(Settings->GetSingleStep());
+    Box->setDecimals(std::max(0, Settings->GetDecimals()));
+    double Minimum = 0, Maximum = 0;
+    Settings->GetEditRange(Minimum, Maximum);
+    Box->setMinimum(Minimum);
+    Box->setMaximum(Maximum);
+    Box->setSingleStep(Settings->GetSingleStep());
+    Box->setWrapping(Settings->GetWrapping());
     Box->setEnabled(Settings->GetEnabled());
     const Qt::Alignment Alignment = ToQtAlignment(Settings->GetAlignment(), Settings->GetVerticalAlignment());
     if (Box->alignment() != Alignment)
@@ -212,31 +417,21 @@ void TKestGridNumericEditor::SetValueToControl(const Variant &Value)
     if (!Box)
         return;
     TUpdateBracket Bracket(*this);
-    if (Variant(Box->value()) == Value)
-        return;
-    double X = 0;
-    TryVariantToDouble(Value, X);
-    Box->setValue(X);
+    if (Box->Number() == Value && Box->Number().Type() == Value.Type())
+        return; // the user's selection stays
+    Box->SetNumber(Value);
+    // As in the string kind: what is typed next replaces the value.
+    if (Repository() && Repository()->GetAutoSelect())
+        Box->selectAll();
 }
 
-Variant TKestGridNumericEditor::BoxValue(double Value) const
+Variant TKestGridNumericEditor::ControlValue() const
 {
-    const TKestGridNumericEditorRepository *Settings = NumericRepository();
-    if (Settings && Settings->GetDecimals() < 1 && std::fabs(Value) < 9.2e18)
-        return Variant::FromInteger(int64_t(std::nearbyint(Value)));
-    return Variant(Value);
+    return Control() ? Control()->Number() : Variant();
 }
 
-// A text the box takes reaches ValueChanged through valueChanged; a blank one (which the
-// box would refuse until it fixes it up) counts as 0 at once.
-void TKestGridNumericEditor::ValueTyping()
+void TKestGridNumericEditor::NumberEdited()
 {
-    TKestGridNumberBox *Box = Control();
-    if (Box && Box->IsBlank())
-        ControlValueChanged(BoxValue(0), false);
-}
-
-void TKestGridNumericEditor::ValueChanged(double Value)
-{
-    ControlValueChanged(BoxValue(Value), false);
+    if (TKestGridNumberBox *Box = Control())
+        ControlValueChanged(Box->Number(), false);
 }

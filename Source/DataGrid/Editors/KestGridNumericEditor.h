@@ -1,8 +1,8 @@
 #pragma once
 
 // The numeric kind: numbers with a prefix and suffix, a number of decimals, a float format
-// or the currency format, edited in a number box (a QDoubleSpinBox: its range covers the
-// currency range, which an int spin box does not).
+// or the currency format, edited in a number box that holds every value of the column's
+// type exactly: 64-bit whole numbers below 1 decimal, doubles otherwise.
 //
 // ValueToText, what every numeric cell shows outside edit mode:
 //   Currency set               the locale's currency text with Decimals digits (an amount
@@ -16,8 +16,10 @@
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
 
-#include <QDoubleSpinBox>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+
+#include <functional>
 
 class TKestGridNumericEditorRepository : public TKestGridEditorRepository
 {
@@ -35,6 +37,9 @@ public:
     void SetMinimum(double Minimum);
     void GetRange(double &Minimum, double &Maximum) const;
     void SetRange(double Minimum, double Maximum);
+    // The bounds of typing and steps: the range once one was set, else the currency range
+    // for a currency column and the column type's whole range otherwise.
+    void GetEditRange(double &Minimum, double &Maximum) const;
     QString GetPrefix() const { return FPrefix; }
     void SetPrefix(const QString &Prefix);
     QString GetSuffix() const { return FSuffix; }
@@ -59,6 +64,7 @@ private:
 
     double FMaximum = LargestCurrency;
     double FMinimum = -LargestCurrency;
+    bool FRangeSet = false;
     QString FPrefix;
     QString FSuffix;
     int FDecimals = 0;
@@ -69,19 +75,65 @@ private:
     bool FCurrency = false;
 };
 
-// The number box: an empty text is taken as 0 rather than refused.
-class TKestGridNumberBox : public QDoubleSpinBox
+// The number box: a spin box whose text is the value. It holds whole numbers as 64-bit
+// integers and fractions as doubles, and shows a value exactly (every digit of a whole
+// number, the shortest text that reads back as the same double), so that an edit starts
+// from the stored value and stores what was typed. The range bounds typing and steps; a
+// value fed from outside it is shown as it is. An empty text is taken as 0 rather than
+// refused. Its accessors follow QDoubleSpinBox's.
+class TKestGridNumberBox : public QAbstractSpinBox
 {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    explicit TKestGridNumberBox(QWidget *Parent = nullptr);
 
+    // Below 1: whole numbers.
+    int decimals() const { return FDecimals; }
+    void setDecimals(int Decimals);
+    double minimum() const { return FMinimum; }
+    void setMinimum(double Minimum) { FMinimum = Minimum; }
+    double maximum() const { return FMaximum; }
+    void setMaximum(double Maximum) { FMaximum = Maximum; }
+    double singleStep() const { return FSingleStep; }
+    void setSingleStep(double Step) { FSingleStep = Step; }
+    // The value as a double (the nearest one for a whole number beyond 2^53).
+    double value() const;
+    void setValue(double Value) { SetNumber(Variant(Value)); }
+
+    // The value exactly: Int64 in whole-number mode, else Double; 0 for an empty text and
+    // the last number for a text that is not one yet ("-", "1e").
+    Variant Number() const { return FNumber; }
+    // Shows Value exactly (0 for no number) without reporting a change.
+    void SetNumber(const Variant &Value);
     // Puts Text into the box as if typed; an empty text becomes "0".
     void SetText(const QString &Text);
     QString Text() const;
     QLineEdit *LineEdit() const { return lineEdit(); }
-    // The text without prefix and suffix holds no digits.
+    // The text holds no digits.
     bool IsBlank() const;
+
+    QValidator::State validate(QString &Input, int &Pos) const override;
     void fixup(QString &Input) const override;
+    void stepBy(int Steps) override;
+
+    // A change by typing or a step.
+    std::function<void()> OnNumberEdited;
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    bool WholeNumbers() const { return FDecimals < 1; }
+    // Text as a number of the box's kind; False when it is none (yet).
+    bool Parse(const QString &Text, Variant &Number) const;
+    bool InRange(const Variant &Number) const;
+    QString NumberText(const Variant &Number) const;
+    void TextEdited(const QString &Text);
+
+    int FDecimals = 2;
+    double FMinimum = 0;
+    double FMaximum = 99.99;
+    double FSingleStep = 1;
+    Variant FNumber = Variant(0.0);
 };
 
 class TKestGridNumericEditor : public TKestGridControlEditor<TKestGridNumberBox>
@@ -92,11 +144,9 @@ public:
 protected:
     TKestGridNumberBox *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     const TKestGridNumericEditorRepository *NumericRepository() const;
-    // The box's value as the column's kind of number: an Integer in whole-number mode.
-    Variant BoxValue(double Value) const;
-    void ValueTyping();
-    void ValueChanged(double Value);
+    void NumberEdited();
 };

@@ -75,7 +75,7 @@ void TKestGridPictureEditor::UpdateContext(const Variant &Value)
 TKestPictureEdit *TKestGridPictureEditor::MakeControl(QWidget *Parent)
 {
     auto *Edit = new TKestPictureEdit(Parent);
-    Edit->OnDataChange = [this, Edit](QObject *) { ControlValueChanged(Variant(Edit->GetData()), false); };
+    Edit->OnDataChange = [this](QObject *) { ControlValueChanged(ControlValue(), false); };
     return Edit;
 }
 
@@ -102,6 +102,11 @@ void TKestGridPictureEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     Edit->SetData(PictureBytes(Value));
+}
+
+Variant TKestGridPictureEditor::ControlValue() const
+{
+    return Control() ? Variant(Control()->GetData()) : Variant();
 }
 
 void TKestGridPictureEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)

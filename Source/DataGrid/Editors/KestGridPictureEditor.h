@@ -61,6 +61,7 @@ public:
 protected:
     TKestPictureEdit *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
     void FreeControl(TKestPictureEdit *Ended) override;
 
 private:

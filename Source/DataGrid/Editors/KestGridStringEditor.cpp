@@ -89,6 +89,11 @@ void TKestGridStringEditor::RepositoryUpdated()
         Box->setAlignment(Alignment);
 }
 
+Variant TKestGridStringEditor::ControlValue() const
+{
+    return Control() ? Variant(Control()->text()) : Variant();
+}
+
 void TKestGridStringEditor::SetValueToControl(const Variant &Value)
 {
     QLineEdit *Box = Control();

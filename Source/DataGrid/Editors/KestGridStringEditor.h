@@ -47,6 +47,7 @@ public:
 protected:
     QLineEdit *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
+    Variant ControlValue() const override;
 
 private:
     const TKestGridStringEditorRepository *StringRepository() const;

@@ -2,6 +2,7 @@
 
 #include "KestDialogService.h"
 #include "KestMessageHook.h"
+#include "KestNestedLoop.h"
 #include "KestPictureData.h"
 #include "KestPopupBase.h"
 
@@ -192,8 +193,10 @@ QString TKestPictureEdit::AskFileName(bool Save)
 
 void TKestPictureEdit::LoadEvent()
 {
+    // The file dialog is modal: the editor may close meanwhile (its row went).
+    const QPointer<TKestPictureEdit> Alive(this);
     const QString FileName = AskFileName(false);
-    if (!FileName.isEmpty())
+    if (Alive && !FileName.isEmpty())
         LoadImage(FileName);
 }
 
@@ -203,8 +206,9 @@ void TKestPictureEdit::SaveEvent()
         ShowMessage(TKestMessageKind::mkWarning, NothingToSaveText);
         return;
     }
+    const QPointer<TKestPictureEdit> Alive(this);
     QString FileName = AskFileName(true);
-    if (FileName.isEmpty())
+    if (!Alive || FileName.isEmpty())
         return;
     if (QFileInfo(FileName).suffix().isEmpty())
         FileName += QStringLiteral(".png");
@@ -291,9 +295,8 @@ std::unique_ptr<QMenu> TKestPictureEdit::BuildContextMenu()
 
 void TKestPictureEdit::contextMenuEvent(QContextMenuEvent *Event)
 {
-    const std::unique_ptr<QMenu> Menu = BuildContextMenu();
-    Menu->exec(Event->globalPos());
     Event->accept();
+    ExecMenu(BuildContextMenu(), Event->globalPos());
 }
 
 // --- showing ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "KestStyledPrimitive.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,10 +112,14 @@ QString FilterValueTitle(const Variant &Value)
 std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column)
 {
     auto Model = std::make_unique<TKestGridFilterValueModel>();
-    TKestGridModelDataBinding *Binding = Column.GetDataBinding();
+    TKestGridModelDataBinding *ColumnBinding = Column.GetDataBinding();
     TKestGridModelController *Controller = Column.GetView()->GetModelController();
-    if (!Binding || !Controller || !Controller->HasModel())
+    if (!ColumnBinding || !Controller || !Controller->HasModel())
         return Model;
+    // The values as stored, whatever kind the column's editor shows them in: the filter
+    // compares the same (see ResetColumnCondition).
+    TKestGridValueBinding *Binding = &ColumnBinding->StoredValues();
+    const TModelItemDataRole Role = ColumnBinding->GetDisplayRole();
     const TKestGridWaitCursor Wait(Controller->ShowWaitCursor());
 
     // One hash pass over the shown records: each distinct value with its last record.
@@ -122,7 +127,7 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
     // again afterwards, which is cheaper than a copy per record.
     TKestGridHashTable<Variant, TLastRecord> ByValue;
     const TKestGridRecordsMap &Records = Controller->GetRecordsMap();
-    ReadBindingValues(*Binding, std::span<const int>(Records), Binding->GetDisplayRole(),
+    ReadBindingValues(*Binding, std::span<const int>(Records), Role,
                       [&](size_t Position, bool Read, const Variant &Value) {
                           if (!Read)
                               return;
@@ -137,7 +142,7 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
         LastRows.push_back(Records[Last.Record]);
         Entries.push_back(&Last);
     });
-    ReadBindingValues(*Binding, LastRows, Binding->GetDisplayRole(), [&](size_t I, bool Read, const Variant &Value) {
+    ReadBindingValues(*Binding, LastRows, Role, [&](size_t I, bool Read, const Variant &Value) {
         if (Read)
             Entries[I]->Value = Value;
     });
@@ -178,7 +183,12 @@ TKestGridFilterColumnPopup::TKestGridFilterColumnPopup(QWidget *Owner, TKestGrid
     GetOkButton()->setEnabled(false);
 }
 
-TKestGridFilterColumnPopup::~TKestGridFilterColumnPopup() = default;
+TKestGridFilterColumnPopup::~TKestGridFilterColumnPopup()
+{
+    // The content goes while the popup is still whole: closing an open value editor puts
+    // its widget back into the values grid, which must not happen inside a half-freed window.
+    SetCentralWidget(nullptr);
+}
 
 TKestGridFilterPopupWidget *TKestGridFilterColumnPopup::PopupWidget() const
 {
@@ -198,6 +208,47 @@ void TKestGridFilterColumnPopup::Popup(const TPoint &ScreenPosition, int Width)
     resize(Width, HeightHint());
     TKestPopupBase::Popup(QPoint(ScreenPosition.X, ScreenPosition.Y));
     PopupWidget()->ValuesGrid()->setFocus();
+    PopupWidget()->FocusFirstValue();
+}
+
+bool TKestGridFilterColumnPopup::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const bool Key = Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease;
+    if (Key && IsOpen() && PopupWidget()->IsInValuesList(Watched) && ValuesListKey(*static_cast<QKeyEvent *>(Event)))
+        return true;
+    return TKestPopupBase::eventFilter(Watched, Event);
+}
+
+bool TKestGridFilterColumnPopup::ValuesListKey(const QKeyEvent &Event)
+{
+    if (Event.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // The release of a key taken here must not reach a check box either (it toggles on release).
+    const bool Press = Event.type() == QEvent::KeyPress;
+    TKestGridFilterPopupWidget &Widget = *PopupWidget();
+    switch (Event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (Press)
+            Widget.MoveFocusedValue(Event.key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_Space:
+        if (Press && !Event.isAutoRepeat() && Widget.ToggleFocusedValue())
+            ValuesEditorModify();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As the Ok button: nothing until a check changed.
+        if (Press && GetOkButton()->isEnabled())
+            OkClick();
+        return true;
+    case Qt::Key_Escape:
+        if (Press)
+            CancelClick();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TKestGridFilterColumnPopup::ValuesEditorModify()
@@ -231,7 +282,9 @@ TKestGridFilterValueCondition &TKestGridFilterColumnPopup::ResetColumnCondition(
     TKestGridFilterValueCondition &Condition = *FColumn->GetFilterCondition();
     Condition.ClearValues();
     TKestGridModelDataBinding *Binding = FColumn->GetDataBinding();
-    Condition.SetDataBinding(Binding);
+    // The stored values, as the list shows them: a column of numbers with a text editor
+    // compares numbers with numbers.
+    Condition.SetDataBinding(&Binding->StoredValues());
     Condition.SetModelRole(Binding->GetDisplayRole());
     Condition.SetValueOperator(Op);
     return Condition;
@@ -340,7 +393,9 @@ TKestGridFilterPopupWidget::TKestGridFilterPopupWidget(TKestGridFilterColumnPopu
 
 TKestGridFilterPopupWidget::~TKestGridFilterPopupWidget()
 {
-    // The grid's view holds the model until the grid goes.
+    // An open value editor is cancelled first, while every widget around it still lives;
+    // then the grid, whose view holds the model until the grid goes.
+    GridView()->HideEditor();
     delete FValuesGrid;
     FValuesGrid = nullptr;
 }
@@ -412,6 +467,45 @@ void TKestGridFilterPopupWidget::NoBlanksClick()
 {
     FPopup->SetNoBlanksFilter();
     FPopup->ClosePopup();
+}
+
+void TKestGridFilterPopupWidget::FocusFirstValue()
+{
+    TKestGridTableView &View = *GridView();
+    if (!View.GetFocusedRow() && View.GetRowCount() > 0)
+        View.SetFocusedRowIndex(0, {}, {});
+}
+
+bool TKestGridFilterPopupWidget::IsInValuesList(const QObject *Object) const
+{
+    return Object == FValuesGrid
+           || (Object && Object->isWidgetType() && FValuesGrid->isAncestorOf(static_cast<const QWidget *>(Object)));
+}
+
+void TKestGridFilterPopupWidget::MoveFocusedValue(int Step)
+{
+    TKestGridTableView &View = *GridView();
+    View.CloseEditor();
+    const int Count = View.GetRowCount();
+    if (Count == 0)
+        return;
+    const int Row = View.GetFocusedRow() ? View.GetFocusedRowIndex() + Step : 0;
+    View.SetFocusedRowIndex(std::clamp(Row, 0, Count - 1), {}, {});
+}
+
+bool TKestGridFilterPopupWidget::ToggleFocusedValue()
+{
+    TKestGridTableView &View = *GridView();
+    // A check changed in the open editor is posted first, so that the toggle starts from it.
+    View.CloseEditor();
+    const PKestGridRow Row = View.GetFocusedRow();
+    const int ModelRow = Row ? Row->GetModelRowIndex() : -1;
+    std::vector<TKestGridFilterValueModel::DataItem> &Items = FValueModel->Items();
+    if (ModelRow < 0 || ModelRow >= int(Items.size()))
+        return false;
+    Items[size_t(ModelRow)].active = !Items[size_t(ModelRow)].active;
+    View.GetModelController()->Refresh();
+    return true;
 }
 
 void TKestGridFilterPopupWidget::SelectAllClick()

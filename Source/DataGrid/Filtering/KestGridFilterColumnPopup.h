@@ -20,6 +20,10 @@
 //   Blanks:      the column's condition = FilterEqual on the blank value, panel shown
 //   No blanks:   the same with FilterNotEqual
 //
+// Keys, from the moment the popup opens (its values list has the focus): Up / Down move
+// through the values, Space checks or unchecks the focused one, Return is Ok (once Ok is
+// enabled), Escape is Cancel. Tab reaches the link buttons and Ok / Cancel as usual.
+//
 // A blank is a null, unassigned or empty-text value, so Blanks and No blanks split every
 // column in two. Confirming a column filter drops a condition made in the filter dialog:
 // the view's filter is rebuilt from the columns' conditions alone.
@@ -37,6 +41,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QKeyEvent;
 class TKestCustomDataGrid;
 class TKestGridFilterValueCondition;
 class TKestGridFilterValueModel;
@@ -65,6 +70,12 @@ public:
     // --- popup buttons ---------------------------------------------------------------
     void OkClick() override;
 
+protected:
+    // Sees the popup's keys before any widget inside it (the base watches the application
+    // while the popup is open), so an open value editor cannot keep them.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+public:
     TKestGridTableView *GetView() const { return FView; }
     TKestGridTableColumn *GetColumn() const { return FColumn; }
     TKestGridFilterPopupWidget *PopupWidget() const;
@@ -77,6 +88,8 @@ public:
 
 private:
     void ValuesEditorModify();
+    // A key pressed or released in the values list; True when the popup took it.
+    bool ValuesListKey(const QKeyEvent &Event);
     // Clears the view's filter and gives the column a fresh value condition of Op over its
     // binding's display role, created when it has none.
     TKestGridFilterValueCondition &ResetColumnCondition(TKestGridFilterValueOperator Op);
@@ -99,7 +112,7 @@ public:
     static constexpr int ContentMargin = 3;
 
     TKestGridFilterPopupWidget(TKestGridFilterColumnPopup *Popup, TKestGridTableColumn *Column);
-    // Frees the values grid before the model it shows.
+    // Cancels an open value editor, then frees the values grid before the model it shows.
     ~TKestGridFilterPopupWidget() override;
 
     TKestGridTableColumn *GetColumn() const { return FColumn; }
@@ -110,6 +123,15 @@ public:
     // The link buttons in their order: "Blanks", "No blanks", "Select All", "Unselect All".
     TKestSpeedButton *LinkButton(int Index) const;
     void InitializeGridSettings();
+    // The focused value: the first one when none is focused yet (the list takes the keys
+    // as soon as the popup opens).
+    void FocusFirstValue();
+    // Object is the values grid or lies inside it (an open editor's widget).
+    bool IsInValuesList(const QObject *Object) const;
+    // The keyboard's moves and checks in the list; a value being edited is posted first.
+    void MoveFocusedValue(int Step);
+    // Checks or unchecks the focused value; False when no value is focused.
+    bool ToggleFocusedValue();
 
     void BlanksClick();
     void NoBlanksClick();

@@ -158,6 +158,7 @@ void TKestGridDataLink::ActiveChanged()
     FEvents.clear();
     FEventsTimer->SetEnabled(false);
     FModel->AboutToBeResetEvent();
+    FAnnouncedRowCount = FAllRecordCount;
     FModel->ResetEvent();
     if (DataSet() && !IsSequenced())
         SetSequencedRecNo(-1);
@@ -233,9 +234,10 @@ void TKestGridDataLink::EditingChanged()
     if (Editing()) {
         if (Set->State() != dsInsert)
             return;
-        // Only appending is supported: the new record takes the next number.
-        KEST_ASSERT(Set->Eof());
-        FBrowseRecNo = FAllRecordCount;
+        // An appended record takes the next number; an inserted one the number of the
+        // record it goes before, which CheckBrowseMode noted as the current one.
+        if (Set->Eof() || FBrowseRecNo < 0 || FBrowseRecNo > FAllRecordCount)
+            FBrowseRecNo = FAllRecordCount;
     } else {
         if (FSaveState != dsInsert)
             return;
@@ -244,7 +246,7 @@ void TKestGridDataLink::EditingChanged()
             if (FBrowseRecNo < 0) {
                 AddEvent(meReset, -1, -1);
             } else {
-                const int Row = FBrowseRecNo == FAllRecordCount ? FBrowseRecNo : FBrowseRecNo + 1;
+                const int Row = FBrowseRecNo;
                 FModel->RowInserted(Row);
                 AddEvent(meInsert, Row, -1);
                 ++FAllRecordCount;
@@ -305,11 +307,21 @@ void TKestGridDataLink::SendEvents()
             switch (Event.ID) {
             case meReset:
                 FModel->AboutToBeResetEvent();
+                FAnnouncedRowCount = FAllRecordCount;
                 FModel->ResetEvent();
                 break;
-            case meInsert: FModel->InsertRowEvent(TModelIndex::Null(), Event.RecNo); break;
-            case meAppend: FModel->InsertRowsEvent(TModelIndex::Null(), Event.RecNo, Event.Column); break;
-            case meRemove: FModel->RemoveRowsEvent(TModelIndex::Null(), Event.RecNo, Event.RecNo); break;
+            case meInsert:
+                ++FAnnouncedRowCount;
+                FModel->InsertRowEvent(TModelIndex::Null(), Event.RecNo);
+                break;
+            case meAppend:
+                FAnnouncedRowCount += Event.Column - Event.RecNo + 1;
+                FModel->InsertRowsEvent(TModelIndex::Null(), Event.RecNo, Event.Column);
+                break;
+            case meRemove:
+                --FAnnouncedRowCount;
+                FModel->RemoveRowsEvent(TModelIndex::Null(), Event.RecNo, Event.RecNo);
+                break;
             case meChange:
                 FModel->DataChangedEvent(FModel->CreateIndex(Event.RecNo, Event.Column, TModelIndex::Null()));
                 break;
@@ -384,7 +396,7 @@ TModelIndex TKestGridDataSourceModel::GetParent(const TModelIndex &)
 
 int TKestGridDataSourceModel::GetRowCount(const TModelIndex &)
 {
-    return Active() ? FDataLink->GetAllRecordCount() : 0;
+    return Active() ? std::max(FDataLink->GetAnnouncedRowCount(), 0) : 0;
 }
 
 int TKestGridDataSourceModel::GetColumnCount(const TModelIndex &)

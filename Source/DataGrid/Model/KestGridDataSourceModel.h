@@ -7,7 +7,9 @@
 // them, so that they reach the grid in one burst on a 1 ms timer tick rather than one
 // by one inside the dataset's own processing. Opening and closing the dataset are
 // reported at once (a reset); the model's own writes deliver the queue before they
-// return. A queued reset absorbs every later event.
+// return. A queued reset absorbs every later event. The model's row count is the
+// count announced so far: a grid that rereads the model before the queue is delivered
+// sees the rows as they were, and each delivered event then changes it by its rows.
 //
 // Edits made through the model are held as pending edits keyed by (column, row, role),
 // shown in place of the dataset's values, written record by record by Submit, or
@@ -16,8 +18,9 @@
 // How the link reads the dataset's notifications (FSaveState is the state before the
 // current change, since DataEvent stores it after the inherited dispatch):
 //   CheckBrowseMode  remember the current record's number (FBrowseRecNo) unless editing
-//   EditingChanged   insert starts: FBrowseRecNo := the number the new record gets;
-//                    insert ends with one record more: meInsert
+//   EditingChanged   insert starts: FBrowseRecNo := the number the new record gets (the
+//                    next one when appending, else the current record's);
+//                    insert ends with one record more: meInsert at that number
 //   DataSetChanged   one record fewer: meRemove(FBrowseRecNo); same count: nothing;
 //                    any other count: meReset
 //   RecordChanged    a field of a stored record changed: meChange
@@ -86,6 +89,10 @@ public:
     void SendEvents();
 
     int GetAllRecordCount() const { return FAllRecordCount; }
+    // The rows the model has announced so far: the grid's row count. It follows the
+    // dataset only as the queued events are delivered, so a grid that reads the rows
+    // while an append is still queued never counts them twice.
+    int GetAnnouncedRowCount() const { return FAnnouncedRowCount; }
     const std::deque<TModelEvent> &GetEvents() const { return FEvents; }
     TKestGridEventsTimer &GetEventsTimer() const { return *FEventsTimer; }
 
@@ -114,6 +121,7 @@ private:
     TKestGridDataSourceModel *FModel; // not owned
     TDataSetState FSaveState = dsInactive;
     int FAllRecordCount = -1;
+    int FAnnouncedRowCount = -1;
     int FBrowseRecNo = -1;
     int FSequencedRecNo = -1;
     std::deque<TModelEvent> FEvents;

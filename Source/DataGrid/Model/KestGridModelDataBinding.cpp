@@ -198,20 +198,23 @@ void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Varian
         Value = std::move(Converted);
 }
 
+bool TKestGridModelDataBinding::ReadStoredValue(int Row, TModelItemDataRole Role, Variant &Value)
+{
+    if (Row == -1)
+        return false;
+    if (UsesRelation(Role)) {
+        TModelItemDataRole MappedRole = Role;
+        const TModelIndex Index = FRelationModel ? RelationIndexFor(Row, Role, MappedRole) : TModelIndex::Null();
+        return Index.IsValid() && FRelationModel->GetData(Index, Value, MappedRole);
+    }
+    return FModelController->GetModelValue(FColumn, Row, Role, Value);
+}
+
 bool TKestGridModelDataBinding::GetValue(int Row, TModelItemDataRole Role, Variant &Value)
 {
     if (Row == -1)
         return false;
-    bool Result;
-    if (UsesRelation(Role)) {
-        TModelItemDataRole MappedRole = Role;
-        const TModelIndex Index = FRelationModel ? RelationIndexFor(Row, Role, MappedRole) : TModelIndex::Null();
-        if (!Index.IsValid())
-            return false;
-        Result = FRelationModel->GetData(Index, Value, MappedRole);
-    } else {
-        Result = FModelController->GetModelValue(FColumn, Row, Role, Value);
-    }
+    const bool Result = ReadStoredValue(Row, Role, Value);
     ApplyDefaultType(Role, Value);
     return Result;
 }
@@ -240,6 +243,39 @@ bool TKestGridModelDataBinding::GetIntegerValues(TModelItemDataRole Role, std::s
     if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
         return false;
     return FModelController->GetModelIntegers(FColumn, Role, Values);
+}
+
+// --- the stored values ------------------------------------------------------------------
+
+bool TKestGridModelDataBinding::TStoredValues::GetValue(int Row, TModelItemDataRole Role, Variant &Value)
+{
+    return FBinding.ReadStoredValue(Row, Role, Value);
+}
+
+bool TKestGridModelDataBinding::TStoredValues::GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer,
+                                                           const Variant *&Value)
+{
+    if (Row == -1 || FBinding.UsesRelation(Role))
+        return TKestGridValueBinding::GetValueRef(Row, Role, Buffer, Value);
+    return FBinding.FModelController->GetModelValueRef(FBinding.FColumn, Row, Role, Buffer, Value);
+}
+
+void TKestGridModelDataBinding::TStoredValues::GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role,
+                                                            TKestModelValueRefs &Refs)
+{
+    if (FBinding.UsesRelation(Role)) {
+        TKestGridValueBinding::GetValueRefs(Rows, Role, Refs);
+        return;
+    }
+    FBinding.FModelController->GetModelValueRefs(FBinding.FColumn, Rows, Role, Refs);
+}
+
+bool TKestGridModelDataBinding::TStoredValues::GetIntegerValues(TModelItemDataRole Role,
+                                                                std::span<const int64_t> &Values)
+{
+    if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
+        return false;
+    return FBinding.FModelController->GetModelIntegers(FBinding.FColumn, Role, Values);
 }
 
 bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const Variant &Value)

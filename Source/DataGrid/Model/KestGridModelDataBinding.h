@@ -78,7 +78,30 @@ public:
     // The first relation row whose key column (display role) equals the key, case-sensitively.
     TModelIndex FindRelationModelIndex(const Variant &ForeignKeyValue) const;
 
+    // The same values as the model stores them (a relation still followed), not brought to
+    // the kind of the column's default value: what the column's value filter lists and
+    // compares, so that a typed column filters alike whatever editor shows it.
+    TKestGridValueBinding &StoredValues() { return FStoredValues; }
+
 private:
+    class TStoredValues : public TKestGridValueBinding
+    {
+    public:
+        explicit TStoredValues(TKestGridModelDataBinding &Binding) : FBinding(Binding) {}
+        int GetColumn() const override { return FBinding.GetColumn(); }
+        TModelItemDataRole GetSortRole() const override { return FBinding.GetSortRole(); }
+        bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override;
+        bool GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value) override;
+        void GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role, TKestModelValueRefs &Refs) override;
+        bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values) override;
+
+    private:
+        TKestGridModelDataBinding &FBinding;
+    };
+
+    // The value read from the model or the relation, before any default kind.
+    bool ReadStoredValue(int Row, TModelItemDataRole Role, Variant &Value);
+
     int RelationColumnByName(const QString &Name) const;
     bool HasRoleMapping(TModelItemDataRole Role) const { return FForeignColumnRoleMap.count(Role) != 0; }
     TModelIndex RelationIndexFor(int Row, TModelItemDataRole Role, TModelItemDataRole &MappedRole) const;
@@ -105,6 +128,7 @@ private:
     TModelItemDataRole FForeignKeyMasterRole = EditRole;
     TModelItemDataRole FForeignKeyRole = DisplayRole;
     std::map<TModelItemDataRole, TKestGridIndexColumn> FForeignColumnRoleMap;
+    TStoredValues FStoredValues{*this};
 };
 
 // The argument of the view's QueryRelation callback.

@@ -195,6 +195,34 @@ void TKestGridTableView::NavigatePageDown(TShiftState Shift)
     SetFocusedRowIndex(Bottom->GetRowIndex(), Shift, KeyboardFocus);
 }
 
+// The keys of the table above, for the grid to keep them from the actions' shortcuts
+// (Ctrl+A selects all here; the Sort Ascending action only shows it in the menu).
+bool TKestGridTableView::IsViewKey(uint16_t Key, TShiftState Shift) const
+{
+    switch (Key) {
+    case vkTab:
+    case vkReturn:
+    case vkExecuteKey:
+    case vkEscape:
+    case vkPrior:
+    case vkNext:
+    case vkEnd:
+    case vkHome:
+    case vkLeft:
+    case vkRight:
+    case vkUp:
+    case vkDown:
+    case vkF2:
+        return true;
+    case vkSpace:
+    case vkSelectKey:
+    case vkAKey:
+        return Shift.Contains(TShiftStateItem::ssCtrl);
+    default:
+        return false;
+    }
+}
+
 void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftState Shift)
 {
     const auto Consume = [&] { Key = 0; };

@@ -453,7 +453,7 @@ TKestGraphicPrimitive *TKestGridVirtualRowsLayout::GetCellGraphic(PKestGridRow G
 void TKestGridVirtualRowsLayout::ResetVirtualRows()
 {
     ForEachRow([](TKestGridTableVirtualRow &Row) { Row.DoInitialize(nullptr, Undefined); });
-    FTopRowIndex = FBottomRowIndex = FFocusedRowIndex = -1;
+    FTopRowIndex = FBottomRowIndex = FLastWholeRowIndex = FFocusedRowIndex = -1;
     FTransparentRow = nullptr;
 }
 
@@ -697,7 +697,7 @@ void TKestGridVirtualRowsLayout::ReleaseUnshownRows()
 void TKestGridVirtualRowsLayout::BeginUpdate(int ViewWidth, int ViewHeight, int OffsetY, bool Force)
 {
     const int Indent = FView->GetQuickButtonIndent();
-    FTopRowIndex = FBottomRowIndex = -1;
+    FTopRowIndex = FBottomRowIndex = FLastWholeRowIndex = -1;
     FWaitingIndex = 0;
     FViewHeight = ViewHeight;
     const int Width = ViewWidth - Indent;
@@ -787,10 +787,26 @@ bool TKestGridVirtualRowsLayout::AppendRow(PKestGridRow GridRow, bool IsSummary,
     FViewHeight -= H;
     if (FTopRowIndex < 0)
         FTopRowIndex = GridRow->GetRowIndex();
-    const bool ByItem = FView->GetOptions()->GetScrollRowStyle() == ScrollByItem;
-    if (FBottomRowIndex < 0 && (ByItem ? FViewHeight + FOffsetY - H <= 0 : FViewHeight + FOffsetY <= 0))
-        FBottomRowIndex = GridRow->GetRowIndex();
+    if (FBottomRowIndex < 0)
+        NoteBottomRow(GridRow->GetRowIndex());
     return FViewHeight + FOffsetY > 0 && FWaitingIndex < int(FWaiting.size());
+}
+
+// The bottom row: by item, the last row shown whole (a row taller than the view when none
+// is), found by the heights the rows have, as automatic heights differ from row to row; by
+// pixel, the row at the bottom edge.
+void TKestGridVirtualRowsLayout::NoteBottomRow(int RowIndex)
+{
+    const int Below = FViewHeight + FOffsetY;
+    if (FView->GetOptions()->GetScrollRowStyle() != ScrollByItem) {
+        if (Below <= 0)
+            FBottomRowIndex = RowIndex;
+        return;
+    }
+    if (Below >= 0)
+        FLastWholeRowIndex = RowIndex;
+    if (Below <= 0)
+        FBottomRowIndex = FLastWholeRowIndex >= 0 ? FLastWholeRowIndex : RowIndex;
 }
 
 TKestGridTableVirtualRow *TKestGridVirtualRowsLayout::TakeFreeRow(size_t &Cursor)

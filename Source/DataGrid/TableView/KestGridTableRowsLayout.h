@@ -221,6 +221,7 @@ private:
     };
 
     bool AppendRow(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace FrozenPlace);
+    void NoteBottomRow(int RowIndex);
     static TKestGridTableVirtualRowType TypeOf(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace Place);
     TKestGridTableVirtualRow *TakeFreeRow(size_t &Cursor);
     // The pool rows and the focused row item.
@@ -253,6 +254,7 @@ private:
     int FWaitingIndex = 0;
     int FTopRowIndex = -1;
     int FBottomRowIndex = -1;
+    int FLastWholeRowIndex = -1; // during a pass: the last scrolled row that fitted whole
     int FFocusedRowIndex = -1;
     // Parent of the pending release ticket (a QObject whose deferred delete runs
     // ReleaseUnshownRows); freed first, so that no ticket outlives the layout.

@@ -7,11 +7,14 @@
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableView.h"
+#include "KestNestedLoop.h"
 #include "KestResources.h"
 #include "KestStyledPrimitive.h"
 
 #include <QIcon>
 #include <QKeySequence>
+
+#include <memory>
 
 namespace {
 
@@ -50,7 +53,10 @@ void TKestGridTableView::CreateSummaryActions(std::map<int, std::unique_ptr<QAct
         Action->setData(int(Entry.Type));
         Action->setCheckable(true);
         const TKestGridSummaryType Type = Entry.Type;
-        QObject::connect(Action.get(), &QAction::triggered, [this, Cell, Type] {
+        // The menu's loop may rebuild the rows and free the cell: it is held weakly.
+        auto CellRef = std::make_shared<TKestGraphicControl::TPrimitiveRef>(*Cell->GraphicControl(), Cell);
+        QObject::connect(Action.get(), &QAction::triggered, [this, CellRef, Type] {
+            auto *Cell = static_cast<TKestGridTableSummaryCellGraphic *>(CellRef->Get());
             if (!Cell)
                 return;
             GetModelController()->BeginUpdate();
@@ -108,5 +114,5 @@ void TKestGridTableView::ShowSummaryContextMenu(const TPoint &ScreenPos)
         if (Args.IsHandled())
             return;
     }
-    Menu->exec(QPoint(ScreenPos.X, ScreenPos.Y));
+    ExecMenu(std::move(Menu), QPoint(ScreenPos.X, ScreenPos.Y));
 }

@@ -324,6 +324,7 @@ public:
     virtual void NavigateBacktab(TShiftState Shift);
     // The view graphic's key handling; Key and KeyChar become 0 when consumed.
     void ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftState Shift);
+    bool IsViewKey(uint16_t Key, TShiftState Shift) const override;
 
     // --- parts -------------------------------------------------------------------------
     TKestGridTableViewOptions *TableOptions() const;

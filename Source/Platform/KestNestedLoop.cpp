@@ -1,0 +1,25 @@
+#include "KestNestedLoop.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+
+QAction *ExecMenu(std::unique_ptr<QMenu> Menu, const QPoint &ScreenPos)
+{
+    const QPointer<QMenu> Guard = Menu.release();
+    QAction *Chosen = Guard->exec(ScreenPos);
+    if (!Guard)
+        return nullptr;
+    delete Guard.data();
+    return Chosen;
+}
+
+int ExecDialog(std::unique_ptr<QDialog> Dialog)
+{
+    const QPointer<QDialog> Guard = Dialog.release();
+    const int Result = Guard->exec();
+    if (!Guard)
+        return QDialog::Rejected;
+    delete Guard.data();
+    return Result;
+}
