@@ -13,7 +13,8 @@
 // Before timing, each case checks that its side shows what it compares: a panel of every
 // group on screen with a non-empty rectangle (in the layout case the groups not
 // auto-hidden, and a panel in each of the two floating windows); a side that shows less
-// fails its case, so no ratio is printed from it.
+// fails its case, so no ratio is printed from it. The layout case checks as well that
+// its loads end showing the very panels shown before the first save.
 //
 // A resize is timed twice: with the layout events that follow it (the docking work),
 // and with the repaint as well (what the user waits for).
@@ -34,8 +35,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -46,6 +49,7 @@
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
+#include "KestGeometry.h"
 
 namespace {
 
@@ -96,14 +100,23 @@ std::vector<const QWidget *> Panels(const QWidget &Window)
     return Result;
 }
 
-// The panels (or dock widgets) of a window that are on screen with a non-empty rectangle.
+// The panels (or dock widgets) of a window that are on screen with a non-empty rectangle,
+// sorted so that two looks compare whatever order the widgets' parents list them in.
+template <typename TWidget>
+std::vector<const QWidget *> ShownPanels(const QWidget &Window)
+{
+    std::vector<const QWidget *> Shown;
+    for (const QWidget *W : Panels<TWidget>(Window))
+        if (W->isVisible() && !W->rect().isEmpty() && !W->visibleRegion().isEmpty())
+            Shown.push_back(W);
+    std::sort(Shown.begin(), Shown.end(), std::less<const QWidget *>());
+    return Shown;
+}
+
 template <typename TWidget>
 int ShownCount(const QWidget &Window)
 {
-    int Shown = 0;
-    for (const QWidget *W : Panels<TWidget>(Window))
-        Shown += W->isVisible() && !W->rect().isEmpty() && !W->visibleRegion().isEmpty() ? 1 : 0;
-    return Shown;
+    return int(ShownPanels<TWidget>(Window).size());
 }
 
 // Expected panels on screen: by default a panel of each group.
@@ -298,8 +311,11 @@ void BM_ResizeRepaint_QMainWindow(benchmark::State &State)
     ResizeQMainWindow(State, true);
 }
 
-// The site above with IDs for its panels, two of them in floating windows and the
-// first panel of four groups auto-hidden.
+// The site above with IDs for its panels, two of them (panels 0.5 and 5.5) in floating
+// windows of their own and the first panel of four groups auto-hidden. Each of the two
+// leaves its group alone, as the main window floats a single dock widget: floating a
+// docked panel floats its whole group (and group 5 would then go to the auto-hide
+// strip, floating panel and all).
 TDockSite MakeLayoutSite()
 {
     TDockSite Site = MakeDockSite();
@@ -308,9 +324,10 @@ TDockSite MakeLayoutSite()
     const std::vector<TKestDockControlPanel *> Panels = Manager->CurrentLayoutEngine()->ControlPanelList();
     for (TKestDockControlPanel *Panel : Panels)
         Panel->SetID(Panel->GetTitle());
+    const QPoint Origin = Site.Form->geometry().topLeft();
     Manager->BeginUpdate();
-    Manager->SetDockPanelFloat(Panels[5], true);
-    Manager->SetDockPanelFloat(Panels[55], true);
+    Manager->AddDockWindow(Panels[5], RectFromBounds(Origin.x() + 300, Origin.y() + 200, 250, 350));
+    Manager->AddDockWindow(Panels[55], RectFromBounds(Origin.x() + 700, Origin.y() + 200, 250, 350));
     for (size_t G = 2; G < 6; ++G)
         Manager->SetDockPanelAutoHide(Panels[G * PanelsPerGroup], true);
     Manager->EndUpdate();
@@ -330,6 +347,7 @@ void BM_SaveLoad_DockManager(benchmark::State &State)
     TDockSite Site = MakeLayoutSite();
     if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, ShownInOurLayout))
         return;
+    const std::vector<const QWidget *> ShownBefore = ShownPanels<TKestDockControlPanel>(*Site.Form);
     for (auto _ : State) {
         QBuffer Buffer;
         Buffer.open(QIODevice::ReadWrite);
@@ -341,6 +359,8 @@ void BM_SaveLoad_DockManager(benchmark::State &State)
     }
     State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
     CheckShown<TKestDockControlPanel>(State, *Site.Form, ShownInOurLayout);
+    BenchCheck(State, ShownPanels<TKestDockControlPanel>(*Site.Form) == ShownBefore,
+               "the loaded layout shows other panels than the saved one");
 }
 
 void BM_SaveLoad_QMainWindow(benchmark::State &State)
@@ -355,6 +375,7 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
     ProcessEvents();
     if (!CheckShown<QDockWidget>(State, *Window, ShownInQtLayout))
         return;
+    const std::vector<const QWidget *> ShownBefore = ShownPanels<QDockWidget>(*Window);
     for (auto _ : State) {
         const QByteArray Saved = Window->saveState();
         if (!BenchCheck(State, Window->restoreState(Saved), "restore failed"))
@@ -363,6 +384,8 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
     }
     State.counters["shown"] = ShownCount<QDockWidget>(*Window);
     CheckShown<QDockWidget>(State, *Window, ShownInQtLayout);
+    BenchCheck(State, ShownPanels<QDockWidget>(*Window) == ShownBefore,
+               "the restored state shows other dock widgets than the saved one");
 }
 
 // One search per move, the cursor sweeping the site on a grid of points.
