@@ -12,6 +12,12 @@
 // factory, as in a program. Each case checks what it measures: the columns each header
 // lays out, the row each scroll step shows on top, the cells both sides of the repaint
 // show.
+// And, on their own, hostile banded layout files of up to 16 MB, each loaded or refused
+// (goal: under 1 s in Release on one core; run under taskset -c N to pin it):
+//   - 32,000 band elements padded to 16 MB (as many as the document limits allow), refused
+//     for their count
+//   - the largest accepted: a view of 1,024 root bands and a 16 MB file that nests each
+//     band under the next, so every band moves and the tree is 1,024 bands deep
 
 #include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
@@ -25,6 +31,7 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestScrollable.h"
 
+#include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
 #include <QStandardItemModel>
@@ -291,6 +298,66 @@ void BM_FullRepaint_BandedOverQTableView(benchmark::State &State)
     Table.render(&Image);
     SideBySide(State, 3, [&] { Grid.Grid->render(&Image); }, [&] { Table.render(&Image); });
 }
+
+// A layout file of Bands band elements, each padded by an attribute of Padding characters;
+// Chain nests every band under the next one.
+QByteArray BandsFile(int Bands, int Padding, bool Chain)
+{
+    QByteArray Data = R"(<Vorlan:GridStorage xmlns:Vorlan="urn:vorlan:grid-storage" Type="layout" Version="1.0"><Vorlan:Bands>)";
+    const QByteArray Pad(Padding, 'p');
+    for (int Index = 0; Index < Bands; ++Index) {
+        const int Parent = Chain && Index + 1 < Bands ? Index + 1 : -1;
+        Data += "<Vorlan:Band ID=\"" + QByteArray::number(Index) + "\" BID=\"" + QByteArray::number(Parent) +
+                "\" Width=\"80\" VisualIndex=\"0\" Visible=\"True\" Note=\"" + Pad + "\"/>\n";
+    }
+    return Data + "</Vorlan:Bands><Vorlan:Columns/></Vorlan:GridStorage>";
+}
+
+constexpr int SixteenMegabytes = 16 * 1024 * 1024;
+
+bool LoadBytes(TKestCustomDataGrid &Grid, const QByteArray &Data)
+{
+    QBuffer Buffer;
+    Buffer.setData(Data);
+    Buffer.open(QIODevice::ReadOnly);
+    return Grid.LoadLayoutFromStream(Buffer);
+}
+
+void BM_BandedLayoutTooManyBands(benchmark::State &State)
+{
+    TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, 5, 6, 800, 400);
+    Grid.Layout();
+    const int Bands = 32000;
+    const QByteArray Data = BandsFile(Bands, SixteenMegabytes / Bands - 120, false);
+    State.counters["bytes"] = double(Data.size());
+    for (auto _ : State)
+        if (LoadBytes(*Grid.Grid, Data))
+            State.SkipWithError("the file was not refused");
+}
+
+void BM_BandedLayoutLargestAccepted(benchmark::State &State)
+{
+    TBenchGrid Grid(TKestCustomDataGrid::BandedTableView, 5, 6, 800, 400);
+    const int Bands = TKestGridBandedTableView::MaxLayoutBands;
+    InViewUpdate(Grid.Banded(), [&] {
+        while (Grid.Banded().GetBandCount() < Bands)
+            Grid.Banded().AddBand(QStringLiteral("B"));
+    });
+    Grid.Layout();
+    const QByteArray Chain = BandsFile(Bands, SixteenMegabytes / Bands - 120, true);
+    const QByteArray Flat = BandsFile(Bands, 0, false);
+    State.counters["bytes"] = double(Chain.size());
+    for (auto _ : State) {
+        if (!LoadBytes(*Grid.Grid, Chain))
+            State.SkipWithError("the file was refused");
+        State.PauseTiming();
+        LoadBytes(*Grid.Grid, Flat);
+        State.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_BandedLayoutTooManyBands)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BandedLayoutLargestAccepted)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 #define SIDE_BY_SIDE(Name) \
     BENCHMARK(Name)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,22 @@ public:
     void ReportRuns(const std::vector<Run> &Runs) override
     {
         ConsoleReporter::ReportRuns(Runs);
-        // A benchmark run with repetitions is held to its median, which comes after them.
+        // A benchmark run with repetitions is held to its median, which comes after them; a
+        // benchmark one of whose runs failed a check is held to nothing.
         for (const Run &R : Runs) {
+            const std::string Name = Key(R.run_name.function_name, R.run_name.args);
+            if (R.error_occurred) {
+                FFailed.insert(Name);
+                FTimes.erase(Name);
+                std::erase_if(FCounters, [&](const auto &Entry) { return Entry.first.rfind(Name + ":", 0) == 0; });
+            }
             const bool Held = R.run_type == Run::RT_Iteration ||
                               (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median");
-            if (R.error_occurred || !Held)
+            if (!Held || FFailed.count(Name) != 0)
                 continue;
-            FTimes[Key(R.run_name.function_name, R.run_name.args)] = R.GetAdjustedCPUTime();
-            for (const auto &[Name, Counter] : R.counters)
-                FCounters[Key(R.run_name.function_name, R.run_name.args) + ":" + Name] = Counter.value;
+            FTimes[Name] = R.GetAdjustedCPUTime();
+            for (const auto &[CounterName, Counter] : R.counters)
+                FCounters[Name + ":" + CounterName] = Counter.value;
         }
     }
 
@@ -142,6 +150,7 @@ private:
         return Args.empty() ? Function : Function + "/" + Args;
     }
 
+    std::set<std::string> FFailed;
     std::map<std::string, double> FTimes;
     std::map<std::string, double> FCounters; // "function/args:counter"
 

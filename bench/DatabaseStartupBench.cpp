@@ -139,7 +139,7 @@ void BM_RowHeightStartup(benchmark::State &State)
         PaintFirstFrame(WarmUp);
         // All nine fields but "History".
         const TKestGridTableView &View = *WarmUp.GetView();
-        if (!BenchCheck(State, ShownRows(View) > 1, "the showcase shows no rows") ||
+        if (!BenchCheck(State, ShownRows(View) > 0, "the showcase shows no rows") ||
             !BenchCheckEqual(State, ShownColumns(View), 8, "the showcase's columns"))
             return;
     }
@@ -157,7 +157,7 @@ void BM_QSqlTableModelStartup(benchmark::State &State)
         TQtSqlProgram WarmUp(Database.Path());
         PaintFirstFrame(WarmUp.Table());
         // All nine fields but "Photo" and "History".
-        if (!BenchCheck(State, ShownRows(WarmUp.Table()) > 1, "the Qt program shows no rows") ||
+        if (!BenchCheck(State, ShownRows(WarmUp.Table()) > 0, "the Qt program shows no rows") ||
             !BenchCheckEqual(State, WarmUp.ShownColumnCount(), 7, "the Qt program's columns"))
             return;
     }

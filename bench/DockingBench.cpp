@@ -11,8 +11,10 @@
 // side has on screen and how many of them a resize moved or resized.
 //
 // Before timing, each case checks that its side shows what it compares: a panel of every
-// group on screen with a non-empty rectangle (and the two floating windows of the layout
-// case); a side that shows less fails its case, so no ratio is printed from it.
+// group on screen with a non-empty rectangle (in the layout case the groups not
+// auto-hidden, and a panel in each of the two floating windows); a side that shows less
+// fails its case, so no ratio is printed from it. The layout case checks as well that
+// its loads end showing the very panels shown before the first save.
 //
 // A resize is timed twice: with the layout events that follow it (the docking work),
 // and with the repaint as well (what the user waits for).
@@ -33,9 +35,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "BenchRatioReporter.h"
@@ -44,6 +49,7 @@
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
+#include "KestGeometry.h"
 
 namespace {
 
@@ -77,22 +83,47 @@ void ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-// The panels (or dock widgets) of a window that are on screen with a non-empty rectangle.
+// The panels of a site (its floating windows are windows of their own) or the dock
+// widgets of a main window (floating ones included).
 template <typename TWidget>
-int ShownCount(const QWidget &Window)
+std::vector<const QWidget *> Panels(const QWidget &Window)
 {
-    int Shown = 0;
-    for (const TWidget *W : Window.findChildren<TWidget *>())
-        Shown += W->isVisible() && !W->rect().isEmpty() && !W->visibleRegion().isEmpty() ? 1 : 0;
+    std::vector<const QWidget *> Result;
+    if constexpr (std::is_same_v<TWidget, TKestDockControlPanel>) {
+        for (const TKestDockPanelManager *Manager : Window.findChildren<TKestDockPanelManager *>())
+            for (const TKestDockControlPanel *Panel : Manager->CurrentLayoutEngine()->ControlPanelList())
+                Result.push_back(Panel);
+    } else {
+        for (const TWidget *W : Window.findChildren<TWidget *>())
+            Result.push_back(W);
+    }
+    return Result;
+}
+
+// The panels (or dock widgets) of a window that are on screen with a non-empty rectangle,
+// sorted so that two looks compare whatever order the widgets' parents list them in.
+template <typename TWidget>
+std::vector<const QWidget *> ShownPanels(const QWidget &Window)
+{
+    std::vector<const QWidget *> Shown;
+    for (const QWidget *W : Panels<TWidget>(Window))
+        if (W->isVisible() && !W->rect().isEmpty() && !W->visibleRegion().isEmpty())
+            Shown.push_back(W);
+    std::sort(Shown.begin(), Shown.end(), std::less<const QWidget *>());
     return Shown;
 }
 
-// A panel of each group on screen, and the Floating windows of single panels.
 template <typename TWidget>
-bool CheckShown(benchmark::State &State, const QWidget &Window, int Floating = 0)
+int ShownCount(const QWidget &Window)
 {
-    return BenchCheckEqual(State, ShownCount<TWidget>(Window), GroupCount + Floating,
-                           "panels shown with a non-empty rectangle");
+    return int(ShownPanels<TWidget>(Window).size());
+}
+
+// Expected panels on screen: by default a panel of each group.
+template <typename TWidget>
+bool CheckShown(benchmark::State &State, const QWidget &Window, int Expected = GroupCount)
+{
+    return BenchCheckEqual(State, ShownCount<TWidget>(Window), Expected, "panels shown with a non-empty rectangle");
 }
 
 // Counts the moves and resizes its widgets get.
@@ -280,8 +311,11 @@ void BM_ResizeRepaint_QMainWindow(benchmark::State &State)
     ResizeQMainWindow(State, true);
 }
 
-// The site above with IDs for its panels, two of them in floating windows and the
-// first panel of four groups auto-hidden.
+// The site above with IDs for its panels, two of them (panels 0.5 and 5.5) in floating
+// windows of their own and the first panel of four groups auto-hidden. Each of the two
+// leaves its group alone, as the main window floats a single dock widget: floating a
+// docked panel floats its whole group (and group 5 would then go to the auto-hide
+// strip, floating panel and all).
 TDockSite MakeLayoutSite()
 {
     TDockSite Site = MakeDockSite();
@@ -290,9 +324,10 @@ TDockSite MakeLayoutSite()
     const std::vector<TKestDockControlPanel *> Panels = Manager->CurrentLayoutEngine()->ControlPanelList();
     for (TKestDockControlPanel *Panel : Panels)
         Panel->SetID(Panel->GetTitle());
+    const QPoint Origin = Site.Form->geometry().topLeft();
     Manager->BeginUpdate();
-    Manager->SetDockPanelFloat(Panels[5], true);
-    Manager->SetDockPanelFloat(Panels[55], true);
+    Manager->AddDockWindow(Panels[5], RectFromBounds(Origin.x() + 300, Origin.y() + 200, 250, 350));
+    Manager->AddDockWindow(Panels[55], RectFromBounds(Origin.x() + 700, Origin.y() + 200, 250, 350));
     for (size_t G = 2; G < 6; ++G)
         Manager->SetDockPanelAutoHide(Panels[G * PanelsPerGroup], true);
     Manager->EndUpdate();
@@ -300,15 +335,19 @@ TDockSite MakeLayoutSite()
     return Site;
 }
 
-// Both layouts float two panels; ours also hides the first panel of four groups, each of
-// which then shows its next one.
+// Both layouts float two panels, each shown in its window; ours also hides four groups
+// (their first panels auto-hidden take their groups along) in the site's edges.
 constexpr int FloatingPanels = 2;
+constexpr int AutoHiddenGroups = 4;
+constexpr int ShownInOurLayout = GroupCount - AutoHiddenGroups + FloatingPanels;
+constexpr int ShownInQtLayout = GroupCount + FloatingPanels;
 
 void BM_SaveLoad_DockManager(benchmark::State &State)
 {
     TDockSite Site = MakeLayoutSite();
-    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, FloatingPanels))
+    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, ShownInOurLayout))
         return;
+    const std::vector<const QWidget *> ShownBefore = ShownPanels<TKestDockControlPanel>(*Site.Form);
     for (auto _ : State) {
         QBuffer Buffer;
         Buffer.open(QIODevice::ReadWrite);
@@ -319,7 +358,9 @@ void BM_SaveLoad_DockManager(benchmark::State &State)
         ProcessEvents();
     }
     State.counters["shown"] = ShownCount<TKestDockControlPanel>(*Site.Form);
-    CheckShown<TKestDockControlPanel>(State, *Site.Form, FloatingPanels);
+    CheckShown<TKestDockControlPanel>(State, *Site.Form, ShownInOurLayout);
+    BenchCheck(State, ShownPanels<TKestDockControlPanel>(*Site.Form) == ShownBefore,
+               "the loaded layout shows other panels than the saved one");
 }
 
 void BM_SaveLoad_QMainWindow(benchmark::State &State)
@@ -332,8 +373,9 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
     Docks[5]->setFloating(true);
     Docks[55]->setFloating(true);
     ProcessEvents();
-    if (!CheckShown<QDockWidget>(State, *Window, FloatingPanels))
+    if (!CheckShown<QDockWidget>(State, *Window, ShownInQtLayout))
         return;
+    const std::vector<const QWidget *> ShownBefore = ShownPanels<QDockWidget>(*Window);
     for (auto _ : State) {
         const QByteArray Saved = Window->saveState();
         if (!BenchCheck(State, Window->restoreState(Saved), "restore failed"))
@@ -341,7 +383,9 @@ void BM_SaveLoad_QMainWindow(benchmark::State &State)
         ProcessEvents();
     }
     State.counters["shown"] = ShownCount<QDockWidget>(*Window);
-    CheckShown<QDockWidget>(State, *Window, FloatingPanels);
+    CheckShown<QDockWidget>(State, *Window, ShownInQtLayout);
+    BenchCheck(State, ShownPanels<QDockWidget>(*Window) == ShownBefore,
+               "the restored state shows other dock widgets than the saved one");
 }
 
 // One search per move, the cursor sweeping the site on a grid of points.
@@ -353,7 +397,7 @@ void BM_DropTargetSearch_DockManager(benchmark::State &State)
         Site.Manager->AddDockPanel(QStringLiteral("Dragged"), TKestDockPanelArea::LeftDockPanelArea, nullptr);
     Site.Manager->SetDockPanelFloat(Dragged, true);
     ProcessEvents();
-    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, 1))
+    if (!CheckShown<TKestDockControlPanel>(State, *Site.Form, GroupCount + 1))
         return;
     const TKestDockDropTargetSearch Search(Site.Manager, Dragged->TopDockWindow()->GetLayoutPanel());
     const QRect Area = Site.Form->geometry();

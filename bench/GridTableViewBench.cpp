@@ -26,7 +26,6 @@
 #include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
-#include <QPainter>
 #include <QTableView>
 
 #include <algorithm>

@@ -91,6 +91,15 @@ void RemoveIfExists(const QString &Path)
         throw EDatabaseError(QStringLiteral("Cannot remove '%1'").arg(Path));
 }
 
+// Moves a file that is not the sample database out of the way, never over another file.
+QString SetAside(const QString &Path)
+{
+    const QString Aside = SetAsidePath(Path);
+    if (!QFile::rename(Path, Aside))
+        throw EDatabaseError(QStringLiteral("Cannot rename '%1' to '%2'").arg(Path, Aside));
+    return Aside;
+}
+
 } // namespace
 
 void WriteSampleDatabase(const QString &Path, int RowCount)
@@ -122,6 +131,54 @@ void WriteSampleDatabase(const QString &Path, int RowCount)
     ExecSql(Db.get(), QStringLiteral("COMMIT"));
 }
 
+TSampleFileCheck CheckSampleFile(const QString &Path)
+{
+    TSampleFileCheck Check;
+    const QFileInfo Info(Path);
+    if (!Info.exists())
+        return Check;
+    if (!Info.isFile() || !Info.isReadable()) {
+        Check.State = TSampleFileState::Unreadable;
+        Check.Reason = QStringLiteral("it cannot be read");
+        return Check;
+    }
+    sqlite3 *Raw = nullptr;
+    const int Opened = sqlite3_open_v2(QFile::encodeName(Path).constData(), &Raw, SQLITE_OPEN_READONLY, nullptr);
+    TDatabaseHandle Db(Raw);
+    sqlite3_stmt *Query = nullptr;
+    int Result = Opened;
+    if (Opened == SQLITE_OK) {
+        sqlite3_extended_result_codes(Raw, 0);
+        sqlite3_busy_timeout(Raw, 2000);
+        Result = sqlite3_prepare_v2(Raw, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'data'", -1,
+                                    &Query, nullptr);
+        if (Result == SQLITE_OK)
+            Result = sqlite3_step(Query);
+    }
+    Check.Reason = Raw ? QString::fromUtf8(sqlite3_errmsg(Raw)) : QString::fromUtf8(sqlite3_errstr(Opened));
+    sqlite3_finalize(Query);
+    if (Result == SQLITE_ROW) {
+        Check.State = TSampleFileState::Usable;
+        Check.Reason.clear();
+    } else if (Result == SQLITE_DONE) {
+        Check.State = TSampleFileState::NoDataTable;
+        Check.Reason = QStringLiteral("it has no table \"data\"");
+    } else if (Result == SQLITE_NOTADB || Result == SQLITE_CORRUPT) {
+        Check.State = TSampleFileState::NotADatabase;
+    } else {
+        Check.State = TSampleFileState::Unreadable;
+    }
+    return Check;
+}
+
+QString SetAsidePath(const QString &Path)
+{
+    QString Aside = Path + QStringLiteral(".old");
+    for (int N = 2; QFileInfo::exists(Aside); ++N)
+        Aside = Path + QStringLiteral(".old-%1").arg(N);
+    return Aside;
+}
+
 QByteArray FileSha256(const QString &Path)
 {
     QFile File(Path);
@@ -136,8 +193,16 @@ QByteArray FileSha256(const QString &Path)
 TSampleDatabaseResult UpdateSampleDatabase(const QString &Path, int RowCount, const QByteArray &GeneratorId)
 {
     TSampleDatabaseResult Result;
+    const TSampleFileCheck Check = CheckSampleFile(Path);
+    if (Check.State == TSampleFileState::Unreadable) {
+        Result.Update = TSampleDatabaseUpdate::KeptUnreadable;
+        Result.Note = QStringLiteral("%1 cannot be read (%2) and is left as it is.").arg(Path, Check.Reason);
+        return Result;
+    }
+    // Whatever the stamp says, a file that is not the sample database is replaced.
+    const bool Replace = Check.State == TSampleFileState::NotADatabase || Check.State == TSampleFileState::NoDataTable;
     const TGeneratedStamp Stamp = ReadStamp(Path);
-    if (QFileInfo::exists(Path)) {
+    if (Check.State == TSampleFileState::Usable) {
         if (!Stamp.Valid()) {
             Result.Update = TSampleDatabaseUpdate::KeptEdited;
             Result.Note = QStringLiteral("%1 was not made by this generator and is kept; remove it to have it made.")
@@ -168,11 +233,15 @@ TSampleDatabaseResult UpdateSampleDatabase(const QString &Path, int RowCount, co
         throw;
     }
     TGeneratedStamp Written{GeneratorId, RowCount, FileSha256(Fresh)};
+    QString SetAsideNote;
+    if (Replace)
+        SetAsideNote = QStringLiteral(" The file there was not the sample database (%1) and is kept as %2.")
+                           .arg(Check.Reason, SetAside(Path));
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(Fresh).constData(), QFile::encodeName(Path).constData()) != 0)
         throw EDatabaseError(QStringLiteral("Cannot rename '%1' to '%2'").arg(Fresh, Path));
     WriteStamp(Path, Written);
     Result.Update = TSampleDatabaseUpdate::Written;
-    Result.Note = QStringLiteral("Wrote %1 (%2 rows).").arg(Path).arg(RowCount);
+    Result.Note = QStringLiteral("Wrote %1 (%2 rows).").arg(Path).arg(RowCount) + SetAsideNote;
     return Result;
 }

@@ -6,6 +6,10 @@
 // Beside the database, "<file>.generated" records which generator made it, for how
 // many rows, and a hash of the file as it was written. A build then:
 //   - writes the file when it is missing;
+//   - sets a file that is not an SQLite database with the table "data" aside as
+//     "<file>.old" (or "<file>.old-2", ...: an older one is never overwritten) and
+//     writes a fresh one;
+//   - leaves a file it cannot read (no permission, locked) as it is, with a note;
 //   - leaves it alone when the same generator made it for the same row count;
 //   - otherwise writes it anew only when it is unchanged since it was written; a file
 //     the user has edited (or one the generator did not make) is kept, with a note.
@@ -19,7 +23,21 @@
 // Throws EDatabaseError when the file cannot be written.
 void WriteSampleDatabase(const QString &Path, int RowCount);
 
-enum class TSampleDatabaseUpdate { Written, UpToDate, KeptEdited };
+enum class TSampleDatabaseUpdate { Written, UpToDate, KeptEdited, KeptUnreadable };
+
+// What is at a database path.
+enum class TSampleFileState { Missing, NotADatabase, NoDataTable, Unreadable, Usable };
+
+struct TSampleFileCheck
+{
+    TSampleFileState State = TSampleFileState::Missing;
+    QString Reason; // SQLite's message where it refused the file
+};
+
+TSampleFileCheck CheckSampleFile(const QString &Path);
+
+// The name a file that is not the sample database is set aside under.
+QString SetAsidePath(const QString &Path);
 
 struct TSampleDatabaseResult
 {

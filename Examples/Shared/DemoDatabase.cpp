@@ -1,6 +1,7 @@
 #include "DemoDatabase.h"
 
 #include "KestField.h"
+#include "SampleDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,8 +40,25 @@ QString TKestDemoDatabase::OpenErrorMessage(const QString &AbsolutePath, const Q
 {
     // The database lies in <build>/Examples/SQLData/, and the build makes it there.
     const QString BuildFolder = QDir::cleanPath(QFileInfo(AbsolutePath).absolutePath() + QStringLiteral("/../.."));
-    return QStringLiteral("The sample database \"%1\" cannot be opened: %2\n\n"
-                          "The build makes it: run \"./dev run %3\" in the source folder, or "
-                          "\"cmake --build %4 --target KestSampleDatabase\".")
-        .arg(AbsolutePath, Reason, QCoreApplication::applicationName(), BuildFolder);
+    const QString Build = QStringLiteral("run \"./dev run %1\" in the source folder, or "
+                                         "\"cmake --build %2 --target KestSampleDatabase\"")
+                              .arg(QCoreApplication::applicationName(), BuildFolder);
+    QString Advice;
+    switch (CheckSampleFile(AbsolutePath).State) {
+    case TSampleFileState::Missing: Advice = QStringLiteral("The build makes it: %1.").arg(Build); break;
+    case TSampleFileState::NotADatabase:
+    case TSampleFileState::NoDataTable:
+        Advice = QStringLiteral("The file there is not the sample database. The build keeps it as \"%1\" and writes "
+                                "a fresh one: %2.")
+                     .arg(QFileInfo(SetAsidePath(AbsolutePath)).fileName(), Build);
+        break;
+    case TSampleFileState::Unreadable:
+    case TSampleFileState::Usable:
+        Advice = QStringLiteral("Make sure that you may read and write the file and its folder and that no other "
+                                "program holds it locked, then start the program again. To have the build write "
+                                "it anew, remove it and %1.")
+                     .arg(Build);
+        break;
+    }
+    return QStringLiteral("The sample database \"%1\" cannot be opened: %2\n\n%3").arg(AbsolutePath, Reason, Advice);
 }

@@ -6,8 +6,9 @@
 // source a grid view binds to.
 //
 // A missing or unreadable database, or one without the table, makes Open throw
-// EDatabaseError with a message that names the file's full path and how to have the
-// build make it.
+// EDatabaseError with a message that names the file's full path and what to do: have
+// the build make a missing file; have it set aside a file that is not the sample
+// database and write a fresh one; check the permissions and locks of any other.
 
 #include "KestDataLink.h"
 #include "KestSqlite.h"

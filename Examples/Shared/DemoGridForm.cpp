@@ -54,7 +54,15 @@ TKestModelAbstract *TKestGridDemoForm::KeepModel(std::unique_ptr<TKestModelAbstr
 TKestDemoDatabase &TKestGridDemoForm::KeepDatabase(std::unique_ptr<TKestDemoDatabase> Database)
 {
     FDatabase = std::move(Database);
+    // The form owns the table, so the handler never outlives the form.
+    FDatabase->GetTable().OnFetchError = [this](TDataSet *, const QString &Message) { ShowDataError(Message); };
     return *FDatabase;
+}
+
+void TKestGridDemoForm::ShowDataError(const QString &Message)
+{
+    if (TKestGridViewBase *View = FGrid->GetRootView())
+        View->ShowError(QStringLiteral("Data Error."), Message);
 }
 
 void TKestGridDemoForm::CreateSettingsFrame()
@@ -65,20 +73,50 @@ void TKestGridDemoForm::CreateSettingsFrame()
 
 bool TKestGridDemoForm::PostEdits()
 {
+    QString Error;
+    if (StoreEdits(Error))
+        return true;
+    if (!Error.isEmpty())
+        ShowDataError(Error);
+    return false;
+}
+
+bool TKestGridDemoForm::StoreEdits(QString &Error)
+{
     TKestGridViewBase *View = FGrid->GetRootView();
     if (!View || !View->GetModel())
         return true;
+    // An editor that refuses to close has told the user why.
     if (View->IsEditing() && !View->CloseEditor())
         return false;
     if (View->IsNewRowEditing() && !View->CloseNewRowEditor())
         return false;
-    TKestGridModelController &Controller = *View->GetModelController();
-    if (Controller.SubmitData())
+    if (View->GetModelController()->SubmitData())
         return true;
-    View->ShowError(QStringLiteral("Data Error."),
-                    FormatMessage(QStringLiteral("Can't submit data to the data model. Error: %s"),
-                                  {View->GetModel()->GetLastError()}));
+    Error = FormatMessage(QStringLiteral("Can't submit data to the data model. Error: %s"),
+                          {View->GetModel()->GetLastError()});
     return false;
+}
+
+bool TKestGridDemoForm::DiscardEditsToClose(const QString &Error)
+{
+    const QString Question =
+        FormatMessage(QStringLiteral("The changes cannot be saved.\n\n%s\n\nDiscard them and close the window, or "
+                                     "keep the window open?"),
+                      {Error});
+    if (!AskQuestion(Question, QStringLiteral("Discard"), QStringLiteral("Keep Open")))
+        return false;
+    // The question ran an event loop: the view may have changed meanwhile.
+    if (TKestGridViewBase *View = FGrid->GetRootView()) {
+        if (View->IsEditing())
+            View->HideEditor();
+        if (View->IsNewRowEditing())
+            View->HideNewRowEditor();
+        if (TKestModelAbstract *Model = View->GetModel())
+            Model->Revert(); // the pending edits, and the record being edited
+        return View->GetModelController()->SubmitData();
+    }
+    return true;
 }
 
 namespace {
@@ -103,7 +141,8 @@ void TKestGridDemoForm::LayOutAt(QSize ClientSize)
 
 void TKestGridDemoForm::closeEvent(QCloseEvent *Event)
 {
-    if (!PostEdits()) {
+    QString Error;
+    if (!StoreEdits(Error) && (Error.isEmpty() || !DiscardEditsToClose(Error))) {
         Event->ignore();
         return;
     }

@@ -9,10 +9,14 @@
 // generates (KeepModel) or the sample database's data components (KeepDatabase). The
 // grid's view goes before them when the form closes.
 //
+// A table that stops arriving (the file damaged, the table dropped by another program)
+// says so in the grid's error message.
+//
 // Closing the window first stores what the user typed: an open editor's value and the
 // edits not yet written to the model's store. Where the store refuses (a database that
-// another program holds locked), the error is shown and the window stays open, so
-// nothing is lost.
+// another program holds locked, a read-only or deleted file, a row another program
+// deleted), the user is told why and chooses: discard the edits and close, or keep the
+// window open with them. Nothing is lost without being asked.
 
 #include "DemoMainForm.h"
 
@@ -79,6 +83,12 @@ protected:
 
 private:
     void LayOutAt(QSize ClientSize);
+    void ShowDataError(const QString &Message);
+    // PostEdits without showing the error; Error stays empty where an editor refused
+    // (it says why itself).
+    bool StoreEdits(QString &Error);
+    // Asks whether to discard the edits that could not be stored; True when they are gone.
+    bool DiscardEditsToClose(const QString &Error);
 
     std::unique_ptr<TKestDemoDatabase> FDatabase;
     std::unique_ptr<TKestModelAbstract> FModel;

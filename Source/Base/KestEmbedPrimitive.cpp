@@ -33,7 +33,9 @@ bool IsInside(const QWidget *Root, const QWidget *W)
 // Keys: the first time a key event is seen inside the widget, the link delivers it itself
 // (a nested send, Qt's own propagation included) while watching the host. When the event
 // comes through to the host, no control inside the widget consumed it; then, and for
-// Escape always, it goes to the primitive's key chain. The host never sees it natively.
+// Escape always (but for an Escape in a window of the widget's own, such as a calendar
+// popup, which closes just that window), it goes to the primitive's key chain. The host
+// never sees it natively.
 
 class TKestEmbedWidgetLink : public QObject
 {
@@ -152,6 +154,9 @@ private:
             ~TDepth() { --Depth; }
         } Depth{++FDispatchDepth};
         // Saved and restored: a handler may run a nested event loop that delivers more keys.
+        // Escape reaches the host even when the widget took it, unless a window of the
+        // widget's own (a calendar, a list popup) got it: there it closes only that window.
+        const bool OwnWindow = FHost && Receiver->window() != FHost->window();
         QKeyEvent *OuterKey = std::exchange(FCurrentKey, Event);
         const bool OuterReached = std::exchange(FReachedHost, false);
         QCoreApplication::sendEvent(Receiver, Event);
@@ -159,7 +164,7 @@ private:
         FCurrentKey = OuterKey;
         FReachedHost = OuterReached;
         Event->accept();
-        if (FOwner && (Unconsumed || Event->key() == Qt::Key_Escape)) {
+        if (FOwner && (Unconsumed || (Event->key() == Qt::Key_Escape && !OwnWindow))) {
             QPointer<QWidget> Host = FHost;
             const bool Consumed = FOwner->ForwardKey(*Event, Event->type() == QEvent::KeyPress);
             // What nobody consumed goes on above the host, as the host's own key handling would.

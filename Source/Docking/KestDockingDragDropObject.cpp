@@ -128,13 +128,9 @@ TRect TKestDockDragDropObject::FrameRectAt(const TPoint &Point) const
 {
     const TPoint TopLeft = Point - FGrabOffset;
     const TRect R = FDragFrameRect.Offsetted(TopLeft.X - FDragFrameRect.Left, TopLeft.Y - FDragFrameRect.Top);
-    // A caption above or below the screen could never be grabbed again.
-    if (const QScreen *Screen = QGuiApplication::screenAt(Point.ToQPoint())) {
-        const QRect Avail = Screen->availableGeometry();
-        const int Top = std::clamp(R.Top, Avail.top(), std::max(Avail.top(), Avail.bottom() + 1 - FCaptionHeight));
-        return R.Offsetted(0, Top - R.Top);
-    }
-    return R;
+    // A caption off the screen could never be grabbed again: it stays on the
+    // cursor's screen (else the nearest one).
+    return KeepCaptionOnScreen(R, FCaptionHeight, QGuiApplication::screenAt(Point.ToQPoint()));
 }
 
 bool TKestDockDragDropObject::HandleEvent(QObject *Watched, QEvent *Event)

@@ -40,7 +40,11 @@ TKestDockLayoutEngine::TKestDockLayoutEngine(TKestDockPanelManager *Manager) : F
 
 TKestDockLayoutEngine::~TKestDockLayoutEngine()
 {
-    ClearLayout(true);
+    // A destructor must not throw: a broken register only stops the freeing early.
+    try {
+        ClearLayout(true);
+    } catch (...) {
+    }
 }
 
 TKestDockPanelBase *TKestDockLayoutEngine::Init(bool DocumentLayout)

@@ -67,8 +67,12 @@ TKestDockPanelManager::~TKestDockPanelManager()
     FFocusChangedId = FStyleChangedId = 0;
     FDragDropObject.reset();
     SetDockSite(nullptr);
-    // Freed while the engine is still the current one, so every node finds it.
-    FLayoutEngine->ClearLayout(true);
+    // Freed while the engine is still the current one, so every node finds it. A
+    // destructor must not throw: a broken register only stops the freeing early.
+    try {
+        FLayoutEngine->ClearLayout(true);
+    } catch (...) {
+    }
     FLayoutEngine.reset();
 }
 
@@ -168,6 +172,17 @@ void TKestDockPanelManager::EndUpdate()
     KEST_ASSERT(FUpdateCount >= 1);
     if (--FUpdateCount == 0)
         ApplyDockLayout();
+}
+
+void TKestDockUpdateLock::EndUpdateLogged(TKestDockPanelManager *Manager) noexcept
+{
+    try {
+        Manager->EndUpdate();
+    } catch (const std::exception &Error) {
+        qCritical("Docking layout pass failed: %s", Error.what());
+    } catch (...) {
+        qCritical("Docking layout pass failed");
+    }
 }
 
 void TKestDockPanelManager::RecordPanelOwners()

@@ -218,28 +218,16 @@ private:
 class TKestDockUpdateLock
 {
 public:
-    explicit TKestDockUpdateLock(TKestDockPanelManager *Manager)
-        : FManager(Manager), FExceptions(std::uncaught_exceptions())
-    {
-        Manager->BeginUpdate();
-    }
-    // The final layout pass may report a broken invariant; while another exception
-    // leaves the scope already, that one passes on and the pass's own is dropped.
-    ~TKestDockUpdateLock() noexcept(false)
-    {
-        if (std::uncaught_exceptions() == FExceptions) {
-            FManager->EndUpdate();
-            return;
-        }
-        try {
-            FManager->EndUpdate();
-        } catch (...) {
-        }
-    }
+    explicit TKestDockUpdateLock(TKestDockPanelManager *Manager) : FManager(Manager) { Manager->BeginUpdate(); }
+    // A destructor never throws (it may run while another exception leaves the scope,
+    // or in a panel's destructor): a broken invariant the final layout pass reports is
+    // logged instead.
+    ~TKestDockUpdateLock() { EndUpdateLogged(FManager); }
     TKestDockUpdateLock(const TKestDockUpdateLock &) = delete;
     TKestDockUpdateLock &operator=(const TKestDockUpdateLock &) = delete;
 
+    static void EndUpdateLogged(TKestDockPanelManager *Manager) noexcept;
+
 private:
     TKestDockPanelManager *FManager;
-    int FExceptions; // in flight when the bracket began
 };

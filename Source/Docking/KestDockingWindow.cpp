@@ -1,8 +1,12 @@
 #include "KestDockingWindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
@@ -12,6 +16,54 @@
 #include "KestDockingSplitPanel.h"
 #include "KestDockingTabbedPanel.h"
 #include "KestDockingTitleBar.h"
+
+// ---------------------------------------------------------------------------------
+// Keeping a window reachable
+
+namespace {
+
+int DistanceOutside(int Value, int Low, int High)
+{
+    return Value < Low ? Low - Value : Value > High ? Value - High : 0;
+}
+
+// The screen whose available area Rect overlaps most, else the one nearest to its
+// top-left corner.
+const QScreen *ScreenForRect(const QRect &Rect)
+{
+    const QScreen *Best = nullptr;
+    qint64 BestArea = 0;
+    int BestDistance = INT_MAX;
+    for (const QScreen *Screen : QGuiApplication::screens()) {
+        const QRect Avail = Screen->availableGeometry();
+        const QRect Common = Avail & Rect;
+        const qint64 Area = Common.isEmpty() ? 0 : qint64(Common.width()) * Common.height();
+        const int Distance = DistanceOutside(Rect.left(), Avail.left(), Avail.right())
+                             + DistanceOutside(Rect.top(), Avail.top(), Avail.bottom());
+        if (Area > BestArea || (BestArea == 0 && Area == 0 && Distance < BestDistance)) {
+            Best = Screen;
+            BestArea = Area;
+            BestDistance = Distance;
+        }
+    }
+    return Best;
+}
+
+} // namespace
+
+TRect KeepCaptionOnScreen(const TRect &Rect, int CaptionHeight, const QScreen *Screen)
+{
+    if (!Screen)
+        Screen = ScreenForRect(Rect.ToQRect());
+    if (!Screen)
+        return Rect;
+    const QRect Avail = Screen->availableGeometry();
+    const int Width = Rect.Width();
+    const int Left = Width <= Avail.width() ? std::clamp(Rect.Left, Avail.left(), Avail.left() + Avail.width() - Width)
+                                            : Avail.left();
+    const int Top = std::clamp(Rect.Top, Avail.top(), std::max(Avail.top(), Avail.top() + Avail.height() - CaptionHeight));
+    return Rect.Offsetted(Left - Rect.Left, Top - Rect.Top);
+}
 
 // ---------------------------------------------------------------------------------
 // TKestDockWindowForm
@@ -97,6 +149,20 @@ TKestDockWindow::TKestDockWindow(TKestDockPanelManager *Manager)
     FTitleBar->OnCloseClick = [this](TKestDockTitleBar *) { CloseDockPanel(); };
     FLayout->SetTitleBar(FTitleBar);
     FForm->resize(KestDockConst::FloatWidth, KestDockConst::FloatHeight);
+    WatchScreens();
+}
+
+void TKestDockWindow::WatchScreens()
+{
+    // Once the screens have settled (a screen being removed is still listed).
+    auto Keep = [this] { QTimer::singleShot(0, FForm.get(), [this] { KeepOnScreen(); }); };
+    auto Watch = [this, Keep](QScreen *Screen) {
+        QObject::connect(Screen, &QScreen::availableGeometryChanged, FForm.get(), Keep);
+    };
+    for (QScreen *Screen : QGuiApplication::screens())
+        Watch(Screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, FForm.get(), Watch);
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, FForm.get(), Keep);
 }
 
 TKestDockWindow::~TKestDockWindow()
@@ -162,7 +228,19 @@ TRect TKestDockWindow::ScreenGeometry() const
 void TKestDockWindow::SetScreenGeometry(const TRect &Rect)
 {
     // Screen rectangles are logical, as the form's geometry is.
-    FForm->setGeometry(Rect.ToQRect());
+    FForm->setGeometry(KeepCaptionOnScreen(Rect, CaptionHeight()).ToQRect());
+}
+
+int TKestDockWindow::CaptionHeight() const
+{
+    // The window's own title bar, or its group's of the same height, stands on top.
+    return FTitleBar->GetDefaultSize().height();
+}
+
+void TKestDockWindow::KeepOnScreen()
+{
+    if (FForm->isVisible())
+        SetScreenGeometry(ScreenGeometry());
 }
 
 void TKestDockWindow::ShowOnScreen(const TRect &Rect)

@@ -16,6 +16,7 @@
 #include "KestCustomForm.h"
 #include "KestDockingPanel.h"
 
+class QScreen;
 class TKestDockControlPanel;
 class TKestDockTitleBar;
 class TKestDockWindow;
@@ -86,6 +87,8 @@ public:
     void FitLayoutToForm();
     // The form takes the palette of the site's form, so floating windows look like it.
     void UpdateStyle() override;
+    // A screen went or its available area changed: the window stays reachable.
+    void KeepOnScreen();
 
     // The active panel when the window holds exactly one tab group.
     TKestDockControlPanel *SelectedPanel() const;
@@ -95,13 +98,24 @@ public:
     TKestDockWindowForm *GetForm() const { return FForm.get(); }
     TKestDockTitleBar *TitleBar() const { return FTitleBar; }
     TRect ScreenGeometry() const;
+    // Places the form at Rect, its title bar kept on a screen.
     void SetScreenGeometry(const TRect &Rect);
+    // The height of the strip that must stay on a screen.
+    int CaptionHeight() const;
 
 private:
+    void WatchScreens();
+
     std::unique_ptr<TKestDockWindowForm> FForm;
     TKestDockWindowLayout *FLayout;  // child widget of the form
     TKestDockTitleBar *FTitleBar;    // child widget of the layout
 };
+
+// Rect moved so that its top CaptionHeight rows lie within the available area of a
+// screen, so that the user can always reach the window's title bar: the given screen,
+// else the one Rect overlaps most, else the nearest. A rect wider than the screen keeps
+// its left part inside. Unchanged without screens.
+TRect KeepCaptionOnScreen(const TRect &Rect, int CaptionHeight, const QScreen *Screen = nullptr);
 
 // The manager's floating window kind: a new window initialised with Panel.
 std::unique_ptr<TKestDockCustomWindow> CreateDockWindow(TKestDockPanelManager *Manager, TKestDockPanelBase *Panel);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -34,7 +35,39 @@ void ShowMessageBox(TKestMessageKind Kind, const QString &Text)
     ExecDialog(std::move(Box));
 }
 
+TKestQuestionHook &CurrentQuestionHook()
+{
+    static TKestQuestionHook Hook;
+    return Hook;
+}
+
+bool AskInMessageBox(const QString &Text, const QString &Accept, const QString &Reject)
+{
+    QMessageBox Box(QMessageBox::Warning, QApplication::applicationDisplayName(), Text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    Box.setTextFormat(Qt::PlainText);
+    QPushButton *Yes = Box.addButton(Accept, QMessageBox::AcceptRole);
+    QPushButton *No = Box.addButton(Reject, QMessageBox::RejectRole);
+    Box.setDefaultButton(No);
+    Box.setEscapeButton(No);
+    Box.exec();
+    return Box.clickedButton() == Yes;
+}
+
 } // namespace
+
+TKestQuestionHook SetQuestionHook(TKestQuestionHook Hook)
+{
+    TKestQuestionHook Previous = std::move(CurrentQuestionHook());
+    CurrentQuestionHook() = std::move(Hook);
+    return Previous;
+}
+
+bool AskQuestion(const QString &Text, const QString &Accept, const QString &Reject)
+{
+    const TKestQuestionHook Hook = CurrentQuestionHook();
+    return Hook ? Hook(Text, Accept, Reject) : AskInMessageBox(Text, Accept, Reject);
+}
 
 TKestMessageHook SetMessageHook(TKestMessageHook Hook)
 {

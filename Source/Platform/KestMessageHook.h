@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 enum class TKestMessageKind { mkInformation, mkWarning, mkError };
 
@@ -35,6 +36,13 @@ QString FormatErrorMessage(const QString &Error, const QString &Description);
 // Shows FormatErrorMessage(Error, Description) as an error message.
 void ShowErrorMessage(const QString &Error, const QString &Description);
 
+// A question with two answers through a replaceable hook: True for Accept. By default a
+// modal QMessageBox whose buttons carry the two texts; Reject is its default and its
+// Escape answer.
+using TKestQuestionHook = std::function<bool(const QString &Text, const QString &Accept, const QString &Reject)>;
+TKestQuestionHook SetQuestionHook(TKestQuestionHook Hook);
+bool AskQuestion(const QString &Text, const QString &Accept, const QString &Reject);
+
 // Installs a hook for its lifetime and puts the previous one back on destruction.
 class TKestScopedMessageHook
 {
@@ -46,4 +54,16 @@ public:
 
 private:
     TKestMessageHook FPrevious;
+};
+
+class TKestScopedQuestionHook
+{
+public:
+    explicit TKestScopedQuestionHook(TKestQuestionHook Hook) : FPrevious(SetQuestionHook(std::move(Hook))) {}
+    ~TKestScopedQuestionHook() { SetQuestionHook(std::move(FPrevious)); }
+    TKestScopedQuestionHook(const TKestScopedQuestionHook &) = delete;
+    TKestScopedQuestionHook &operator=(const TKestScopedQuestionHook &) = delete;
+
+private:
+    TKestQuestionHook FPrevious;
 };

@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -77,46 +78,105 @@ QString DocumentTypeRefused()
     return QStringLiteral("A document type declaration is not accepted.");
 }
 
-// Counts each start tag's attributes (the '=' outside quoted values) in one pass,
-// skipping comments, processing instructions and character data; a document type
-// declaration is refused here, before the reader parses it. Markup this pass does not
-// know (a malformed tag) ends it: the reader refuses that at once. An empty text when no
-// element has more attributes than the limit.
+QString TooDeep(const TXmlLimits &Limits)
+{
+    return QStringLiteral("The document is nested deeper than %1 elements.").arg(Limits.MaxDepth);
+}
+
+QString TooManyElements(const TXmlLimits &Limits)
+{
+    return QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements);
+}
+
+// A name for a message: at most 64 characters of it.
+template <typename TChar>
+QString NameText(const TChar *Begin, const TChar *End)
+{
+    constexpr qsizetype Shown = 64;
+    const qsizetype Length = std::min<qsizetype>(End - Begin, Shown);
+    QString Name;
+    if constexpr (sizeof(TChar) == 1)
+        Name = QString::fromUtf8(Begin, Length);
+    else
+        Name = QString(reinterpret_cast<const QChar *>(Begin), Length);
+    return End - Begin > Shown ? Name + QStringLiteral("...") : Name;
+}
+
+template <typename TChar>
+bool IsMarkupSpace(TChar C)
+{
+    return C == TChar(' ') || C == TChar('\t') || C == TChar('\n') || C == TChar('\r');
+}
+
+// One pass over the markup in document order, before the reader parses any of it: the
+// first limit the document passes refuses it (elements, depth, the attributes of one
+// element: an '=' outside quoted values, the length of a piece of markup or text), and
+// so does a document type declaration.
+// Comments, processing instructions and character data are skipped. Markup this pass
+// does not know (a malformed tag) ends it: the reader refuses that at once. An empty
+// text when the document keeps every limit.
 template <typename TChar>
 QString CheckMarkupLimits(const TChar *Begin, const TChar *End, const TXmlLimits &Limits)
 {
-    for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; At = std::find(At, End, TChar('<'))) {
+    qint64 Elements = 0;
+    int Depth = 0;
+    const auto TooLong = [&](const TChar *From, const TChar *To) { return Limits.MaxPiece > 0 && To - From > Limits.MaxPiece; };
+    const QString PieceRefused = QStringLiteral("The document holds a piece of markup or text longer than %1 characters.")
+                                     .arg(Limits.MaxPiece);
+    const TChar *Text = Begin; // where the text before the next markup starts
+    for (const TChar *At = std::find(Begin, End, TChar('<')); At != End; Text = At, At = std::find(At, End, TChar('<'))) {
+        if (TooLong(Text, At))
+            return PieceRefused;
+        const TChar *Start = At;
+        // At ends on the last character of the piece.
+        const auto Through = [End](const TChar *Found, int Length) { return Found == End ? End : Found + Length - 1; };
         if (StartsWith(At, End, "<!--"))
-            At = Find(At + 4, End, "-->");
+            At = Through(Find(At + 4, End, "-->"), 3);
         else if (StartsWith(At, End, "<![CDATA["))
-            At = Find(At + 9, End, "]]>");
+            At = Through(Find(At + 9, End, "]]>"), 3);
         else if (StartsWith(At, End, "<?"))
-            At = Find(At + 2, End, "?>");
+            At = Through(Find(At + 2, End, "?>"), 2);
         else if (StartsWith(At, End, "<!DOCTYPE"))
             return DocumentTypeRefused();
         else if (StartsWith(At, End, "<!"))
             return QString();
-        else if (StartsWith(At, End, "</"))
+        else if (StartsWith(At, End, "</")) {
+            --Depth;
             At = std::find(At, End, TChar('>'));
-        else {
+        } else {
+            if (++Depth > Limits.MaxDepth)
+                return TooDeep(Limits);
+            if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
+                return TooManyElements(Limits);
+            const TChar *Name = ++At;
+            while (At != End && !IsMarkupSpace(*At) && *At != TChar('/') && *At != TChar('>'))
+                ++At;
+            const TChar *NameEnd = At;
             int Attributes = 0;
             TChar Quote = 0;
-            for (++At; At != End && (Quote || *At != TChar('>')); ++At) {
+            TChar Last = 0;
+            for (; At != End && (Quote || *At != TChar('>')); Last = *At, ++At) {
                 if (Quote) {
                     Quote = *At == Quote ? TChar(0) : Quote;
                 } else if (*At == TChar('"') || *At == TChar('\'')) {
                     Quote = *At;
                 } else if (*At == TChar('=') && ++Attributes > Limits.MaxAttributes) {
-                    return QStringLiteral("An element of the document has more than %1 attributes.")
+                    return QStringLiteral("The element \"%1\" has more than %2 attributes.")
+                        .arg(NameText(Name, NameEnd))
                         .arg(Limits.MaxAttributes);
                 }
             }
+            // An empty-element tag closes itself.
+            if (At != End && Last == TChar('/'))
+                --Depth;
         }
+        if (TooLong(Start, At == End ? End : At + 1))
+            return PieceRefused;
         if (At == End)
-            break;
+            return QString();
         ++At;
     }
-    return QString();
+    return TooLong(Text, End) ? PieceRefused : QString();
 }
 
 // A document in UTF-16 or UTF-32 is counted in its characters; any other in its bytes
@@ -241,7 +301,10 @@ bool TXmlDocument::LoadFromStream(QIODevice &Stream, const TXmlLimits &Limits)
     // A file is refused by its size, before anything of it is read.
     if (!Stream.isSequential() && Stream.size() - Stream.pos() > Limits.MaxBytes)
         return Refuse(TooLarge);
-    QByteArray Data;
+    // A file is read in one piece; a sequential stream a chunk at a time up to the limit.
+    QByteArray Data = Stream.isSequential() ? QByteArray() : Stream.read(Limits.MaxBytes + 1);
+    if (Data.size() > Limits.MaxBytes)
+        return Refuse(TooLarge);
     for (;;) {
         const QByteArray Chunk = Stream.read(ReadChunk);
         if (Chunk.isEmpty())
@@ -259,36 +322,31 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
         return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
     if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
         return Refuse(Exceeded);
-    // The reader takes the data a chunk at a time: given all of it at once, it takes
-    // time in proportion to the whole before the first element, so a refusal at a
-    // limit would cost what the rest of the document does.
-    QXmlStreamReader Reader;
+    // The markup pass kept the reader's work within the limits. The reader pulls the data
+    // from a device as it goes, which keeps it linear: fed in chunks, it scans a token
+    // that spans chunks (a long comment, character data or value) again from its start
+    // with each chunk, and given all of the data at once, it moves what is left of it
+    // with each piece it decodes.
+    QBuffer Device;
+    Device.setData(Data);
+    Device.open(QIODevice::ReadOnly);
+    QXmlStreamReader Reader(&Device);
     Reader.setNamespaceProcessing(false);
-    qsizetype Fed = 0;
-    auto FeedChunk = [&] {
-        const qsizetype Size = std::min<qsizetype>(ReadChunk, Data.size() - Fed);
-        Reader.addData(Data.sliced(Fed, Size));
-        Fed += Size;
-    };
-    FeedChunk();
     std::unique_ptr<TXmlElement> Root;
     TXmlElement *Current = nullptr;
     int Depth = 0;
     qint64 Elements = 0;
     for (;;) {
-        if (Reader.atEnd()) {
-            if (Reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || Fed == Data.size())
-                break;
-            FeedChunk();
-        }
+        if (Reader.atEnd())
+            break;
         switch (Reader.readNext()) {
         case QXmlStreamReader::DTD: return Refuse(DocumentTypeRefused());
         case QXmlStreamReader::EntityReference: return Refuse(QStringLiteral("An entity reference is not accepted."));
         case QXmlStreamReader::StartElement: {
             if (++Depth > Limits.MaxDepth)
-                return Refuse(QStringLiteral("The document is nested deeper than %1 elements.").arg(Limits.MaxDepth));
+                return Refuse(TooDeep(Limits));
             if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
-                return Refuse(QStringLiteral("The document holds more than %1 elements.").arg(Limits.MaxElements));
+                return Refuse(TooManyElements(Limits));
             auto Element = std::make_unique<TXmlElement>();
             Element->Name = Reader.qualifiedName().toString();
             for (const QXmlStreamAttribute &Attribute : Reader.attributes()) {

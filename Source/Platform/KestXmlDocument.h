@@ -10,14 +10,13 @@
 //   content      text, comments and processing instructions are skipped on reading
 //   entities     a document type declaration is refused, so nothing of a file is ever
 //                expanded: only the five predefined entities and character references
-//   limits       a document larger than TXmlLimits::MaxBytes, nested deeper than
-//                TXmlLimits::MaxDepth or holding more than TXmlLimits::MaxElements
-//                elements is refused before any of it is kept, and reading stops at the
-//                first element past a limit, so refusing costs at most what the limits
-//                allow, whatever the input; an element with more attributes than
-//                TXmlLimits::MaxAttributes is refused by one linear pass over the markup
-//                before the reader meets it (the reader's duplicate attribute check is
-//                quadratic in an element's attributes)
+//   limits       a document larger than TXmlLimits::MaxBytes is refused before it is
+//                read; one linear pass over the markup then refuses, in document order,
+//                at the first element past TXmlLimits::MaxElements or TXmlLimits::MaxDepth
+//                or with more attributes than TXmlLimits::MaxAttributes (naming the
+//                element) or at the first piece longer than TXmlLimits::MaxPiece, before the reader meets it (the reader's duplicate attribute
+//                check is quadratic in an element's attributes). Reading is linear in the
+//                document's size: the reader gets all of it at once
 //   names        an attribute name that is no XML name (a control character in it,
 //                which QXmlStreamReader lets through) makes the document malformed
 //
@@ -38,6 +37,10 @@ struct TXmlLimits
     int MaxDepth = 0;        // the document element is depth 1
     qint64 MaxElements = 0;  // all elements of the document; 0 for no bound
     int MaxAttributes = 64;  // on one element
+    // The longest piece of markup or text, in bytes (characters in UTF-16 or UTF-32): a
+    // tag, a comment, a CDATA section, a processing instruction or a run of text; 0 for
+    // no bound. The reader's time grows faster than such a piece's length.
+    qint64 MaxPiece = 0;
 };
 
 class TXmlNode

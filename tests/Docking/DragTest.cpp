@@ -135,6 +135,7 @@ TEST_F(DragTest, ADropBesideATargetLandsOnThePreview)
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
         SetUp();
+        Form->resize(780, 560); // on the screen: the window stays on it
         TPoint Cursor;
         TKestDockTitleBar *Title = StartDraggingB(Cursor);
         QWidget *DragForm = WindowOf(B)->GetForm();
@@ -142,7 +143,10 @@ TEST_F(DragTest, ADropBesideATargetLandsOnThePreview)
         const TRect Base = C.Site ? Root()->ScreenRect() : GroupOf(A)->ScreenRect();
         const TPoint To(Base.Left + C.DX, (C.FromBottom ? Base.Bottom : Base.Top) + C.DY);
         Move(Title, To);
-        EXPECT_EQ(DragForm->pos(), FormStart + (To - Cursor).ToQPoint());
+        // The window follows the cursor, its caption held on the screen.
+        QPoint Followed = FormStart + (To - Cursor).ToQPoint();
+        Followed.setY(std::max(Followed.y(), QGuiApplication::primaryScreen()->availableGeometry().top()));
+        EXPECT_EQ(DragForm->pos(), Followed);
         ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
         EXPECT_FALSE(Drag()->Target().Attach);
         EXPECT_EQ(Drag()->Target().TargetArea, C.Area);
@@ -313,6 +317,28 @@ TEST_F(DragTest, ADropPendingWhileEveryPanelIsClearedEndsTheDrag)
     ExpectSane();
 }
 
+// A window dragged towards a corner, the cursor even past the screen, keeps its title
+// bar within the screen's available area.
+TEST_F(DragTest, ADraggedWindowKeepsItsTitleBarOnTheScreen)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TPoint Cursor;
+    TKestDockTitleBar *Title = StartDraggingB(Cursor);
+    TKestDockWindow *Window = WindowOf(B);
+    const int Caption = Window->CaptionHeight();
+    for (const QPoint To : {Screen.bottomRight() - QPoint(20, 10), Screen.bottomRight() + QPoint(60, 80),
+                            QPoint(Screen.left() + 223, Screen.bottom() + 60), Screen.topLeft() - QPoint(90, 90)}) {
+        SCOPED_TRACE(To.x());
+        Move(Title, TPoint::FromQPoint(To));
+        const TRect R = Window->ScreenGeometry();
+        EXPECT_TRUE(Screen.contains(QRect(R.Left, R.Top, R.Width(), Caption)));
+    }
+    Release(Title, TPoint::FromQPoint(Screen.topLeft() - QPoint(90, 90)));
+    const TRect R = Window->ScreenGeometry();
+    EXPECT_TRUE(Screen.contains(QRect(R.Left, R.Top, R.Width(), Caption)));
+    ExpectSane();
+}
+
 TEST_F(DragTest, ATornOffTabHangsFromTheCursorByItsCaption)
 {
     TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, B);
@@ -372,7 +398,7 @@ TEST_F(DragTest, AWindowsCaptionMovesTheWindowAtOnce)
 {
     Manager->SetDockPanelFloat(B, true);
     TKestDockWindow *Window = WindowOf(B);
-    Window->SetScreenGeometry(RectFromBounds(1500, 100, 250, 350));
+    Window->SetScreenGeometry(RectFromBounds(500, 100, 250, 350));
     // One group: B's title bar is the window's caption.
     ASSERT_TRUE(Window->TitleBar()->isHidden());
     TKestDockTitleBar *Title = B->GetTitleBar();
@@ -380,10 +406,10 @@ TEST_F(DragTest, AWindowsCaptionMovesTheWindowAtOnce)
     Press(Title, P0);
     EXPECT_TRUE(Drag()->IsDragging());
     Move(Title, P0 + TPoint(2, 1));
-    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(1502, 101, 250, 350));
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(502, 101, 250, 350));
     Release(Title, P0 + TPoint(2, 1));
     EXPECT_EQ(WindowOf(B), Window);
-    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(1502, 101, 250, 350));
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(502, 101, 250, 350));
 
     // Two groups: the window's own title bar is the caption; a panel's title bar
     // drags its group out past the threshold only.
@@ -396,7 +422,7 @@ TEST_F(DragTest, AWindowsCaptionMovesTheWindowAtOnce)
     Press(Window->TitleBar(), P1);
     EXPECT_EQ(Drag()->DockPanel(), Window->GetLayoutPanel());
     Move(Window->TitleBar(), P1 + TPoint(0, 3));
-    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(1502, 104, 250, 350));
+    EXPECT_EQ(Window->ScreenGeometry(), RectFromBounds(502, 104, 250, 350));
     Release(Window->TitleBar(), P1 + TPoint(0, 3));
     EXPECT_FALSE(Drag()->IsDragStart());
     ExpectSane();

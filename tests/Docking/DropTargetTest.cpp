@@ -142,10 +142,12 @@ TEST_F(DropTargetTest, ANonFloatablePanelFindsASideAnywhereInsideAPanel)
 
 TEST_F(DropTargetTest, AHiddenFloatingWindowIsNoTarget)
 {
+    // Room on the screen beside the site for the other window.
+    Form->resize(500, 400);
     TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::LeftDockPanelArea, nullptr);
     Manager->SetDockPanelFloat(C, true);
     TKestDockWindow *Other = WindowOf(C);
-    Other->SetScreenGeometry(RectFromBounds(Form->geometry().x() + 1200, 0, 250, 350));
+    Other->SetScreenGeometry(RectFromBounds(Form->geometry().x() + 520, 0, 250, 350));
     const TRect R = Other->GetLayoutPanel()->ScreenRect();
     const TPoint Above(R.Left + 100, R.Top - 10);
     TKestDockDropTargetSearch Search(Manager, Drag);

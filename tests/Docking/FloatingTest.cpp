@@ -11,6 +11,7 @@
 
 TEST_F(DockingTest, FloatingADockedPanelFloatsItsGroupWhereItWas)
 {
+    Form->resize(780, 560); // on the screen: a window stays on one
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
     TKestDockControlPanel *B = Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
     const TRect GroupRect = GroupOf(A)->ScreenRect();
@@ -203,4 +204,60 @@ TEST_F(DockingTest, AFloatingWindowResizesByItsFrameAndItsPanelsFollow)
     EXPECT_EQ(GroupOf(A)->size(), Form->size());
     EXPECT_EQ(A->size(), Form->size());
     ExpectSane();
+}
+
+// Wherever a floating window is placed, its title bar stays within the screen's
+// available area, so that the user can reach it: floated at a rectangle off the
+// screen, loaded from a file that has it there, dragged there, or left there by a
+// change of the screen.
+TEST_F(DockingTest, AFloatingWindowKeepsItsTitleBarOnTheScreen)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    TKestDockWindow *Window = WindowOf(A);
+    ASSERT_TRUE(Window);
+    const int Caption = Window->CaptionHeight();
+    auto CaptionOnScreen = [&](const TKestDockWindow *W) {
+        const TRect R = W->ScreenGeometry();
+        return Screen.contains(QRect(R.Left, R.Top, std::min(R.Width(), Screen.width()), Caption));
+    };
+    struct Case
+    {
+        const char *Name;
+        QRect Placed;
+    };
+    const Case Cases[] = {
+        {"below the bottom right corner", {Screen.right() - 80, Screen.bottom() - 50, 250, 350}},
+        {"its caption below the screen", {223, Screen.bottom() + 40, 250, 350}},
+        {"left of and above the screen", {Screen.left() - 400, Screen.top() - 200, 250, 350}},
+        {"far off to the right", {Screen.right() + 5000, 100, 250, 350}},
+        {"wider than the screen", {Screen.left() + 300, 50, Screen.width() + 100, 200}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Window->SetScreenGeometry(TRect::FromQRect(C.Placed));
+        EXPECT_TRUE(CaptionOnScreen(Window));
+        EXPECT_EQ(Window->GetForm()->size(), C.Placed.size());
+
+        // A file that has the window there.
+        Window->GetForm()->setGeometry(C.Placed);
+        ASSERT_TRUE(LoadLayout(Manager, SavedLayout(Manager)));
+        Window = WindowOf(A);
+        ASSERT_TRUE(Window);
+        EXPECT_TRUE(CaptionOnScreen(Window));
+
+        // A change of the screens: the window is brought back.
+        Window->GetForm()->setGeometry(C.Placed);
+        emit QGuiApplication::primaryScreen()->availableGeometryChanged(Screen);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(CaptionOnScreen(Window));
+
+        // Floating a panel at such a rectangle.
+        Manager->SetDockPanelFloat(A, false);
+        Window = static_cast<TKestDockWindow *>(Manager->AddDockWindow(A, TRect::FromQRect(C.Placed)));
+        ASSERT_TRUE(Window);
+        EXPECT_TRUE(CaptionOnScreen(Window));
+        ExpectSane();
+    }
 }

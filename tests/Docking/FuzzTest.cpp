@@ -1,6 +1,7 @@
 // A seeded random walk over the docking API: add (also at tiny sizes), insert beside,
 // attach, float, auto-hide and back, show, close, remove, free and destroy panels,
-// tab clicks on the strips, splitter drags, best fit, site resizes down to a pixel,
+// tab clicks on the strips, splitter drags, best fit, site resizes down to a pixel (and,
+// between steps, to small sizes, each followed by a save, load and save in place),
 // save and load, loading an older layout over the present one, loading a damaged copy
 // of the present layout, and calls the API refuses (an assertion). After every step:
 //
@@ -124,6 +125,12 @@ public:
             QStringList Problems;
             try {
                 Operation = RandomStep();
+                // Now and then the site shrinks to a small size between steps, short of
+                // room for its panels: the layout must round-trip there as well.
+                if (Below(4) == 0) {
+                    Operation += QStringLiteral(", then ") + ResizeSmall();
+                    SaveLoad();
+                }
                 Problems = Check();
             } catch (const std::exception &Error) {
                 return Describe(Step, Operation.isEmpty() ? FOperation : Operation, QString::fromUtf8(Error.what()));
@@ -369,6 +376,14 @@ private:
     QString Resize()
     {
         const QSize Size = Coin() ? QSize(1 + Below(8), 1 + Below(8)) : QSize(200 + Below(1200), 150 + Below(800));
+        return ResizeTo(Size);
+    }
+
+    // A small site: about as small as its panels' minima, or smaller.
+    QString ResizeSmall() { return ResizeTo(QSize(60 + Below(400), 60 + Below(400))); }
+
+    QString ResizeTo(QSize Size)
+    {
         FForm->resize(Size);
         QApplication::processEvents();
         return QStringLiteral("resize to %1x%2").arg(Size.width()).arg(Size.height());

@@ -1,5 +1,8 @@
 #include "DockingFixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -91,7 +94,7 @@ TEST_F(LayoutFileTest, AWindowWithTwoGroupsComesBackWhole)
     auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
     Manager->RemoveDockPanel(A);
     Manager->InsertDockPanel(A, Area::BottomDockPanelArea, D);
-    Window->SetScreenGeometry(RectFromBounds(700, 50, 300, 400));
+    Window->SetScreenGeometry(RectFromBounds(400, 50, 300, 400));
     Manager->RecalcDockLayout();
     const QString WindowShape = Shape(Window->GetLayoutPanel());
     ASSERT_EQ(WindowShape, "S|(S-(T[D],T[A]))");
@@ -102,7 +105,7 @@ TEST_F(LayoutFileTest, AWindowWithTwoGroupsComesBackWhole)
     ASSERT_TRUE(Loaded);
     EXPECT_EQ(D->TopDockWindow(), Loaded);
     EXPECT_EQ(Shape(Loaded->GetLayoutPanel()), WindowShape);
-    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(700, 50, 300, 400));
+    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(400, 50, 300, 400));
     EXPECT_FALSE(Loaded->TitleBar()->isHidden());
     ExpectSane();
     EXPECT_EQ(Save(), File);
@@ -402,15 +405,20 @@ TEST_F(LayoutFileTest, IntegerAttributesAreRefusedPastTheirLimits)
 }
 
 // What the saver writes stays within what the loader takes, wherever the application
-// has put a window.
+// has put a window; the load puts it where its title bar can be reached.
 TEST_F(LayoutFileTest, AWindowPastTheLimitsIsSavedWithinThem)
 {
     auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
-    Window->SetScreenGeometry(RectFromBounds(-2000000, 5, 300000, 200));
+    Window->GetForm()->setGeometry(-2000000, 5, 300000, 200);
     const QByteArray File = Save();
     EXPECT_TRUE(File.contains("Top=\"5\" Bottom=\"205\" Left=\"-1000000\" Right=\"-900000\"")) << File.toStdString();
     ASSERT_TRUE(Load(File));
-    EXPECT_EQ(Save().toStdString(), File.toStdString());
+    auto *Loaded = static_cast<TKestDockWindow *>(D->TopDockWindow());
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(Screen.left(), 5, 100000, 200));
+    const QByteArray Placed = Save();
+    ASSERT_TRUE(Load(Placed));
+    EXPECT_EQ(Save().toStdString(), Placed.toStdString());
 }
 
 // A file holds no more layout entries, and no more elements, than a layout of the

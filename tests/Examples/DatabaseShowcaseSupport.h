@@ -57,6 +57,17 @@ inline bool CloseForm(QWidget &Form)
     return Form.close();
 }
 
+// Records the questions asked while it lives and gives each the answer Accept says.
+struct TAskedQuestions
+{
+    QStringList Texts;
+    bool Accept = false;
+    TKestScopedQuestionHook Hook{[this](const QString &Text, const QString &, const QString &) {
+        Texts << Text;
+        return Accept;
+    }};
+};
+
 // Records the messages shown while it lives.
 struct TShownMessages
 {

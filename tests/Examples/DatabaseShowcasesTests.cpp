@@ -361,11 +361,11 @@ TEST_F(DatabaseShowcase, ALockedDatabaseReportsTheFailedPostAndLosesNothing)
     Other.SetDatabase(Database.Path());
     Other.Open();
     ExecSql(Other.Handle(), QStringLiteral("BEGIN EXCLUSIVE"));
-    TShownMessages Shown;
+    TAskedQuestions Asked; // keep the window open
     EXPECT_FALSE(CloseForm(Form));
     EXPECT_TRUE(Form.isVisible());
-    ASSERT_EQ(Shown.Texts.size(), 1);
-    EXPECT_TRUE(Shown.Texts[0].contains(QStringLiteral("locked"))) << Shown.Texts[0].toStdString();
+    ASSERT_EQ(Asked.Texts.size(), 1);
+    EXPECT_TRUE(Asked.Texts[0].contains(QStringLiteral("locked"))) << Asked.Texts[0].toStdString();
     Variant Shown2;
     ASSERT_TRUE(Controller.GetModelValue(Registration, 2, DisplayRole, Shown2));
     EXPECT_EQ(Shown2.ToString(), QStringLiteral("QX-LCK"));
@@ -373,6 +373,42 @@ TEST_F(DatabaseShowcase, ALockedDatabaseReportsTheFailedPostAndLosesNothing)
     ExecSql(Other.Handle(), QStringLiteral("ROLLBACK"));
     EXPECT_TRUE(CloseForm(Form));
     EXPECT_EQ(Database.ReadCell(QStringLiteral("Registration"), 3).ToString(), QStringLiteral("QX-LCK"));
+}
+
+// The database refuses the edit for good (here: another program deleted the row): closing
+// says why and offers to discard the edit; keeping the window open keeps the edit.
+TEST_F(DatabaseShowcase, AnEditTheDatabaseRefusesCanBeDiscardedOnClosing)
+{
+    RowHeightShowcase::TMainForm Form;
+    ShowAndPaint(Form);
+    TKestGridTableView &View = *Form.GetView();
+    TKestGridModelController &Controller = *View.GetModelController();
+    const int Registration = ColumnNamed(View, "Registration").GetDataBinding()->GetColumn();
+    ASSERT_TRUE(Controller.SetModelValue(Registration, 2, EditRole, Variant(QStringLiteral("QX-GONE"))));
+    TSqliteConnection Other;
+    Other.SetDatabase(Database.Path());
+    Other.Open();
+    ExecSql(Other.Handle(), QStringLiteral(R"(DELETE FROM "data" WHERE "id" = 3)"));
+
+    TShownMessages Shown; // nothing else may block the test
+    TAskedQuestions Asked;
+    for (int Attempt = 0; Attempt < 2; ++Attempt) { // every try asks again
+        EXPECT_FALSE(CloseForm(Form));
+        EXPECT_TRUE(Form.isVisible());
+    }
+    ASSERT_EQ(Asked.Texts.size(), 2);
+    EXPECT_TRUE(Asked.Texts[0].contains(QStringLiteral("no longer exists"))) << Asked.Texts[0].toStdString();
+    Variant Kept;
+    ASSERT_TRUE(Controller.GetModelValue(Registration, 2, DisplayRole, Kept));
+    EXPECT_EQ(Kept.ToString(), QStringLiteral("QX-GONE"));
+
+    Asked.Accept = true; // discard
+    EXPECT_TRUE(CloseForm(Form));
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Form.GetDatabase()->GetTable().State(), dsBrowse);
+    TSqliteStatement Rows(Other.Handle(), QStringLiteral(R"(SELECT count(*) FROM "data" WHERE "Registration" = 'QX-GONE')"));
+    ASSERT_TRUE(Rows.Step());
+    EXPECT_EQ(Rows.ColumnInt64(0), 0);
 }
 
 // Without the database the form is not made: the error names the full path and how to
@@ -383,8 +419,11 @@ TEST(DatabaseShowcaseErrors, AMissingOrUnreadableDatabaseNamesThePathAndTheBuild
     {
         const char *What;
         QByteArray Content; // empty: no file at all
+        const char *Advice; // what the message tells the user to do
     };
-    const Case Cases[] = {{"missing", {}}, {"not a database", "this is not a database file, just text"}};
+    const Case Cases[] = {{"missing", {}, "The build makes it"},
+                          {"not a database", "this is not a database file, just text",
+                           "The build keeps it as \"database.sqlite.old\" and writes a fresh one"}};
     for (const Case &C : Cases) {
         TSampleDatabaseFolder Folder(TSampleDatabaseFolder::Empty);
         if (!C.Content.isEmpty()) {
@@ -399,6 +438,7 @@ TEST(DatabaseShowcaseErrors, AMissingOrUnreadableDatabaseNamesThePathAndTheBuild
             const QString Message = QString::fromUtf8(Error.what());
             EXPECT_TRUE(Message.contains(Folder.Path())) << C.What << ": " << Message.toStdString();
             EXPECT_TRUE(Message.contains(QStringLiteral("KestSampleDatabase"))) << C.What << ": " << Message.toStdString();
+            EXPECT_TRUE(Message.contains(QLatin1String(C.Advice))) << C.What << ": " << Message.toStdString();
         }
     }
 }
@@ -433,4 +473,23 @@ TEST_F(DatabaseShowcase, ALargeTableGrowsUnderTheFocusedRowAndEndReachesItsLastR
     char16_t Char = 0;
     Fresh.GetView()->ViewKeyDown(Key, Char, {});
     EXPECT_EQ(Fresh.GetView()->GetFocusedRowIndex(), 999) << "End waits for the records still to come";
+}
+
+// The table is dropped by another program while its records still arrive: the program
+// says that they stopped, rather than show a partial table as if it were all.
+TEST_F(DatabaseShowcase, ATableThatStopsArrivingIsReported)
+{
+    QFile::remove(Database.Path());
+    WriteSampleDatabase(Database.Path(), 1000);
+    RowHeightShowcase::TMainForm Form;
+    ASSERT_FALSE(Form.GetDatabase()->GetTable().AllFetched());
+    TSqliteConnection Other;
+    Other.SetDatabase(Database.Path());
+    Other.Open();
+    ExecSql(Other.Handle(), QStringLiteral("DROP TABLE data"));
+    TShownMessages Shown;
+    ShowAndPaint(Form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Shown.Texts.isEmpty(); }, 5000));
+    EXPECT_TRUE(Shown.Texts[0].contains(QStringLiteral("no such table"))) << Shown.Texts[0].toStdString();
+    EXPECT_TRUE(Shown.Texts[0].contains(QStringLiteral("stopped"))) << Shown.Texts[0].toStdString();
 }

@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <set>
 
 namespace {
@@ -139,4 +142,57 @@ TEST(SampleDatabaseTest, ARebuildNeverOverwritesAnEditedDatabase)
     const QString Foreign = Folder.filePath(QStringLiteral("foreign.sqlite"));
     QFile::copy(Path, Foreign);
     EXPECT_EQ(UpdateSampleDatabase(Foreign, Rows, "three").Update, TSampleDatabaseUpdate::KeptEdited);
+}
+
+// A file at the database path that is not an SQLite database with the table "data" is
+// replaced by a fresh database, whatever its stamp says; the file is kept beside it under
+// a name of its own, and a later one never overwrites an earlier one.
+TEST(SampleDatabaseTest, AFileThatIsNotTheSampleDatabaseIsSetAsideAndWrittenAnew)
+{
+    struct TCase
+    {
+        const char *What;
+        std::function<void(const QString &)> Put;
+    };
+    const auto WriteBytes = [](const QByteArray &Bytes) {
+        return [Bytes](const QString &Path) {
+            QFile File(Path);
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            File.write(Bytes);
+        };
+    };
+    QByteArray Random(8192, '\0');
+    uint32_t Seed = 12345;
+    for (char &Byte : Random) {
+        Seed = Seed * 1664525u + 1013904223u;
+        Byte = char(Seed >> 24);
+    }
+    const TCase Cases[] = {
+        {"random bytes", WriteBytes(Random)},
+        {"text", WriteBytes("not a database at all\n")},
+        {"another database",
+         [](const QString &Path) {
+             QFile::remove(Path);
+             sqlite3 *Db = nullptr;
+             sqlite3_open(QFile::encodeName(Path).constData(), &Db);
+             sqlite3_exec(Db, "CREATE TABLE other (x); INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr);
+             sqlite3_close(Db);
+         }},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        QTemporaryDir Folder;
+        const QString Path = Folder.filePath(QStringLiteral("database.sqlite"));
+        ASSERT_EQ(UpdateSampleDatabase(Path, 20, "one").Update, TSampleDatabaseUpdate::Written);
+        for (const QString &Aside : {Path + QStringLiteral(".old"), Path + QStringLiteral(".old-2")}) {
+            Case.Put(Path);
+            const QByteArray Before = FileSha256(Path);
+            const TSampleDatabaseResult Result = UpdateSampleDatabase(Path, 20, "one"); // the stamp says up to date
+            EXPECT_EQ(Result.Update, TSampleDatabaseUpdate::Written);
+            EXPECT_TRUE(Result.Note.contains(Aside)) << Result.Note.toStdString();
+            EXPECT_EQ(FileSha256(Aside), Before);
+            EXPECT_EQ(ReadFacts(Path).Rows, 20);
+        }
+        EXPECT_EQ(UpdateSampleDatabase(Path, 20, "one").Update, TSampleDatabaseUpdate::UpToDate);
+    }
 }

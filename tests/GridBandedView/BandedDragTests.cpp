@@ -274,6 +274,7 @@ struct TVanishCase
     const char *Name;
     const char *Dragged; // a band or a column of ThreeBands
     std::function<void(TBandedTestGrid &)> Vanish;
+    bool OutOfTheView = false; // the pointer left the view: the release would hide the item
 };
 
 void PrintTo(const TVanishCase &Case, std::ostream *Os)
@@ -300,6 +301,8 @@ TEST_P(BandedDragVanish, EndsTheDrag)
     Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
     Control.MouseMove(TShiftState(), float(From.X + 40), float(From.Y + 1));
     ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
+    if (Case.OutOfTheView)
+        Control.MouseMove(TShiftState(), float(Control.width() + 60), float(From.Y));
     Case.Vanish(Grid);
     EXPECT_EQ(Control.GetDragDropObject(), nullptr);
     Control.MouseMove(TShiftState(), float(To.X), float(To.Y));
@@ -317,5 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
         TVanishCase{"RemoveBandsUnderADraggedBand", "X", [](TBandedTestGrid &G) { G.View().RemoveBands(); }},
         TVanishCase{"ModelClearedUnderADraggedBand", "X", [](TBandedTestGrid &G) { G.View().SetModel(nullptr); }},
         TVanishCase{"RemoveBandOfADraggedColumn", "C2", [](TBandedTestGrid &G) { G.View().RemoveBand(1); }},
-        TVanishCase{"ModelClearedUnderADraggedColumn", "C2", [](TBandedTestGrid &G) { G.View().SetModel(nullptr); }}),
+        TVanishCase{"ModelClearedUnderADraggedColumn", "C2", [](TBandedTestGrid &G) { G.View().SetModel(nullptr); }},
+        TVanishCase{"ModelClearedUnderAColumnDraggedOut", "C2", [](TBandedTestGrid &G) { G.View().SetModel(nullptr); }, true},
+        TVanishCase{"RemoveBandOfABandDraggedOut", "X",
+                    [](TBandedTestGrid &G) {
+                        G.View().RemoveBand(1);
+                        EXPECT_EQ(G.Tree(), QStringLiteral("A(C0 C1) Y(P(C3) Q())"));
+                    },
+                    true}),
     [](const ::testing::TestParamInfo<TVanishCase> &Info) { return std::string(Info.param.Name); });

@@ -407,3 +407,37 @@ TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
         }
     }
 }
+
+// Band counts beyond the limit are refused before anything of the file is applied; a view
+// with more bands than the limit still reads its own file.
+TEST(BandedLayoutFile, BandCountsBeyondTheLimitAreRefused)
+{
+    const int Limit = TKestGridBandedTableView::MaxLayoutBands;
+    const auto File = [](int Bands) {
+        QByteArray Elements;
+        for (int Index = 0; Index < Bands; ++Index)
+            Elements += "<Vorlan:Band ID=\"" + QByteArray::number(Index) + "\" BID=\"-1\" Width=\"90\"/>";
+        return QByteArray("<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\"><Vorlan:Bands>") + Elements +
+               "</Vorlan:Bands><Vorlan:Columns/></Vorlan:GridStorage>";
+    };
+    TBandedTestGrid Grid(3);
+    Grid.Layout();
+    const QByteArray Before = SaveLayoutBytes(Grid.Grid());
+    EXPECT_FALSE(LoadLayoutBytes(Grid.Grid(), File(Limit + 1)));
+    EXPECT_TRUE(Grid.Grid().GetLayoutError().contains(QStringLiteral("more than %1 \"Vorlan:Band\" elements").arg(Limit)))
+        << Grid.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Before);
+    // At the limit the file loads: band 0 takes its width, the others name no band.
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), File(Limit))) << Grid.Grid().GetLayoutError().toStdString();
+    EXPECT_FLOAT_EQ(Grid.Band(0).GetWidth(), 90);
+
+    TBandedTestGrid Many(3);
+    InViewUpdate(Many.View(), [&] {
+        for (int Index = 0; Index < Limit; ++Index)
+            Many.View().AddBand(QStringLiteral("B"));
+    });
+    Many.Layout();
+    const QByteArray Own = SaveLayoutBytes(Many.Grid());
+    ASSERT_TRUE(LoadLayoutBytes(Many.Grid(), Own)) << Many.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(SaveLayoutBytes(Many.Grid()), Own);
+}

@@ -5,6 +5,7 @@
 #include "KestGridMemoEditor.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridViewOptions.h"
+#include "KestMemoText.h"
 #include "KestTextRoutines.h"
 
 #include <QComboBox>
@@ -303,6 +304,74 @@ TEST(MemoTextTest, AnEditKeepsEveryCharacterTheUserDidNotTouch)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Words up to Length characters, one paragraph.
+QString Paragraph(qsizetype Length)
+{
+    QString Text;
+    Text.reserve(Length + 16);
+    for (int Word = 0; Text.size() < Length; ++Word)
+        Text += QStringLiteral("word%1 ").arg(Word % 97);
+    Text.truncate(Length);
+    return Text;
+}
+
+// A long paragraph is held in blocks ended at spaces; every block end of them maps back
+// to its space, and edits anywhere keep the rest as stored.
+TEST(MemoTextTest, ALongParagraphIsSplitAtSpacesAndMapsBack)
+{
+    const QString Stored = Paragraph(3 * TKestMemoText::SoftBlockLength + 100) + QStringLiteral("\r\ntail");
+    TKestMemoText Text;
+    Text.SetStored(Stored);
+    EXPECT_GE(Text.Document().count(QChar(0x2029)), 4);
+    EXPECT_EQ(Text.Document().size(), Stored.size() - 1); // only the CRLF got shorter
+    EXPECT_EQ(Text.Edited(Text.Document()), Stored);
+
+    QString Raw = Text.Document();
+    Raw.insert(0, u'x');
+    EXPECT_EQ(Text.Edited(Raw), QStringLiteral("x") + Stored);
+    Raw = Text.Document();
+    const qsizetype Soft = Raw.indexOf(QChar(0x2029));
+    Raw.remove(Soft, 1); // Backspace at the start of a soft block: the space goes
+    EXPECT_EQ(Text.Edited(Raw), QString(Stored).remove(Soft, 1));
+    Raw = Text.Document() + QChar(0x2029);
+    EXPECT_EQ(Text.Edited(Raw), Stored + QStringLiteral("\r\n"));
+}
+
+// Painting and measuring lay out only what a cell can show: a huge memo paints the same
+// pixels as its start does, and its height hint stays the full text's for any text that
+// is not taller than the tallest row.
+TEST(MemoTextTest, HugeMemosPaintAndMeasureOnlyWhatTheCellCanShow)
+{
+    TEditorGrid Grid;
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridMemoEditorRepository>());
+    auto &Settings = static_cast<TKestGridMemoEditorRepository &>(Grid.Repository(0));
+    Settings.SetVerticalAlignment(taAlignTop);
+    TKestGridEditor &Editor = *static_cast<TKestGridEditor *>(Cell.GetEditor());
+    const QString Huge = Paragraph(2 * 1000 * 1000);
+    const TKestGridEditorStyleOption Option = CellOption(TRect(0, 0, 200, 60));
+    Editor.UpdateContext(Variant(Huge));
+    const QImage Cut = PaintCell(Editor, Option, 200, 60);
+    Editor.UpdateContext(Variant(Huge.left(5000)));
+    const QImage Whole = PaintCell(Editor, Option, 200, 60);
+    EXPECT_FALSE(InkBounds(Whole).isEmpty());
+    EXPECT_EQ(Cut, Whole);
+
+    const QFont Font = Grid.View().GetOptions()->GetCellFont();
+    for (const qsizetype Length : {200, 3000, 9000, 40000}) {
+        const QString Text = Paragraph(Length);
+        // Measured in the box inside the memo's insets (3 + 2 across, 2 + 3 down).
+        const int Full = 5 + WrappedTextHeight(Text, 201, Font, AlignmentToTextAlign(taLeftJustify),
+                                               VertAlignmentToTextAlign(taAlignTop));
+        EXPECT_EQ(Settings.HeightHint(206, Variant(Text)), std::min(Full, TKestGridMemoEditorRepository::MaxHeightHint))
+            << Length;
+    }
+    EXPECT_EQ(Settings.HeightHint(206, Variant(Huge)), TKestGridMemoEditorRepository::MaxHeightHint);
 }
 
 } // namespace

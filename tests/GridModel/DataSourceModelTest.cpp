@@ -6,6 +6,7 @@
 #include "GridModel/ModelTester.h"
 #include "Platform/SqliteTestFile.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -645,4 +646,23 @@ TEST(DataSourceModelTest, ARefreshBeforeTheQueuedAppendCountsEachRowOnce)
     Variant Last;
     ASSERT_TRUE(F.Model->GetData(F.Model->CreateIndex(999, 1, TModelIndex::Null()), Last, DisplayRole));
     EXPECT_EQ(Last, Variant("r1000"));
+
+    // The idle fetch of a large table, the grid refreshing between its slices and taking
+    // the queued rows only now and then.
+    TModelFixture<> Large("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                          " INSERT INTO big SELECT i, 'r' || i FROM n;",
+                          "big");
+    TKestGridModelController Grid(std::make_unique<TKestGridViewInterfaceImplemetation>());
+    Grid.SetShowWaitCursor(false);
+    Grid.SetModel(Large.Model.get());
+    Large.Table.Open();
+    for (int Turn = 0; !Large.Table.AllFetched(); ++Turn) {
+        QCoreApplication::processEvents();
+        Grid.Refresh();
+        if (Turn % 3 == 0)
+            Large.Timer->Tick();
+    }
+    Large.Timer->Tick();
+    EXPECT_EQ(Grid.GetRecordCount(), 100000);
 }

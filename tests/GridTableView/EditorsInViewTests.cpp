@@ -369,3 +369,35 @@ TEST(EditorsAutoHeight, PicturesAndMemosSetTheRowHeights)
 }
 
 } // namespace
+
+namespace {
+
+// With the date editor's calendar open, the first Escape closes only the calendar and the
+// edit stays; the second cancels the editor.
+TEST_F(EditorsInView, TheFirstEscapeClosesOnlyTheDateEditorsCalendar)
+{
+    Start(DateEditorType);
+    Grid().Model().SetCell(EditRow, EditColumn, Variant::FromDateTime(45000));
+    Activate(TGesture::Enter);
+    ASSERT_TRUE(View().IsEditing());
+    auto *Edit = qobject_cast<QDateTimeEdit *>(OpenControl());
+    ASSERT_NE(Edit, nullptr);
+    QTest::keyClick(KeyTarget(Edit), Qt::Key_Up);
+    const Variant Stepped = static_cast<TKestGridEditor *>(View().ActiveEditor())->GetEditingValue();
+    ASSERT_TRUE(View().ActiveEditor()->IsContextModified());
+
+    QTest::mouseClick(Edit, Qt::LeftButton, {}, QPoint(Edit->width() - 6, Edit->height() / 2)); // the arrow
+    QWidget *Calendar = QApplication::activePopupWidget();
+    ASSERT_NE(Calendar, nullptr);
+    QWidget *Target = Calendar->focusWidget() ? Calendar->focusWidget() : Calendar;
+    QTest::keyClick(Target, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(View().IsEditing());
+    EXPECT_EQ(static_cast<TKestGridEditor *>(View().ActiveEditor())->GetEditingValue(), Stepped);
+
+    QTest::keyClick(KeyTarget(OpenControl()), Qt::Key_Escape);
+    EXPECT_FALSE(View().IsEditing());
+    EXPECT_EQ(Stored(), Variant::FromDateTime(45000));
+}
+
+} // namespace

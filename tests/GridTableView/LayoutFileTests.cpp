@@ -386,3 +386,16 @@ TEST_P(MalformedLayoutFile, IsRefusedWithTheViewUnchanged)
 INSTANTIATE_TEST_SUITE_P(
     Folder, MalformedLayoutFile, ::testing::ValuesIn(MalformedLayoutCases()),
     [](const ::testing::TestParamInfo<TMalformedCase> &Info) { return std::string(Info.param.Name); });
+
+TEST(LayoutFile, ARefusedValueIsQuotedShort)
+{
+    // A width of 100,000 digits is refused, and the message quotes the value's beginning.
+    TTableTestGrid Grid(2);
+    const QByteArray File = "<?xml version=\"1.0\"?><Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Type=\"layout\" Version=\"1.0\">"
+                            "<Vorlan:Columns><Vorlan:Column ID=\"0\"><Vorlan:TabularData Width=\"" +
+                            QByteArray(100000, '1') + "\"/></Vorlan:Column></Vorlan:Columns></Vorlan:GridStorage>";
+    EXPECT_FALSE(LoadLayoutBytes(Grid.Grid(), File));
+    const QString Error = Grid.Grid().GetLayoutError();
+    EXPECT_TRUE(Error.contains(QStringLiteral("Width=\"") + QString(64, u'1') + QStringLiteral("...\""))) << Error.left(300).toStdString();
+    EXPECT_LT(Error.size(), 400);
+}

@@ -792,7 +792,9 @@ TEST_F(SqliteTest, AForeignLockNeitherFreezesTheEventLoopNorEndsTheFetch)
     QTimer Ticker;
     Ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&Ticker, &QTimer::timeout, [&] {
-        LongestGap = std::max(LongestGap, SinceTick.restart());
+        const qint64 Gap = SinceTick.restart();
+        if (!Released)
+            LongestGap = std::max(LongestGap, Gap);
         if (Released && Table.AllFetched())
             Loop.quit();
     });
@@ -801,7 +803,8 @@ TEST_F(SqliteTest, AForeignLockNeitherFreezesTheEventLoopNorEndsTheFetch)
     Loop.exec();
     sqlite3_close(Other);
 
-    EXPECT_LT(LongestGap, 100) << "milliseconds without an event";
+    RecordProperty("LongestEventLoopGapMilliseconds", int(LongestGap));
+    EXPECT_LT(LongestGap, 100) << "milliseconds without an event while the lock was held";
     EXPECT_EQ(FetchedDuringLock, OpenedWith);
     ASSERT_TRUE(Table.AllFetched());
     EXPECT_EQ(Column(0), Numbers(1, Rows));

@@ -79,6 +79,31 @@ TEST(XmlDocumentTest, AMissingElementReadsAsEmpty)
     EXPECT_TRUE(Root.NextSibling().IsNull()) << "the document element has no siblings";
 }
 
+TEST(XmlDocumentTest, APieceLongerThanTheLimitIsRefused)
+{
+    // Each kind of piece at the limit (16) is read, one character more refuses the file.
+    const TXmlLimits Short{4096, 4, 8, 3, 16};
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Fits, TooLong;
+    };
+    const TCase Cases[] = {
+        {"text", "<a>" + QByteArray(16, 't') + "</a>", "<a>" + QByteArray(17, 't') + "</a>"},
+        {"comment", "<a><!--" + QByteArray(9, 'c') + "--></a>", "<a><!--" + QByteArray(10, 'c') + "--></a>"},
+        {"CDATA section", "<a><![CDATA[" + QByteArray(4, 'c') + "]]></a>", "<a><![CDATA[" + QByteArray(5, 'c') + "]]></a>"},
+        {"tag", "<a x=\"" + QByteArray(7, 'v') + "\"/>", "<a x=\"" + QByteArray(8, 'v') + "\"/>"},
+        {"text after the last tag", "<a/>" + QByteArray(16, ' '), "<a/>" + QByteArray(17, ' ')},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXmlDocument Document;
+        EXPECT_TRUE(Document.LoadFromData(Case.Fits, Short)) << Document.GetErrorText().toStdString();
+        EXPECT_FALSE(Document.LoadFromData(Case.TooLong, Short));
+        EXPECT_TRUE(Document.GetErrorText().contains("longer than 16 characters")) << Document.GetErrorText().toStdString();
+    }
+}
+
 TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
 {
     struct TCase
@@ -99,7 +124,14 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
         {"one level too deep", Deep, "nested deeper than 4 elements"},
         {"one byte too large", "<a>" + QByteArray(4096 - 6, ' ') + "</a>", "larger than 4096 bytes"},
         {"one element too many", "<a>" + QByteArray("<b/>").repeated(8) + "</a>", "more than 8 elements"},
-        {"one attribute too many", R"(<a><b w="1" x='=' y="2" z="3"/></a>)", "more than 3 attributes"},
+        {"one attribute too many", R"(<a><b w="1" x='=' y="2" z="3"/></a>)", "element \"b\" has more than 3 attributes"},
+        // The first limit in document order refuses the file.
+        {"too many elements before too many attributes",
+         "<a>" + QByteArray("<b/>").repeated(8) + R"(<c w="1" x="2" y="3" z="4"/></a>)", "more than 8 elements"},
+        {"too deep before too many attributes", "<a><a><a><a><a/></a></a></a>" + QByteArray(R"(<c w="1" x="2" y="3" z="4"/>)") + "</a>",
+         "nested deeper than 4 elements"},
+        {"too many attributes before too many elements",
+         R"(<a><c w="1" x="2" y="3" z="4"/>)" + QByteArray("<b/>").repeated(8) + "</a>", "element \"c\" has more than 3"},
         {"a control character in an attribute name", "<a b\x01" "c=\"1\"/>", "no well-formed XML"},
         {"a delete character in an attribute name", "<a b\x7f=\"1\"/>", "no well-formed XML"},
         {"too many attributes in UTF-16", Utf16(R"(<a w="1" x="2" y="3" z="4"/>)"), "more than 3 attributes"},

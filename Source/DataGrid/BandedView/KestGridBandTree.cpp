@@ -153,7 +153,8 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
         }
     }
     MoveColumnsToBottomBand();
-    View->UpdateTopBandFixedState(Band);
+    // Only the moved subtree has another root band now.
+    Band->UpdateSubtreeFixedState();
     if (!View->IsDataUpdating())
         EnsureWidth();
 }

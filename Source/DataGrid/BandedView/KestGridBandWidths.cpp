@@ -271,12 +271,15 @@ void TKestGridTableBand::UpdateSubtreeFixedState()
     TKestGridBandedTableView *View = GetBandedView();
     std::vector<TKestGridColumnBase *> Items{this};
     View->CollectNestedColumns(this, Items, true);
-    for (TKestGridColumnBase *Item : Items) {
-        auto *TableItem = static_cast<TKestGridTableColumnBase *>(Item);
-        if (TKestGridTableColumnGraphic *Cell = TableItem->HeaderCell()) {
-            Cell->UpdateFixedState();
-            View->UpdateRowsFixedState(Item);
-        }
+    for (TKestGridColumnBase *Item : Items)
+        View->RefreshFixedState(Item);
+}
+
+void TKestGridBandedTableView::RefreshFixedState(TKestGridColumnBase *Item)
+{
+    if (TKestGridTableColumnGraphic *Cell = static_cast<TKestGridTableColumnBase *>(Item)->HeaderCell()) {
+        Cell->UpdateFixedState();
+        UpdateRowsFixedState(Item);
     }
 }
 

@@ -117,7 +117,7 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     Column->FParentBand = this;
     FNestedCols.push_back(Column);
     View->TreeChanged();
-    View->UpdateTopBandFixedState(this);
+    View->RefreshFixedState(Column);
     if (!View->IsLayoutLoading())
         HandOverWidth(this, FNestedCols.size() > 1 ? GetWidth() + Column->GetWidth() : Column->GetWidth());
     View->ColumnsChanged();

@@ -9,7 +9,9 @@
 // same index in band-list order) before the table view's part, and each column's band, row
 // and span after its tabular data.
 //
-// Loading finds bands by "ID" and never makes any. The whole file is read and checked
+// Loading finds bands by "ID" and never makes any. A file with more "Vorlan:Band" elements
+// than MaxLayoutBands (or than the view has bands, when it has more) is refused before
+// anything else of it is read. The whole file is read and checked
 // against the tree it would give before anything changes: a value that is no number of its
 // kind, a "BID" naming the band itself, parents that would run round a cycle, a
 // "VisualIndex" that is no place among the band's siblings or the column's band, a row
@@ -151,6 +153,15 @@ bool TKestGridBandedTableView::ReadBandPlans(const TXmlNode &Node, TLayoutPlan &
     constexpr int Most = std::numeric_limits<int>::max();
     const TXmlNode BandsNode = Node.FirstChild(BandsName);
     Plan.HasBands = !BandsNode.IsNull();
+    const int MostBands = std::max(MaxLayoutBands, GetBandCount());
+    int Count = 0;
+    for (TXmlNode Item = BandsNode.FirstChild(BandName); !Item.IsNull(); Item = Item.NextSibling(BandName))
+        if (++Count > MostBands) {
+            Error = QStringLiteral("The layout file holds more than %1 \"%2\" elements; this view reads at most %1.")
+                        .arg(MostBands)
+                        .arg(BandName);
+            return false;
+        }
     for (const auto &Band : FBandList)
         Plan.Parents[Band.get()] = Band->GetParentBand();
     std::set<int> Seen;
@@ -282,22 +293,30 @@ bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
     return true;
 }
 
-// Every band that moves is a root band first, then each is nested, parents first.
+// Every band that moves is a root band first, then each is nested, the shallower in the
+// planned tree first: a parent has its place before its nested bands take theirs.
 void TKestGridBandedTableView::ApplyBandTree(const TLayoutPlan &Plan)
 {
-    std::vector<TKestGridTableBand *> Moving;
+    std::map<const TKestGridTableBand *, int> Depths{{nullptr, -1}}; // in the planned tree; roots 0
+    // Up to the first band of known depth, then down again (the plan has no cycle).
+    const auto Depth = [&](const TKestGridTableBand *Band) {
+        std::vector<const TKestGridTableBand *> Path;
+        for (; !Depths.count(Band); Band = Plan.Parents.at(Band))
+            Path.push_back(Band);
+        int Result = Depths.at(Band);
+        for (auto It = Path.rbegin(); It != Path.rend(); ++It)
+            Depths[*It] = ++Result;
+        return Result;
+    };
+    std::vector<std::pair<int, TKestGridTableBand *>> Moving; // (depth, band) in file order
     for (const TLayoutPlan::TBandPlan &Band : Plan.Bands)
         if (Plan.Parents.at(Band.Band) != Band.Band->GetParentBand()) {
             Band.Band->SetBandIndex(-1);
-            Moving.push_back(Band.Band);
+            Moving.emplace_back(Depth(Band.Band), Band.Band);
         }
-    while (!Moving.empty()) {
-        const auto Ready = std::find_if(Moving.begin(), Moving.end(), [&](const TKestGridTableBand *Band) {
-            return std::find(Moving.begin(), Moving.end(), Plan.Parents.at(Band)) == Moving.end();
-        });
-        (*Ready)->SetBandIndex(IndexOfBand(Plan.Parents.at(*Ready)));
-        Moving.erase(Ready);
-    }
+    std::stable_sort(Moving.begin(), Moving.end(), [](const auto &Left, const auto &Right) { return Left.first < Right.first; });
+    for (const auto &[Level, Band] : Moving)
+        Band->SetBandIndex(IndexOfBand(Plan.Parents.at(Band)));
 }
 
 // Places in ascending order, so that every band placed earlier keeps its place, then the

@@ -99,9 +99,12 @@ void TKestGridBandedTableView::ColumnDestroying(TKestGridColumnBase *Item)
 void TKestGridBandedTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
 {
     TKestCustomDataGrid *Grid = GetGrid();
-    const auto *Drag = Grid ? dynamic_cast<const TKestGridBandedTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
-    if (Drag && Drag->GetView() == this && (!Item || Drag->GetColumn() == Item))
-        Grid->CancelDragDrop();
+    auto *Drag = Grid ? dynamic_cast<TKestGridBandedTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
+    if (!Drag || Drag->GetView() != this || (Item && Drag->GetColumn() != Item))
+        return;
+    // Ended this way the drag changes nothing, not even the hiding it would do on release.
+    Drag->SetHideColumnFlag(false);
+    Grid->CancelDragDrop();
 }
 
 TKestGridBandedTableViewOptions *TKestGridBandedTableView::BandedOptions() const

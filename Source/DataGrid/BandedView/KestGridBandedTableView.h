@@ -35,6 +35,10 @@ class TKestGridBandedTableView : public TKestGridTableView
 public:
     // The longest a column may span in a band's header rows.
     static constexpr int MaxRowSpan = 100;
+    // The most "Vorlan:Band" elements a layout file may hold: this many, or as many as the
+    // view has bands when it has more. A file with more is refused before anything else of
+    // it is read, so that no band count makes a load slow.
+    static constexpr int MaxLayoutBands = 1024;
 
     explicit TKestGridBandedTableView(TKestCustomDataGrid *Grid);
     ~TKestGridBandedTableView() override;
@@ -167,6 +171,8 @@ public:
     // Band's place, then refits the shown root bands' content.
     void StretchRootBands(const TKestGridTableBand *Band);
     void UpdateTopBandFixedState(const TKestGridColumnBase *Item);
+    // Item's header cell and its cells in the rows follow the fixed kind of its root band.
+    void RefreshFixedState(TKestGridColumnBase *Item);
 
     // The tree, a visibility or a band's columns changed: the walks and the cached shown
     // state of the bands are made again on their next use.

@@ -66,7 +66,7 @@ const QString TKestCustomDataGrid::LayoutNamespace = QStringLiteral("urn:vorlan:
 // takes a few hundred bytes, so the size allows tens of thousands of columns. A layout
 // element carries at most a handful of attributes and a column at most four elements, so
 // the bounds leave room for 8,192 columns while any file within them reads in a moment.
-const TXmlLimits TKestCustomDataGrid::LayoutLimits{16 * 1024 * 1024, 16, 32768, 16};
+const TXmlLimits TKestCustomDataGrid::LayoutLimits{16 * 1024 * 1024, 16, 32768, 16, 1024 * 1024};
 
 // ---------------------------------------------------------------------------------
 // Life cycle and views

@@ -338,7 +338,7 @@ void TKestMemoComboEdit::SetText(const QString &Text)
 {
     if (GetText() != Text) {
         FText.SetStored(Text);
-        FMemo->setPlainText(Text);
+        FMemo->setPlainText(FText.Document());
     }
     SetModified(false);
 }
@@ -358,5 +358,5 @@ void TKestMemoComboEdit::RestoreState()
     if (GetText() == FStateText)
         return;
     FText.SetStored(FStateText);
-    FMemo->setPlainText(FStateText);
+    FMemo->setPlainText(FText.Document());
 }

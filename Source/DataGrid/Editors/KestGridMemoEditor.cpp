@@ -7,12 +7,69 @@
 #include "KestTextRoutines.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
 // The memo's insets inside the cell.
 constexpr int MemoInsetLeft = 3, MemoInsetTop = 2, MemoInsetRight = 2, MemoInsetBottom = 3;
+
+// The most characters a line Width wide can show: no more than the narrowest glyphs fit
+// (halved, for the narrower ones of other scripts).
+qsizetype CharsPerLine(const QFont &Font, double Width)
+{
+    const QFontMetricsF Metrics(Font);
+    double Narrowest = Metrics.horizontalAdvance(u' ');
+    for (const QChar C : QStringLiteral(".,:;'|!il"))
+        Narrowest = std::min(Narrowest, Metrics.horizontalAdvance(C));
+    return qsizetype(std::min(Width / std::max(0.5, Narrowest / 2), 1e9)) + 2;
+}
+
+// The lines a box Height high can show, one more for a line cut at its bottom.
+qsizetype LineCount(const QFont &Font, double Height)
+{
+    return qsizetype(std::min(Height / std::max(1.0, QFontMetricsF(Font).lineSpacing()), 1e9)) + 2;
+}
+
+// The most characters a Width x Height box can show of a wrapped text: characters past it
+// lie outside the box whatever they are.
+qsizetype ShowableChars(const QFont &Font, double Width, double Height)
+{
+    return CharsPerLine(Font, Width) * LineCount(Font, Height);
+}
+
+// The first Lines lines of an unwrapped text, each cut to PerLine characters.
+QString LineStarts(const QString &Text, qsizetype Lines, qsizetype PerLine)
+{
+    static const QRegularExpression LineBreak(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
+    QString Result;
+    qsizetype Start = 0;
+    for (qsizetype Line = 0; Line < Lines && Start < Text.size(); ++Line) {
+        qsizetype End = Text.indexOf(LineBreak, Start);
+        if (End < 0)
+            End = Text.size();
+        Result += Text.mid(Start, std::min(End - Start, PerLine));
+        if (End < Text.size())
+            Result += Text[End];
+        Start = End + 1;
+    }
+    return Result;
+}
+
+// The start of Text up to Count characters, not cutting a surrogate pair.
+QString TextStart(const QString &Text, qsizetype Count)
+{
+    if (Count >= Text.size())
+        return Text;
+    if (Count > 0 && Text[Count - 1].isHighSurrogate())
+        --Count;
+    return Text.left(Count);
+}
 
 } // namespace
 
@@ -36,9 +93,23 @@ int TKestGridMemoEditorRepository::HeightHint(int Width, const Variant &Value)
         return -1;
     const QFont Font = GetView() ? GetView()->GetPaintedCellFont(true) : QApplication::font();
     const int Box = std::max(1, Width - MemoInsetLeft - MemoInsetRight);
-    return MemoInsetTop + MemoInsetBottom +
-           WrappedTextHeight(Text, Box, Font, AlignmentToTextAlign(GetAlignment()),
-                             VertAlignmentToTextAlign(GetVerticalAlignment()), GetWordWrapMode());
+    const auto Measure = [&](const QString &Part) {
+        return MemoInsetTop + MemoInsetBottom +
+               WrappedTextHeight(Part, Box, Font, AlignmentToTextAlign(GetAlignment()),
+                                 VertAlignmentToTextAlign(GetVerticalAlignment()), GetWordWrapMode());
+    };
+    // A text taller than the tallest row is measured only as far as it takes to reach that
+    // height: growing parts of it, each sized from the height the last one gave.
+    qsizetype Part = ShowableChars(Font, Box, MaxHeightHint) / 8;
+    for (;;) {
+        if (Part >= Text.size())
+            return std::min(Measure(Text), MaxHeightHint);
+        const int Height = Measure(TextStart(Text, Part));
+        if (Height >= MaxHeightHint)
+            return MaxHeightHint;
+        const double Grow = std::clamp(1.25 * MaxHeightHint / std::max(1, Height), 1.25, 16.0);
+        Part = qsizetype(double(Part) * Grow) + 1;
+    }
 }
 
 void TKestGridMemoEditorRepository::SetTabChangesFocus(bool Value) { Store(FTabChangesFocus, Value); }
@@ -82,7 +153,10 @@ TKestGridMemoBox *TKestGridMemoEditor::MakeControl(QWidget *Parent)
     auto *Memo = new TKestGridMemoBox(Parent);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo,
-                     [this] { ControlValueChanged(ControlValue(), false); });
+                     [this] {
+                         if (!IsContextUpdating()) // a feed: reading a huge text back costs
+                             ControlValueChanged(ControlValue(), false);
+                     });
     return Memo;
 }
 
@@ -110,10 +184,13 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     const QString Text = SafeVariantText(Value);
-    if (FText.Edited(Memo->document()->toRawText()) == Text)
+    // Unchanged since it was fed this text: nothing to do (the document's modified flag
+    // is cleared by each feed and set by the user's edits).
+    QTextDocument &Document = *Memo->document();
+    if (Text == FText.Stored() && !Document.isModified() && Document.characterCount() == FText.Document().size() + 1)
         return;
     FText.SetStored(Text);
-    Memo->setPlainText(Text);
+    Memo->setPlainText(FText.Document());
 }
 
 Variant TKestGridMemoEditor::ControlValue() const
@@ -140,6 +217,17 @@ void DrawMemoCellText(TKestPainter &Painter, const TKestGridEditorStyleOption &O
     R.Top += RoundHalfEven(MemoInsetTop * Scale);
     R.Right -= RoundHalfEven(MemoInsetRight * Scale);
     R.Bottom -= RoundHalfEven(MemoInsetBottom * Scale);
-    if (!Text.isEmpty() && !R.IsEmpty())
+    if (Text.isEmpty() || R.IsEmpty())
+        return;
+    // Only the part of a long text that the cell can show is laid out. Its middle or end
+    // cannot be placed without laying out the whole text, so a cut text starts at the top.
+    const double Factor = std::max(1.0f, Scale);
+    const qsizetype PerLine = CharsPerLine(Option.Font, R.Width() * Factor);
+    const qsizetype Lines = LineCount(Option.Font, R.Height() * Factor);
+    if (Text.size() <= PerLine * Lines) {
         DrawTextInRect(Painter, Text, R, Alignment, VerticalAlignment, WordWrap);
+        return;
+    }
+    const QString Shown = WordWrap ? TextStart(Text, PerLine * Lines) : LineStarts(Text, Lines, PerLine);
+    DrawTextInRect(Painter, Shown, R, Alignment, taAlignTop, WordWrap);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The memo kind: a multi-line text shown wrapped inside the cell and edited in a
-// QPlainTextEdit. Its height hint feeds the automatic row heights: the text wrapped to the
-// cell's width less 6 in the cell font, 10 more when a word is wider than that, -1 for an
-// empty text.
+// QPlainTextEdit. Its height hint feeds the automatic row heights: the text measured as the
+// cell paints it (inside the memo's insets, in the painted cell font, with the wrap
+// setting), -1 for an empty text, at most MaxHeightHint. Painting and measuring lay out only as much of a
+// long text as the cell can show, so that a memo of megabytes costs what a short one does.
 //
 // Of the memo settings only WordWrapMode acts (the cell paints wrapped with it); the others
 // are kept for the application. In the control Enter posts the value as in every kind;
@@ -18,6 +19,10 @@
 class TKestGridMemoEditorRepository : public TKestGridEditorRepository
 {
 public:
+    // The height hint of a text taller than this is this: no row can show more, and a
+    // huge memo is not measured whole for it.
+    static constexpr int MaxHeightHint = 4096;
+
     TKestGridMemoEditorRepository();
 
     std::unique_ptr<TKestGridEditorAbstract> CreateEditor() override;

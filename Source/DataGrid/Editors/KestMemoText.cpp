@@ -41,12 +41,17 @@ void TKestMemoText::SetStored(const QString &Stored)
     FDocument.clear();
     FDocument.reserve(Stored.size());
     FBreak.clear();
+    qsizetype BlockLength = 0;
     for (qsizetype Index = 0; Index < Stored.size();) {
         const qsizetype Break = MemoBreakLength(Stored, Index);
         if (Break == 0) {
-            FDocument.append(Stored[Index++]);
+            const bool Soft = BlockLength >= SoftBlockLength && Stored[Index] == u' ';
+            FDocument.append(Soft ? QChar(MemoBlockEnd) : Stored[Index]);
+            BlockLength = Soft ? 0 : BlockLength + 1;
+            ++Index;
             continue;
         }
+        BlockLength = 0;
         if (FBreak.isEmpty() && Stored[Index] != QChar(0xFDD0) && Stored[Index] != QChar(0xFDD1))
             FBreak = Stored.mid(Index, Break);
         FDocument.append(QChar(MemoBlockEnd));
@@ -74,5 +79,11 @@ QString TKestMemoText::Edited(const QString &Raw) const
     Typed.replace(QChar(QChar::LineSeparator), FBreak);
     const qsizetype StoredHead = MemoStoredIndex(FStored, Head);
     const qsizetype StoredTail = MemoStoredIndexFromEnd(FStored, Tail);
-    return FStored.left(StoredHead) + Typed + FStored.mid(StoredTail);
+    // Built in one allocation: a huge memo's copies cost page faults, not just copying.
+    QString Result;
+    Result.reserve(StoredHead + Typed.size() + FStored.size() - StoredTail);
+    Result.append(QStringView(FStored).left(StoredHead));
+    Result.append(Typed);
+    Result.append(QStringView(FStored).mid(StoredTail));
+    return Result;
 }

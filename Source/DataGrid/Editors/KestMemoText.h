@@ -10,15 +10,24 @@
 // the stored text as written; only the part in between is the user's, with its block ends
 // and line separators (what Enter and Shift+Enter type) written as the stored text's first
 // line break (LF when it has none).
+//
+// A document lays out a block whole, again after each keystroke in it, so a paragraph of
+// megabytes would take seconds per key. The document form therefore ends a block at the
+// first space after every SoftBlockLength characters of a paragraph: the space becomes a
+// block end, which looks like the line wrapping there, and maps back to the space.
 
 #include <QString>
 
 class TKestMemoText
 {
 public:
-    // The text fed to the document; its characters are kept exactly.
+    static constexpr qsizetype SoftBlockLength = 16384;
+
+    // The text the document is to hold; its characters are kept exactly.
     void SetStored(const QString &Stored);
     const QString &Stored() const { return FStored; }
+    // What to put into the document (setPlainText) for the stored text.
+    const QString &Document() const { return FDocument; }
     // The stored text after an edit that left the document with Raw (QTextDocument::toRawText).
     QString Edited(const QString &Raw) const;
 

@@ -68,10 +68,15 @@ std::optional<TKestIconApperance> TKestGridLayoutAttributeReader::Icon(const QSt
     return Fail<TKestIconApperance>(Name, QStringLiteral("it must be one of ") + Known.join(QStringLiteral(", ")));
 }
 
+// A refused value shows its first 64 characters: a file may hold megabytes in one.
 template <typename T>
 std::optional<T> TKestGridLayoutAttributeReader::Fail(const QString &Name, const QString &Rule) const
 {
-    if (FError.isEmpty())
-        FError = QStringLiteral("The layout element %1 has %2=\"%3\": %4.").arg(FWhere, Name, FElement.Attribute(Name), Rule);
+    constexpr qsizetype Shown = 64;
+    if (FError.isEmpty()) {
+        const QString Value = FElement.Attribute(Name);
+        const QString Text = Value.size() > Shown ? Value.left(Shown) + QStringLiteral("...") : Value;
+        FError = QStringLiteral("The layout element %1 has %2=\"%3\": %4.").arg(FWhere, Name, Text, Rule);
+    }
     return std::nullopt;
 }
