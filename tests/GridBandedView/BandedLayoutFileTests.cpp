@@ -371,12 +371,14 @@ void RandomTree(TBandedTestGrid &Grid, std::mt19937 &Random)
 } // namespace
 
 // Whatever the view saves it loads: into itself and into a fresh view with as many bands,
-// and both save the same bytes again. (Under ColumnAutoWidth the fresh view's first pass
-// may fit the rows from other widths, which can round a column one pixel the other way.)
+// and both save the same bytes again. Under ColumnAutoWidth the fresh view's header may
+// grow in the load and bring the vertical scroll bar, so that the load lays out at two data
+// area widths; about one tree in 150 then rounds a column the other way unless each pass
+// fits from the file's widths.
 TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
 {
     for (const bool AutoWidth : {false, true}) {
-        for (unsigned Seed = 1; Seed <= 100; ++Seed) {
+        for (unsigned Seed = 1; Seed <= (AutoWidth ? 160u : 100u); ++Seed) {
             std::mt19937 Random(Seed);
             TBandedTestGrid Source(6, 5, 900);
             Source.View().TableOptions()->SetColumnAutoWidth(AutoWidth);
@@ -399,9 +401,7 @@ TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
             EXPECT_EQ(Fresh.TreeFault(), QString());
             for (int Index = 0; Index < Source.View().GetBandCount(); ++Index)
                 EXPECT_FLOAT_EQ(Fresh.Band(Index).GetWidth(), Source.Band(Index).GetWidth()) << "band " << Index << ", " << Case;
-            if (!AutoWidth) {
-                EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString()) << Case;
-            }
+            EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString()) << Case;
             if (HasFailure())
                 return;
         }

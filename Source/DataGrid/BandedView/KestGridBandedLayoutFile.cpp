@@ -278,9 +278,14 @@ bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
     // the same way when it applies.
     struct TPlanScope
     {
-        const TLayoutPlan *&Slot;
-        ~TPlanScope() { Slot = nullptr; }
-    } Scope{FLoadPlan = &Plan};
+        TKestGridBandedTableView &View;
+        ~TPlanScope()
+        {
+            View.FLoadPlan = nullptr;
+            View.FLoadedWidths.clear();
+        }
+    } Scope{*this};
+    FLoadPlan = &Plan;
     if (!LoadTableLayout(Node, false))
         return false;
     InViewUpdate(*this, [&] {
@@ -289,6 +294,8 @@ bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
         ApplyBandPlans(Plan);
         LoadTableLayout(Node, true);
         ApplyBandWidths(Plan);
+        if (TableOptions()->GetColumnAutoWidth())
+            KeepLoadedWidths();
     });
     return true;
 }
@@ -317,6 +324,23 @@ void TKestGridBandedTableView::ApplyBandTree(const TLayoutPlan &Plan)
     std::stable_sort(Moving.begin(), Moving.end(), [](const auto &Left, const auto &Right) { return Left.first < Right.first; });
     for (const auto &[Level, Band] : Moving)
         Band->SetBandIndex(IndexOfBand(Plan.Parents.at(Band)));
+}
+
+void TKestGridBandedTableView::KeepLoadedWidths()
+{
+    FLoadedWidths.clear();
+    for (const std::unique_ptr<TKestGridTableBand> &Band : FBandList)
+        FLoadedWidths.emplace_back(Band.get(), Band->GetWidth());
+    for (int Index = 0; Index < GetColumnCount(); ++Index)
+        if (auto *Column = dynamic_cast<TKestGridTableColumnBase *>(GetColumn(Index)))
+            FLoadedWidths.emplace_back(Column, Column->GetWidth());
+}
+
+void TKestGridBandedTableView::RestoreLoadedWidths()
+{
+    for (const auto &[Item, Width] : FLoadedWidths)
+        if (Item->GetWidth() != Width)
+            Item->StoreWidth(Width);
 }
 
 // Places in ascending order, so that every band placed earlier keeps its place, then the

@@ -219,6 +219,7 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutBands(int Top)
         }
     View->SetVisibleColumnCount(int(Roots.size()));
     if (View->TableOptions()->GetColumnAutoWidth()) {
+        View->RestoreLoadedWidths();
         const int Area = View->GetDataAreaWidth();
         const std::vector<TKestGridColumnBase *> List(Roots.begin(), Roots.end());
         if (Area == 0 || Roots.empty() || View->StretchColumnsWidth(List, -1, Area))

@@ -168,6 +168,11 @@ public:
     // Under ColumnAutoWidth: fits every root band to the data area keeping those up to
     // Band's place, then refits the shown root bands' content.
     void StretchRootBands(const TKestGridTableBand *Band);
+    // While a layout file loads under ColumnAutoWidth: every band and column takes the width
+    // the file gave it again. The load's layout may pass the header more than once (the
+    // data area narrows when the taller header brings the vertical scroll bar); each pass
+    // fits from the file's widths, not from the widths an earlier pass fitted to another area.
+    void RestoreLoadedWidths();
     void UpdateTopBandFixedState(const TKestGridColumnBase *Item);
     // Item's header cell and its cells in the rows follow the fixed kind of its root band.
     void RefreshFixedState(TKestGridColumnBase *Item);
@@ -198,6 +203,8 @@ private:
     void ApplyColumnPlans(const TLayoutPlan &Plan);
     void ApplyBandPlans(const TLayoutPlan &Plan);
     void ApplyBandWidths(const TLayoutPlan &Plan);
+    // Under ColumnAutoWidth, the widths the load gave, for RestoreLoadedWidths.
+    void KeepLoadedWidths();
 
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
@@ -214,6 +221,8 @@ private:
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
     unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
     const TLayoutPlan *FLoadPlan = nullptr; // while a load checks the table view's part
+    // The widths a load gave, zoomed (see RestoreLoadedWidths); empty otherwise.
+    std::vector<std::pair<TKestGridTableColumnBase *, float>> FLoadedWidths;
 };
 
 // The banded view as the grid's factory makes it: a subclass with nothing of its own, the
