@@ -14,6 +14,7 @@
 // Each case checks its work: the first paint shows rows, the scroll ends on the last row
 // (the memory case has passed every row through the view), each opening shows its control.
 
+#include "BenchResidentMemory.h"
 #include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 
@@ -86,15 +87,6 @@ const std::vector<TMemoryTestModel::TRow> &Data()
         return Made;
     }();
     return Result;
-}
-
-long ResidentKilobytes()
-{
-    QFile Status(QStringLiteral("/proc/self/statm"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> Fields = Status.readAll().split(' ');
-    return Fields.size() > 1 ? Fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 std::unique_ptr<TKestCustomDataGrid> MakePictureMemoGrid(TMemoryTestModel &Model)

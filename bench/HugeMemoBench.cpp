@@ -7,6 +7,7 @@
 //   - the resident memory these take: goal, under 10 times the text (as UTF-8 bytes)
 // Run on one core (taskset -c 0).
 
+#include "BenchResidentMemory.h"
 #include "BenchWidgetMain.h"
 
 #include "KestComboEdit.h"
@@ -40,15 +41,6 @@ const QString &MemoText(int Kilobytes)
         Text.truncate(Length);
     }
     return Text;
-}
-
-long ResidentKilobytes()
-{
-    QFile Status(QStringLiteral("/proc/self/statm"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> Fields = Status.readAll().split(' ');
-    return Fields.size() > 1 ? Fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 class TBenchSite : public TKestGridEditorSiteAbstract

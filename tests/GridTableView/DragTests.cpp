@@ -51,6 +51,36 @@ TEST(DragObjects, DestroyingTheGridDuringADragFreesTheDragFirst)
     }
 }
 
+// A column drag reads its column on every move and at the drop: removing the column, or
+// the model under it, ends the drag first and leaves the other columns as they were.
+TEST(DragObjects, RemovingTheDraggedColumnEndsTheDrag)
+{
+    for (const bool ClearModel : {false, true}) {
+        TTableTestGrid Grid(3, 20);
+        Grid.Layout();
+        TKestCustomDataGrid &Control = Grid.Grid();
+        const TPoint From = Grid.CellPoint(1, 30, 8);
+        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+        Control.MouseMove(TShiftState(), float(From.X + 40), float(From.Y + 1));
+        ASSERT_NE(dynamic_cast<TKestGridTableDragColumnObject *>(Control.GetDragDropObject()), nullptr);
+        if (ClearModel)
+            Grid.View().SetModel(nullptr);
+        else
+            ASSERT_TRUE(Grid.View().RemoveColumn(1));
+        EXPECT_EQ(Control.GetDragDropObject(), nullptr) << ClearModel;
+        Control.MouseMove(TShiftState(), float(From.X - 30), float(From.Y));
+        Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X - 30), float(From.Y));
+        EXPECT_EQ(Control.DragDropState(), TKestDragDropState::dragNone) << ClearModel;
+        if (!ClearModel) {
+            ASSERT_EQ(Grid.View().GetColumnCount(), 2);
+            EXPECT_TRUE(Grid.Column(0).IsVisible());
+            EXPECT_TRUE(Grid.Column(1).IsVisible());
+        }
+        Grid.Layout();
+    }
+}
+
 struct TDropCase
 {
     const char *Name;

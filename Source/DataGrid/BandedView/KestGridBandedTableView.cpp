@@ -89,24 +89,6 @@ void TKestGridBandedTableView::DoSetModel(TKestModelAbstract *Model, const TMode
     });
 }
 
-// The drag object reads its item on every move and at the drop: it must not outlive it.
-void TKestGridBandedTableView::ColumnDestroying(TKestGridColumnBase *Item)
-{
-    CancelHeaderDrag(Item);
-    TKestGridTableView::ColumnDestroying(Item);
-}
-
-void TKestGridBandedTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
-{
-    TKestCustomDataGrid *Grid = GetGrid();
-    auto *Drag = Grid ? dynamic_cast<TKestGridBandedTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
-    if (!Drag || Drag->GetView() != this || (Item && Drag->GetColumn() != Item))
-        return;
-    // Ended this way the drag changes nothing, not even the hiding it would do on release.
-    Drag->SetHideColumnFlag(false);
-    Grid->CancelDragDrop();
-}
-
 TKestGridBandedTableViewOptions *TKestGridBandedTableView::BandedOptions() const
 {
     return static_cast<TKestGridBandedTableViewOptions *>(GetOptions());

@@ -55,8 +55,6 @@ public:
     // The field-chooser providers become columns first, bands second.
     void CreateViewGraphics() override;
     void DestroyViewGraphics() override;
-    // A header drag of the item ends before the item goes.
-    void ColumnDestroying(TKestGridColumnBase *Item) override;
     // False while a band above Item is hidden, and for a column without band.
     bool IsColumnShown(const TKestGridColumnBase *Item) const override;
     bool CanHideColumn(const TKestGridColumnBase *Item) const override;
@@ -201,9 +199,6 @@ private:
     void ApplyBandPlans(const TLayoutPlan &Plan);
     void ApplyBandWidths(const TLayoutPlan &Plan);
 
-    // Ends the grid's drag of a band or banded column of this view, if one runs (or is
-    // prepared); with Item, only a drag of Item.
-    void CancelHeaderDrag(const TKestGridColumnBase *Item = nullptr);
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);

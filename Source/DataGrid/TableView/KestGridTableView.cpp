@@ -5,6 +5,7 @@
 #include "KestDataGrid.h"
 #include "KestDragDrop.h"
 #include "KestGridTableCellDrag.h"
+#include "KestGridTableDragObjects.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFilter.h"
 #include "KestGridGroupPanel.h"
@@ -144,6 +145,24 @@ TKestGridTableViewGraphic *TKestGridTableView::TableLayout() const
 TKestGridTableHeaderGraphic *TKestGridTableView::TableHeader() const
 {
     return GetLayout() ? static_cast<TKestGridTableHeaderGraphic *>(GetLayout()->Header()) : nullptr;
+}
+
+// The drag object reads its item on every move and at the drop: it must not outlive it.
+void TKestGridTableView::ColumnDestroying(TKestGridColumnBase *Item)
+{
+    CancelHeaderDrag(Item);
+    TKestGridViewBase::ColumnDestroying(Item);
+}
+
+void TKestGridTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
+{
+    TKestCustomDataGrid *Grid = GetGrid();
+    auto *Drag = Grid ? dynamic_cast<TKestGridTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
+    if (!Drag || Drag->GetView() != this || (Item && Drag->GetColumn() != Item))
+        return;
+    // Ended this way the drag changes nothing, not even the hiding it would do on release.
+    Drag->SetHideColumnFlag(false);
+    Grid->CancelDragDrop();
 }
 
 void TKestGridTableView::AddToVisualOrder(TKestGridColumnBase *Column)

@@ -338,7 +338,13 @@ public:
     void AddToVisualOrder(TKestGridColumnBase *Column);
     void RemoveFromVisualOrder(TKestGridColumnBase *Column);
 
+    // A header drag of the item ends before the item goes.
+    void ColumnDestroying(TKestGridColumnBase *Item) override;
+
 protected:
+    // Ends the grid's drag of a header item of this view, if one runs (or is prepared);
+    // with Item, only a drag of Item.
+    void CancelHeaderDrag(const TKestGridColumnBase *Item = nullptr);
     // Appends the shown columns in the order of the left-to-right walk (the cache of
     // ShownColumns is built from it).
     virtual void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const;
