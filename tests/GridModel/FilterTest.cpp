@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -293,6 +294,62 @@ TEST_F(FilterTest, RemovingABindingDropsItsConditionsAndTheGroupsItEmpties)
 
     EXPECT_TRUE(Filter.RemoveBinding(&Kept));
     EXPECT_EQ(Filter.GetCondition()->GetCount(), 1);
+}
+
+// What remains after a removed first item means what it meant: an item that joined with
+// AND NOT stays negated when it becomes the first, whose operator is ignored.
+TEST_F(FilterTest, RemovingTheFirstItemKeepsTheMeaningOfTheRest)
+{
+    struct TBinding : TKestGridValueBinding
+    {
+        int GetColumn() const override { return 0; }
+        TModelItemDataRole GetSortRole() const override { return DisplayRole; }
+        bool GetValue(int, TModelItemDataRole, Variant &Value) override
+        {
+            Value = Variant(1);
+            return true;
+        }
+    } Gone;
+    Host.Columns = {{1, 2, 3, 1, 2, 3}};
+    using TBuild = std::function<void(TKestGridFilterGroupCondition &)>;
+    struct TCase
+    {
+        const char *Name;
+        TKestGridFilterGroupOperator Op; // joins the item after the removed one
+        TBuild Item;
+        std::set<int> Accepted;
+    };
+    const TCase Cases[] = {
+        {"AND", FilterAnd, [this](auto &G) { G.AddValue(Value(0, FilterEqual, {1}), FilterAnd); }, {0, 3}},
+        {"OR", FilterOr, [this](auto &G) { G.AddValue(Value(0, FilterEqual, {1}), FilterOr); }, {0, 3}},
+        {"NOT =", FilterNot, [this](auto &G) { G.AddValue(Value(0, FilterEqual, {1}), FilterNot); }, {2, 5}},
+        {"NOT !=", FilterNot, [this](auto &G) { G.AddValue(Value(0, FilterNotEqual, {1}), FilterNot); }, {0, 3}},
+        {"NOT LIKE", FilterNot, [this](auto &G) { G.AddValue(Value(0, FilterLike, {"2"}), FilterNot); }, {0, 2, 3, 5}},
+        {"NOT >", FilterNot, [this](auto &G) { G.AddValue(Value(0, FilterGreater, {1}), FilterNot); }, {0, 3}},
+        {"NOT a group", FilterNot,
+         [this](auto &G) {
+             TKestGridFilterGroupCondition *Inner = G.AddGroup(FilterNot);
+             Inner->AddValue(Value(0, FilterEqual, {1}), FilterAnd);
+             Inner->AddValue(Value(0, FilterEqual, {2}), FilterOr);
+         },
+         {2, 5}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TKestGridFilterGroupCondition Root(&Filter);
+        auto First = Value(0, FilterEqual, {1});
+        First->SetDataBinding(&Gone);
+        Root.AddValue(std::move(First), FilterAnd);
+        C.Item(Root);
+        Root.AddValue(Value(0, FilterEqual, {2}), FilterNot); // a later item keeps its operator
+        TKestGridFilterGroupCondition Outer(&Filter); // the same one level down
+        Outer.AddCondition(Root.CloneGroup(), FilterAnd);
+        ASSERT_TRUE(Root.RemoveBinding(&Gone));
+        ASSERT_EQ(Root.GetCount(), 2);
+        EXPECT_EQ(AcceptedRows(Root, 6), C.Accepted);
+        ASSERT_TRUE(Outer.RemoveBinding(&Gone));
+        EXPECT_EQ(AcceptedRows(Outer, 6), C.Accepted);
+    }
 }
 
 // A row whose value cannot be read is blank, also when the row before it was read, and

@@ -70,6 +70,19 @@ QString OperatorText(TKestGridFilterValueOperator Op, bool Blank)
     return QString();
 }
 
+// The operator that holds exactly where Op does not; FilterUndefined where none does (an
+// order operator holds for an empty set, and so would its opposite).
+TKestGridFilterValueOperator OppositeValueOperator(TKestGridFilterValueOperator Op)
+{
+    switch (Op) {
+    case FilterEqual: return FilterNotEqual;
+    case FilterNotEqual: return FilterEqual;
+    case FilterLike: return FilterNotLike;
+    case FilterNotLike: return FilterLike;
+    default: return FilterUndefined;
+    }
+}
+
 QString GroupOperatorText(TKestGridFilterGroupOperator Op)
 {
     switch (Op) {
@@ -768,9 +781,37 @@ bool TKestGridFilterGroupCondition::RemoveBinding(const TKestGridValueBinding *B
             Drop = Changed && Group->GetCount() == 0;
         }
         Removed = Removed || Changed || Drop;
-        It = Drop ? FItems.erase(It) : It + 1;
+        if (!Drop) {
+            ++It;
+            continue;
+        }
+        const bool WasFirst = It == FItems.begin();
+        It = FItems.erase(It);
+        // The first item's operator is ignored: one that joined with AND NOT keeps its
+        // meaning only negated.
+        if (WasFirst && It != FItems.end() && It->op == FilterNot) {
+            It->c = Negated(std::move(It->c));
+            It->op = FilterAnd;
+        }
     }
     return Removed;
+}
+
+std::unique_ptr<TKestGridFilterCondition> TKestGridFilterGroupCondition::Negated(
+    std::unique_ptr<TKestGridFilterCondition> Condition)
+{
+    if (auto *Value = dynamic_cast<TKestGridFilterValueCondition *>(Condition.get())) {
+        const TKestGridFilterValueOperator Op = Value->GetValueOperator();
+        if (const TKestGridFilterValueOperator Opposite = OppositeValueOperator(Op); Opposite != FilterUndefined) {
+            Value->SetValueOperator(Opposite);
+            return Condition;
+        }
+    }
+    // An empty group holds for every row, so "(() NOT c)" is the negation of c.
+    auto Group = std::make_unique<TKestGridFilterGroupCondition>(Condition->GetFilter());
+    Group->AddGroup(FilterAnd);
+    Group->AddCondition(std::move(Condition), FilterNot);
+    return Group;
 }
 
 TKestGridFilterCondition *TKestGridFilterGroupCondition::GetCondition(int Index, TKestGridFilterGroupOperator &Op) const

@@ -268,6 +268,9 @@ public:
 private:
     // Every item after the first joins with FilterAnd: each narrows what the ones before kept.
     bool IsAndChain() const;
+    // A condition true exactly where Condition is false: the opposite value operator where
+    // one exists, else Condition wrapped in a group that negates it.
+    static std::unique_ptr<TKestGridFilterCondition> Negated(std::unique_ptr<TKestGridFilterCondition> Condition);
 
     std::vector<TKestGridFilterGroupConditionItem> FItems;
 };
