@@ -44,32 +44,16 @@ bool FillsWidth(const TKestGridBandedTableView &View, const std::vector<TKestGri
     return std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f;
 }
 
-// The header cells of Items sized from their widths again: the group indent the first one
-// carries comes and goes with grouping while the widths stay.
-void ResizeCells(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items)
-{
-    const double Zoom = View.GetOptions()->GetZoomFactor();
-    for (const TKestGridColumnBase *Item : Items) {
-        const auto *TableItem = static_cast<const TKestGridTableColumnBase *>(Item);
-        TKestGridTableColumnGraphic *Cell = TableItem->HeaderCell();
-        if (!Cell)
-            continue;
-        int Width = RoundHalfEven(double(TableItem->GetUnzoomedWidth()) * Zoom);
-        if (View.HasGroupIndent(Item))
-            Width += View.GetGroupIndent();
-        if (Cell->GetWidth() != Width)
-            Cell->SetWidth(Width);
-    }
-}
-
 // Fits Items to Width keeping those up to visual index Keep. Items that fill the width
 // already keep their widths exactly, fractional ones too: every header layout fits the
 // rows again, which would otherwise round shown widths to whole pixels.
 void FitItems(TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
 {
-    if (FillsWidth(View, Items, Width))
-        ResizeCells(View, Items);
-    else
+    if (FillsWidth(View, Items, Width)) {
+        // The widths stay; the group indent the first one carries comes and goes.
+        for (TKestGridColumnBase *Item : Items)
+            static_cast<TKestGridTableColumnBase *>(Item)->UpdateHeaderCellWidth();
+    } else
         View.StretchColumnsWidth(Items, Keep, Width);
 }
 

@@ -3,7 +3,6 @@
 #include "KestAssert.h"
 #include "KestClassRegistry.h"
 #include "KestDataGrid.h"
-#include "KestGridBandedDragObject.h"
 #include "KestGridBandedTableColumn.h"
 #include "KestGridBandedTableHeader.h"
 #include "KestGridTableBand.h"

@@ -109,12 +109,18 @@ void TKestGridTableColumnBase::StoreWidth(float Width)
 {
     const float Zoom = GetView()->GetOptions()->GetZoomFactor();
     FWidth = Width / Zoom;
-    if (TKestGridTableColumnGraphic *Cell = HeaderCell()) {
-        int CellWidth = RoundHalfEven(double(FWidth) * Zoom);
-        if (GetTableView()->HasGroupIndent(this))
-            CellWidth += GetTableView()->GetGroupIndent();
-        Cell->SetWidth(CellWidth);
-    }
+    UpdateHeaderCellWidth();
+}
+
+void TKestGridTableColumnBase::UpdateHeaderCellWidth()
+{
+    TKestGridTableColumnGraphic *Cell = HeaderCell();
+    if (!Cell)
+        return;
+    int CellWidth = RoundHalfEven(double(FWidth) * GetView()->GetOptions()->GetZoomFactor());
+    if (GetTableView()->HasGroupIndent(this))
+        CellWidth += GetTableView()->GetGroupIndent();
+    Cell->SetWidth(CellWidth);
 }
 
 TRect TKestGridTableColumnBase::GetZoomedRect() const

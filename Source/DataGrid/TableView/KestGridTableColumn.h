@@ -99,6 +99,9 @@ public:
     void ApplyWidth(float Width);
     // Stores a width the caller checked, unclamped, and sizes the header cell.
     void StoreWidth(float Width);
+    // Sizes the header cell from the stored width at the current zoom, plus the group
+    // indent where the view gives it (which comes and goes with grouping).
+    void UpdateHeaderCellWidth();
     // The width rectangle at the current zoom, rounded.
     TRect GetZoomedRect() const;
     TKestGridTableColumnBase *GetPrevColumn() const;
