@@ -35,10 +35,6 @@ class TKestGridBandedTableView : public TKestGridTableView
 public:
     // The longest a column may span in a band's header rows.
     static constexpr int MaxRowSpan = 100;
-    // The most "Vorlan:Band" elements a layout file may hold: this many, or as many as the
-    // view has bands when it has more. A file with more is refused before anything else of
-    // it is read, so that no band count makes a load slow.
-    static constexpr int MaxLayoutBands = 1024;
 
     explicit TKestGridBandedTableView(TKestCustomDataGrid *Grid);
     ~TKestGridBandedTableView() override;
@@ -71,6 +67,10 @@ public:
     QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
     TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
     bool SaveLayout(TXmlNode &Node) override;
+    // The most "Vorlan:Band" elements a layout file may hold: this many, or as many as the
+    // view has bands when it has more. A file with more is refused before anything else of
+    // it is read, so that no band count makes a load slow.
+    static constexpr int MaxLayoutBands = 1024;
     bool LoadLayout(const TXmlNode &Node) override;
 
     // --- overrides of the table view ---------------------------------------------------
