@@ -275,6 +275,12 @@ QString TSqliteTable::ChooseRowIdName(const std::vector<TColumnInfo> &Columns) c
                              .arg(FTableName));
 }
 
+QString TSqliteTable::SelectRowSql() const
+{
+    return QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable + QStringLiteral(" WHERE ")
+           + FRowIdName + QStringLiteral(" = ?1");
+}
+
 QString TSqliteTable::SelectList() const
 {
     QStringList Items{FRowIdName};
@@ -435,8 +441,7 @@ void TSqliteTable::CheckFetchPosition()
         return;
     // The last row read still at its row id: the rows after it are still after it (a
     // VACUUM renumbers in row id order).
-    TSqliteStatement Last(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
-                                    + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
+    TSqliteStatement Last(Db(), SelectRowSql());
     Last.BindInt64(1, FRowIds.back());
     if (!Last.Step() || RowFingerprint(Last) != FFingerprints.back())
         FindRecordsAgain();
@@ -663,8 +668,7 @@ int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict)
             throw EDatabaseError(Conflict);
         return Query.ColumnInt64(0);
     }
-    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
-                                     + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
+    TSqliteStatement Query(Db(), SelectRowSql());
     Query.BindInt64(1, RowId);
     if (!Query.Step() || RowFingerprint(Query) != FFingerprints[size_t(RecordIndex)])
         throw EDatabaseError(Conflict);
@@ -742,8 +746,7 @@ void TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, 
 
 uint64_t TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
 {
-    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
-                                     + QStringLiteral(" WHERE ") + FRowIdName + QStringLiteral(" = ?1"));
+    TSqliteStatement Query(Db(), SelectRowSql());
     Query.BindInt64(1, RowId);
     if (Query.Step()) {
         for (int I = 0; I < int(Values.size()); ++I)

@@ -133,6 +133,8 @@ private:
     QString ChooseRowIdName(const std::vector<TColumnInfo> &Columns) const;
     QString OrderByClause() const;
     QString SelectList() const;
+    // The statement that reads one row (its row id bound as ?1) with the columns of SelectList.
+    QString SelectRowSql() const;
     void LoadRows();
     // Appends up to MaxRecords rows of Query; returns whether it read that many.
     bool AppendRows(TSqliteStatement &Query, int MaxRecords);
