@@ -3,6 +3,7 @@
 // integer (the extremes and amounts around 2^53 / 10^4 lose their last digits in a double).
 
 #include "TableTestGrid.h"
+#include "TestSupport.h"
 
 #include "KestGridModelController.h"
 #include "KestGridNumericEditor.h"

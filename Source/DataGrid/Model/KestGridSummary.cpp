@@ -291,25 +291,24 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
     switch (Type) {
     case SummarySum:
     case SummaryAvg: {
-        if (FAmounts) {
-            __int128 Total = 0;
+        const auto Total = [&](auto Sum, const auto &Values) {
             for (size_t I = From; I <= To; ++I)
                 if (FState[I] == sSummable) {
-                    Total += FAmounts[I];
+                    Sum += Values[I];
                     ++Summary.Count;
                 }
+            return Sum;
+        };
+        // Amounts add exactly, every other number as a double.
+        if (FAmounts) {
+            const __int128 Sum = Total(__int128(0), FAmounts);
             if (Summary.Count > 0)
-                Summary.Value = AmountSum(Total);
-            break;
+                Summary.Value = AmountSum(Sum);
+        } else {
+            const double Sum = Total(0.0, FNumbers);
+            if (Summary.Count > 0)
+                Summary.Value = Sum;
         }
-        double Sum = 0;
-        for (size_t I = From; I <= To; ++I)
-            if (FState[I] == sSummable) {
-                Sum += FNumbers[I];
-                ++Summary.Count;
-            }
-        if (Summary.Count > 0)
-            Summary.Value = Sum;
         break;
     }
     case SummaryMin:
