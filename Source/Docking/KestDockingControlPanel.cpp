@@ -69,6 +69,7 @@ TKestDockControlPanel::TKestDockControlPanel(TKestDockPanelManager *Manager, con
 
 TKestDockControlPanel::~TKestDockControlPanel()
 {
+    EndDragOfThis();
     LeaveLayoutForDeletion();
     FInfo.Clear();
 }

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "KestAssert.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
@@ -36,7 +38,7 @@ TKestDockDragDropObject::~TKestDockDragDropObject()
     HoldPointer(nullptr);
 }
 
-void TKestDockDragDropObject::StartDrag()
+void TKestDockDragDropObject::StartDrag(TKestDockPanelBase *Panel, QWidget *Holder)
 {
     // A drop still waiting for its release to be dispatched comes first; a drag whose
     // release never arrived (swallowed by the window system) ends where it is.
@@ -45,7 +47,42 @@ void TKestDockDragDropObject::StartDrag()
     else if (!FDockPanel.isNull())
         StopDrag();
     FStartDrag = true;
+    FArmedPanel = Panel;
     FLastRect = TRect();
+    HoldPointer(Holder);
+}
+
+bool TKestDockDragDropObject::Holds(const TKestDockPanelBase *Node) const
+{
+    if (!FDockPanel.isNull())
+        return Node == FDockPanel.data() || FDockPanel->HoldsPanel(Node)
+               || std::any_of(FHeldPanels.begin(), FHeldPanels.end(),
+                              [Node](const QPointer<TKestDockPanelBase> &P) { return P.data() == Node; });
+    return FStartDrag && !FArmedPanel.isNull() && Node->HoldsPanel(FArmedPanel.data());
+}
+
+void TKestDockDragDropObject::EndDragOf(const TKestDockPanelBase *Node)
+{
+    if (!FDropping && Node && Holds(Node))
+        StopDrag();
+}
+
+void TKestDockDragDropObject::CheckHeldPanels()
+{
+    if (FDropping || !FStartDrag)
+        return;
+    if (FDockPanel.isNull()) {
+        // Armed: the pressed panel must still stand somewhere.
+        if (FArmedPanel && !FArmedPanel->GetParentPanel())
+            StopDrag();
+        return;
+    }
+    const bool Intact = IsWindowRoot(FDockPanel)
+                        && std::all_of(FHeldPanels.begin(), FHeldPanels.end(), [this](const auto &P) {
+                               return !P.isNull() && FDockPanel->HoldsPanel(P.data());
+                           });
+    if (!Intact)
+        StopDrag();
 }
 
 bool TKestDockDragDropObject::IsWindowRoot(const TKestDockPanelBase *Panel) const
@@ -70,8 +107,10 @@ void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &
         StopDrag();
         return;
     }
-    // The window the press went to; it stays on screen while the drag runs.
+    // The window the press went to; it stays on screen while the drag runs. The widget
+    // pressed lets the pointer go before its panel moves into a window of its own.
     QWidget *Source = Panel->window();
+    HoldPointer(nullptr);
     TKestDockCustomWindow *Window = Panel->DockWindow();
     if (!IsWindowRoot(Panel)) {
         const TKestDockUpdateLock Lock(FManager);
@@ -110,6 +149,10 @@ void TKestDockDragDropObject::InitDrag(TKestDockPanelBase *Panel, const TPoint &
     FAttachLast = false;
     FMoved = false;
     FHadTarget = false;
+    FArmedPanel = nullptr;
+    FHeldPanels.clear();
+    for (TKestDockPanelBase *P : Panel->FindPanels(KestDockClass::ControlPanel))
+        FHeldPanels.emplace_back(P);
     FSearch = std::make_unique<TKestDockDropTargetSearch>(FManager, Panel);
     FFloatable = FSearch->IsFloatable();
     FDockable = FSearch->IsDockable();
@@ -233,6 +276,12 @@ void TKestDockDragDropObject::AcceptDrag()
     // A release before any move leaves the panel where it is.
     if (!FMoved || FDockPanel.isNull())
         return;
+    FDropping = true;
+    const struct TDropScope
+    {
+        bool &Flag;
+        ~TDropScope() { Flag = false; }
+    } Scope{FDropping};
     // The target may have gone or moved since the last move: it is found again.
     if (FHadTarget)
         FTarget = FSearch->Find(FLastPos);
@@ -256,6 +305,8 @@ void TKestDockDragDropObject::AcceptDrag()
 void TKestDockDragDropObject::StopDrag()
 {
     FDockPanel = nullptr;
+    FArmedPanel = nullptr;
+    FHeldPanels.clear();
     FStartDrag = false;
     FDropPending = false;
     FMoved = false;

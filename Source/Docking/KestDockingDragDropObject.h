@@ -25,11 +25,18 @@
 // The drop runs once the release has been dispatched, as it may free the widget that
 // received it. The tree may change meanwhile: the target is held weakly and looked for
 // again when the drop runs.
+//
+// The drag holds the pointer from the press on, and what it moves: the panel pressed
+// while armed, then the dragged window's root and the control panels in it. Whatever
+// frees one of them (a delete, the engine, a clear, a load, the manager) ends the drag
+// first, as does a batch of changes that closes one or takes it out of the window: the
+// pointer is released and nothing is dropped, so the next click goes where it points.
 
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 #include "KestDockingDropTarget.h"
 
@@ -47,7 +54,9 @@ public:
 
     TKestDockPanelManager *DockManager() const { return FManager; }
 
-    void StartDrag();
+    // Arms a drag of Panel (may be null) on a press on Holder (a title bar or a tab
+    // strip; may be null), which holds the pointer from now on.
+    void StartDrag(TKestDockPanelBase *Panel = nullptr, QWidget *Holder = nullptr);
     bool IsDragStart() const { return FStartDrag; }
     // Starts the drag of Panel with the mouse at the screen point Cursor. Grab is the
     // screen point of the panel that the cursor holds from now on (where the button
@@ -59,6 +68,12 @@ public:
     // The end of a drag at the release of the button: AcceptDrag while armed, then
     // StopDrag. Runs at once when a drop is still waiting as a new drag starts.
     void EndDrag();
+    // Node (a panel, a layout panel, a floating window's root) is about to be freed or
+    // to lose its window: a drag holding it, or holding a panel inside it, stops.
+    void EndDragOf(const TKestDockPanelBase *Node);
+    // After a batch of tree changes: a drag stops when a panel it holds was closed or
+    // left the dragged window.
+    void CheckHeldPanels();
 
     TKestDockPanelBase *DockPanel() const { return FDockPanel; }
     bool IsDragging() const { return !FDockPanel.isNull(); }
@@ -79,9 +94,14 @@ private:
     void Released();
     QWidget *DraggedForm() const;
     bool IsWindowRoot(const TKestDockPanelBase *Panel) const;
+    bool Holds(const TKestDockPanelBase *Node) const;
 
     TKestDockPanelManager *FManager; // owns the drag object
     QPointer<TKestDockPanelBase> FDockPanel;
+    QPointer<TKestDockPanelBase> FArmedPanel; // pressed, while the drag is armed
+    // The control panels in FDockPanel when the drag began. Held as the base class: a
+    // panel under destruction is compared, never converted.
+    std::vector<QPointer<TKestDockPanelBase>> FHeldPanels;
     QPointer<QWidget> FPointerHolder; // the window holding the pointer while the drag runs
     std::unique_ptr<TKestDockDropTargetSearch> FSearch;
     TKestDockDropTarget FTarget;
@@ -95,6 +115,7 @@ private:
     bool FMoved = false;       // a move has happened since the drag started
     bool FHadTarget = false;   // the last move found a target
     bool FDropPending = false; // released; the drop waits for the release to be dispatched
+    bool FDropping = false;    // the drop moves and frees what the drag holds itself
     TSize FTabDefaultSize{80, 24};
     TRect FDragFrameRect;
     TPoint FGrabOffset; // of the cursor from the window's top-left corner

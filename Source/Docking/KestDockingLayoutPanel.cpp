@@ -10,6 +10,7 @@ TKestDockLayoutPanel::TKestDockLayoutPanel(TKestDockPanelManager *Manager, const
 
 TKestDockLayoutPanel::~TKestDockLayoutPanel()
 {
+    EndDragOfThis();
     // The engine frees a layout panel emptied; a node freed otherwise leaves its
     // children detached (they stay the engine's).
     for (TKestDockPanelBase *Child : FChildPanelList)

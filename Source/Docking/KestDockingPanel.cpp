@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 #include "KestGeometry.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
@@ -27,6 +28,16 @@ TKestDockPanelBase::~TKestDockPanelBase()
             FDockWindow->SetLayoutPanel(nullptr);
         if (TKestDockLayoutEngine *Engine = CurrentEngine())
             Engine->ForgetDockPanel(this);
+    } catch (...) {
+    }
+}
+
+void TKestDockPanelBase::EndDragOfThis() noexcept
+{
+    // The manager frees its drag object before its nodes.
+    try {
+        if (TKestDockDragDropObject *Drag = FManager ? FManager->GetDragDropObject() : nullptr)
+            Drag->EndDragOf(this);
     } catch (...) {
     }
 }

@@ -119,6 +119,9 @@ protected:
     // A layout panel freed with children still in it lets them go as they are: out of
     // its list and out of its widget, so Qt does not free the engine's nodes with it.
     static void OrphanChildForDeletion(TKestDockPanelBase *Child);
+    // First in the destructor of a node that a drag may move, while its links still
+    // show what it holds: a drag holding it ends, its pointer released.
+    void EndDragOfThis() noexcept;
     void ApplyGeometry();
 
 private:

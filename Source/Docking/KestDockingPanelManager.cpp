@@ -170,8 +170,11 @@ void TKestDockPanelManager::BeginUpdate()
 void TKestDockPanelManager::EndUpdate()
 {
     KEST_ASSERT(FUpdateCount >= 1);
-    if (--FUpdateCount == 0)
-        ApplyDockLayout();
+    if (--FUpdateCount != 0)
+        return;
+    ApplyDockLayout();
+    if (FDragDropObject)
+        FDragDropObject->CheckHeldPanels();
 }
 
 void TKestDockUpdateLock::EndUpdateLogged(TKestDockPanelManager *Manager) noexcept

@@ -269,10 +269,9 @@ bool TKestDockPanelTabBar::TabPressed(const QMouseEvent *Event)
     if (Event->button() != Qt::LeftButton || Index < 0 || Index != CurrentIndex())
         return false;
     if (TKestDockControlPanel *Panel = GetPanelByIndex(Index)) {
-        TabControl()->grabMouse();
         FPressedPanel = Panel;
         FPressedPos = Event->globalPosition();
-        DockManager()->GetDragDropObject()->StartDrag();
+        DockManager()->GetDragDropObject()->StartDrag(Panel, TabControl());
     }
     return true;
 }
@@ -286,7 +285,6 @@ void TKestDockPanelTabBar::TabMoved(const QMouseEvent *Event)
     if (std::abs(D.x()) + std::abs(D.y()) <= 4 * ControlScale(this))
         return;
     TKestDockControlPanel *Panel = FPressedPanel;
-    TabControl()->releaseMouse();
     FPressedPanel = nullptr;
     const QPointF P = Event->globalPosition();
     Drag->ExecDrag(Panel, TornOffGrabPoint(Panel, FPressedPos), TPoint(RoundHalfEven(P.x()), RoundHalfEven(P.y())));
@@ -308,7 +306,6 @@ void TKestDockPanelTabBar::TabReleased()
     if (!FPressedPanel)
         return;
     FPressedPanel = nullptr;
-    TabControl()->releaseMouse();
     TKestDockDragDropObject *Drag = DockManager()->GetDragDropObject();
     if (Drag->IsDragStart())
         Drag->StopDrag();

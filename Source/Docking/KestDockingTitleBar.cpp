@@ -294,8 +294,9 @@ void TKestDockTitleBar::mousePressEvent(QMouseEvent *Event)
         return;
     QWidget *Host = parentWidget() ? parentWidget()->parentWidget() : nullptr;
     TKestDockWindow *Window = nullptr;
+    TKestDockControlPanel *Panel = nullptr;
     if (qobject_cast<TKestDockPanelBase *>(Host)) {
-        TKestDockControlPanel *Panel = FloatablePanel();
+        Panel = FloatablePanel();
         if (!Panel)
             return;
         if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel()))
@@ -309,9 +310,8 @@ void TKestDockTitleBar::mousePressEvent(QMouseEvent *Event)
     FPressedPos = KestDockConst::NoPressPos;
     TKestDockDragDropObject *Drag = FManager->GetDragDropObject();
     if (!Window || (!Window->TitleBar()->isHidden() && Window->TitleBar() != this)) {
-        grabMouse();
         FPressedPos = TPointF::FromQPointF(Event->globalPosition());
-        Drag->StartDrag();
+        Drag->StartDrag(Panel, this);
         return;
     }
     // The caption of the window: the whole window moves at once.
@@ -332,7 +332,6 @@ void TKestDockTitleBar::mouseMoveEvent(QMouseEvent *Event)
     TKestDockPanelBase *Target = Panel;
     if (TKestDockPanelBase *Group = Panel->GetParentPanel(); Group && AllMayFloat(Group))
         Target = Group;
-    releaseMouse();
     const TPoint Grab = RoundedPoint(QPointF(FPressedPos.X, FPressedPos.Y));
     FPressedPos = KestDockConst::NoPressPos;
     // The drag may move this title bar into another window; nothing of it is used after.
@@ -346,10 +345,8 @@ void TKestDockTitleBar::mouseReleaseEvent(QMouseEvent *Event)
         return;
     FPressedPos = KestDockConst::NoPressPos;
     TKestDockDragDropObject *Drag = FManager->GetDragDropObject();
-    if (Drag->IsDragStart()) {
-        releaseMouse();
+    if (Drag->IsDragStart())
         Drag->StopDrag();
-    }
 }
 
 void TKestDockTitleBar::mouseDoubleClickEvent(QMouseEvent *Event)

@@ -10,6 +10,7 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingDragDropObject.h"
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingMainFormLayout.h"
 #include "KestDockingPanelManager.h"
@@ -167,6 +168,9 @@ void TKestDockWindow::WatchScreens()
 
 TKestDockWindow::~TKestDockWindow()
 {
+    // A drag moving this window ends with it (the manager frees its drag object first).
+    if (TKestDockDragDropObject *Drag = FManager->GetDragDropObject())
+        Drag->EndDragOf(FRootPanel);
     // The root is a node: it leaves the form before the form's children die.
     SetLayoutPanel(nullptr);
 }

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 #include "KestDockingDragDropObject.h"
@@ -502,4 +504,152 @@ TEST(DockPreview, BodyTabAndOutline)
     KEST_SAVE_IMAGE_ON_FAILURE(WithTab, "dock-preview");
     // Without a tab the body reaches down to the outline.
     EXPECT_TRUE(IsBlue(Paint(TSize()).pixel(150, 88)));
+}
+
+namespace {
+
+// What a drag moves, freed by the program while the drag runs: the panel whose title
+// bar or tab was pressed, its group, its window (its root), the manager, or everything.
+class DragFreeTest : public DragTest
+{
+protected:
+    enum class Source { TitleBar, Tab };
+    enum class Phase { Armed, Running, Released };
+
+    void SetUp() override
+    {
+        DragTest::SetUp();
+        E = Manager->AddDockPanel("E", Area::BottomDockPanelArea, nullptr);
+        Manager->RecalcDockLayout();
+        Dragged = B;
+    }
+
+    // Presses B's title bar, or the tab of C beside B; past Armed the mouse moves on
+    // over A's group, where a preview shows; at Released the button goes up, the drop
+    // waiting for the release to be dispatched.
+    void StartDrag(Source From, Phase Until)
+    {
+        QWidget *Pressed = B->GetTitleBar();
+        TPoint P = CentreOf(Pressed);
+        if (From == Source::Tab) {
+            Dragged = Manager->AddDockPanel("C", Area::InsideDockPanelArea, B);
+            Manager->RecalcDockLayout();
+            QTabBar *Tabs = GroupOf(B)->PanelTabBar()->TabControl();
+            ASSERT_EQ(GroupOf(B)->ActivePanel(), Dragged);
+            Pressed = Tabs;
+            P = TPoint::FromQPoint(Tabs->mapToGlobal(Tabs->tabRect(Tabs->currentIndex()).center()));
+        }
+        Press(Pressed, P);
+        ASSERT_TRUE(Drag()->IsDragStart());
+        DropPoint = P;
+        if (Until == Phase::Armed)
+            return;
+        Move(Pressed, P + TPoint(0, -6));
+        ASSERT_TRUE(Drag()->IsDragging());
+        const TRect G = GroupOf(A)->ScreenRect();
+        DropPoint = TPoint(G.Left + 3, G.Top + 200);
+        Move(Pressed, DropPoint);
+        ASSERT_TRUE(Drag()->Target().TargetPanel);
+        ASSERT_TRUE(Drag()->PreviewWindow() && Drag()->PreviewWindow()->isVisible());
+        if (Until == Phase::Released)
+            Send(Pressed, QEvent::MouseButtonRelease, DropPoint, Qt::NoButton);
+    }
+
+    // No widget keeps the mouse: a click reaches the close button of a panel, and a new
+    // drag runs as ever.
+    void ExpectTheMouseWorks()
+    {
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        for (const auto &[Panel, Side] : {std::pair(E, Area::BottomDockPanelArea), std::pair(A, Area::RightDockPanelArea)})
+            if (Panel->IsClosed())
+                Manager->InsertDockPanel(Panel, Side, nullptr);
+        Manager->RecalcDockLayout();
+        ASSERT_TRUE(E->GetTitleBar()->IsCloseButtonVisible());
+        QWidget *Close = E->GetTitleBar()->CloseButton();
+        QTest::mouseClick(Close, Qt::LeftButton, {}, Close->rect().center());
+        EXPECT_TRUE(E->IsClosed());
+        TKestDockTitleBar *Title = A->GetTitleBar();
+        const TPoint P = CentreOf(Title);
+        Press(Title, P);
+        Move(Title, P + TPoint(0, 6));
+        EXPECT_TRUE(Drag()->IsDragging());
+        Release(Title, P + TPoint(0, 6));
+        EXPECT_FALSE(Drag()->IsDragStart());
+        EXPECT_TRUE(Manager->IsDockPanelFloat(A));
+        ExpectSane();
+    }
+
+    TKestDockControlPanel *Dragged = nullptr; // B, or C beside it for a tab
+    TKestDockControlPanel *E = nullptr;       // at the bottom, for a click after the drag
+    TPoint DropPoint;
+};
+
+} // namespace
+
+TEST_F(DragFreeTest, FreeingWhatADragMovesEndsTheDragAndReleasesTheMouse)
+{
+    QByteArray Before; // the layout before the drag
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Free;
+        bool WhileArmed = true; // frees something also before the drag runs
+        bool FreesManager = false;
+    };
+    const Case Cases[] = {
+        {"the panel deleted", [&] { delete Dragged; }},
+        {"the panel deleted by a timer",
+         [&] {
+             QTimer::singleShot(0, Dragged, [Panel = Dragged] { delete Panel; });
+             QCoreApplication::processEvents();
+         }},
+        {"the panel freed by the engine", [&] { Engine()->FreePanel(Dragged); }},
+        {"its group deleted", [&] { delete GroupOf(Dragged); }},
+        {"its group and window freed by the engine",
+         [&] {
+             std::vector<TKestDockPanelBase *> Layouts{GroupOf(Dragged)};
+             if (TKestDockCustomWindow *Window = Dragged->TopDockWindow())
+                 Layouts.push_back(Window->GetLayoutPanel());
+             Engine()->FreePanels(Layouts);
+             Manager->RecalcDockLayout();
+         }},
+        {"every panel cleared", [&] { Manager->ClearDockPanels(); }},
+        {"every panel cleared and deleted",
+         [&] {
+             Manager->ClearDockPanels();
+             for (TKestDockControlPanel *Panel : Engine()->ControlPanelList())
+                 if (Panel != A && Panel != E)
+                     delete Panel;
+         }},
+        {"the layout before the drag loaded", [&] { ASSERT_TRUE(LoadLayout(Manager, Before)); }, false},
+        {"the panel removed", [&] { Manager->RemoveDockPanel(Dragged); }},
+        {"the panel closed", [&] { Manager->CloseDockPanel(Dragged); }},
+        {"the manager deleted", [&] { delete Manager; }, true, true},
+    };
+    for (const Source From : {Source::TitleBar, Source::Tab})
+        for (const Phase Until : {Phase::Armed, Phase::Running, Phase::Released})
+            for (const Case &C : Cases) {
+                if (Until == Phase::Armed && !C.WhileArmed)
+                    continue;
+                SCOPED_TRACE(testing::Message() << C.Name << (From == Source::Tab ? ", tab" : ", title bar")
+                                                << ", phase " << int(Until));
+                SetUp();
+                Before = SavedLayout(Manager);
+                StartDrag(From, Until);
+                if (HasFatalFailure())
+                    return;
+                const QPointer<QWidget> Preview = Drag()->PreviewWindow();
+                C.Free();
+                EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+                EXPECT_TRUE(!Preview || !Preview->isVisible());
+                if (C.FreesManager)
+                    continue;
+                // Ended at once, before any further event: nothing is dropped.
+                EXPECT_FALSE(Drag()->IsDragStart());
+                EXPECT_FALSE(Drag()->IsDragging());
+                Send(Form.get(), QEvent::MouseButtonRelease, DropPoint, Qt::NoButton);
+                QCoreApplication::processEvents();
+                ExpectSane();
+                ExpectTheMouseWorks();
+            }
 }

@@ -2,8 +2,10 @@
 // attach, float, auto-hide and back, show, close, remove, free and destroy panels,
 // tab clicks on the strips, splitter drags, best fit, site resizes down to a pixel (and,
 // between steps, to small sizes, each followed by a save, load and save in place),
-// save and load, loading an older layout over the present one, loading a damaged copy
-// of the present layout, and calls the API refuses (an assertion). After every step:
+// sequences of site sizes of every kind (a pixel, small, usual, a large screen), each
+// followed by a save, load and save in place, save and load, loading an older layout
+// over the present one, loading a damaged copy of the present layout, and calls the
+// API refuses (an assertion). After every step:
 //
 //   - the tree's invariants hold (no negative sizes among them) and each strip lists
 //     exactly its hidden panels;
@@ -143,6 +145,27 @@ public:
         return {};
     }
 
+    // Walks Steps random steps without the checks, then takes the site through
+    // Sequences sequences of sizes, each followed by a save, load and save in place and
+    // into a fresh manager; the description of the first difference, or empty.
+    std::string RunSizeSequences(int Steps, int Sequences)
+    {
+        QString Operation;
+        try {
+            for (int Step = 0; Step < Steps; ++Step)
+                Operation = RandomStep();
+            for (int I = 0; I < Sequences; ++I) {
+                Operation = QStringLiteral("sizes ") + ResizeSequence();
+                const QByteArray Saved = SaveLayout(FManager);
+                ExpectSame(Saved, TFreshSite(FManager, FForm->size(), Saved).LoadAndSave(),
+                           "save, load into a fresh manager, save differs");
+            }
+        } catch (const std::exception &Error) {
+            return Describe(Steps, Operation, QString::fromUtf8(Error.what()));
+        }
+        return {};
+    }
+
 private:
     void PrintNodes() const
     {
@@ -227,6 +250,7 @@ private:
             {"document", &DockFuzzer::AddDocument}, {"reload", &DockFuzzer::LoadOlder},
             {"destroy", &DockFuzzer::Destroy}, {"free", &DockFuzzer::Free},     {"bestfit", &DockFuzzer::BestFit},
             {"resize", &DockFuzzer::Resize},   {"damaged", &DockFuzzer::LoadDamaged}, {"misuse", &DockFuzzer::Misuse},
+            {"resizes", &DockFuzzer::ResizeSequence},
         };
         const auto &[Name, Operation] = AnyOf(Operations);
         FOperation = QString::fromUtf8(Name);
@@ -381,6 +405,23 @@ private:
 
     // A small site: about as small as its panels' minima, or smaller.
     QString ResizeSmall() { return ResizeTo(QSize(60 + Below(400), 60 + Below(400))); }
+
+    // The site through a few sizes of any kind, a pixel to a large screen, then a save,
+    // load and save: what the sizes leave in the panels reads back as it was written.
+    QString ResizeSequence()
+    {
+        QStringList Done;
+        for (int I = 1 + Below(4); I > 0; --I) {
+            switch (Below(4)) {
+            case 0: Done << Resize(); break;
+            case 1: Done << ResizeSmall(); break;
+            case 2: Done << ResizeTo(QSize(1 + Below(300), 1 + Below(300))); break;
+            default: Done << ResizeTo(QSize(800 + Below(1200), 500 + Below(700))); break;
+            }
+        }
+        SaveLoad();
+        return Done.join(QStringLiteral(", "));
+    }
 
     QString ResizeTo(QSize Size)
     {
@@ -626,6 +667,19 @@ class DockFuzz : public DockingTest
 };
 
 } // namespace
+
+// Many layouts, each through many sequences of site sizes: every one round-trips.
+TEST_F(DockFuzz, LayoutsRoundTripAfterAnySequenceOfSiteSizes)
+{
+    for (uint32_t Seed = 101; Seed <= 140; ++Seed) {
+        SetUp();
+        if (Seed % 2 == 1)
+            Engine()->Init(true);
+        DockFuzzer Fuzzer(Form.get(), Manager, Seed);
+        const std::string Failure = Fuzzer.RunSizeSequences(20 + int(Seed % 4) * 20, 12);
+        EXPECT_TRUE(Failure.empty()) << "seed " << Seed << ": " << Failure;
+    }
+}
 
 TEST_F(DockFuzz, RandomOperationsKeepTheTreeSound)
 {

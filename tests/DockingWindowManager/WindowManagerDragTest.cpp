@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -259,4 +260,54 @@ TEST_F(WindowManagerDragTest, ATornOffTabHangsFromTheCursorByItsTitleBar)
         << "the cursor is not in the title bar at its grab offset";
     EXPECT_GE(Caption().top(), QGuiApplication::primaryScreen()->availableGeometry().top());
     ExpectSane();
+}
+
+namespace {
+
+// The program frees the dragged panel from a timer while the drag runs (Pressed at
+// Start began it): the drag ends then and there, and after the release a click on A's
+// close button closes A, where a pointer kept by the drag would lose it.
+class WindowManagerFreedDragTest : public WindowManagerDragTest
+{
+protected:
+    void FreeMidDragThenClick(QPoint Start, TKestDockControlPanel *Dragged)
+    {
+        ASSERT_TRUE(PressAt(Start));
+        const QPoint Out = Start + QPoint(3 * StepPixels, 4 * StepPixels);
+        ASSERT_TRUE(MoveAlong(Start, Out));
+        ASSERT_TRUE(Drag()->IsDragging());
+        ASSERT_TRUE(Manager->IsDockPanelFloat(Dragged));
+        const QPointer<TKestDockControlPanel> Guard = Dragged;
+        QTimer::singleShot(0, Manager, [Dragged] { delete Dragged; });
+        ASSERT_TRUE(WaitFor([&] { return Guard.isNull(); }));
+        EXPECT_FALSE(Drag()->IsDragStart());
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        // The hand goes on and lets go, wherever the pointer is now.
+        Input().MoveTo(Out + QPoint(2 * StepPixels, 0));
+        Input().Release();
+        QWidget *Close = A->GetTitleBar()->CloseButton();
+        ASSERT_TRUE(Close->isVisible());
+        ASSERT_TRUE(MoveTo(CentreOf(Close)));
+        Input().Press();
+        Input().Release();
+        EXPECT_TRUE(WaitFor([this] { return A->IsClosed(); })) << "the click on A's close button went elsewhere";
+        ExpectSane();
+    }
+};
+
+} // namespace
+
+TEST_F(WindowManagerFreedDragTest, APanelFreedByATimerWhileItsTitleBarDragsLeavesTheMouseFree)
+{
+    FreeMidDragThenClick(CentreOf(B->GetTitleBar()), B);
+}
+
+TEST_F(WindowManagerFreedDragTest, APanelFreedByATimerWhileItsTabDragsLeavesTheMouseFree)
+{
+    TKestDockControlPanel *C = Manager->AddDockPanel("C", Area::InsideDockPanelArea, B);
+    Manager->RecalcDockLayout();
+    QTabBar *Tabs = GroupOf(B)->PanelTabBar()->TabControl();
+    ASSERT_TRUE(WaitFor([&] { return Tabs->isVisible(); }));
+    ASSERT_EQ(GroupOf(B)->ActivePanel(), C);
+    FreeMidDragThenClick(Tabs->mapToGlobal(Tabs->tabRect(Tabs->currentIndex()).center()), C);
 }
