@@ -245,6 +245,61 @@ TEST(BandWidths, MinimumWidths)
     EXPECT_FLOAT_EQ(View.GetColumnMinWidth(&Grid.Band(0)), 180);
 }
 
+// A band next to a sibling whose columns are at their minimums, with the parent at or just
+// above the minimum of both: every fit takes each band's content into account, so the
+// bands fill their parent, a second layout changes no width and save -> load -> save
+// gives the same bytes. The sibling is empty, holds only hidden columns or a shown one;
+// under ColumnAutoWidth the root bands share a data area just above their minimums.
+TEST(BandWidths, AFitAtTheMinimumsIsAFixedPoint)
+{
+    for (const bool AutoWidth : {false, true}) {
+        for (int Columns = 1; Columns <= 4; ++Columns) {
+            for (int Sibling = 0; Sibling < 3; ++Sibling) {
+                for (int Extra = 0; Extra <= 5; ++Extra) {
+                    TBandedTestGrid Grid(Columns + 1, 5, 900);
+                    TKestGridBandedTableView &View = Grid.View();
+                    Grid.Options().SetColumnAutoWidth(AutoWidth);
+                    TKestGridTableBand &A = Grid.Band(0);
+                    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+                    TKestGridTableBand *P = View.AddBand(QStringLiteral("P"));
+                    TKestGridTableBand *Q = View.AddBand(QStringLiteral("Q"));
+                    A.SetBandIndex(View.IndexOfBand(P));
+                    B->SetBandIndex(View.IndexOfBand(P));
+                    TKestGridBandedTableColumn &Last = Grid.Column(Columns);
+                    if (Sibling == 0)
+                        Last.SetBandIndex(View.IndexOfBand(Q));
+                    else
+                        Last.SetBandIndex(View.IndexOfBand(B));
+                    Last.SetVisible(Sibling == 2);
+                    for (int Index = 0; Index < Columns; ++Index)
+                        Grid.Column(Index).SetWidth(20);
+                    B->SetWidth(float(20 + 3 * Extra));
+                    Grid.Layout();
+                    if (AutoWidth) {
+                        const int Area = int(View.GetColumnMinWidth(P) + View.GetColumnMinWidth(Q)) + Extra;
+                        Grid.Grid().resize(Grid.Grid().width() - View.GetDataAreaWidth() + Area, Grid.Grid().height());
+                    } else {
+                        P->SetWidth(View.GetColumnMinWidth(P) + float(Extra));
+                    }
+                    Grid.Layout();
+                    const std::string Case = QStringLiteral("%1 columns, sibling %2, %3 above the minimum%4")
+                                                 .arg(Columns).arg(Sibling).arg(Extra).arg(AutoWidth ? ", auto width" : "")
+                                                 .toStdString();
+                    EXPECT_EQ(Grid.FillFault(), QString()) << Case;
+                    const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+                    Grid.Layout();
+                    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case;
+                    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Case;
+                    Grid.Layout();
+                    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case;
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
 TEST(FixedBands, TheKindLivesInTheRootBand)
 {
     TBandedTestGrid Grid(3);

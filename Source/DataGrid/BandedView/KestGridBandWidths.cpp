@@ -168,10 +168,16 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
     const auto *Band = AsBand(Item);
     if (!Band)
         return TKestGridTableView::GetColumnMinWidth(Item);
+    const float Own = float(Band->GetMinWidth()) * GetOptions()->GetZoomFactor();
     // A hidden band keeps a width below what its content needs; a layout file gives it
     // back, and showing the band clamps it.
     if (IsLayoutLoading())
-        return Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor();
+        return Own;
+    return std::max(BandContentMinWidth(Band), Own);
+}
+
+float TKestGridBandedTableView::BandContentMinWidth(const TKestGridTableBand *Band) const
+{
     // Both parts count: a band that receives its first nested band holds its columns
     // until they move down to it.
     float Sum = 0;
@@ -189,7 +195,15 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
             RowSum += GetColumnMinWidth(Column);
         Widest = std::max(Widest, RowSum);
     });
-    return std::max(Sum + Widest, Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor());
+    return Sum + Widest;
+}
+
+// The fitting of rows and nested bands bounds a band by what its content needs, as the
+// band's width is bounded when it is applied: a share below that would be raised again and
+// overfill the row, which the next fit would take from the band's siblings.
+float TKestGridTableBand::GetLayoutMinWidth() const
+{
+    return GetBandedView()->GetColumnMinWidth(this) / GetView()->GetOptions()->GetZoomFactor();
 }
 
 // Under ColumnAutoWidth an item may grow by the room its own area leaves it and by the room

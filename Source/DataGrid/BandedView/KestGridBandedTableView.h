@@ -95,6 +95,8 @@ public:
     int GetColumnsAreaWidth(const TKestGridColumnBase *Item) const override;
     // Widths inside bands are bounded by their band's room, also while a file loads.
     void SetLoadedColumnWidth(TKestGridTableColumnBase *Item, float Width) override { SetColumnWidth(Item, Width); }
+    // A band: at least what its content needs (the widest header row's shown columns, or
+    // its nested bands), and its own minimum.
     float GetColumnMinWidth(const TKestGridTableColumnBase *Item) const override;
     float GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const override;
     void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const override;
@@ -113,7 +115,8 @@ public:
     // --- virtual operations added --------------------------------------------------------
     // Moves Column into header row Row of its band (at most one row below the last used
     // one; a column alone in its band lands in row 0), after the last shown column of the
-    // band whose row is at most Row; closes the row it left when empty.
+    // band whose row is at most Row; then closes the band's empty rows (the one it left, a
+    // row opened for it that it did not take, a gap a column brought from another band).
     virtual void SetColumnRowIndex(TKestGridColumnBase *Column, int Row);
     virtual bool IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const;
 
@@ -163,6 +166,9 @@ public:
     void CreateColumnRow(int Row, TKestGridBandedTableColumn *Column);
     // Closes row Row of Band when no column of it (hidden ones count) uses it.
     void RemoveEmptyRow(TKestGridTableBand *Band, int Row);
+    // Closes every row of Band that no column of it uses (hidden ones count): the rows run
+    // from 0 without gaps again, in their order.
+    void CloseEmptyRows(TKestGridTableBand *Band);
 
     // --- widths and fixed bands (KestGridBandWidths.cpp) ---------------------------------
     // Under ColumnAutoWidth: fits every root band to the data area keeping those up to
@@ -206,6 +212,8 @@ private:
     // Under ColumnAutoWidth, the widths the load gave, for RestoreLoadedWidths.
     void KeepLoadedWidths();
 
+    // What Band's content needs: its nested bands' minimums and its widest row's.
+    float BandContentMinWidth(const TKestGridTableBand *Band) const;
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);
