@@ -192,6 +192,74 @@ TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
     EXPECT_TRUE(Grid.Column(2).IsVisible());
 }
 
+// A press that became a column drag is no click, however the drag ends before the release:
+// the button released over a header cell or group tab sorts nothing (the one it was
+// pressed on, or the one under the pointer when the dragged column went), and the hover
+// catches up at the release (the cell it left gets its leave). A press that never dragged
+// still clicks.
+TEST(ColumnDrag, AReleaseAfterTheDragEndedIsNoClick)
+{
+    enum TEnd { NoDrag, Cancelled, DraggedColumnRemoved };
+    for (const bool FromTab : {false, true}) {
+        for (const TEnd End : {NoDrag, Cancelled, DraggedColumnRemoved}) {
+            TTableTestGrid Grid(4, 20);
+            if (FromTab)
+                Grid.Column(1).SetGroupIndex(0);
+            Grid.Layout();
+            TKestCustomDataGrid &Control = Grid.Grid();
+            const TPoint From = FromTab ? Grid.TabPoint(0, 10) : Grid.CellPoint(1, 10, 8);
+            const auto Orders = [&Grid] {
+                std::map<int, TKestGridSortOrder> Result; // model column -> sort order
+                for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+                    Result[Grid.Column(Index).GetDataBinding()->GetColumn()] = Grid.Column(Index).GetSortOrder();
+                return Result;
+            };
+            std::map<int, TKestGridSortOrder> Expected = Orders();
+            if (End == DraggedColumnRemoved)
+                Expected.erase(1);
+            Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+            Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+            if (End != NoDrag) {
+                Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 1));
+                Control.MouseMove(TShiftState(), float(From.X + 200), float(From.Y + 1));
+                ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
+            }
+            const std::string Case = std::string(FromTab ? "tab" : "header cell") + ", end " + std::to_string(int(End));
+            if (End == Cancelled) {
+                Control.CancelDragDrop(); // what Escape, a lost grab and a deactivation do
+            } else if (End == DraggedColumnRemoved) {
+                ASSERT_TRUE(Grid.View().RemoveColumn(1));
+            }
+            if (End != NoDrag) {
+                ASSERT_EQ(Control.GetDragDropObject(), nullptr) << Case;
+                Control.MouseMove(TShiftState(), float(From.X + 1), float(From.Y));
+                Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+            }
+            Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+            if (End == NoDrag)
+                EXPECT_NE(Orders(), Expected) << Case;
+            else
+                EXPECT_EQ(Orders(), Expected) << Case;
+        }
+        // A drag cancelled away from its cell and released there leaves no hover on the cell.
+        TTableTestGrid Grid(4, 20);
+        if (FromTab)
+            Grid.Column(1).SetGroupIndex(0);
+        Grid.Layout();
+        TKestCustomDataGrid &Control = Grid.Grid();
+        const TPoint From = FromTab ? Grid.TabPoint(0, 10) : Grid.CellPoint(1, 10, 8);
+        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+        Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 1));
+        Control.CancelDragDrop();
+        Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 80));
+        Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X + 100), float(From.Y + 80));
+        if (!FromTab) {
+            EXPECT_FALSE(Grid.Cell(1).StyledControl()->Triggers().Contains(TStyleTrigger::IsMouseOver));
+        }
+    }
+}
+
 TEST(ColumnDrag, OntoAViewThatShowsNoColumn)
 {
     // The only column is grouped and hidden: dragged back from its tab onto the view's
