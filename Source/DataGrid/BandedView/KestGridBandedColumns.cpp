@@ -115,6 +115,8 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     if (Column->FParentBand)
         Column->FParentBand->RemoveNestedColumn(Column);
     Column->FParentBand = this;
+    // Its row here has widths of its own.
+    Column->FFitWidths = {};
     FNestedCols.push_back(Column);
     View->TreeChanged();
     View->RefreshFixedState(Column);

@@ -222,7 +222,7 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutBands(int Top)
         View->RestoreLoadedWidths();
         const int Area = View->GetDataAreaWidth();
         const std::vector<TKestGridColumnBase *> List(Roots.begin(), Roots.end());
-        if (Area == 0 || Roots.empty() || View->StretchColumnsWidth(List, -1, Area))
+        if (Area == 0 || Roots.empty() || View->FitToWidth(List, -1, Area))
             View->ResetAutoHeightInfo();
     }
     const int QuickIndent = GetQuickButtonIndent();

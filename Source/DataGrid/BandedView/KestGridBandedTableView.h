@@ -28,6 +28,7 @@
 
 class TKestGridBandedTableColumn;
 class TKestGridBandedTableHeaderGraphic;
+struct TKestGridFitWidths;
 class TKestGridTableBand;
 
 class TKestGridBandedTableView : public TKestGridTableView
@@ -171,6 +172,10 @@ public:
     void CloseEmptyRows(TKestGridTableBand *Band);
 
     // --- widths and fixed bands (KestGridBandWidths.cpp) ---------------------------------
+    // Fits Items (bands or columns, in order) to Width keeping those up to visual index Keep
+    // (-1: none), from the widths they were given (TKestGridFitWidths); answers whether a
+    // width changed.
+    bool FitToWidth(const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width);
     // Under ColumnAutoWidth: fits every root band to the data area keeping those up to
     // Band's place, then refits the shown root bands' content.
     void StretchRootBands(const TKestGridTableBand *Band);
@@ -212,6 +217,8 @@ private:
     // Under ColumnAutoWidth, the widths the load gave, for RestoreLoadedWidths.
     void KeepLoadedWidths();
 
+    // The fitting's memory of a band or banded column.
+    TKestGridFitWidths &FitWidthsOf(TKestGridTableColumnBase *Item) const;
     // What Band's content needs: its nested bands' minimums and its widest row's.
     float BandContentMinWidth(const TKestGridTableBand *Band) const;
     // Detaches Band from its parent's list or the root list; its former position, -1

@@ -105,6 +105,7 @@ private:
     TKestGridTableBand *FParentBand = nullptr;             // not owned
     mutable unsigned FShownGeneration = 0;                 // the view's tree generation of FShown
     mutable bool FShown = false;                           // this band and those above it visible
+    TKestGridFitWidths FFitWidths;
 };
 
 // Every band in band-list order, hidden ones included.
