@@ -27,6 +27,18 @@ TPoint DataCellPoint(const TTableTestGrid &Grid, int Row, int Column)
     return Cell->MapToSite(TPoint(Cell->GetWidth() / 2, Cell->GetHeight() / 2));
 }
 
+// A press at From and, unless DX is 0, a move by DX in two steps, which starts a drag.
+void PressAndMoveBy(TKestCustomDataGrid &Control, TPoint From, int DX)
+{
+    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+    if (DX == 0)
+        return;
+    Control.MouseMove(TShiftState(), float(From.X + DX / 2), float(From.Y + 1));
+    Control.MouseMove(TShiftState(), float(From.X + DX), float(From.Y + 1));
+    ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
+}
+
 } // namespace
 
 // The grid ends a drag before it frees its view and tree, so that a drag object never
@@ -217,13 +229,7 @@ TEST(ColumnDrag, AReleaseAfterTheDragEndedIsNoClick)
             std::map<int, TKestGridSortOrder> Expected = Orders();
             if (End == DraggedColumnRemoved)
                 Expected.erase(1);
-            Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
-            Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
-            if (End != NoDrag) {
-                Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 1));
-                Control.MouseMove(TShiftState(), float(From.X + 200), float(From.Y + 1));
-                ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
-            }
+            PressAndMoveBy(Control, From, End == NoDrag ? 0 : 200);
             const std::string Case = std::string(FromTab ? "tab" : "header cell") + ", end " + std::to_string(int(End));
             if (End == Cancelled) {
                 Control.CancelDragDrop(); // what Escape, a lost grab and a deactivation do
@@ -241,23 +247,16 @@ TEST(ColumnDrag, AReleaseAfterTheDragEndedIsNoClick)
             else
                 EXPECT_EQ(Orders(), Expected) << Case;
         }
-        // A drag cancelled away from its cell and released there leaves no hover on the cell.
-        TTableTestGrid Grid(4, 20);
-        if (FromTab)
-            Grid.Column(1).SetGroupIndex(0);
-        Grid.Layout();
-        TKestCustomDataGrid &Control = Grid.Grid();
-        const TPoint From = FromTab ? Grid.TabPoint(0, 10) : Grid.CellPoint(1, 10, 8);
-        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
-        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
-        Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 1));
-        Control.CancelDragDrop();
-        Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 80));
-        Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X + 100), float(From.Y + 80));
-        if (!FromTab) {
-            EXPECT_FALSE(Grid.Cell(1).StyledControl()->Triggers().Contains(TStyleTrigger::IsMouseOver));
-        }
     }
+    // A drag cancelled away from its cell and released there leaves no hover on the cell.
+    TTableTestGrid Grid(4, 20);
+    TKestCustomDataGrid &Control = Grid.Grid();
+    const TPoint From = Grid.CellPoint(1, 10, 8);
+    PressAndMoveBy(Control, From, 100);
+    Control.CancelDragDrop();
+    Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 80));
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X + 100), float(From.Y + 80));
+    EXPECT_FALSE(Grid.Cell(1).StyledControl()->Triggers().Contains(TStyleTrigger::IsMouseOver));
 }
 
 TEST(ColumnDrag, OntoAViewThatShowsNoColumn)
