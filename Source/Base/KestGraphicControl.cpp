@@ -674,6 +674,7 @@ void TKestGraphicControl::CancelDragDrop()
         return;
     }
     FDragDropObject->SetTarget(nullptr);
+    FDragDropObject->FCancelled = true;
     EndDragDrop();
 }
 

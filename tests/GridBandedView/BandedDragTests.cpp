@@ -275,6 +275,29 @@ TEST(BandedDrag, WithTheMouse)
     EXPECT_EQ(Grid.TreeFault(), QString());
 }
 
+// A band or column dragged out of the view and cancelled there (Escape) hides nothing.
+TEST(BandedDrag, CancelledOutOfTheViewItHidesNothing)
+{
+    for (const char *Caption : {"X", "C2", "P"}) {
+        TBandedTestGrid Grid(4);
+        ThreeBands(Grid);
+        Grid.Layout();
+        TKestCustomDataGrid &Control = Grid.Grid();
+        TKestGridTableColumnBase &Dragged = *Item(Grid, QString::fromLatin1(Caption));
+        const QString Before = Grid.Tree();
+        const TPoint From = Grid.CellPoint(Dragged, 10, Grid.Cell(Dragged).GetHeight() / 2);
+        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+        Control.MouseMove(TShiftState(), float(From.X + 30), float(From.Y + 1));
+        Control.MouseMove(TShiftState(), float(From.X + 30), float(Control.height() + 80));
+        ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive) << Caption;
+        Control.CancelDragDrop();
+        Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X + 30), float(Control.height() + 80));
+        EXPECT_EQ(Grid.Tree().toStdString(), Before.toStdString()) << Caption;
+        Grid.Layout();
+    }
+}
+
 TEST(BandedDrag, SizingByTheMouse)
 {
     TBandedTestGrid Grid(3);

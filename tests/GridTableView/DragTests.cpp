@@ -308,6 +308,22 @@ TEST(ColumnDrag, OutOfTheViewHidesWhereHidingIsAllowed)
     EXPECT_EQ(Grid.VisualOrder(), (std::vector<int>{0, 1, 2}));
 }
 
+// Cancelled out of the view (Escape, a lost grab), the drag hides nothing: only its release
+// there would have, and the release that follows is no drop.
+TEST(ColumnDrag, CancelledOutOfTheViewItHidesNothing)
+{
+    TTableTestGrid Grid(3);
+    TKestCustomDataGrid &Control = Grid.Grid();
+    PressAndMoveBy(Control, Grid.CellPoint(1, 30, 8), 20);
+    Control.MouseMove(TShiftState(), 300, 400);
+    ASSERT_TRUE(static_cast<TKestGridTableDragColumnObject *>(Control.GetDragDropObject())->GetHideColumnFlag());
+    Control.CancelDragDrop();
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), 300, 400);
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    EXPECT_EQ(Grid.ShownOrder(), (std::vector<int>{0, 1, 2}));
+}
+
 struct TScrollCase
 {
     const char *Name;
