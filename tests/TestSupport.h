@@ -2,14 +2,19 @@
 
 // Helpers shared by the test programs.
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include "KestWindowSystem.h"
@@ -75,4 +80,28 @@ inline int ReddishPixels(const QImage &Image)
             Count += qRed(P) > 150 && qGreen(P) < 120 && qBlue(P) < 120;
         }
     return Count;
+}
+
+// Runs Act from inside the next modal loop of a TDialog, once that dialog shows; rejects
+// the dialog afterwards should it still be open. Tests drive a real modal dialog with it:
+//
+//   OnNextModalDialog<QFileDialog>([&](QFileDialog *Dialog) { delete Window; });
+//   Edit.LoadEvent();                        // returns once the dialog closed
+template <typename TDialog>
+void OnNextModalDialog(std::function<void(TDialog *)> Act)
+{
+    auto *Poll = new QTimer;
+    Poll->setInterval(5);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Act = std::move(Act)] {
+        auto *Dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget());
+        if (!Dialog || !Dialog->isVisible())
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        const QPointer<TDialog> Open(Dialog);
+        Act(Dialog);
+        if (Open && Open->isVisible())
+            Open->reject();
+    });
+    Poll->start();
 }

@@ -104,7 +104,8 @@ bool TKestGridDemoForm::DiscardEditsToClose(const QString &Error)
         FormatMessage(QStringLiteral("The changes cannot be saved.\n\n%s\n\nDiscard them and close the window, or "
                                      "keep the window open?"),
                       {Error});
-    if (!AskQuestion(Question, QStringLiteral("Discard"), QStringLiteral("Keep Open")))
+    const QPointer<TKestGridDemoForm> Alive(this);
+    if (!AskQuestion(Question, QStringLiteral("Discard"), QStringLiteral("Keep Open")) || !Alive)
         return false;
     // The question ran an event loop: the view may have changed meanwhile.
     if (TKestGridViewBase *View = FGrid->GetRootView()) {

@@ -6,6 +6,7 @@
 #include "KestDataGrid.h"
 #include "KestGridTableViewOptions.h"
 #include "KestGridViewBase.h"
+#include "KestNestedLoop.h"
 #include "KestRounding.h"
 
 #include <QCheckBox>
@@ -379,20 +380,16 @@ QString TKestDataGridSettingsFrame::AskLayoutFileName(bool Save)
 {
     if (!FGrid)
         return QString();
-    // On the heap and held weakly: the dialog is freed with this frame should the program
-    // close while it runs; an empty name then tells the caller to stop.
-    const QPointer<QFileDialog> Dialog =
-        new QFileDialog(this, Save ? QStringLiteral("Save Layout") : QStringLiteral("Load Layout"), QString(),
-                        LayoutFileFilter);
+    // The dialog is freed with this frame should the program close while it runs; an empty
+    // name then tells the caller to stop.
+    auto Dialog = std::make_unique<QFileDialog>(
+        this, Save ? QStringLiteral("Save Layout") : QStringLiteral("Load Layout"), QString(), LayoutFileFilter);
     Dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The open dialog takes any name, so a missing file is reported by the load below.
     Dialog->setFileMode(QFileDialog::AnyFile);
-    const bool Accepted = Dialog->exec() == QDialog::Accepted;
-    if (!Dialog)
-        return QString();
-    const QStringList Files = Dialog->selectedFiles();
-    delete Dialog.data();
-    return Accepted && !Files.isEmpty() ? Files.constFirst() : QString();
+    const QString FileName = ExecFileDialog(std::move(Dialog));
+    // A name means the dialog, and so this frame, outlived the loop; the grid may not have.
+    return FileName.isEmpty() || FGrid ? FileName : QString();
 }
 
 void TKestDataGridSettingsFrame::SaveLayoutButtonClick()

@@ -17,6 +17,9 @@
 // options (the banded view's derive from them); their rows are disabled when the bound
 // view has no table view options.
 
+#include "KestDataGrid.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -25,7 +28,6 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QSlider;
-class TKestCustomDataGrid;
 class TKestGridTableViewOptions;
 class TKestGridViewOptions;
 
@@ -90,7 +92,7 @@ private:
     void SaveLayoutButtonClick();
     void LoadLayoutButtonClick();
 
-    TKestCustomDataGrid *FGrid = nullptr; // not owned
+    QPointer<TKestCustomDataGrid> FGrid; // not owned
     // Child widgets, owned through the QObject tree.
     QGroupBox *FSettings = nullptr;
     QCheckBox *FAutoWidthCheckBox = nullptr;

@@ -1,5 +1,7 @@
 #include "KestDialogService.h"
 
+#include "KestNestedLoop.h"
+
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -7,16 +9,27 @@
 
 namespace {
 
+// The dialog is a child of Parent, which may be freed while it runs (an editor whose row
+// goes): it lives on the heap and is watched, never on the stack as QFileDialog's static
+// helpers keep theirs.
+QString AskFileName(QWidget *Parent, const QString &Caption, const QString &Filter, QFileDialog::AcceptMode Mode)
+{
+    auto Dialog = std::make_unique<QFileDialog>(Parent, Caption, QString(), Filter);
+    Dialog->setAcceptMode(Mode);
+    Dialog->setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return ExecFileDialog(std::move(Dialog));
+}
+
 class TQtDialogService : public TKestDialogService
 {
 public:
     QString GetOpenFileName(QWidget *Parent, const QString &Caption, const QString &Filter) override
     {
-        return QFileDialog::getOpenFileName(Parent, Caption, QString(), Filter);
+        return AskFileName(Parent, Caption, Filter, QFileDialog::AcceptOpen);
     }
     QString GetSaveFileName(QWidget *Parent, const QString &Caption, const QString &Filter) override
     {
-        return QFileDialog::getSaveFileName(Parent, Caption, QString(), Filter);
+        return AskFileName(Parent, Caption, Filter, QFileDialog::AcceptSave);
     }
     bool HasClipboard() const override { return QGuiApplication::clipboard() != nullptr; }
     const QMimeData *GetClipboardData() const override

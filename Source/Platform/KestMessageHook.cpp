@@ -43,15 +43,20 @@ TKestQuestionHook &CurrentQuestionHook()
 
 bool AskInMessageBox(const QString &Text, const QString &Accept, const QString &Reject)
 {
-    QMessageBox Box(QMessageBox::Warning, QApplication::applicationDisplayName(), Text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    Box.setTextFormat(Qt::PlainText);
-    QPushButton *Yes = Box.addButton(Accept, QMessageBox::AcceptRole);
-    QPushButton *No = Box.addButton(Reject, QMessageBox::RejectRole);
-    Box.setDefaultButton(No);
-    Box.setEscapeButton(No);
-    Box.exec();
-    return Box.clickedButton() == Yes;
+    // On the heap, as a message is: the window it is parented to may close while it runs.
+    auto Box = std::make_unique<QMessageBox>(QMessageBox::Warning, QApplication::applicationDisplayName(), Text,
+                                             QMessageBox::NoButton, QApplication::activeWindow());
+    Box->setTextFormat(Qt::PlainText);
+    QPushButton *Yes = Box->addButton(Accept, QMessageBox::AcceptRole);
+    QPushButton *No = Box->addButton(Reject, QMessageBox::RejectRole);
+    Box->setDefaultButton(No);
+    Box->setEscapeButton(No);
+    bool Accepted = false;
+    QObject::connect(Box.get(), &QMessageBox::buttonClicked, Box.get(),
+                     [&Accepted, Yes](QAbstractButton *Button) { Accepted = Button == Yes; });
+    // A box freed with its window answers Reject.
+    ExecDialog(std::move(Box));
+    return Accepted;
 }
 
 } // namespace

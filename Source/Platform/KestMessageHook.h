@@ -38,7 +38,7 @@ void ShowErrorMessage(const QString &Error, const QString &Description);
 
 // A question with two answers through a replaceable hook: True for Accept. By default a
 // modal QMessageBox whose buttons carry the two texts; Reject is its default and its
-// Escape answer.
+// Escape answer, and the answer when the box goes with its window while it runs.
 using TKestQuestionHook = std::function<bool(const QString &Text, const QString &Accept, const QString &Reject)>;
 TKestQuestionHook SetQuestionHook(TKestQuestionHook Hook);
 bool AskQuestion(const QString &Text, const QString &Accept, const QString &Reject);

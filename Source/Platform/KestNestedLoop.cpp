@@ -1,6 +1,7 @@
 #include "KestNestedLoop.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 
@@ -22,4 +23,14 @@ int ExecDialog(std::unique_ptr<QDialog> Dialog)
         return QDialog::Rejected;
     delete Guard.data();
     return Result;
+}
+
+QString ExecFileDialog(std::unique_ptr<QFileDialog> Dialog)
+{
+    // Read when the dialog accepts, before it is freed.
+    QString Chosen;
+    QObject::connect(Dialog.get(), &QFileDialog::filesSelected, Dialog.get(), [&Chosen](const QStringList &Files) {
+        Chosen = Files.isEmpty() ? QString() : Files.constFirst();
+    });
+    return ExecDialog(std::move(Dialog)) == QDialog::Accepted ? Chosen : QString();
 }

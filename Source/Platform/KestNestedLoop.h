@@ -8,19 +8,25 @@
 //
 //   QObjects                 QPointer
 //   other objects            a TKestLifetime member, watched through TKestLifetime::TWatch
-//   the menu or dialog       ExecMenu / ExecDialog: a window freed with its parent during
-//                            its own loop is not freed a second time
+//   the menu or dialog       ExecMenu / ExecDialog / ExecFileDialog: a window freed with
+//                            its parent during its own loop is not freed a second time
+//
+// Never run a dialog or menu that lives on the stack (Qt's static QFileDialog::get*,
+// QMessageBox::question, QInputDialog::get* build one): it is a child of the widget given,
+// and a parent freed during the loop would free it too.
 //
 //   const TKestLifetime::TWatch Alive = FLifetime.Watch();
 //   const bool Confirmed = Dialog.Execute();
 //   if (!Alive) return;      // the object is gone: touch nothing of it
 
 #include <QPoint>
+#include <QString>
 
 #include <memory>
 
 class QAction;
 class QDialog;
+class QFileDialog;
 class QMenu;
 
 class TKestLifetime
@@ -55,3 +61,6 @@ QAction *ExecMenu(std::unique_ptr<QMenu> Menu, const QPoint &ScreenPos);
 // Runs Dialog modally and frees it; its result, QDialog::Rejected when the dialog was
 // freed meanwhile (with its parent).
 int ExecDialog(std::unique_ptr<QDialog> Dialog);
+// Runs a file dialog modally and frees it; the file chosen, empty when it was cancelled or
+// freed meanwhile.
+QString ExecFileDialog(std::unique_ptr<QFileDialog> Dialog);

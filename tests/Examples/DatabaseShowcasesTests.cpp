@@ -41,6 +41,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -406,6 +408,40 @@ TEST_F(DatabaseShowcase, AnEditTheDatabaseRefusesCanBeDiscardedOnClosing)
     EXPECT_TRUE(CloseForm(Form));
     EXPECT_FALSE(Form.isVisible());
     EXPECT_EQ(Form.GetDatabase()->GetTable().State(), dsBrowse);
+    TSqliteStatement Rows(Other.Handle(), QStringLiteral(R"(SELECT count(*) FROM "data" WHERE "Registration" = 'QX-GONE')"));
+    ASSERT_TRUE(Rows.Step());
+    EXPECT_EQ(Rows.ColumnInt64(0), 0);
+}
+
+// The "Discard / Keep Open" question is a real message box parented to the closing form;
+// the program frees the form while the question is open. The box goes with the form,
+// freed once, the question answers "Keep Open" and nothing reaches the database.
+TEST_F(DatabaseShowcase, AFormFreedWhileItsCloseQuestionIsOpenTakesTheQuestionAlong)
+{
+    auto *Form = new RowHeightShowcase::TMainForm;
+    const QPointer<QWidget> FormAlive(Form);
+    ShowAndPaint(*Form);
+    QApplication::setActiveWindow(Form);
+    TKestGridTableView &View = *Form->GetView();
+    const int Registration = ColumnNamed(View, "Registration").GetDataBinding()->GetColumn();
+    ASSERT_TRUE(View.GetModelController()->SetModelValue(Registration, 2, EditRole, Variant(QStringLiteral("QX-GONE"))));
+    TSqliteConnection Other;
+    Other.SetDatabase(Database.Path());
+    Other.Open();
+    ExecSql(Other.Handle(), QStringLiteral(R"(DELETE FROM "data" WHERE "id" = 3)"));
+
+    TShownMessages Shown; // only the question is a real box
+    ASSERT_FALSE(SetQuestionHook({}));
+    QPointer<QMessageBox> Question;
+    OnNextModalDialog<QMessageBox>([&](QMessageBox *Box) {
+        Question = Box;
+        EXPECT_TRUE(Box->text().contains(QStringLiteral("no longer exists"))) << Box->text().toStdString();
+        EXPECT_EQ(Box->parentWidget(), Form);
+        delete Form;
+    });
+    Form->close();
+    EXPECT_TRUE(FormAlive.isNull());
+    EXPECT_TRUE(Question.isNull()) << "the box went with the form, once";
     TSqliteStatement Rows(Other.Handle(), QStringLiteral(R"(SELECT count(*) FROM "data" WHERE "Registration" = 'QX-GONE')"));
     ASSERT_TRUE(Rows.Step());
     EXPECT_EQ(Rows.ColumnInt64(0), 0);

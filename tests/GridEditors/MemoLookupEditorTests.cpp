@@ -257,7 +257,8 @@ TEST_F(LookupEditorTest, TheDefaultsAndTheDisabledBox)
 namespace {
 
 // One keystroke in a memo changes only what it typed: line breaks as written (CRLF, lone
-// CR, U+2029), non-breaking spaces and line separators elsewhere in the text stay exactly.
+// CR, U+2029), non-breaking spaces and line separators elsewhere in the text stay exactly,
+// and a typed break (Return in the combo's memo, Shift+Return) is the text's own first one.
 TEST(MemoTextTest, AnEditKeepsEveryCharacterTheUserDidNotTouch)
 {
     const QString Texts[] = {
@@ -265,12 +266,27 @@ TEST(MemoTextTest, AnEditKeepsEveryCharacterTheUserDidNotTouch)
         QStringLiteral("no\u00A0break\u00A0space"),
         QStringLiteral("lone\rcarriage\rreturns"),
         QStringLiteral("line\u2028separator"),
+        QStringLiteral("only\u2028line\u2028separators"),
+        QStringLiteral("\u2028first, then\r\n"),
+        QStringLiteral("LF first\nthen\u2028"),
         QStringLiteral("mixed\r\n\u00A0\r\u2028\n\u2029\r\n\r\nend\r"),
     };
-    enum class TEdit { AtStart, AtEnd, NewLineAtEnd };
+    // A typed break takes the text's first line break, whatever its form.
+    const auto FirstBreakOf = [](const QString &Text) {
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            if (Text.mid(I, 2) == QStringLiteral("\r\n"))
+                return QStringLiteral("\r\n");
+            if (QStringView(u"\r\n\u2028\u2029").contains(Text[I]))
+                return QString(Text[I]);
+        }
+        return QStringLiteral("\n");
+    };
+    enum class TEdit { AtStart, AtEnd, NewLineAtEnd, ReturnAtEnd };
     for (const bool Combo : {false, true}) {
         for (const QString &Text : Texts) {
-            for (const TEdit Edit : {TEdit::AtStart, TEdit::AtEnd, TEdit::NewLineAtEnd}) {
+            for (const TEdit Edit : {TEdit::AtStart, TEdit::AtEnd, TEdit::NewLineAtEnd, TEdit::ReturnAtEnd}) {
+                if (Edit == TEdit::ReturnAtEnd && !Combo)
+                    continue; // in a cell's memo Return is the grid's
                 const std::string Name = std::string(Combo ? "memo combo" : "memo") + ", text " +
                                          std::to_string(&Text - Texts) + ", edit " + std::to_string(int(Edit));
                 TEditorGrid Grid;
@@ -286,20 +302,17 @@ TEST(MemoTextTest, AnEditKeepsEveryCharacterTheUserDidNotTouch)
                 QPlainTextEdit *Memo = Combo ? ComboEdit->GetMemo() : qobject_cast<QPlainTextEdit *>(Cell.Hosted);
                 ASSERT_NE(Memo, nullptr) << Name;
                 Memo->moveCursor(Edit == TEdit::AtStart ? QTextCursor::Start : QTextCursor::End);
-                if (Edit == TEdit::NewLineAtEnd)
-                    QTest::keyClick(Memo, Qt::Key_Return, Qt::ShiftModifier);
+                if (Edit == TEdit::NewLineAtEnd || Edit == TEdit::ReturnAtEnd)
+                    QTest::keyClick(Memo, Qt::Key_Return, Edit == TEdit::NewLineAtEnd ? Qt::ShiftModifier : Qt::NoModifier);
                 else
                     QTest::keyClick(Memo, Qt::Key_X, Qt::NoModifier);
                 if (Combo)
                     ComboEdit->GetPopup()->OkClick();
                 ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
 
-                const QString FirstBreak = Text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
-                                           : Text.contains(u'\r')                ? QStringLiteral("\r")
-                                                                                 : QStringLiteral("\n");
                 const QString Expected = Edit == TEdit::AtStart ? QStringLiteral("x") + Text
                                          : Edit == TEdit::AtEnd ? Text + QStringLiteral("x")
-                                                                : Text + FirstBreak;
+                                                                : Text + FirstBreakOf(Text);
                 EXPECT_EQ(Grid.ModelValue(0, 0).ToString(), Expected) << Name;
             }
         }

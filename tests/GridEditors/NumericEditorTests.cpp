@@ -7,7 +7,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -198,8 +201,10 @@ TEST(NumericExactTest, EditModeShowsTheStoredValueAndStoresWhatIsTyped)
         {0, Variant(12), "12", "5e15", Variant(int64_t(5000000000000000LL))},
         {2, Variant(0.1 + 0.2), "0.30000000000000004", "0.1", Variant(0.1)},
         {2, Variant(1.2345), "1.2345", "1e300", Variant(1e300)},
-        {2, Variant(5e15), "5000000000000000", "922337203685477.75", Variant(922337203685477.75)},
-        {5, Variant(-2.5e-7), "-0.00000025", "123456789.123456789", Variant(123456789.123456789)},
+        {2, Variant(5e15), "5e+15", "922337203685477.75", Variant(922337203685477.75)},
+        {5, Variant(-2.5e-7), "-2.5e-07", "123456789.123456789", Variant(123456789.123456789)},
+        {2, Variant(1e-300), "1e-300", "5e-324", Variant(5e-324)},
+        {2, Variant(1.5), "1.5", "1e-300", Variant(1e-300)},
     };
     for (const Case &C : Cases) {
         const std::string Name = "case " + std::to_string(&C - Cases);
@@ -240,6 +245,184 @@ TEST(NumericExactTest, TheOpenedBoxSelectsItsValue)
         ASSERT_TRUE(Grid.View().CloseEditor());
         EXPECT_EQ(Grid.ModelValue(0, 0), Variant(7));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Edit mode shows a double as the shortest text that reads back as it, in exponent form
+// where that is shorter: never 1e-300 as 302 characters.
+TEST(NumericExactTest, ADoubleShowsItsShortestTextFixedOrWithAnExponent)
+{
+    TLocaleScope Locale(QLocale::c());
+    struct Case
+    {
+        double Value;
+        const char *Text;
+    };
+    const Case Cases[] = {
+        {1e-300, "1e-300"},   {5e-324, "5e-324"},  {-1e-300, "-1e-300"}, {1e300, "1e+300"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"}, {0.1, "0.1"}, {0.001, "0.001"},
+        {0.0001, "1e-04"},    {1e-5, "1e-05"},     {123456.789, "123456.789"}, {1e20, "1e+20"},
+        {1000, "1000"},       {100000, "1e+05"},   {0.1 + 0.2, "0.30000000000000004"}, {-2.5, "-2.5"},
+    };
+    TKestGridNumberBox Box;
+    Box.setDecimals(2);
+    Box.setMinimum(-std::numeric_limits<double>::max());
+    Box.setMaximum(std::numeric_limits<double>::max());
+    for (const Case &C : Cases) {
+        Box.SetNumber(Variant(C.Value));
+        EXPECT_EQ(Box.Text(), QString::fromUtf8(C.Text)) << C.Text;
+    }
+    // Any double: the text is no longer than either form and reads back as the same double.
+    std::mt19937_64 Random(5);
+    for (int I = 0; I < 5000; ++I) {
+        const uint64_t Bits = Random();
+        double X = 0;
+        std::memcpy(&X, &Bits, sizeof X);
+        if (!std::isfinite(X))
+            continue;
+        Box.SetNumber(Variant(X));
+        const QString Text = Box.Text();
+        const QLocale C = QLocale::c();
+        ASSERT_LE(Text.size(), C.toString(X, 'f', QLocale::FloatingPointShortest).size()) << Text.toStdString();
+        ASSERT_LE(Text.size(), C.toString(X, 'e', QLocale::FloatingPointShortest).size()) << Text.toStdString();
+        Box.SetNumber(Variant(0.5));
+        Box.SetText(Text);
+        const double Read = Box.Number().ToDouble();
+        ASSERT_TRUE(Read == X && std::signbit(Read) == std::signbit(X)) << Text.toStdString();
+    }
+}
+
+// A currency amount is shown and edited from its integer: the cell, the number box and
+// what is typed hold every one of its digits, and what is typed over an amount is stored
+// as an amount.
+class CurrencyEditorTest : public ::testing::Test
+{
+protected:
+    CurrencyEditorTest()
+    {
+        Settings().SetDecimals(4);
+        Settings().SetCurrency(true);
+    }
+    TKestGridNumericEditorRepository &Settings() { return static_cast<TKestGridNumericEditorRepository &>(Grid.Repository(0)); }
+    TKestGridNumberBox *Box() const { return dynamic_cast<TKestGridNumberBox *>(Cell.Hosted); }
+
+    TLocaleScope Locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    TEditorGrid Grid;
+    TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridNumericEditorRepository>());
+};
+
+constexpr int64_t MaxScaled = std::numeric_limits<int64_t>::max();
+constexpr int64_t MinScaled = std::numeric_limits<int64_t>::min();
+
+TEST_F(CurrencyEditorTest, TheCellShowsEveryDigitOfTheAmount)
+{
+    struct Case
+    {
+        int64_t Scaled;
+        int Decimals;
+        const char *Text;
+    };
+    const Case Cases[] = {
+        {12345678901234567, 4, "$1,234,567,890,123.4567"},
+        {9007199254740993, 4, "$900,719,925,474.0993"},
+        {9007199254740992, 4, "$900,719,925,474.0992"},
+        {MaxScaled, 4, "$922,337,203,685,477.5807"},
+        {MinScaled, 4, "($922,337,203,685,477.5808)"},
+        {MaxScaled, 2, "$922,337,203,685,477.58"},
+        {12345678901234565, 3, "$1,234,567,890,123.456"}, // .4565: halves to even
+        {1, 4, "$0.0001"},
+        {-40, 2, "$0.00"},
+    };
+    for (const Case &C : Cases) {
+        Settings().SetDecimals(C.Decimals);
+        EXPECT_EQ(Settings().ValueToText(Variant(TCurrency{C.Scaled})), C.Text) << C.Scaled;
+    }
+    // Values of other kinds are converted to an amount first; beyond its range, as they are.
+    Settings().SetDecimals(2);
+    EXPECT_EQ(Settings().ValueToText(Variant(1.5)), "$1.50");
+    EXPECT_EQ(Settings().ValueToText(Variant("12.345")), "$12.34");
+    EXPECT_EQ(Settings().ValueToText(Variant(1e20)), "$100,000,000,000,000,000,000.00");
+    EXPECT_EQ(Settings().ValueToText(Variant("twelve")), "");
+    EXPECT_EQ(Settings().ValueToText(Variant::Null()), "");
+}
+
+TEST_F(CurrencyEditorTest, EditModeShowsTheAmountAndTypedAmountsAreStoredAsAmounts)
+{
+    std::vector<int64_t> Amounts = {12345678901234567, 9007199254740993, 9007199254740992, MaxScaled, MinScaled, 1, 0};
+    std::mt19937_64 Random(4);
+    for (int I = 0; I < 40; ++I)
+        Amounts.push_back(int64_t(Random()));
+    for (const int64_t Stored : Amounts) {
+        Grid.Model().SetCell(0, 0, Variant(TCurrency{Stored}));
+        TKestGridEditor *Editor = Grid.Open();
+        ASSERT_NE(Box(), nullptr);
+        EXPECT_EQ(Box()->Text(), TCurrency{Stored}.ToString()) << Stored;
+        EXPECT_EQ(Editor->GetEditingValue().Type(), TVarType::varCurrency) << Stored;
+        EXPECT_FALSE(Editor->IsContextModified()) << Stored;
+        ASSERT_TRUE(Grid.View().CloseEditor());
+        EXPECT_EQ(Grid.ModelValue(0, 0).ToCurrency().Scaled, Stored) << "an untouched amount stays";
+    }
+    // Typed over an amount, over a null and into a new value: an amount, exactly.
+    struct Case
+    {
+        Variant Before;
+        const char *Typed;
+        int64_t Scaled;
+    };
+    const Case Cases[] = {
+        {Variant(TCurrency{50000}), "9876543210.9876", 98765432109876},
+        {Variant(TCurrency{50000}), "0.0001", 1},
+        {Variant(TCurrency{5000}), "922337203685477.5807", MaxScaled},
+        {Variant(TCurrency{5000}), "-922337203685477.5808", MinScaled},
+        {Variant(TCurrency{5000}), "1234567890123.4567", 12345678901234567},
+        {Variant(TCurrency{5000}), "900719925474.0993", 9007199254740993},
+        {Variant(TCurrency{5000}), "1.5e3", 15000000},
+        {Variant(TCurrency{5000}), "0.12345", 1234}, // a fifth decimal is refused as typed
+        {Variant(0.5), "0.0001", 1},                 // a double of a currency column becomes an amount
+        {Variant::Null(), "0.0001", 1},
+    };
+    for (const Case &C : Cases) {
+        Grid.Model().SetCell(0, 0, C.Before);
+        TKestGridEditor *Editor = Grid.Open();
+        ASSERT_NE(Box(), nullptr);
+        Box()->LineEdit()->selectAll();
+        QTest::keyClicks(Box()->LineEdit(), QString::fromUtf8(C.Typed));
+        EXPECT_EQ(Editor->GetEditingValue().Type(), TVarType::varCurrency) << C.Typed;
+        ASSERT_TRUE(Grid.View().CloseEditor()) << C.Typed;
+        const Variant Stored = Grid.ModelValue(0, 0);
+        EXPECT_EQ(Stored.Type(), TVarType::varCurrency) << C.Typed;
+        EXPECT_EQ(Stored.ToCurrency().Scaled, C.Scaled) << C.Typed;
+    }
+}
+
+// Steps and the range bound an amount in 10,000ths, exactly up to the extremes.
+TEST(CurrencyNumberBoxTest, StepsAndBoundsKeepAnAmountExact)
+{
+    TLocaleScope Locale(QLocale::c());
+    TKestGridNumberBox Box;
+    Box.setDecimals(4);
+    Box.setMinimum(-TKestGridNumericEditorRepository::LargestCurrency);
+    Box.setMaximum(TKestGridNumericEditorRepository::LargestCurrency);
+    Box.setSingleStep(1);
+    Box.SetNumber(Variant(TCurrency{MaxScaled - 30000}));
+    Box.stepBy(1);
+    EXPECT_EQ(Box.Number().ToCurrency().Scaled, MaxScaled - 20000);
+    Box.stepBy(5);
+    EXPECT_EQ(Box.Number().ToCurrency().Scaled, MaxScaled) << "stops at the largest amount";
+    EXPECT_EQ(Box.Text(), "922337203685477.5807");
+    Box.SetNumber(Variant(TCurrency{MinScaled + 1}));
+    Box.stepBy(-1);
+    EXPECT_EQ(Box.Number().ToCurrency().Scaled, MinScaled);
+    Box.SetNumber(Variant(TCurrency{12345678901234567}));
+    Box.stepBy(-1);
+    EXPECT_EQ(Box.Number().ToCurrency().Scaled, 12345678901224567);
+    Box.setMaximum(500);
+    QString Above = QStringLiteral("600.0001");
+    Box.fixup(Above);
+    EXPECT_EQ(Above, "500");
 }
 
 } // namespace

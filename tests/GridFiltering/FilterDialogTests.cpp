@@ -7,6 +7,7 @@
 #include "KestGridEventArgs.h"
 #include "KestGridFilterDialog.h"
 #include "KestGridFilterEditorSite.h"
+#include "KestGridNumericEditor.h"
 #include "KestGridViewBase.h"
 #include "KestRounding.h"
 
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace FilterDialogCases {
 
@@ -396,6 +399,89 @@ TEST_F(FilterDialog, AFieldShowsTheColumnsDefaultValue)
     Dialog->Choose(Dialog->Columns1(), CityColumn);
     EXPECT_EQ(qobject_cast<QLineEdit *>(Dialog->FindWhat1()->GetEditor())->text(), "Oslo");
     EXPECT_EQ(Dialog->ColumnSite1().GetEditorValue(), Variant("Oslo"));
+}
+
+// Any text the "Find what:" field takes, up to its 32,767 characters, is searched
+// literally: no text is too long to search, whatever regular-expression characters it holds.
+TEST_F(FilterDialog, AnyTextTheFieldTakesIsSearchedLiterally)
+{
+    const auto Long = [](const QString &Piece) {
+        QString Text;
+        while (Text.size() < 32767)
+            Text += Piece;
+        return Text.left(32767);
+    };
+    const QString Texts[] = {Long("a"), Long("+"), Long("C++ (x) [y]? 3.5* \\d "), Long("\\")};
+    for (const QString &Text : Texts) {
+        const std::string Name = Text.left(12).toStdString();
+        Grid.Model().SetCell(0, NoteColumn, Variant(QStringLiteral("<") + Text + QStringLiteral(">")));
+        Grid.Model().SetCell(1, NoteColumn, Variant(Text.left(Text.size() - 1)));
+        QString Error = QStringLiteral("not run");
+        Run([&](TScriptedFilterDialog &D) {
+            D.Choose(D.Columns1(), NoteColumn);
+            auto *Line = qobject_cast<QLineEdit *>(D.FindWhat1()->GetEditor());
+            ASSERT_NE(Line, nullptr);
+            EXPECT_GE(Line->maxLength(), 32767);
+            Line->selectAll();
+            Line->insert(Text); // as pasted
+            EXPECT_EQ(Line->text().size(), 32767) << Name;
+            D.OkClick();
+            Error = D.GetLastError();
+        });
+        EXPECT_EQ(Error, QString()) << Name;
+        EXPECT_EQ(Grid.ShownRows(), std::vector<int>{0}) << Name;
+    }
+}
+
+// A currency column: an amount typed into "Find what:" is read and kept as that amount,
+// so the filter finds it exactly and its text quotes every digit; the values list of the
+// column's filter popup names every amount exactly too.
+TEST(FilterDialogCurrency, ATypedAmountIsFoundAndShownExactly)
+{
+    QLocale::setDefault(QLocale::c());
+    constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+    TFilterTestGrid Grid(2, {{Variant(TCurrency{12345678901234567}), "a"},
+                             {Variant(TCurrency{12345678901234568}), "b"},
+                             {Variant(TCurrency{9007199254740993}), "c"},
+                             {Variant(TCurrency{9007199254740992}), "d"},
+                             {Variant(TCurrency{Max}), "e"}});
+    Grid.Column(0).SetEditorType(NumericEditorType);
+    auto *Numeric = dynamic_cast<TKestGridNumericEditorRepository *>(Grid.Column(0).GetEditorRepository());
+    ASSERT_NE(Numeric, nullptr);
+    Numeric->SetDecimals(4);
+    Numeric->SetCurrency(true);
+    TScriptedFilterDialog::TScript Script;
+    const TKestGridFilterDialogFactory Previous = TKestGridViewBase::SetFilterDialogFactory(
+        [&Script](TKestGridViewBase &View, TKestGridFilterGroupCondition *Condition, TKestCustomDataGrid &Parent) {
+            return std::make_unique<TScriptedFilterDialog>(&View, Condition, &Parent, &Script);
+        });
+    struct Case
+    {
+        const char *Typed;
+        int Row;
+    };
+    const Case Cases[] = {{"1234567890123.4567", 0}, {"1234567890123.4568", 1}, {"900719925474.0993", 2},
+                          {"900719925474.0992", 3},  {"922337203685477.5807", 4}};
+    for (const Case &C : Cases) {
+        Script = [&C](TScriptedFilterDialog &D) {
+            D.Choose(D.Columns1(), 0);
+            D.Type(D.FindWhat1(), QString::fromLatin1(C.Typed));
+            D.OkClick();
+        };
+        Grid.View().ExecuteFilterDialog();
+        EXPECT_EQ(Grid.ShownRows(), std::vector<int>{C.Row}) << C.Typed;
+        TKestGridFilter *Filter = Grid.View().GetFilter();
+        EXPECT_EQ(Filter->GetPresentation(Filter->GetCondition()), QStringLiteral("'c0' = '%1'").arg(C.Typed)) << C.Typed;
+    }
+    TKestGridViewBase::SetFilterDialogFactory(Previous);
+    Grid.View().HideFilterPanel(); // every row again
+    ASSERT_EQ(Grid.ShownRows().size(), 5u);
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+    ASSERT_NE(Popup, nullptr);
+    EXPECT_EQ(Titles(*Popup->PopupWidget()->ValueModel()),
+              (std::vector<QString>{"900719925474.0992", "900719925474.0993", "1234567890123.4567", "1234567890123.4568",
+                                    "922337203685477.5807"}));
+    Popup->ClosePopup();
 }
 
 } // namespace FilterDialogCases

@@ -405,6 +405,46 @@ TEST_F(FilterTest, InvalidLikePatternIsRejectedWhenSet)
     EXPECT_EQ(AcceptedRows(*Condition, 1), std::set<int>()) << "still usable";
 }
 
+// A pattern that is a plain text, its regular-expression characters escaped, is searched
+// as that text at any length (a regular expression of such a length does not compile); an
+// invalid pattern's message quotes at most its first 64 characters.
+TEST_F(FilterTest, EscapedPlainTextOfAnyLengthIsSearchedAndMessagesQuoteLittle)
+{
+    const auto Repeated = [](const QString &Piece, qsizetype Length) {
+        QString Text;
+        while (Text.size() < Length)
+            Text += Piece;
+        return Text.left(Length);
+    };
+    const auto Escaped = [](const QString &Text) {
+        QString Pattern;
+        for (const QChar C : Text)
+            Pattern += (QStringView(u"\\^$.|?*+()[]{}").contains(C) ? QStringLiteral("\\") : QString()) + C;
+        return Pattern;
+    };
+    for (const qsizetype Length : {qsizetype(1), qsizetype(64), qsizetype(32767), qsizetype(100000)})
+        for (const QString &Piece : {QStringLiteral("a"), QStringLiteral("+"), QStringLiteral("C++ (x) [y]? \\d 3.5")}) {
+            const QString Text = Repeated(Piece, Length);
+            Host.Columns = {{Variant("<" + Text + ">"), Variant(Text.left(Length - 1)), Variant(Text + Text), Variant(5)}};
+            for (const auto Op : {FilterLike, FilterNotLike}) {
+                std::unique_ptr<TKestGridFilterValueCondition> Condition;
+                ASSERT_NO_THROW(Condition = Value(0, Op, {Escaped(Text)})) << Length;
+                EXPECT_EQ(AcceptedRows(*Condition, 4), (Op == FilterLike ? std::set<int>{0, 2} : std::set<int>{1, 3}))
+                    << Length << " " << Piece.toStdString();
+            }
+        }
+    const QString Invalid = QStringLiteral("(") + Repeated(QStringLiteral("b"), 40000);
+    auto Condition = Value(0, FilterLike, {"ok"});
+    try {
+        Condition->AddValue(Invalid);
+        FAIL() << "no error";
+    } catch (const EFilterError &Error) {
+        const QString Message = QString::fromStdString(Error.what());
+        EXPECT_TRUE(Message.startsWith("Invalid LIKE pattern '" + Invalid.left(64) + "...'")) << Error.what();
+        EXPECT_LT(Message.size(), 200);
+    }
+}
+
 TEST_F(FilterTest, InvalidPatternLeavesConditionsUnchanged)
 {
     auto Plain = Value(0, FilterEqual, {"[a-"});

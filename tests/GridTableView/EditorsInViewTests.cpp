@@ -22,8 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,8 @@ protected:
         Grid().Layout();
     }
     TTableTestGrid &Grid() const { return *FGrid; }
+    // Frees the grid, as a program closing its window does.
+    void FreeGrid() { FGrid.reset(); }
     TKestGridTableView &View() const { return Grid().View(); }
     TKestGridTableCellGraphic *Cell(int Row, int Column) const
     {
@@ -398,6 +402,64 @@ TEST_F(EditorsInView, TheFirstEscapeClosesOnlyTheDateEditorsCalendar)
     QTest::keyClick(KeyTarget(OpenControl()), Qt::Key_Escape);
     EXPECT_FALSE(View().IsEditing());
     EXPECT_EQ(Stored(), Variant::FromDateTime(45000));
+}
+
+} // namespace
+
+namespace {
+
+// The picture kinds' Load and Save run the real file dialog, parented to the picture
+// control; while it runs the program removes the edited row or frees the grid. The editor
+// goes during the dialog's loop and takes the dialog with it, freed once; the loop then
+// ends and nothing is stored.
+TEST_F(EditorsInView, AFileDialogWhoseEditorGoesMeanwhileGoesWithItFreedOnce)
+{
+    const TKestScopedDialogService QtDialogs(nullptr); // Qt's own file dialogs
+    enum class TGone { Row, Grid };
+    for (const int Type : {PictureEditorType, ComboBoxPictureEditorType})
+        for (const bool Save : {false, true})
+            for (const TGone Gone : {TGone::Row, TGone::Grid}) {
+                const std::string Name = std::string(Type == PictureEditorType ? "picture" : "picture combo") +
+                                         (Save ? ", save" : ", load") +
+                                         (Gone == TGone::Row ? ", row removed" : ", grid freed");
+                Start(Type);
+                const QByteArray Picture = EncodedPicture(8, 4);
+                Grid().Model().SetCell(EditRow, EditColumn, Variant(Picture));
+                Activate(TGesture::Enter);
+                ASSERT_TRUE(View().IsEditing()) << Name;
+                QWidget *Control = OpenControl();
+                auto *Combo = qobject_cast<TKestPictureComboEdit *>(Control);
+                if (Combo)
+                    QTest::keyClick(Combo, Qt::Key_Down, Qt::AltModifier);
+                TKestPictureEdit *Edit = Combo ? Combo->GetPictureEdit() : qobject_cast<TKestPictureEdit *>(Control);
+                ASSERT_NE(Edit, nullptr) << Name;
+                const QPointer<TKestPictureEdit> EditAlive(Edit);
+                const QPointer<QWidget> ControlAlive(Control);
+                bool Opened = false;
+                OnNextModalDialog<QFileDialog>([&](QFileDialog *Dialog) {
+                    Opened = true;
+                    EXPECT_EQ(Dialog->parentWidget(), Edit) << Name;
+                    if (Gone == TGone::Row)
+                        Grid().Model().RemoveRows(EditRow, 1, TModelIndex::Null());
+                    else
+                        FreeGrid();
+                    // Freed at once or on the loop's next idle turn.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return ControlAlive.isNull() && EditAlive.isNull(); }, 3000))
+                        << Name;
+                });
+                (Save ? Edit->GetSaveAction() : Edit->GetLoadAction())->trigger();
+                EXPECT_TRUE(Opened) << Name;
+                EXPECT_TRUE(EditAlive.isNull()) << Name;
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << Name;
+                if (Gone == TGone::Row) {
+                    EXPECT_FALSE(View().IsEditing()) << Name;
+                    for (int Row = 0; Row < 5; ++Row) // the rows left keep their values
+                        EXPECT_EQ(Grid().Model().RowValues(Row)[EditColumn],
+                                  Row < EditRow ? Variant(Row * 10 + EditColumn) : Variant((Row + 1) * 10 + EditColumn))
+                            << Name << ", row " << Row;
+                }
+                TDeleteManager::DeleteManagerInstance().Flush();
+            }
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include "KestAssert.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,75 @@ TEST(MessageHookTest, TheDefaultIsAModalErrorBoxWithOneDefaultOkButton)
     EXPECT_EQ(Icon, QMessageBox::Critical);
     EXPECT_EQ(Buttons, 1);
     EXPECT_TRUE(OkIsDefault);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The default question box: its buttons carry the two texts, Reject is the default and
+// the Escape answer, and a box that goes with its window while it runs (the window the
+// question is parented to is deleted) is freed once and answers Reject. A message box
+// whose window goes is freed once too.
+TEST(MessageHookTest, TheDefaultQuestionAnswersByItsButtonsAndAWindowThatGoesTakesItAlong)
+{
+    ASSERT_FALSE(SetQuestionHook({}));
+    ASSERT_FALSE(SetMessageHook({}));
+    enum class TClose { Accept, Reject, Escape, WindowGoes };
+    struct Case
+    {
+        const char *Name;
+        bool Question;
+        TClose Close;
+        bool Answer;
+    };
+    const Case Cases[] = {
+        {"Discard clicked", true, TClose::Accept, true},
+        {"Keep Open clicked", true, TClose::Reject, false},
+        {"Escape", true, TClose::Escape, false},
+        {"question, window deleted", true, TClose::WindowGoes, false},
+        {"message, window deleted", false, TClose::WindowGoes, false},
+    };
+    for (const Case &C : Cases) {
+        auto *Window = new QWidget;
+        const QPointer<QWidget> WindowAlive(Window);
+        Window->show();
+        QApplication::setActiveWindow(Window);
+        bool Opened = false;
+        QPointer<QMessageBox> Shown;
+        OnNextModalDialog<QMessageBox>([&](QMessageBox *Box) {
+            Opened = true;
+            Shown = Box;
+            EXPECT_EQ(Box->parentWidget(), Window) << C.Name;
+            if (C.Question) {
+                QStringList Texts;
+                for (QAbstractButton *Button : Box->buttons())
+                    Texts << Button->text();
+                EXPECT_EQ(Texts.size(), 2) << C.Name;
+                EXPECT_TRUE(Texts.contains("Discard") && Texts.contains("Keep Open")) << C.Name;
+                EXPECT_EQ(Box->defaultButton()->text(), "Keep Open") << C.Name;
+            }
+            const auto Named = [Box](const char *Text) {
+                for (QAbstractButton *Button : Box->buttons())
+                    if (Button->text() == Text)
+                        return Button;
+                return static_cast<QAbstractButton *>(nullptr);
+            };
+            switch (C.Close) {
+            case TClose::Accept: Named("Discard")->click(); break;
+            case TClose::Reject: Named("Keep Open")->click(); break;
+            case TClose::Escape: QTest::keyClick(Box, Qt::Key_Escape); break;
+            case TClose::WindowGoes: delete Window; break;
+            }
+        });
+        bool Answer = false;
+        if (C.Question)
+            Answer = AskQuestion("The changes cannot be saved.", "Discard", "Keep Open");
+        else
+            ShowMessage(TKestMessageKind::mkError, "Can't submit data.");
+        EXPECT_TRUE(Opened) << C.Name;
+        EXPECT_TRUE(Shown.isNull()) << C.Name << ": the box is freed once it closed";
+        EXPECT_EQ(Answer, C.Answer) << C.Name;
+        EXPECT_EQ(WindowAlive.isNull(), C.Close == TClose::WindowGoes) << C.Name;
+        delete WindowAlive.data();
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "KestGridNumericEditor.h"
 
+#include "KestCurrencyText.h"
 #include "KestFloatFormat.h"
 
 #include <QLineEdit>
@@ -21,9 +22,10 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridNumericEditorRepository::Creat
 
 void TKestGridNumericEditorRepository::UpdateKindDefaultValues()
 {
-    // Whole numbers are 64-bit and fractions doubles: the defaults' types are what the
-    // binding brings stored values to, so they must hold every value the column shows.
-    const Variant Zero = FDecimals < 1 ? Variant(int64_t(0)) : Variant(0.0);
+    // Whole numbers are 64-bit, fractions doubles and a currency column's amounts currency:
+    // the defaults' types are what the binding brings stored values to, so they must hold
+    // every value the column shows.
+    const Variant Zero = FCurrency ? Variant(TCurrency{}) : FDecimals < 1 ? Variant(int64_t(0)) : Variant(0.0);
     SetKindDefaultValues(Zero, Zero);
 }
 
@@ -83,6 +85,11 @@ void TKestGridNumericEditorRepository::SetDecimals(int Decimals)
     if (FDecimals == Decimals)
         return;
     FDecimals = Decimals;
+    KindChanged();
+}
+
+void TKestGridNumericEditorRepository::KindChanged()
+{
     UpdateKindDefaultValues();
     if (GetDataBinding())
         PushKindDefaultValues();
@@ -111,7 +118,10 @@ void TKestGridNumericEditorRepository::SetFormat(const QString &Format)
 
 void TKestGridNumericEditorRepository::SetCurrency(bool Currency)
 {
-    Assign(FCurrency, Currency);
+    if (FCurrency == Currency)
+        return;
+    FCurrency = Currency;
+    KindChanged();
 }
 
 QString TKestGridNumericEditorRepository::ValueToText(const Variant &Value) const
@@ -120,17 +130,35 @@ QString TKestGridNumericEditorRepository::ValueToText(const Variant &Value) cons
     return Number.isEmpty() ? Number : FPrefix + Number + FSuffix;
 }
 
+namespace {
+
+bool TryVariantToCurrency(const Variant &Value, TCurrency &Amount)
+{
+    if (Value.IsEmptyOrNull() || Value.IsBytes())
+        return false;
+    try {
+        Amount = Value.ToCurrency();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
 QString TKestGridNumericEditorRepository::NumberText(const Variant &Value) const
 {
+    QLocale Locale;
+    // Amounts are formatted from their integer: a double would change their last digits.
+    TCurrency Amount;
+    if (FCurrency && TryVariantToCurrency(Value, Amount))
+        return CurrencyFormatText(Amount, Locale, std::max(0, FDecimals));
     double X = 0;
     if (Value.IsEmpty() || !TryVariantToDouble(Value, X))
         return QString();
-    QLocale Locale;
     if (FCurrency) {
+        // Beyond the currency range.
         const int Decimals = std::max(0, FDecimals);
-        // An amount that rounds to zero is no debt: "$0", not "($0)".
-        if (QString::number(std::fabs(X), 'f', Decimals).toDouble() == 0)
-            X = 0;
         return Locale.toCurrencyString(X, QString(), Decimals);
     }
     // A whole number prints exactly, also beyond the 53 bits of a double.
@@ -157,8 +185,10 @@ namespace {
 
 constexpr long double WholeLow = static_cast<long double>(std::numeric_limits<int64_t>::min());
 constexpr long double WholeHigh = static_cast<long double>(std::numeric_limits<int64_t>::max());
+constexpr int CurrencyDecimals = 4;
 
-// A number with every digit: long double holds each 64-bit integer and each double.
+// A whole number or double with every digit: long double holds each 64-bit integer and
+// each double (amounts go by their integer instead).
 bool ExactNumber(const Variant &Number, long double &Value)
 {
     int64_t Whole = 0;
@@ -184,6 +214,43 @@ bool MayBecomeNumber(const QString &Text, const QLocale &Locale)
     return true;
 }
 
+// The digits typed after the decimal point of a text without an exponent.
+qsizetype TypedDecimals(const QString &Text, const QLocale &Locale)
+{
+    if (Text.contains(u'e', Qt::CaseInsensitive) || (!Locale.exponential().isEmpty() && Text.contains(Locale.exponential())))
+        return 0;
+    for (const QString &Point : {Locale.decimalPoint(), QStringLiteral(".")}) {
+        const qsizetype At = Text.indexOf(Point);
+        if (At >= 0)
+            return std::count_if(Text.begin() + At + Point.size(), Text.end(), [](QChar C) { return C.isDigit(); });
+    }
+    return 0;
+}
+
+// The shortest text that reads back as X: fixed, or the exponent form where that is shorter
+// (1e-300 has 302 characters fixed).
+QString ShortestText(double X, QLocale Locale)
+{
+    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const QString Fixed = Locale.toString(X, 'f', QLocale::FloatingPointShortest);
+    const QString Exponent = Locale.toString(X, 'e', QLocale::FloatingPointShortest);
+    return Exponent.size() < Fixed.size() ? Exponent : Fixed;
+}
+
+// A bound of the box in 10,000ths: the amount nearest to it on its inner side.
+int64_t CurrencyBound(double Bound, bool Upper)
+{
+    if (std::isnan(Bound))
+        return Upper ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    const long double Scaled = static_cast<long double>(Bound) * TCurrency::Scale;
+    const long double Inside = Upper ? std::floor(Scaled) : std::ceil(Scaled);
+    if (Inside >= WholeHigh)
+        return std::numeric_limits<int64_t>::max();
+    if (Inside <= WholeLow)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(Inside);
+}
+
 } // namespace
 
 TKestGridNumberBox::TKestGridNumberBox(QWidget *Parent) : QAbstractSpinBox(Parent)
@@ -207,16 +274,30 @@ double TKestGridNumberBox::value() const
     return X;
 }
 
+Variant TKestGridNumberBox::Zero() const
+{
+    if (FCurrency)
+        return Variant(TCurrency{});
+    return WholeNumbers() ? Variant(int64_t(0)) : Variant(0.0);
+}
+
+void TKestGridNumberBox::CurrencyRange(int64_t &Low, int64_t &High) const
+{
+    Low = CurrencyBound(FMinimum, false);
+    High = CurrencyBound(FMaximum, true);
+}
+
 void TKestGridNumberBox::SetNumber(const Variant &Value)
 {
+    FCurrency = Value.IsNumeric() ? Value.IsCurrency() : FCurrencyColumn;
     Variant Number;
     long double Exact = 0;
     const bool FromText = Value.IsString() && Parse(Value.ToString(), Number);
     if (FromText)
         ; // a number stored as text, read as typed
     else if (!Value.IsNumeric() || !ExactNumber(Value, Exact))
-        Number = WholeNumbers() ? Variant(int64_t(0)) : Variant(0.0);
-    else if (Value.IsInteger())
+        Number = Zero();
+    else if (Value.IsInteger() || Value.IsCurrency())
         Number = Value;
     else if (WholeNumbers() && std::trunc(Exact) == Exact && Exact >= WholeLow && Exact < WholeHigh)
         Number = Variant::FromInteger(int64_t(Exact));
@@ -256,6 +337,16 @@ bool TKestGridNumberBox::Parse(const QString &Text, Variant &Number) const
     QLocale C = QLocale::c();
     C.setNumberOptions(QLocale::RejectGroupSeparator);
     for (const QLocale &Locale : {Local, C}) {
+        if (FCurrency) {
+            // An amount is read from its digits, exactly; "2.5" is none in whole-number mode.
+            TCurrency Amount;
+            if (!ParseCurrencyNumber(Clean, Locale, Amount))
+                continue;
+            if (WholeNumbers() && Amount.Scaled % TCurrency::Scale != 0)
+                return false;
+            Number = Variant(Amount);
+            return true;
+        }
         bool Ok = false;
         if (WholeNumbers()) {
             const qlonglong Whole = Locale.toLongLong(Clean, &Ok);
@@ -282,27 +373,37 @@ bool TKestGridNumberBox::Parse(const QString &Text, Variant &Number) const
 
 bool TKestGridNumberBox::InRange(const Variant &Number) const
 {
+    if (Number.IsCurrency()) {
+        int64_t Low = 0, High = 0;
+        CurrencyRange(Low, High);
+        const int64_t Scaled = Number.ToCurrency().Scaled;
+        return Scaled >= Low && Scaled <= High;
+    }
     long double X = 0;
     return ExactNumber(Number, X) && X >= FMinimum && X <= FMaximum;
 }
 
 QString TKestGridNumberBox::NumberText(const Variant &Number) const
 {
+    if (Number.IsCurrency())
+        return CurrencyNumberText(Number.ToCurrency(), locale(), -1);
     int64_t Whole = 0;
     if (Number.ReadInteger(Whole))
         return locale().toString(qlonglong(Whole)).remove(locale().groupSeparator());
-    const double X = value();
+    double X = 0;
+    TryVariantToDouble(Number, X);
     if (!std::isfinite(X))
         return QString::number(X);
-    QLocale Locale = locale();
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return Locale.toString(X, 'f', QLocale::FloatingPointShortest);
+    return ShortestText(X, locale());
 }
 
 QValidator::State TKestGridNumberBox::validate(QString &Input, int &) const
 {
     if (Input.trimmed().isEmpty())
         return QValidator::Acceptable; // taken as 0
+    // An amount has four decimals: a fifth is refused as it is typed.
+    if (FCurrency && TypedDecimals(Input.trimmed(), locale()) > CurrencyDecimals)
+        return QValidator::Invalid;
     Variant Number;
     if (Parse(Input, Number))
         return InRange(Number) ? QValidator::Acceptable : QValidator::Intermediate;
@@ -316,23 +417,30 @@ void TKestGridNumberBox::fixup(QString &Input) const
         return;
     }
     Variant Number;
-    long double X = 0;
-    if (Parse(Input, Number) && ExactNumber(Number, X)) {
-        if (InRange(Number))
-            return;
-        const long double Bound = X < FMinimum ? FMinimum : FMaximum;
-        Input = NumberText(WholeNumbers() ? Variant::FromInteger(int64_t(std::clamp(Bound, WholeLow, WholeHigh)))
-                                          : Variant(double(Bound)));
+    if (!Parse(Input, Number)) {
+        Input = NumberText(FNumber);
         return;
     }
-    Input = NumberText(FNumber);
+    if (InRange(Number))
+        return;
+    if (Number.IsCurrency()) {
+        int64_t Low = 0, High = 0;
+        CurrencyRange(Low, High);
+        Input = NumberText(Variant(TCurrency{Number.ToCurrency().Scaled < Low ? Low : High}));
+        return;
+    }
+    long double X = 0;
+    ExactNumber(Number, X);
+    const long double Bound = X < FMinimum ? FMinimum : FMaximum;
+    Input = NumberText(WholeNumbers() ? Variant::FromInteger(int64_t(std::clamp(Bound, WholeLow, WholeHigh)))
+                                      : Variant(double(Bound)));
 }
 
 void TKestGridNumberBox::TextEdited(const QString &Text)
 {
     Variant Number;
     if (Text.trimmed().isEmpty())
-        Number = WholeNumbers() ? Variant(int64_t(0)) : Variant(0.0);
+        Number = Zero();
     else if (!Parse(Text, Number) || !InRange(Number))
         return; // not a number of the range yet
     FNumber = Number;
@@ -340,21 +448,42 @@ void TKestGridNumberBox::TextEdited(const QString &Text)
         OnNumberEdited();
 }
 
+void TKestGridNumberBox::StepAmount(int Steps)
+{
+    int64_t Low = 0, High = 0;
+    CurrencyRange(Low, High);
+    const long double Delta = static_cast<long double>(FSingleStep) * TCurrency::Scale * Steps;
+    const int64_t X = FNumber.ToCurrency().Scaled;
+    const __int128 Next = __int128(X) + int64_t(std::clamp(std::nearbyint(Delta), WholeLow, WholeHigh - 1));
+    int64_t Scaled = 0;
+    if (Next > High)
+        Scaled = wrapping() && X >= High ? Low : High;
+    else if (Next < Low)
+        Scaled = wrapping() && X <= Low ? High : Low;
+    else
+        Scaled = int64_t(Next);
+    FNumber = Variant(TCurrency{Scaled});
+}
+
 void TKestGridNumberBox::stepBy(int Steps)
 {
-    long double X = 0;
-    ExactNumber(FNumber, X);
-    long double Next = X + static_cast<long double>(Steps) * FSingleStep;
-    const long double Low = FMinimum, High = FMaximum;
-    if (Next > High)
-        Next = wrapping() && X >= High ? Low : High;
-    else if (Next < Low)
-        Next = wrapping() && X <= Low ? High : Low;
-    if (WholeNumbers()) {
-        Next = std::clamp(std::nearbyint(Next), WholeLow, WholeHigh);
-        FNumber = Variant::FromInteger(Next >= WholeHigh ? std::numeric_limits<int64_t>::max() : int64_t(Next));
-    } else
-        FNumber = Variant(double(Next));
+    if (FNumber.IsCurrency()) {
+        StepAmount(Steps);
+    } else {
+        long double X = 0;
+        ExactNumber(FNumber, X);
+        long double Next = X + static_cast<long double>(Steps) * FSingleStep;
+        const long double Low = FMinimum, High = FMaximum;
+        if (Next > High)
+            Next = wrapping() && X >= High ? Low : High;
+        else if (Next < Low)
+            Next = wrapping() && X <= Low ? High : Low;
+        if (WholeNumbers()) {
+            Next = std::clamp(std::nearbyint(Next), WholeLow, WholeHigh);
+            FNumber = Variant::FromInteger(Next >= WholeHigh ? std::numeric_limits<int64_t>::max() : int64_t(Next));
+        } else
+            FNumber = Variant(double(Next));
+    }
     lineEdit()->setText(NumberText(FNumber));
     selectAll();
     if (OnNumberEdited)
@@ -367,12 +496,22 @@ QAbstractSpinBox::StepEnabled TKestGridNumberBox::stepEnabled() const
         return StepNone;
     if (wrapping())
         return StepUpEnabled | StepDownEnabled;
-    long double X = 0;
-    ExactNumber(FNumber, X);
+    bool Below = false, Above = false;
+    if (FNumber.IsCurrency()) {
+        int64_t Low = 0, High = 0;
+        CurrencyRange(Low, High);
+        Below = FNumber.ToCurrency().Scaled < High;
+        Above = FNumber.ToCurrency().Scaled > Low;
+    } else {
+        long double X = 0;
+        ExactNumber(FNumber, X);
+        Below = X < FMaximum;
+        Above = X > FMinimum;
+    }
     StepEnabled Enabled = StepNone;
-    if (X < FMaximum)
+    if (Below)
         Enabled |= StepUpEnabled;
-    if (X > FMinimum)
+    if (Above)
         Enabled |= StepDownEnabled;
     return Enabled;
 }
@@ -405,6 +544,7 @@ void TKestGridNumericEditor::RepositoryUpdated()
     Box->setMaximum(Maximum);
     Box->setSingleStep(Settings->GetSingleStep());
     Box->setWrapping(Settings->GetWrapping());
+    Box->SetCurrencyColumn(Settings->IsCurrency());
     Box->setEnabled(Settings->GetEnabled());
     const Qt::Alignment Alignment = ToQtAlignment(Settings->GetAlignment(), Settings->GetVerticalAlignment());
     if (Box->alignment() != Alignment)

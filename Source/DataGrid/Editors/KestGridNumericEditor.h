@@ -2,11 +2,13 @@
 
 // The numeric kind: numbers with a prefix and suffix, a number of decimals, a float format
 // or the currency format, edited in a number box that holds every value of the column's
-// type exactly: 64-bit whole numbers below 1 decimal, doubles otherwise.
+// type exactly: 64-bit whole numbers below 1 decimal, doubles otherwise, and currency
+// amounts as currency. A currency column's default values are the Currency 0.
 //
 // ValueToText, what every numeric cell shows outside edit mode:
-//   Currency set               the locale's currency text with Decimals digits (an amount
-//                              that rounds to zero shows without a sign)
+//   Currency set               the locale's currency text with Decimals digits, from the
+//                              amount's integer (an amount that rounds to zero shows
+//                              without a sign)
 //   integer value              its digits, exactly (also beyond 2^53)
 //   fractional, Decimals != 0  Format when set, else fixed: Precision significant digits,
 //                              Decimals after the point
@@ -60,6 +62,8 @@ public:
 
 private:
     void UpdateKindDefaultValues();
+    // Decimals or Currency changed: the default values follow.
+    void KindChanged();
     QString NumberText(const Variant &Value) const;
 
     double FMaximum = LargestCurrency;
@@ -76,11 +80,12 @@ private:
 };
 
 // The number box: a spin box whose text is the value. It holds whole numbers as 64-bit
-// integers and fractions as doubles, and shows a value exactly (every digit of a whole
-// number, the shortest text that reads back as the same double), so that an edit starts
-// from the stored value and stores what was typed. The range bounds typing and steps; a
-// value fed from outside it is shown as it is. An empty text is taken as 0 rather than
-// refused. Its accessors follow QDoubleSpinBox's.
+// integers, fractions as doubles and currency amounts as currency, and shows a value
+// exactly (every digit of a whole number or an amount, the shortest text that reads back
+// as the same double, in exponent form where that is shorter), so that an edit starts
+// from the stored value and stores what was typed, of the stored value's type. The range
+// bounds typing and steps; a value fed from outside it is shown as it is. An empty text
+// is taken as 0 rather than refused. Its accessors follow QDoubleSpinBox's.
 class TKestGridNumberBox : public QAbstractSpinBox
 {
 public:
@@ -99,11 +104,15 @@ public:
     double value() const;
     void setValue(double Value) { SetNumber(Variant(Value)); }
 
-    // The value exactly: Int64 in whole-number mode, else Double; 0 for an empty text and
-    // the last number for a text that is not one yet ("-", "1e").
+    // The value exactly: Currency when the value set was an amount, else Int64 in
+    // whole-number mode and Double otherwise; 0 for an empty text and the last number for
+    // a text that is not one yet ("-", "1e").
     Variant Number() const { return FNumber; }
-    // Shows Value exactly (0 for no number) without reporting a change.
+    // Shows Value exactly (0 for no number) without reporting a change. A number keeps its
+    // kind; anything else takes the column's (SetCurrencyColumn).
     void SetNumber(const Variant &Value);
+    // Whether values that are no number (null, a text) are taken as amounts.
+    void SetCurrencyColumn(bool Currency) { FCurrencyColumn = Currency; }
     // Puts Text into the box as if typed; an empty text becomes "0".
     void SetText(const QString &Text);
     QString Text() const;
@@ -123,17 +132,23 @@ protected:
 
 private:
     bool WholeNumbers() const { return FDecimals < 1; }
+    Variant Zero() const;
+    // The range in 10,000ths: the amounts from Low to High inclusive.
+    void CurrencyRange(int64_t &Low, int64_t &High) const;
     // Text as a number of the box's kind; False when it is none (yet).
     bool Parse(const QString &Text, Variant &Number) const;
     bool InRange(const Variant &Number) const;
     QString NumberText(const Variant &Number) const;
     void TextEdited(const QString &Text);
+    void StepAmount(int Steps);
 
     int FDecimals = 2;
     double FMinimum = 0;
     double FMaximum = 99.99;
     double FSingleStep = 1;
     Variant FNumber = Variant(0.0);
+    bool FCurrency = false; // FNumber is an amount
+    bool FCurrencyColumn = false;
 };
 
 class TKestGridNumericEditor : public TKestGridControlEditor<TKestGridNumberBox>

@@ -44,6 +44,9 @@ void TKestMemoText::SetStored(const QString &Stored)
     qsizetype BlockLength = 0;
     for (qsizetype Index = 0; Index < Stored.size();) {
         const qsizetype Break = MemoBreakLength(Stored, Index);
+        // A line separator is no block end, but it is the text's line break when it comes first.
+        if (FBreak.isEmpty() && Stored[Index] == QChar(QChar::LineSeparator))
+            FBreak = QChar(QChar::LineSeparator);
         if (Break == 0) {
             const bool Soft = BlockLength >= SoftBlockLength && Stored[Index] == u' ';
             FDocument.append(Soft ? QChar(MemoBlockEnd) : Stored[Index]);

@@ -9,7 +9,7 @@
 // stored text's document form: what both share at the start and at the end is taken from
 // the stored text as written; only the part in between is the user's, with its block ends
 // and line separators (what Enter and Shift+Enter type) written as the stored text's first
-// line break (LF when it has none).
+// line break, U+2028 included (LF when it has none).
 //
 // A document lays out a block whole, again after each keystroke in it, so a paragraph of
 // megabytes would take seconds per key. The document form therefore ends a block at the

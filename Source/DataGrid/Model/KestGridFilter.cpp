@@ -53,6 +53,37 @@ QString ValueText(const Variant &Value)
     }
 }
 
+// The text a LIKE pattern searches for when it is a plain one: no regular-expression
+// character but escaped ones (the pattern C\+\+ is the text C++).
+bool PlainTextOf(const QString &Pattern, QString &Text)
+{
+    constexpr QStringView Special = u"\\^$.|?*+()[]{}";
+    Text.clear();
+    Text.reserve(Pattern.size());
+    for (qsizetype I = 0; I < Pattern.size(); ++I) {
+        QChar C = Pattern[I];
+        if (C == u'\\') {
+            if (I + 1 == Pattern.size() || !Special.contains(Pattern[I + 1]))
+                return false; // an escape with a meaning of its own (\d, \b, ...)
+            C = Pattern[++I];
+        } else if (Special.contains(C)) {
+            return false;
+        }
+        Text += C;
+    }
+    return true;
+}
+
+// At most the first 64 characters of a pattern, for a message.
+QString QuotedPattern(const QString &Pattern)
+{
+    constexpr qsizetype MaxQuoted = 64;
+    if (Pattern.size() <= MaxQuoted)
+        return Pattern;
+    const qsizetype Cut = Pattern[MaxQuoted - 1].isHighSurrogate() ? MaxQuoted - 1 : MaxQuoted;
+    return Pattern.left(Cut) + QStringLiteral("...");
+}
+
 QString OperatorText(TKestGridFilterValueOperator Op, bool Blank)
 {
     switch (Op) {
@@ -234,26 +265,33 @@ void TKestGridFilterValueCondition::SetDataBinding(TKestGridValueBinding *DataBi
 }
 
 void TKestGridFilterValueCondition::CompilePatterns(TKestGridFilterValueOperator Op,
-                                                    std::vector<QRegularExpression> &Patterns) const
+                                                    std::vector<TLikePattern> &Patterns) const
 {
     Patterns.clear();
     if (Op != FilterLike && Op != FilterNotLike)
         return;
     for (const Variant &Value : FValues) {
         const QString Pattern = ValueText(Value);
-        QRegularExpression Expression(Pattern);
-        if (!Expression.isValid())
-            throw EFilterError(QStringLiteral("Invalid LIKE pattern '%1': %2 at position %3")
-                                   .arg(Pattern, Expression.errorString())
-                                   .arg(Expression.patternErrorOffset())
-                                   .toStdString());
-        Patterns.push_back(std::move(Expression));
+        TLikePattern Like;
+        QString Literal;
+        if (PlainTextOf(Pattern, Literal)) {
+            Like.IsLiteral = true;
+            Like.Literal = QStringMatcher(Literal);
+        } else {
+            Like.Expression = QRegularExpression(Pattern);
+            if (!Like.Expression.isValid())
+                throw EFilterError(QStringLiteral("Invalid LIKE pattern '%1': %2 at position %3")
+                                       .arg(QuotedPattern(Pattern), Like.Expression.errorString())
+                                       .arg(Like.Expression.patternErrorOffset())
+                                       .toStdString());
+        }
+        Patterns.push_back(std::move(Like));
     }
 }
 
 void TKestGridFilterValueCondition::SetValueOperator(TKestGridFilterValueOperator Op)
 {
-    std::vector<QRegularExpression> Patterns;
+    std::vector<TLikePattern> Patterns;
     CompilePatterns(Op, Patterns);
     FOp = Op;
     FPatterns = std::move(Patterns);
@@ -264,17 +302,9 @@ void TKestGridFilterValueCondition::PatternsChanged()
 {
     FLikeResults.clear();
     FLikeSlots.clear();
-    FLiterals.clear();
-    const auto IsLiteral = [](const QString &Pattern) {
-        return std::none_of(Pattern.begin(), Pattern.end(),
-                            [](QChar C) { return QStringView(u"\\^$.|?*+()[]{}").contains(C); });
-    };
-    FLiteralPatterns = !FPatterns.empty() && std::all_of(FPatterns.begin(), FPatterns.end(), [&](const auto &P) {
-        return IsLiteral(P.pattern());
+    FLiteralPatterns = !FPatterns.empty() && std::all_of(FPatterns.begin(), FPatterns.end(), [](const auto &P) {
+        return P.IsLiteral;
     });
-    if (FLiteralPatterns)
-        for (const QRegularExpression &Pattern : FPatterns)
-            FLiterals.emplace_back(Pattern.pattern());
 }
 
 void TKestGridFilterValueCondition::KeysChanged()
@@ -295,7 +325,7 @@ void TKestGridFilterValueCondition::AddValue(const Variant &Value)
         throw std::invalid_argument("Duplicates not allowed: the value is already in the filter");
     FValues.push_back(Value);
     try {
-        std::vector<QRegularExpression> Patterns;
+        std::vector<TLikePattern> Patterns;
         CompilePatterns(FOp, Patterns);
         FPatterns = std::move(Patterns);
     } catch (...) {
@@ -349,34 +379,29 @@ bool TKestGridFilterValueCondition::MatchesAll(const Variant &Value) const
     return true;
 }
 
-bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
+bool TKestGridFilterValueCondition::TLikePattern::Matches(const QString &Text) const
 {
-    for (const QRegularExpression &Pattern : FPatterns) {
-        // An empty match does not count: look for a non-empty one anywhere.
-        bool Found = false;
-        for (auto It = Pattern.globalMatch(Text); It.hasNext() && !Found;)
-            Found = It.next().capturedLength() > 0;
-        if (Found != (FOp == FilterLike))
-            return false;
-    }
-    return true;
+    // An empty match does not count: look for a non-empty one anywhere.
+    if (IsLiteral)
+        return !Literal.pattern().isEmpty() && Literal.indexIn(Text) >= 0;
+    for (auto It = Expression.globalMatch(Text); It.hasNext();)
+        if (It.next().capturedLength() > 0)
+            return true;
+    return false;
 }
 
-bool TKestGridFilterValueCondition::MatchesLiterals(const QString &Text) const
+bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
 {
-    for (const QStringMatcher &Literal : FLiterals) {
-        // An empty pattern only ever matches emptily, which does not count.
-        const bool Found = !Literal.pattern().isEmpty() && Literal.indexIn(Text) >= 0;
-        if (Found != (FOp == FilterLike))
+    for (const TLikePattern &Pattern : FPatterns)
+        if (Pattern.Matches(Text) != (FOp == FilterLike))
             return false;
-    }
     return true;
 }
 
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
     if (FLiteralPatterns)
-        return MatchesLiterals(Value.IsString() ? Value.ToString() : ValueText(Value));
+        return MatchesPatterns(Value.IsString() ? Value.ToString() : ValueText(Value));
     // The result depends only on the text. Strings are equal exactly when their texts
     // are, so a string value is its own key and is looked up without a copy; other
     // kinds go by their text as a string.

@@ -17,7 +17,9 @@
 // operators must hold against every value of the set (True for an empty set); Like
 // searches the value's text for a non-empty match of the regular expression, NotLike is
 // its negation. LIKE patterns are checked when they enter a condition: an invalid one
-// throws EFilterError there, so evaluating a filter never fails on a pattern.
+// throws EFilterError there (quoting at most 64 of its characters), so evaluating a filter
+// never fails on a pattern. A pattern that is a plain text, its regular-expression
+// characters escaped, is searched as that text, whatever its length.
 //
 // A pass over many rows goes through EvaluateRows, which gives the same answers as
 // IsTrue row by row but lets a condition hoist its per-row set-up out of the loop.
@@ -161,8 +163,17 @@ private:
     bool MatchesAll(const Variant &Value) const;
     bool MatchesLike(const Variant &Value);
     bool MatchesPatterns(const QString &Text) const;
-    bool MatchesLiterals(const QString &Text) const;
-    void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<QRegularExpression> &Patterns) const;
+    // One LIKE pattern. A plain text (no regular-expression character, or each one
+    // escaped) is searched as that text and never compiled, so any length works.
+    struct TLikePattern
+    {
+        bool IsLiteral = false;
+        QStringMatcher Literal;
+        QRegularExpression Expression; // unless IsLiteral
+        // A non-empty match anywhere in Text.
+        bool Matches(const QString &Text) const;
+    };
+    void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<TLikePattern> &Patterns) const;
     void KeysChanged();
 
     int FModelColumn = -1;
@@ -173,7 +184,7 @@ private:
     QSet<Variant> FValueSet;
     TKestGridTextKeySet FTextKeys; // the set's non-empty texts
     bool FHasBlank = false;
-    std::vector<QRegularExpression> FPatterns; // one per value while the operator is a LIKE
+    std::vector<TLikePattern> FPatterns; // one per value while the operator is a LIKE
     // The set as integers when every entry is one, so an integer value is compared
     // without the general comparison.
     bool FIntegerKeysOnly = false;
@@ -191,9 +202,8 @@ private:
         bool Filled = false; // an empty slot's text would match every empty text
     };
     std::vector<TLikeSlot> FLikeSlots;
-    // Patterns without a regular-expression character are searched as plain text, which
-    // is cheaper than any lookup of a remembered result.
-    std::vector<QStringMatcher> FLiterals;
+    // Every pattern is a plain text: searching it is cheaper than any lookup of a
+    // remembered result.
     bool FLiteralPatterns = false;
     void PatternsChanged();
     // Calls Sink(i, IsTrue(Rows[i])) for each row in order, with the read and the test

@@ -185,6 +185,9 @@ void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Varian
     // never written back unless the user edits it.
     if (Value.IsEmptyOrNull())
         return;
+    // An amount stays an amount, so that what is typed over it is stored as one again.
+    if (Value.IsCurrency())
+        return;
     Variant Default;
     if (!FModelController->GetDefaultValue(FColumn, Role, Default) || Default.Type() == Value.Type())
         return;

@@ -110,7 +110,8 @@ private:
         return FRelationMode == ForeignKeyRelation && Role != FForeignKeyMasterRole;
     }
     // Brings Value to the type of the column's default value in Role, when there is one
-    // and the conversion keeps the value; otherwise Value stays as it is.
+    // and the conversion keeps the value; otherwise, and for a currency amount, Value
+    // stays as it is.
     void ApplyDefaultType(TModelItemDataRole Role, Variant &Value) const;
     QString RelationHeaderName(int Column) const;
 

@@ -1,10 +1,12 @@
 #include "KestGridSummary.h"
 
 #include "KestAssert.h"
+#include "KestCurrencyText.h"
 #include "KestGridWaitCursor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -36,7 +38,34 @@ private:
 
 const TKestGridSummaryValue NoSummaryValue;
 
+// A sum of 10,000ths as a value: a Currency while in range, else the nearest Double.
+Variant AmountSum(__int128 Total)
+{
+    if (Total >= std::numeric_limits<int64_t>::min() && Total <= std::numeric_limits<int64_t>::max())
+        return Variant(TCurrency{int64_t(Total)});
+    return Variant(double(Total) / double(TCurrency::Scale));
+}
+
+// Sum + X: amounts add exactly while the sum holds only amounts, anything else as doubles.
+Variant SumWith(const Variant &Sum, const Variant &X)
+{
+    if (X.IsCurrency() && (Sum.IsEmpty() || Sum.IsCurrency())) {
+        const __int128 Total = __int128(Sum.IsEmpty() ? 0 : Sum.ToCurrency().Scaled) + X.ToCurrency().Scaled;
+        return AmountSum(Total);
+    }
+    return Variant(Sum.ToDouble() + X.ToDouble());
+}
+
 } // namespace
+
+Variant SummaryAverage(const TKestGridSummaryValue &Value)
+{
+    if (Value.Count <= 0 || Value.Value.IsEmptyOrNull())
+        return Variant();
+    if (Value.Value.IsCurrency())
+        return Variant(CurrencyQuotient(Value.Value.ToCurrency(), Value.Count));
+    return Variant(double(static_cast<long double>(Value.Value.ToDouble()) / Value.Count));
+}
 
 // --- Column values --------------------------------------------------------------------
 
@@ -113,6 +142,7 @@ private:
     // when no value was taken.
     int Extreme(bool Maximum, int First, int Last) const;
     int CompareAt(size_t L, size_t R) const;
+    void AddAmount(size_t S, const Variant &X);
 
     TKestGridValueBinding *FBinding; // not owned
     TModelItemDataRole FRole;
@@ -130,6 +160,10 @@ private:
     std::unique_ptr<uint8_t[]> FState;
     std::unique_ptr<double[]> FNumbers;
     std::unique_ptr<int64_t[]> FIntegers; // oIntegers
+    // A summed column's values in 10,000ths, while every value summed is an amount.
+    std::unique_ptr<int64_t[]> FAmounts;
+    bool FAllAmounts = true;
+    size_t FSlots;
     std::vector<Variant> FValues;   // oValues
 };
 
@@ -142,6 +176,7 @@ TSummaryColumn::TSummaryColumn(TKestGridValueBinding *Binding, TModelItemDataRol
       FKeepNumbers(Summed)
 {
     const size_t Slots = Records.ByModelRow() ? Records.Wanted.size() : Records.ModelRows.size();
+    FSlots = Slots;
     FState = std::make_unique_for_overwrite<uint8_t[]>(Slots);
     FNumbers = std::make_unique_for_overwrite<double[]>(Slots);
     FIntegers = std::make_unique_for_overwrite<int64_t[]>(FOrdered ? Slots : 0);
@@ -164,6 +199,8 @@ void TSummaryColumn::Add(size_t I, bool Read, const Variant &X)
     }
     if (FKeepNumbers)
         FNumbers[S] = Summable ? X.ToDouble() : 0.0;
+    if (Summable && FSummed && FAllAmounts)
+        AddAmount(S, X);
     if (!Orderable || !FOrdered)
         return;
     FIntegers[S] = Integer;
@@ -171,6 +208,18 @@ void TSummaryColumn::Add(size_t I, bool Read, const Variant &X)
     FDoubles = FDoubles
                && (IsInteger ? Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble
                              : X.IsFloat() && !std::isnan(X.ToDouble()));
+}
+
+void TSummaryColumn::AddAmount(size_t S, const Variant &X)
+{
+    if (!X.IsCurrency()) {
+        FAllAmounts = false;
+        FAmounts.reset();
+        return;
+    }
+    if (!FAmounts)
+        FAmounts = std::make_unique<int64_t[]>(FSlots); // the slots of other rows are never summed
+    FAmounts[S] = X.ToCurrency().Scaled;
 }
 
 void TSummaryColumn::Finish()
@@ -194,6 +243,7 @@ void TSummaryColumn::Finish()
         Gather(FState);
         Gather(FNumbers);
         Gather(FIntegers);
+        Gather(FAmounts);
     }
     if (!FOrdered || FOrder != oValues)
         return;
@@ -241,14 +291,24 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
     switch (Type) {
     case SummarySum:
     case SummaryAvg: {
-        double Sum = 0;
-        for (size_t I = From; I <= To; ++I)
-            if (FState[I] == sSummable) {
-                Sum += FNumbers[I];
-                ++Summary.Count;
-            }
-        if (Summary.Count > 0)
-            Summary.Value = Sum;
+        const auto Total = [&](auto Sum, const auto &Values) {
+            for (size_t I = From; I <= To; ++I)
+                if (FState[I] == sSummable) {
+                    Sum += Values[I];
+                    ++Summary.Count;
+                }
+            return Sum;
+        };
+        // Amounts add exactly, every other number as a double.
+        if (FAmounts) {
+            const __int128 Sum = Total(__int128(0), FAmounts);
+            if (Summary.Count > 0)
+                Summary.Value = AmountSum(Sum);
+        } else {
+            const double Sum = Total(0.0, FNumbers);
+            if (Summary.Count > 0)
+                Summary.Value = Sum;
+        }
         break;
     }
     case SummaryMin:
@@ -367,7 +427,7 @@ void TKestGridSummaryCalculator::Accumulate(TKestGridSummaryValue &Summary, cons
     case SummaryAvg:
         if (!IsSummable(X))
             return;
-        Summary.Value = Summary.Value.ToDouble() + X.ToDouble();
+        Summary.Value = SumWith(Summary.Value, X);
         break;
     case SummaryMin:
         if (!IsOrderable(X))

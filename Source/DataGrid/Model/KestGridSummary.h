@@ -9,7 +9,9 @@
 // default of that binding.
 //
 // Accumulation, per record in order, for the values read successfully:
-//   SummarySum, SummaryAvg   Value += X as a double; the average is Value / Count
+//   SummarySum, SummaryAvg   Value += X as a double, or exactly as a Currency while
+//                            every value is an amount and the sum stays in range; the
+//                            average is Value / Count (SummaryAverage)
 //   SummaryMin               X replaces Value when smaller (ties keep the first)
 //   SummaryMax               X replaces Value when not smaller (ties take the last)
 //   SummaryCount             every value read counts
@@ -48,6 +50,10 @@ struct TKestGridSummaryValue
     Variant Value; // empty when no value was taken
 };
 using PKestGridSummaryValue = const TKestGridSummaryValue *;
+
+// The mean of a sum or average summary's values: a sum of amounts gives an amount (to
+// 10,000ths, halves to even), any other sum a Double; empty when no value was taken.
+Variant SummaryAverage(const TKestGridSummaryValue &Value);
 
 // One group as summaries see it: its grouping column and its records (inclusive).
 struct TKestGridSummaryGroup

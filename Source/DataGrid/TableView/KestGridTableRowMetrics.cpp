@@ -5,9 +5,11 @@
 #include "KestGridTableView.h"
 
 #include "KestAssert.h"
+#include "KestCurrencyText.h"
 #include "KestDataGrid.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
+#include "KestGridSummary.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableGroupRows.h"
@@ -281,11 +283,16 @@ QString TKestGridTableView::FormatSummaryText(const TKestGridEditorRepositoryAbs
         return QStringLiteral("MAX=") + ByRepository(Value.Value);
     case SummaryCount:
         return QString::number(Value.Value.IsEmptyOrNull() ? 0 : qint64(Value.Value.ToDouble()));
-    case SummaryAvg:
+    case SummaryAvg: {
         // No value taken (every value null): there is no average to show.
-        if (Value.Count <= 0 || Value.Value.IsEmptyOrNull())
+        const Variant Average = SummaryAverage(Value);
+        if (Average.IsEmpty())
             return QString();
-        return QStringLiteral("AVG=") + QLocale().toString(Value.Value.ToDouble() / Value.Count, 'g', 15);
+        // An average of amounts is an amount, shown with every digit it has.
+        if (Average.IsCurrency())
+            return QStringLiteral("AVG=") + CurrencyNumberText(Average.ToCurrency(), QLocale(), -1);
+        return QStringLiteral("AVG=") + QLocale().toString(Average.ToDouble(), 'g', 15);
+    }
     default:
         return QString();
     }

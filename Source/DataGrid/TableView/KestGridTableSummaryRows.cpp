@@ -5,6 +5,7 @@
 #include "KestGridEventArgs.h"
 #include "KestGridHitInfo.h"
 #include "KestGridModelDataBinding.h"
+#include "KestGridSummary.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
@@ -71,7 +72,7 @@ void TKestGridTableSummaryCellGraphic::LoadData()
         return;
     Variant Shown = Value->Value;
     if (Value->SummaryType == SummaryAvg && Value->Count > 0)
-        Shown = Variant(Value->Value.ToDouble() / Value->Count);
+        Shown = SummaryAverage(*Value);
     const auto Apply = [this](auto &Args) {
         FDisplayText = Args.GetText();
         FTextAlignment = Args.GetAlignment();
