@@ -54,6 +54,9 @@ public:
     TKestGraphicPrimitive *GetSource() const { return FSource; }
     TKestGraphicPrimitive *GetTarget() const { return FTarget; }
     void SetTarget(TKestGraphicPrimitive *Target) { FTarget = Target; }
+    // The drag ends without a drop (Escape, a lost grab, the host's cancel): its EndEvent
+    // changes nothing that only a release would.
+    bool IsCancelled() const { return FCancelled; }
 
     // Current mouse position in screen coordinates; (-1, -1) without a mouse.
     static TPoint GetCursorPos();
@@ -63,6 +66,7 @@ private:
     TKestGraphicPrimitive *FSource;         // not owned; cleared when the source is freed
     TKestGraphicPrimitive *FTarget = nullptr; // not owned; cleared when the target is freed
     bool FImmediateStart = false;
+    bool FCancelled = false;
     TCursor FCursor = crNo;
     TCursor FAcceptedCursor = crArrow;
 };

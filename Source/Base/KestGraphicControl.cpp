@@ -438,6 +438,7 @@ void TKestGraphicControl::MouseDown(TMouseButton Button, TShiftState Shift, floa
         MouseDoubleClickPressed(Button, Shift, X, Y);
         return;
     }
+    FPressDragged = false;
     const TPoint P = ScaledPoint(X, Y);
     // A press may come before any move did (the first click into an inactive window): the
     // hover state follows the press point first, so what shows only under the mouse is
@@ -506,6 +507,7 @@ void TKestGraphicControl::MouseUp(TMouseButton Button, TShiftState Shift, float 
 {
     FPressedTimer.stop();
     const TPoint P = ScaledPoint(X, Y);
+    const bool Dragged = FPressDragged;
     if (FPressedGP) {
         FPressedGP->MouseUpEvent(LocalPos(P, FPressedGP), Button, Shift);
         if (FPressedGP) {
@@ -514,8 +516,14 @@ void TKestGraphicControl::MouseUp(TMouseButton Button, TShiftState Shift, float 
         }
         FPressedGP = nullptr;
     }
+    FPressDragged = false;
     if (FDragDropObject)
         DropDragObject(P);
+    else if (Dragged && FRootGP)
+        // A drag that ended before the release (Escape, a lost grab, the dragged item
+        // removed) brought the hover up to date while the button was still held, so enter
+        // and leave were held back: they catch up now, as after a drop, not at the next move.
+        MouseOverUpdate(P, false);
 }
 
 void TKestGraphicControl::PressedTimerTick()
@@ -569,6 +577,7 @@ void TKestGraphicControl::PrepareDragDrop(const TPoint &P, const TPoint &L)
 void TKestGraphicControl::ActivateDragDrop()
 {
     FDragDropState = TKestDragDropState::dragActive;
+    FPressDragged = FPressedGP != nullptr;
     if (isVisible() && !FDragGrabbed) {
         grabMouse();
         FDragGrabbed = true;
@@ -665,6 +674,7 @@ void TKestGraphicControl::CancelDragDrop()
         return;
     }
     FDragDropObject->SetTarget(nullptr);
+    FDragDropObject->FCancelled = true;
     EndDragDrop();
 }
 

@@ -47,6 +47,10 @@ public:
 
     // --- state -------------------------------------------------------------------
     TKestDragDropState DragDropState() const { return FDragDropState; }
+    // The button held now was pressed for a drag that became active: its release is no
+    // click, also when the drag was cancelled or ended before it (Escape, a lost grab, the
+    // dragged item removed).
+    bool IsPressDragged() const { return FPressDragged; }
     TKestDragDropObject *GetDragDropObject() const { return FDragDropObject.get(); }
     TKestGraphicPrimitive *GetFocusedGP() const { return FFocusedGP; }
     TKestGraphicPrimitive *GetActiveGP() const { return FActiveGP; }
@@ -219,6 +223,7 @@ private:
     double FOpacity = 1.0;
     bool FDestroying = false;
     bool FDragGrabbed = false;       // the control grabbed the mouse for an active drag
+    bool FPressDragged = false;      // see IsPressDragged
     bool FReleasingGrab = false;
     TMouseButton FPressedButton = TMouseButton::mbLeft;
     TCursor FAppliedCursor = crDefault;

@@ -733,8 +733,9 @@ bool IsClickTarget(const TKestGraphicPrimitive *Primitive, const TPoint &Pos, TM
                    TShiftState Shift)
 {
     const TKestGraphicControl *Control = Primitive->GraphicControl();
-    return Control && Control->DragDropState() != TKestDragDropState::dragActive && Button == TMouseButton::mbLeft
-        && !Shift.Contains(TShiftStateItem::ssDouble) && Control->GetOverGP() == Primitive;
+    return Control && Control->DragDropState() != TKestDragDropState::dragActive && !Control->IsPressDragged() &&
+           Button == TMouseButton::mbLeft && !Shift.Contains(TShiftStateItem::ssDouble) &&
+           Control->GetOverGP() == Primitive;
 }
 
 TKestEffects &PrimitiveEffects(const TKestGraphicPrimitive *Primitive)

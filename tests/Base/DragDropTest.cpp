@@ -234,6 +234,46 @@ TEST(DragDropTest, EscapeALostGrabOrDeactivationCancelsAnActiveDrag)
     }
 }
 
+// The release of a press whose drag ended before it is no click of the pressed primitive,
+// wherever it comes; the enter and leave held back while the button was down catch up at
+// the release. A press that never dragged still clicks.
+TEST(DragDropTest, AReleaseAfterAnEndedDragIsNoClickAndTheHoverCatchesUp)
+{
+    struct TCase
+    {
+        bool Drag;
+        TPoint Release;
+        bool Click;
+        const char *Hover; // the enter and leave logged at the release; none: not checked
+    };
+    const TCase Cases[] = {
+        {false, {10, 10}, true, nullptr},
+        {true, {10, 10}, false, ""},
+        {true, {120, 30}, false, "S:LeaveT:Enter(20,30)"},
+    };
+    for (const TCase &Case : Cases) {
+        TDragFixture F;
+        bool Click = false;
+        F.Source->OnMouseUp = [&](TRecordingPrimitive *P) { Click = IsClickTarget(P, TPoint(), TMouseButton::mbLeft, {}); };
+        F.MoveTo(10, 10);
+        F.Press(10, 10);
+        if (Case.Drag) {
+            F.MoveTo(120, 30);
+            ASSERT_EQ(F.C().DragDropState(), TKestDragDropState::dragActive);
+            F.C().CancelDragDrop();
+            EXPECT_TRUE(F.C().IsPressDragged());
+        }
+        F.MoveTo(float(Case.Release.X), float(Case.Release.Y));
+        F.Host.Log.Clear();
+        F.Release(float(Case.Release.X), float(Case.Release.Y));
+        EXPECT_EQ(Click, Case.Click) << Case.Drag << " " << Case.Release.X;
+        EXPECT_FALSE(F.C().IsPressDragged());
+        if (Case.Hover) {
+            EXPECT_EQ(F.Host.Log.Only("Leave") + F.Host.Log.Only("Enter"), std::string(Case.Hover)) << Case.Release.X;
+        }
+    }
+}
+
 TEST(DragDropTest, PlatformDragEntersMovesLeavesAndDrops)
 {
     auto Control = std::make_unique<TNativeDragControl>();

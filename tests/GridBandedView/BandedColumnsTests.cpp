@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -243,6 +244,181 @@ TEST(BandWidths, MinimumWidths)
     EXPECT_FLOAT_EQ(View.GetColumnMinWidth(&Grid.Band(0)), 90);
     Grid.Options().SetZoomFactor(2);
     EXPECT_FLOAT_EQ(View.GetColumnMinWidth(&Grid.Band(0)), 180);
+}
+
+// A band next to a sibling whose columns are at their minimums, with the parent at or just
+// above the minimum of both: every fit takes each band's content into account, so the
+// bands fill their parent, a second layout changes no width and save -> load -> save
+// gives the same bytes. The sibling is empty, holds only hidden columns or a shown one;
+// under ColumnAutoWidth the root bands share a data area just above their minimums.
+TEST(BandWidths, AFitAtTheMinimumsIsAFixedPoint)
+{
+    for (const bool AutoWidth : {false, true}) {
+        for (int Columns = 1; Columns <= 4; ++Columns) {
+            for (int Sibling = 0; Sibling < 3; ++Sibling) {
+                for (int Extra = 0; Extra <= 5; ++Extra) {
+                    TBandedTestGrid Grid(Columns + 1, 5, 900);
+                    TKestGridBandedTableView &View = Grid.View();
+                    Grid.Options().SetColumnAutoWidth(AutoWidth);
+                    TKestGridTableBand &A = Grid.Band(0);
+                    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+                    TKestGridTableBand *P = View.AddBand(QStringLiteral("P"));
+                    TKestGridTableBand *Q = View.AddBand(QStringLiteral("Q"));
+                    A.SetBandIndex(View.IndexOfBand(P));
+                    B->SetBandIndex(View.IndexOfBand(P));
+                    TKestGridBandedTableColumn &Last = Grid.Column(Columns);
+                    if (Sibling == 0)
+                        Last.SetBandIndex(View.IndexOfBand(Q));
+                    else
+                        Last.SetBandIndex(View.IndexOfBand(B));
+                    Last.SetVisible(Sibling == 2);
+                    for (int Index = 0; Index < Columns; ++Index)
+                        Grid.Column(Index).SetWidth(20);
+                    B->SetWidth(float(20 + 3 * Extra));
+                    Grid.Layout();
+                    if (AutoWidth) {
+                        const int Area = int(View.GetColumnMinWidth(P) + View.GetColumnMinWidth(Q)) + Extra;
+                        Grid.Grid().resize(Grid.Grid().width() - View.GetDataAreaWidth() + Area, Grid.Grid().height());
+                    } else {
+                        P->SetWidth(View.GetColumnMinWidth(P) + float(Extra));
+                    }
+                    Grid.Layout();
+                    const std::string Case = QStringLiteral("%1 columns, sibling %2, %3 above the minimum%4")
+                                                 .arg(Columns).arg(Sibling).arg(Extra).arg(AutoWidth ? ", auto width" : "")
+                                                 .toStdString();
+                    EXPECT_EQ(Grid.FillFault(), QString()) << Case;
+                    const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+                    Grid.Layout();
+                    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case;
+                    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Case;
+                    Grid.Layout();
+                    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case;
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// P(A(C0 C1 C2 / C3 C4) B(C5 C6)) C(C7), every width its own, laid out: A is band 0.
+void WidthsTree(TBandedTestGrid &Grid)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    TKestGridTableBand *B = View.AddBand(QStringLiteral("B"));
+    TKestGridTableBand *C = View.AddBand(QStringLiteral("C"));
+    TKestGridTableBand *P = View.AddBand(QStringLiteral("P"));
+    Grid.Band(0).SetBandIndex(View.IndexOfBand(P));
+    B->SetBandIndex(View.IndexOfBand(P));
+    P->SetVisualIndex(0);
+    for (int Index : {5, 6})
+        Grid.Column(Index).SetBandIndex(View.IndexOfBand(B));
+    Grid.Column(7).SetBandIndex(View.IndexOfBand(C));
+    for (int Index : {3, 4})
+        Grid.Column(Index).SetRowIndex(1);
+    const float Widths[] = {60, 109, 77, 90, 146, 75, 120, 88};
+    for (int Index = 0; Index < 8; ++Index)
+        Grid.Column(Index).SetWidth(Widths[Index]);
+    Grid.Layout();
+    Grid.Layout();
+}
+
+// Every band's and column's width, in list order.
+std::vector<float> AllWidths(const TBandedTestGrid &Grid)
+{
+    std::vector<float> Widths;
+    for (int Index = 0; Index < Grid.View().GetBandCount(); ++Index)
+        Widths.push_back(Grid.Band(Index).GetWidth());
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+        Widths.push_back(Grid.Column(Index).GetWidth());
+    return Widths;
+}
+
+} // namespace
+
+// Hiding an item stretches its row (or its sibling bands) to fill the band; showing it
+// again gives every width back, for every band and column of the tree, one at a time and
+// two of a row in either order, with and without ColumnAutoWidth.
+TEST(BandWidths, HidingAndShowingAgainGivesTheWidthsBack)
+{
+    for (const bool AutoWidth : {false, true}) {
+        TBandedTestGrid Grid(8, 5, 900);
+        Grid.Options().SetColumnAutoWidth(AutoWidth);
+        WidthsTree(Grid);
+        const std::vector<float> Before = AllWidths(Grid);
+        ASSERT_EQ(Grid.FillFault(), QString());
+        std::vector<TKestGridTableColumnBase *> Items;
+        for (int Index = 0; Index < Grid.View().GetBandCount(); ++Index)
+            Items.push_back(&Grid.Band(Index));
+        for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+            Items.push_back(&Grid.Column(Index));
+        const auto Toggle = [&](TKestGridTableColumnBase *Item, bool Visible) {
+            Item->SetVisible(Visible);
+            Grid.Layout();
+            EXPECT_EQ(Grid.FillFault(), QString()) << Item->GetCaption().toStdString();
+        };
+        for (TKestGridTableColumnBase *Item : Items) {
+            Toggle(Item, false);
+            Toggle(Item, true);
+            EXPECT_EQ(AllWidths(Grid), Before) << Item->GetCaption().toStdString() << (AutoWidth ? ", auto width" : "");
+        }
+        for (const bool Reverse : {false, true}) {
+            Toggle(&Grid.Column(0), false);
+            Toggle(&Grid.Column(2), false);
+            Toggle(&Grid.Column(Reverse ? 0 : 2), true);
+            Toggle(&Grid.Column(Reverse ? 2 : 0), true);
+            EXPECT_EQ(AllWidths(Grid), Before) << "C0 and C2" << (Reverse ? " reversed" : "") << (AutoWidth ? ", auto width" : "");
+        }
+    }
+}
+
+// Grouping by columns hides them (and indents the first shown item); ungrouping again,
+// one by one in either order or all at once, gives every width back, at depths 1 to 3.
+TEST(BandWidths, GroupingAndUngroupingAgainGivesTheWidthsBack)
+{
+    const std::vector<std::vector<int>> Groupings = {{0}, {1}, {5}, {7}, {0, 5}, {1, 3, 6}, {2, 4, 7}, {0, 1, 2}};
+    enum TUngroup { InOrder, Reversed, AllAtOnce };
+    for (const bool AutoWidth : {false, true}) {
+        for (const std::vector<int> &Grouped : Groupings) {
+            for (const TUngroup Ungroup : {InOrder, Reversed, AllAtOnce}) {
+                TBandedTestGrid Grid(8, 5, 900);
+                TKestGridBandedTableView &View = Grid.View();
+                Grid.Options().SetColumnAutoWidth(AutoWidth);
+                WidthsTree(Grid);
+                const std::vector<float> Before = AllWidths(Grid);
+                // As a drop on the group panel and the tab's close button do.
+                for (int Column : Grouped) {
+                    InViewUpdate(View, [&] {
+                        Grid.Column(Column).SetVisible(false);
+                        Grid.Column(Column).SetGroupIndex(View.GetGroupColumnCount());
+                    });
+                    Grid.Layout();
+                }
+                EXPECT_EQ(Grid.FillFault(), QString());
+                std::vector<int> Order = Grouped;
+                if (Ungroup == Reversed)
+                    std::reverse(Order.begin(), Order.end());
+                InViewUpdate(View, [&] {
+                    for (int Column : Order) {
+                        InViewUpdate(View, [&] {
+                            Grid.Column(Column).SetGroupIndex(-1);
+                            Grid.Column(Column).SetVisible(true);
+                        });
+                        if (Ungroup != AllAtOnce)
+                            Grid.Layout();
+                    }
+                });
+                Grid.Layout();
+                QStringList Case;
+                for (int Column : Grouped)
+                    Case << QStringLiteral("C%1").arg(Column);
+                EXPECT_EQ(AllWidths(Grid), Before) << Case.join(QLatin1Char(' ')).toStdString() << ", ungrouped "
+                                                   << int(Ungroup) << (AutoWidth ? ", auto width" : "");
+            }
+        }
+    }
 }
 
 TEST(FixedBands, TheKindLivesInTheRootBand)

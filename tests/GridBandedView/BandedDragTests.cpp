@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -158,6 +159,98 @@ INSTANTIATE_TEST_SUITE_P(
         TBandDropCase{"WithoutVerticalZonesNothingOntoABandsColumn", ThreeBands, "X", "C3", ZoneUp, false, nullptr}),
     [](const ::testing::TestParamInfo<TBandDropCase> &Info) { return std::string(Info.param.Name); });
 
+// A drop above or below the only shown column of a band, onto its own cell, opens no row
+// for the band's hidden columns to slide into: they keep their rows however often it is
+// repeated, and the band's rows stay those the layout file reads back.
+TEST(BandedDrag, ADropAboveOrBelowABandsOnlyShownColumnLeavesTheOtherRows)
+{
+    for (int Columns = 2; Columns <= 5; ++Columns) {
+        for (const TKestGridLayoutZone Zone : {ZoneUp, ZoneDown}) {
+            for (const bool OwnRows : {false, true}) {
+                TBandedTestGrid Grid(Columns);
+                for (int Index = 1; Index < Columns; ++Index) {
+                    Grid.Column(Index).SetRowIndex(OwnRows ? Index : 1);
+                    Grid.Column(Index).SetVisible(false);
+                }
+                Grid.Layout();
+                const QString Before = Grid.Tree();
+                const std::string Case = QStringLiteral("%1 columns, %2%3").arg(Columns).arg(
+                    Zone == ZoneUp ? "above" : "below").arg(OwnRows ? ", a row each" : "").toStdString();
+                for (int Drop = 0; Drop < 12; ++Drop) {
+                    TKestGridTableColumnGraphic &Cell = Grid.Cell(Grid.Column(0));
+                    TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), &Grid.Column(0), &Cell);
+                    if (Drag.CheckDropColumnTarget(ZonePoint(Cell, Zone), &Grid.Column(0), &Cell)) {
+                        Drag.SetTarget(&Cell);
+                        Drag.AcceptEvent();
+                    }
+                    Grid.Layout();
+                }
+                EXPECT_EQ(Grid.Tree().toStdString(), Before.toStdString()) << Case;
+                const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+                EXPECT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Case << ": " << Grid.Grid().GetLayoutError().toStdString();
+            }
+        }
+    }
+}
+
+// Random drops of bands and columns onto the header cells, in every zone, with items
+// hidden and shown between them: the rows of every band stay without gaps, and whatever
+// the view then saves it loads, saving the same bytes again.
+TEST(BandedDrag, RandomDropsKeepTheRowsAndTheViewLoadsWhatItSaves)
+{
+    const TKestGridLayoutZone Zones[] = {ZoneUp, ZoneDown, ZoneLeft, ZoneRight};
+    for (const bool AutoWidth : {false, true}) {
+        for (unsigned Seed = 1; Seed <= (AutoWidth ? 60u : 120u); ++Seed) {
+            std::mt19937 Random(Seed);
+            const auto Pick = [&](int Count) { return int(Random() % unsigned(std::max(1, Count))); };
+            TBandedTestGrid Grid(2 + Pick(6), 5, 900);
+            TKestGridBandedTableView &View = Grid.View();
+            Grid.Options().SetColumnAutoWidth(AutoWidth);
+            for (int Band = Pick(4); Band > 0; --Band)
+                View.AddBand(QStringLiteral("B%1").arg(View.GetBandCount()));
+            Grid.Layout();
+            const std::string Case = QStringLiteral("seed %1%2").arg(Seed).arg(AutoWidth ? " auto width" : "").toStdString();
+            for (int Step = 0; Step < 30; ++Step) {
+                std::vector<TKestGridTableColumnBase *> Items;
+                for (int Index = 0; Index < View.GetBandCount(); ++Index)
+                    Items.push_back(&Grid.Band(Index));
+                for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+                    Items.push_back(&Grid.Column(Index));
+                TKestGridTableColumnBase *Dragged = Items[size_t(Pick(int(Items.size())))];
+                if (Pick(6) == 0) {
+                    Dragged->SetVisible(!Dragged->IsVisible());
+                    Grid.Layout();
+                    continue;
+                }
+                std::vector<TKestGridTableColumnBase *> Targets;
+                for (TKestGridTableColumnBase *Item : Items)
+                    if (Item->HeaderCell() && Item->HeaderCell()->GetVisibility())
+                        Targets.push_back(Item);
+                if (Targets.empty())
+                    continue;
+                TKestGridTableColumnBase *Target = Targets[size_t(Pick(int(Targets.size())))];
+                Grid.Options().SetChangeNestedBandOnMoving(Pick(5) != 0);
+                Grid.Options().SetChangeColumnRowOnMoving(Pick(5) != 0);
+                TKestGridTableColumnGraphic &Cell = Grid.Cell(*Target);
+                TKestGridBandedTableDragColumnObject Drag(&View, TPoint(5, 5), Dragged, &Grid.Cell(*Dragged));
+                if (Drag.CheckDropColumnTarget(ZonePoint(Cell, Zones[Pick(4)]), Target, &Cell)) {
+                    Drag.SetTarget(&Cell);
+                    Drag.AcceptEvent();
+                }
+                ASSERT_EQ(Grid.RowGap(), QString()) << Case << ", step " << Step << ": " << Grid.Tree().toStdString();
+                if (Pick(3) == 0)
+                    Grid.Layout();
+            }
+            Grid.Layout();
+            EXPECT_EQ(Grid.TreeFault(), QString()) << Case;
+            const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+            ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Case << ": " << Grid.Grid().GetLayoutError().toStdString();
+            Grid.Layout();
+            ASSERT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case;
+        }
+    }
+}
+
 TEST(BandedDrag, WithTheMouse)
 {
     TBandedTestGrid Grid(4);
@@ -180,6 +273,29 @@ TEST(BandedDrag, WithTheMouse)
     EXPECT_EQ(Grid.View().GetGroupColumnCount(), 1);
     EXPECT_EQ(Grid.View().GetGroupColumnByIndex(0), &C3);
     EXPECT_EQ(Grid.TreeFault(), QString());
+}
+
+// A band or column dragged out of the view and cancelled there (Escape) hides nothing.
+TEST(BandedDrag, CancelledOutOfTheViewItHidesNothing)
+{
+    for (const char *Caption : {"X", "C2", "P"}) {
+        TBandedTestGrid Grid(4);
+        ThreeBands(Grid);
+        Grid.Layout();
+        TKestCustomDataGrid &Control = Grid.Grid();
+        TKestGridTableColumnBase &Dragged = *Item(Grid, QString::fromLatin1(Caption));
+        const QString Before = Grid.Tree();
+        const TPoint From = Grid.CellPoint(Dragged, 10, Grid.Cell(Dragged).GetHeight() / 2);
+        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+        Control.MouseMove(TShiftState(), float(From.X + 30), float(From.Y + 1));
+        Control.MouseMove(TShiftState(), float(From.X + 30), float(Control.height() + 80));
+        ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive) << Caption;
+        Control.CancelDragDrop();
+        Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X + 30), float(Control.height() + 80));
+        EXPECT_EQ(Grid.Tree().toStdString(), Before.toStdString()) << Caption;
+        Grid.Layout();
+    }
 }
 
 TEST(BandedDrag, SizingByTheMouse)

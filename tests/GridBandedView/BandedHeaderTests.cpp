@@ -331,6 +331,56 @@ std::string CellMisalignment(const TBandedTestGrid &Grid)
 
 // Grouping indents the first column of the first bottom band, and every band above it, by
 // the same amount; ungrouping takes it away from the data cells as well as the header.
+// Every part of a shown bottom band's column area is painted as header: below a cell
+// shorter than its row, below the last row of a band with fewer rows than another, and all
+// of it when no column of the band shows. No pixel there is the grid's background, which
+// the header shows right of the last band.
+TEST(BandedHeaderPaint, NoPartOfABandsColumnAreaShowsThrough)
+{
+    // Band 1(C0 C1/1 C2/2) B(C3 C4/1 spanning two rows, C5/1), in a grid wider than both.
+    const std::vector<std::vector<int>> Hidden = {{}, {3}, {4}, {5}, {3, 4}, {3, 4, 5}, {1}, {1, 2}, {0, 1, 2}};
+    for (const std::vector<int> &Columns : Hidden) {
+        for (const bool Grouped : {false, true}) {
+            TBandedTestGrid Grid(7, 10, 900);
+            TKestGridBandedTableView &View = Grid.View();
+            View.AddBand(QStringLiteral("B"));
+            for (int Index : {3, 4, 5})
+                Grid.Column(Index).SetBandIndex(1);
+            for (int Index : {1, 4, 5})
+                Grid.Column(Index).SetRowIndex(1);
+            Grid.Column(2).SetRowIndex(2);
+            Grid.Column(4).SetRowSpan(2);
+            if (Grouped)
+                Grid.Column(6).SetGroupIndex(0);
+            Grid.Column(6).SetVisible(false);
+            for (int Index : Columns)
+                Grid.Column(Index).SetVisible(false);
+            Grid.Layout();
+            const QImage Image = Grid.Render();
+            const int Top = Grid.Cell(Grid.Band(0)).GetRect().Bottom;
+            int Bottom = Top;
+            for (int Index = 0; Index < 6; ++Index)
+                if (View.IsColumnVisible(&Grid.Column(Index)))
+                    Bottom = std::max(Bottom, Grid.Cell(Grid.Column(Index)).GetRect().Bottom);
+            ASSERT_GT(Bottom, Top);
+            const TPoint Past = Grid.Cell(Grid.Band(1)).MapToSite(TPoint(Grid.Cell(Grid.Band(1)).GetWidth() + 40, 0));
+            const QRgb Background = Image.pixel(Past.X, Past.Y + (Bottom - Top) / 2 + Grid.Cell(Grid.Band(1)).GetHeight());
+            int ShowingThrough = 0;
+            for (int Band = 0; Band < 2; ++Band) {
+                const TKestGridTableColumnGraphic &Cell = Grid.Cell(Grid.Band(Band));
+                const TPoint Origin = Cell.MapToSite(TPoint(0, Cell.GetHeight()));
+                for (int Y = Origin.Y + 2; Y < Origin.Y + (Bottom - Top) - 2; ++Y)
+                    for (int X = Origin.X + 2; X < Origin.X + Cell.GetWidth() - 2; ++X)
+                        ShowingThrough += Image.pixel(X, Y) == Background;
+            }
+            QStringList Case;
+            for (int Index : Columns)
+                Case << QStringLiteral("C%1").arg(Index);
+            EXPECT_EQ(ShowingThrough, 0) << "hidden: " << Case.join(QLatin1Char(' ')).toStdString() << (Grouped ? ", grouped" : "");
+        }
+    }
+}
+
 TEST(BandedGrouping, HeaderAndDataCellsLineUpGroupedAndUngrouped)
 {
     for (int Depth : {1, 2, 3}) {

@@ -371,7 +371,8 @@ void RandomTree(TBandedTestGrid &Grid, std::mt19937 &Random)
 } // namespace
 
 // Whatever the view saves it loads: into itself and into a fresh view with as many bands,
-// and both save the same bytes again. Under ColumnAutoWidth the fresh view's header may
+// and both save the same bytes again; the rows and nested bands fill their bands, and a
+// second layout changes nothing. Under ColumnAutoWidth the fresh view's header may
 // grow in the load and bring the vertical scroll bar, so that the load lays out at two data
 // area widths; about one tree in 150 then rounds a column the other way unless each pass
 // fits from the file's widths.
@@ -386,6 +387,11 @@ TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
             const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
             const std::string Case =
                 QStringLiteral("seed %1%2, tree %3").arg(Seed).arg(AutoWidth ? " auto width" : "").arg(Source.Tree()).toStdString();
+
+            EXPECT_EQ(Source.FillFault(), QString()) << Case;
+            // Laying out again changes nothing.
+            Source.Layout();
+            EXPECT_EQ(SaveLayoutBytes(Source.Grid()).toStdString(), Bytes.toStdString()) << Case;
 
             ASSERT_TRUE(LoadLayoutBytes(Source.Grid(), Bytes)) << Case;
             Source.Layout();

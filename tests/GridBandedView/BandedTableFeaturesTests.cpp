@@ -55,6 +55,70 @@ TEST(BandedTableFeatures, AHeaderClickSortsAndABandClickDoesNothing)
     EXPECT_EQ(Grid.View().GetGroupColumnCount(), 0);
 }
 
+// A header drag that ends before the release changes nothing and its release is no click:
+// back over the cell it was pressed on, the release sorts nothing, whether Escape ended the
+// drag or the removal of a band (another one, or the dragged column's own). A press that
+// never dragged still sorts.
+TEST(BandedTableFeatures, AReleaseAfterAnEndedHeaderDragIsNoClick)
+{
+    enum TEnd { NoDrag, Cancelled, OtherBandRemoved, OwnBandRemoved };
+    for (const int Dragged : {1, 2}) {
+        for (const TEnd End : {NoDrag, Cancelled, OtherBandRemoved, OwnBandRemoved}) {
+            TBandedTestGrid Grid(4, 10);
+            TwoBandsTwoRows(Grid);
+            Grid.View().AddBand(QStringLiteral("Other"));
+            Grid.Layout();
+            TKestCustomDataGrid &Control = Grid.Grid();
+            const TPoint From = Grid.CellPoint(Grid.Column(Dragged), 10, 5);
+            const std::string Case = "C" + std::to_string(Dragged) + ", end " + std::to_string(int(End));
+            Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+            Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+            if (End != NoDrag) {
+                Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 1));
+                Control.MouseMove(TShiftState(), float(From.X + 200), float(From.Y + 1));
+                ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive) << Case;
+                if (End == Cancelled)
+                    Control.CancelDragDrop(); // what Escape does
+                else
+                    Grid.View().RemoveBand(End == OtherBandRemoved ? 2 : Grid.Column(Dragged).GetBandIndex());
+                ASSERT_EQ(Control.GetDragDropObject(), nullptr) << Case;
+                Control.MouseMove(TShiftState(), float(From.X + 1), float(From.Y));
+                Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+            }
+            Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+            for (int Index = 0; Index < 4; ++Index)
+                EXPECT_EQ(Grid.Column(Index).GetSortOrder(), End == NoDrag && Index == Dragged ? SortAscending : SortNone)
+                    << Case << ", C" << Index;
+            EXPECT_EQ(Grid.TreeFault(), QString()) << Case;
+            Grid.Layout();
+        }
+    }
+}
+
+// A band or column drag cancelled by Escape and released elsewhere leaves no highlight on
+// the cell it was pressed on: the hover follows the pointer at the release.
+TEST(BandedTableFeatures, ACancelledHeaderDragLeavesNoHighlight)
+{
+    for (const bool Band : {true, false}) {
+        TBandedTestGrid Grid(4, 10);
+        TwoBandsTwoRows(Grid);
+        TKestCustomDataGrid &Control = Grid.Grid();
+        TKestGridTableColumnBase &Item = Band ? static_cast<TKestGridTableColumnBase &>(Grid.Band(1)) : Grid.Column(2);
+        const TPoint From = Grid.CellPoint(Item, 10, 5);
+        Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+        ASSERT_TRUE(Grid.Cell(Item).StyledControl()->Triggers().Contains(TStyleTrigger::IsMouseOver));
+        Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+        Control.MouseMove(TShiftState(), float(From.X - 150), float(From.Y + 1));
+        ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
+        Control.CancelDragDrop();
+        const TPoint Elsewhere(From.X - 150, From.Y + 120);
+        Control.MouseMove(TShiftState(), float(Elsewhere.X), float(Elsewhere.Y));
+        Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(Elsewhere.X), float(Elsewhere.Y));
+        EXPECT_FALSE(Grid.Cell(Item).StyledControl()->Triggers().Contains(TStyleTrigger::IsMouseOver)) << Band;
+        EXPECT_FALSE(Grid.Cell(Item).IsMouseOver()) << Band;
+    }
+}
+
 TEST(BandedTableFeatures, GroupingByDragToTheGroupPanelAndBack)
 {
     TBandedTestGrid Grid(4, 10);

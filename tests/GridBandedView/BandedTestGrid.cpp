@@ -1,6 +1,7 @@
 #include "BandedTestGrid.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -66,5 +67,43 @@ QString TBandedTestGrid::TreeFault() const
             return V.GetBand(Index)->GetCaption() + QStringLiteral(" lies in %1 lists").arg(Placed.count(V.GetBand(Index)));
     if (int(Placed.size()) != V.GetBandCount())
         return QStringLiteral("a list holds a band the view does not have");
+    return QString();
+}
+
+QString TBandedTestGrid::RowGap() const
+{
+    for (int Index = 0; Index < View().GetBandCount(); ++Index) {
+        std::set<int> Rows;
+        for (const TKestGridBandedTableColumn *Column : View().GetBand(Index)->GetNestedColumns())
+            Rows.insert(Column->GetRowIndex());
+        if (!Rows.empty() && (*Rows.begin() != 0 || *Rows.rbegin() != int(Rows.size()) - 1))
+            return View().GetBand(Index)->GetCaption() + QStringLiteral(" has a gap in its rows");
+    }
+    return QString();
+}
+
+QString TBandedTestGrid::FillFault() const
+{
+    const TKestGridBandedTableView &V = View();
+    const auto Shown = [&V](const TKestGridTableColumnBase *Item) {
+        return V.IsColumnVisible(Item) && Item->HeaderCell() && Item->HeaderCell()->GetVisibility();
+    };
+    for (int Index = 0; Index < V.GetBandCount(); ++Index) {
+        const TKestGridTableBand *Band = V.GetBand(Index);
+        if (!Shown(Band))
+            continue;
+        const int Width = Band->HeaderCell()->GetWidth();
+        std::map<int, int> Rows; // row -> summed cell widths; -1 for the nested bands
+        for (const TKestGridTableBand *Nested : Band->GetNestedBands())
+            if (Shown(Nested))
+                Rows[-1] += Nested->HeaderCell()->GetWidth();
+        for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+            if (Shown(Column))
+                Rows[Column->GetRowIndex()] += Column->HeaderCell()->GetWidth();
+        for (const auto &[Row, Sum] : Rows)
+            if (Sum != Width)
+                return QStringLiteral("%1 is %2 wide, its %3 %4").arg(Band->GetCaption()).arg(Width).arg(
+                    Row < 0 ? QStringLiteral("nested bands") : QStringLiteral("row %1").arg(Row)).arg(Sum);
+    }
     return QString();
 }

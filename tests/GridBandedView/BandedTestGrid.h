@@ -51,6 +51,12 @@ public:
     QString Tree() const;
     // The invariants of the band tree; empty when they hold, else what is broken.
     QString TreeFault() const;
+    // The header rows of every band run from 0 without gaps (hidden columns count); empty
+    // when they do, else the first band with a gap.
+    QString RowGap() const;
+    // Every shown band's shown nested bands, and each header row of its shown columns, fill
+    // the band's header cell; empty when they do, else the first that does not.
+    QString FillFault() const;
 };
 
 // The captions of the items, in order.

@@ -27,6 +27,18 @@ TPoint DataCellPoint(const TTableTestGrid &Grid, int Row, int Column)
     return Cell->MapToSite(TPoint(Cell->GetWidth() / 2, Cell->GetHeight() / 2));
 }
 
+// A press at From and, unless DX is 0, a move by DX in two steps, which starts a drag.
+void PressAndMoveBy(TKestCustomDataGrid &Control, TPoint From, int DX)
+{
+    Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+    Control.MouseDown(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+    if (DX == 0)
+        return;
+    Control.MouseMove(TShiftState(), float(From.X + DX / 2), float(From.Y + 1));
+    Control.MouseMove(TShiftState(), float(From.X + DX), float(From.Y + 1));
+    ASSERT_EQ(Control.DragDropState(), TKestDragDropState::dragActive);
+}
+
 } // namespace
 
 // The grid ends a drag before it frees its view and tree, so that a drag object never
@@ -192,6 +204,61 @@ TEST(ColumnDrag, OntoTheGroupPanelGroupsAndHidesAndBackOntoTheHeader)
     EXPECT_TRUE(Grid.Column(2).IsVisible());
 }
 
+// A press that became a column drag is no click, however the drag ends before the release:
+// the button released over a header cell or group tab sorts nothing (the one it was
+// pressed on, or the one under the pointer when the dragged column went), and the hover
+// catches up at the release (the cell it left gets its leave). A press that never dragged
+// still clicks.
+TEST(ColumnDrag, AReleaseAfterTheDragEndedIsNoClick)
+{
+    enum TEnd { NoDrag, Cancelled, DraggedColumnRemoved };
+    for (const bool FromTab : {false, true}) {
+        for (const TEnd End : {NoDrag, Cancelled, DraggedColumnRemoved}) {
+            TTableTestGrid Grid(4, 20);
+            if (FromTab)
+                Grid.Column(1).SetGroupIndex(0);
+            Grid.Layout();
+            TKestCustomDataGrid &Control = Grid.Grid();
+            const TPoint From = FromTab ? Grid.TabPoint(0, 10) : Grid.CellPoint(1, 10, 8);
+            const auto Orders = [&Grid] {
+                std::map<int, TKestGridSortOrder> Result; // model column -> sort order
+                for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+                    Result[Grid.Column(Index).GetDataBinding()->GetColumn()] = Grid.Column(Index).GetSortOrder();
+                return Result;
+            };
+            std::map<int, TKestGridSortOrder> Expected = Orders();
+            if (End == DraggedColumnRemoved)
+                Expected.erase(1);
+            PressAndMoveBy(Control, From, End == NoDrag ? 0 : 200);
+            const std::string Case = std::string(FromTab ? "tab" : "header cell") + ", end " + std::to_string(int(End));
+            if (End == Cancelled) {
+                Control.CancelDragDrop(); // what Escape, a lost grab and a deactivation do
+            } else if (End == DraggedColumnRemoved) {
+                ASSERT_TRUE(Grid.View().RemoveColumn(1));
+            }
+            if (End != NoDrag) {
+                ASSERT_EQ(Control.GetDragDropObject(), nullptr) << Case;
+                Control.MouseMove(TShiftState(), float(From.X + 1), float(From.Y));
+                Control.MouseMove(TShiftState(), float(From.X), float(From.Y));
+            }
+            Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X), float(From.Y));
+            if (End == NoDrag)
+                EXPECT_NE(Orders(), Expected) << Case;
+            else
+                EXPECT_EQ(Orders(), Expected) << Case;
+        }
+    }
+    // A drag cancelled away from its cell and released there leaves no hover on the cell.
+    TTableTestGrid Grid(4, 20);
+    TKestCustomDataGrid &Control = Grid.Grid();
+    const TPoint From = Grid.CellPoint(1, 10, 8);
+    PressAndMoveBy(Control, From, 100);
+    Control.CancelDragDrop();
+    Control.MouseMove(TShiftState(), float(From.X + 100), float(From.Y + 80));
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), float(From.X + 100), float(From.Y + 80));
+    EXPECT_FALSE(Grid.Cell(1).StyledControl()->Triggers().Contains(TStyleTrigger::IsMouseOver));
+}
+
 TEST(ColumnDrag, OntoAViewThatShowsNoColumn)
 {
     // The only column is grouped and hidden: dragged back from its tab onto the view's
@@ -239,6 +306,22 @@ TEST(ColumnDrag, OutOfTheViewHidesWhereHidingIsAllowed)
     DragAndDrop(Grid.Grid(), Grid.CellPoint(0, 30, 8), TPoint(300, 400));
     EXPECT_TRUE(Grid.Column(0).IsVisible());
     EXPECT_EQ(Grid.VisualOrder(), (std::vector<int>{0, 1, 2}));
+}
+
+// Cancelled out of the view (Escape, a lost grab), the drag hides nothing: only its release
+// there would have, and the release that follows is no drop.
+TEST(ColumnDrag, CancelledOutOfTheViewItHidesNothing)
+{
+    TTableTestGrid Grid(3);
+    TKestCustomDataGrid &Control = Grid.Grid();
+    PressAndMoveBy(Control, Grid.CellPoint(1, 30, 8), 20);
+    Control.MouseMove(TShiftState(), 300, 400);
+    ASSERT_TRUE(static_cast<TKestGridTableDragColumnObject *>(Control.GetDragDropObject())->GetHideColumnFlag());
+    Control.CancelDragDrop();
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    Control.MouseUp(TMouseButton::mbLeft, TShiftState(), 300, 400);
+    EXPECT_TRUE(Grid.Column(1).IsVisible());
+    EXPECT_EQ(Grid.ShownOrder(), (std::vector<int>{0, 1, 2}));
 }
 
 struct TScrollCase

@@ -139,6 +139,8 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
     const int OldIndex = Band->GetBandIndex();
     int Position = Band->FParentBand ? Band->FParentBand->RemoveNestedBand(Band) : View->RemoveRootBand(Band);
     Band->FParentBand = this;
+    // Its siblings here have widths of their own.
+    Band->FFitWidths = {};
     FNestedBands.push_back(Band);
     View->TreeChanged();
     View->MarkColumnsChanged();
@@ -221,6 +223,7 @@ void TKestGridBandedTableView::AddRootBand(TKestGridTableBand *Band)
     KEST_ASSERT(Band != nullptr);
     if (std::find(FRootBands.begin(), FRootBands.end(), Band) == FRootBands.end()) {
         DetachBand(Band);
+        Band->FFitWidths = {};
         FRootBands.push_back(Band);
         TreeChanged();
         UpdateTopBandFixedState(Band);

@@ -44,19 +44,6 @@ bool FillsWidth(const TKestGridBandedTableView &View, const std::vector<TKestGri
     return std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f;
 }
 
-// Fits Items to Width keeping those up to visual index Keep. Items that fill the width
-// already keep their widths exactly, fractional ones too: every header layout fits the
-// rows again, which would otherwise round shown widths to whole pixels.
-void FitItems(TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
-{
-    if (FillsWidth(View, Items, Width)) {
-        // The widths stay; the group indent the first one carries comes and goes.
-        for (TKestGridColumnBase *Item : Items)
-            static_cast<TKestGridTableColumnBase *>(Item)->UpdateHeaderCellWidth();
-    } else
-        View.StretchColumnsWidth(Items, Keep, Width);
-}
-
 // Band's content fitted to its width: its header rows, or its nested bands.
 void RefitBandContent(TKestGridTableBand *Band)
 {
@@ -66,10 +53,71 @@ void RefitBandContent(TKestGridTableBand *Band)
         Band->StretchNestedBands(-1);
 }
 
+// Every item of Items shows at least its minimum width.
+bool WithinMinimums(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items)
+{
+    return std::all_of(Items.begin(), Items.end(), [&View](const TKestGridColumnBase *Item) {
+        const auto *TableItem = static_cast<const TKestGridTableColumnBase *>(Item);
+        return TableItem->GetWidth() >= View.GetColumnMinWidth(TableItem);
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
 // Fitting
+
+bool TKestGridBandedTableView::FitToWidth(const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
+{
+    std::vector<TKestGridTableColumnBase *> List;
+    std::vector<float> Before;
+    // Whether every width is still the one the last fit gave: then the fit starts from the
+    // given widths again; otherwise what changed a width decided them anew.
+    bool Untouched = true;
+    for (TKestGridColumnBase *Item : Items) {
+        auto *TableItem = static_cast<TKestGridTableColumnBase *>(Item);
+        List.push_back(TableItem);
+        Before.push_back(TableItem->GetUnzoomedWidth());
+        Untouched = Untouched && FitWidthsOf(TableItem).Fitted == TableItem->GetUnzoomedWidth();
+    }
+    const std::vector<bool> Kept = ColumnsUpToVisualIndex(Items, Keep);
+    const float Zoom = GetOptions()->GetZoomFactor();
+    for (size_t Index = 0; Index < List.size(); ++Index) {
+        TKestGridFitWidths &Fit = FitWidthsOf(List[Index]);
+        if (!Untouched)
+            Fit.Given = List[Index]->GetUnzoomedWidth();
+        else if (!Kept[Index] && Fit.Given != List[Index]->GetUnzoomedWidth())
+            List[Index]->StoreWidth(Fit.Given * Zoom);
+    }
+    // Items that fill the width keep their widths exactly, fractional ones too: every
+    // header layout fits the rows again, which would otherwise round them to whole pixels.
+    if (FillsWidth(*this, Items, Width) && WithinMinimums(*this, Items)) {
+        // The group indent the first one carries comes and goes.
+        for (TKestGridTableColumnBase *Item : List)
+            Item->UpdateHeaderCellWidth();
+    } else {
+        StretchColumnsWidth(Items, Keep, Width);
+    }
+    bool Changed = false;
+    for (size_t Index = 0; Index < List.size(); ++Index) {
+        TKestGridFitWidths &Fit = FitWidthsOf(List[Index]);
+        Fit.Fitted = List[Index]->GetUnzoomedWidth();
+        // Widths fitted around a kept item are the ones it was sized against.
+        if (Keep >= 0)
+            Fit.Given = Fit.Fitted;
+        Changed = Changed || Fit.Fitted != Before[Index];
+    }
+    return Changed;
+}
+
+TKestGridFitWidths &TKestGridBandedTableView::FitWidthsOf(TKestGridTableColumnBase *Item) const
+{
+    if (TKestGridTableBand *Band = AsBand(Item))
+        return Band->FFitWidths;
+    TKestGridBandedTableColumn *Column = AsBandedColumn(Item);
+    KEST_ASSERT(Column != nullptr);
+    return Column->FFitWidths;
+}
 
 void TKestGridTableBand::LayoutColumnRows(const TKestGridBandedTableColumn *KeepColumn)
 {
@@ -81,7 +129,7 @@ void TKestGridTableBand::LayoutColumnRows(const TKestGridBandedTableColumn *Keep
     int RowIndex = -1;
     int Keep = -1;
     const auto FitRow = [&] {
-        FitItems(*View, Row, Keep, Cell->GetWidth());
+        View->FitToWidth(Row, Keep, Cell->GetWidth());
         Row.clear();
         Keep = -1;
     };
@@ -108,7 +156,7 @@ void TKestGridTableBand::StretchNestedBands(int KeepIndex)
     for (TKestGridTableBand *Nested : FNestedBands)
         if (Nested->HeaderCell() && Nested->HeaderCell()->GetVisibility())
             Shown.push_back(Nested);
-    FitItems(*GetBandedView(), Shown, KeepIndex, Cell->GetWidth());
+    GetBandedView()->FitToWidth(Shown, KeepIndex, Cell->GetWidth());
 }
 
 void TKestGridBandedTableView::StretchRootBands(const TKestGridTableBand *Band)
@@ -116,7 +164,7 @@ void TKestGridBandedTableView::StretchRootBands(const TKestGridTableBand *Band)
     if (!TableOptions()->GetColumnAutoWidth())
         return;
     const std::vector<TKestGridColumnBase *> Roots(FRootBands.begin(), FRootBands.end());
-    StretchColumnsWidth(Roots, GetColumnVisualIndex(Band), GetDataAreaWidth());
+    FitToWidth(Roots, GetColumnVisualIndex(Band), GetDataAreaWidth());
     for (TKestGridTableBand *Root : FRootBands)
         if (IsColumnVisible(Root))
             RefitBandContent(Root);
@@ -168,10 +216,16 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
     const auto *Band = AsBand(Item);
     if (!Band)
         return TKestGridTableView::GetColumnMinWidth(Item);
+    const float Own = float(Band->GetMinWidth()) * GetOptions()->GetZoomFactor();
     // A hidden band keeps a width below what its content needs; a layout file gives it
     // back, and showing the band clamps it.
     if (IsLayoutLoading())
-        return Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor();
+        return Own;
+    return std::max(BandContentMinWidth(Band), Own);
+}
+
+float TKestGridBandedTableView::BandContentMinWidth(const TKestGridTableBand *Band) const
+{
     // Both parts count: a band that receives its first nested band holds its columns
     // until they move down to it.
     float Sum = 0;
@@ -189,7 +243,15 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
             RowSum += GetColumnMinWidth(Column);
         Widest = std::max(Widest, RowSum);
     });
-    return std::max(Sum + Widest, Band->GetLayoutMinWidth() * GetOptions()->GetZoomFactor());
+    return Sum + Widest;
+}
+
+// The fitting of rows and nested bands bounds a band by what its content needs, as the
+// band's width is bounded when it is applied: a share below that would be raised again and
+// overfill the row, which the next fit would take from the band's siblings.
+float TKestGridTableBand::GetLayoutMinWidth() const
+{
+    return GetBandedView()->GetColumnMinWidth(this) / GetView()->GetOptions()->GetZoomFactor();
 }
 
 // Under ColumnAutoWidth an item may grow by the room its own area leaves it and by the room

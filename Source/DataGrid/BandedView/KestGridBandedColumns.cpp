@@ -115,6 +115,8 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     if (Column->FParentBand)
         Column->FParentBand->RemoveNestedColumn(Column);
     Column->FParentBand = this;
+    // Its row here has widths of its own.
+    Column->FFitWidths = {};
     FNestedCols.push_back(Column);
     View->TreeChanged();
     View->RefreshFixedState(Column);
@@ -193,7 +195,6 @@ void TKestGridBandedTableView::SetColumnRowIndex(TKestGridColumnBase *Column, in
     // No row lies above row 0.
     Row = std::max(Row, 0);
     InViewUpdate(*this, [&] {
-        const int OldRow = Banded->FRowIndex;
         std::vector<TKestGridBandedTableColumn *> &Columns = Band->FNestedCols;
         Columns.erase(std::find(Columns.begin(), Columns.end(), Banded));
         int RowCount = 0;
@@ -208,7 +209,7 @@ void TKestGridBandedTableView::SetColumnRowIndex(TKestGridColumnBase *Column, in
         Columns.insert(Columns.begin() + InsertAt, Banded);
         // A column opens at most one row below the last used one.
         Banded->FRowIndex = std::min(Row, RowCount);
-        RemoveEmptyRow(Band, OldRow);
+        CloseEmptyRows(Band);
         Band->LayoutColumnRows(nullptr);
         TreeChanged();
         MarkColumnsChanged();
@@ -224,6 +225,17 @@ void TKestGridBandedTableView::RemoveEmptyRow(TKestGridTableBand *Band, int Row)
     for (TKestGridBandedTableColumn *Column : Columns)
         if (Column->FRowIndex > Row)
             --Column->FRowIndex;
+}
+
+void TKestGridBandedTableView::CloseEmptyRows(TKestGridTableBand *Band)
+{
+    std::vector<int> Used;
+    for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        Used.push_back(Column->FRowIndex);
+    std::sort(Used.begin(), Used.end());
+    Used.erase(std::unique(Used.begin(), Used.end()), Used.end());
+    for (TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        Column->FRowIndex = int(std::lower_bound(Used.begin(), Used.end(), Column->FRowIndex) - Used.begin());
 }
 
 void TKestGridBandedTableView::CreateColumnRow(int Row, TKestGridBandedTableColumn *Column)

@@ -13,6 +13,18 @@
 
 class TKestGridTableBand;
 
+// What the fitting of a header row, of nested bands or of the root bands keeps of an item,
+// unzoomed: the width the item was given (by the application, the user, a layout file, or
+// a fit around an item the user sized) and the width the last fit gave it. While no width
+// of a list changed since its last fit, the next fit starts from the given widths: a row
+// whose column hides and shows again, or is grouped and ungrouped, or whose band narrows
+// and widens again, takes the widths it had again instead of drifting from fit to fit.
+struct TKestGridFitWidths
+{
+    float Given = -1;
+    float Fitted = -1; // -1: not fitted yet (or moved since), its list's widths decide anew
+};
+
 class TKestGridBandedTableColumn : public TKestGridTableColumn
 {
     friend class TKestGridTableBand;
@@ -52,4 +64,5 @@ private:
     int FRowSpan = 1;
     TKestGridTableBand *FParentBand = nullptr; // not owned
     bool FIsVerSizingEnabled = true;
+    TKestGridFitWidths FFitWidths;
 };

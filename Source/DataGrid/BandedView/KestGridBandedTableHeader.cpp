@@ -27,6 +27,54 @@ bool TKestGridBandedQuickButtonGraphic::IsQuickMenuVisible() const
 }
 
 // ---------------------------------------------------------------------------------
+// TKestGridBandedHeaderFillGraphic
+
+TKestGridBandedHeaderFillGraphic::TKestGridBandedHeaderFillGraphic(TKestGridTableHeaderGraphic *Header)
+    : TKestStyledGraphicPrimitive(Header->GraphicControl(), Header)
+{
+    SetStyleName(QStringLiteral("headeritemstyle"));
+    SetZIndex(TKestGridTableColumnGraphic::DefaultZIndex);
+    SetTransparent(true);
+    SetFixedGPY(this, true);
+}
+
+void TKestGridBandedHeaderFillGraphic::StyleLoaded(TStyledControl *Sender)
+{
+    TKestStyledGraphicPrimitive::StyleLoaded(Sender);
+    ClearStyleText();
+    const TStyleElement *Background = FindStyleResource(QStringLiteral("background"));
+    FBackground = Background && Background->Class == TStyleElementClass::Rectangle ? Background : nullptr;
+    ApplyShape();
+}
+
+// The sides a header cell below the band's first row has: its right edge, and the bottom
+// edge where it ends the header.
+void TKestGridBandedHeaderFillGraphic::ApplyShape()
+{
+    TStyleShapeOverride Override;
+    if (FBackground)
+        Override = {FBackground, TKestGridTableColumnGraphic::BackgroundShape(false, false, false, FBottom)};
+    StyledControl()->SetShapeOverride(Override);
+}
+
+void TKestGridBandedHeaderFillGraphic::Place(const TRect &Rect, const TKestGridTableBand &Band, bool Bottom)
+{
+    SetRect(Rect);
+    SetVisibility(true);
+    if (Bottom != FBottom) {
+        FBottom = Bottom;
+        ApplyShape();
+    }
+    const TKestGridColumnFixedKind Kind = Band.GetFixedKind();
+    const bool Fixed = Kind == FixedLeft || Kind == FixedRight;
+    SetFixedGPX(this, Fixed);
+    if (Fixed)
+        ParentGP()->GetMaskObject()->RemoveGP(this);
+    else
+        ParentGP()->GetMaskObject()->AddGP(this);
+}
+
+// ---------------------------------------------------------------------------------
 // TKestGridBandedTableHeaderGraphic
 
 TKestGridBandedTableHeaderGraphic::TKestGridBandedTableHeaderGraphic(TKestGraphicPrimitive *Parent,
@@ -132,9 +180,20 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
     FBandedView->SetTopLayouterRowCount(0);
     std::vector<TKestGridTableBand *> Bottom;
     FBandedView->GetBottomLevelBands(nullptr, Bottom);
+    std::vector<THole> Holes;
+    std::vector<std::pair<TKestGridTableBand *, int>> Heights; // shown bottom bands and their rows' heights
     for (TKestGridTableBand *Band : Bottom)
-        if (FBandedView->IsColumnVisible(Band) && Band->HeaderCell())
-            MaxHeight = std::max(MaxHeight, LayoutBandColumns(Band, ColumnsTop, C, MaxWidth));
+        if (FBandedView->IsColumnVisible(Band) && Band->HeaderCell()) {
+            Heights.emplace_back(Band, LayoutBandColumns(Band, ColumnsTop, C, MaxWidth, Holes));
+            MaxHeight = std::max(MaxHeight, Heights.back().second);
+        }
+    // Below the last row of a band with fewer rows than the deepest.
+    for (const auto &[Band, Height] : Heights)
+        if (Height < MaxHeight) {
+            const TKestGridTableColumnGraphic *Cell = Band->HeaderCell();
+            Holes.push_back({TRect(Cell->GetLeft(), ColumnsTop + Height, Cell->GetRect().Right, ColumnsTop + MaxHeight), Band});
+        }
+    PlaceFills(Holes, ColumnsTop + MaxHeight);
     if (FQuickBandButton->GetVisibility()) {
         FQuickBandButton->SetRect(TRect(0, Top, FQuickBandButton->GetWidth(), Top + Bands.cy));
         FQuickBandButton->UpdateLayout();
@@ -150,7 +209,7 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
 // The header rows of Band top to bottom; a row is as tall as its tallest cell, so rows of
 // bands with fewer rows leave room below them.
 int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight,
-                                                         int &MaxWidth)
+                                                         int &MaxWidth, std::vector<THole> &Holes)
 {
     const TKestGridTableColumnGraphic *BandCell = Band->HeaderCell();
     const bool Ignore = FBandedView->BandedOptions()->GetIgnoreRowSpanForCells();
@@ -168,9 +227,14 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
     int RowHeight = 0;
     int MaxSpan = 0;
     TKestGridTableColumnGraphic *Previous = nullptr;
+    std::vector<const TKestGridTableColumnGraphic *> RowCells;
     const auto EndRow = [&] {
         if (Previous)
             Previous->FLast = BandCell->FLast;
+        for (const TKestGridTableColumnGraphic *Cell : RowCells)
+            if (Cell->GetHeight() < RowHeight)
+                Holes.push_back({TRect(Cell->GetLeft(), Cell->GetRect().Bottom, Cell->GetRect().Right, Y + RowHeight), Band});
+        RowCells.clear();
         MaxWidth = std::max(MaxWidth, X);
         Y += RowHeight;
         Line += Ignore ? 1 : MaxSpan;
@@ -196,6 +260,7 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
         MaxSpan = std::max(MaxSpan, Span);
         Cell->SetRect(TRect(X, Y, X + Cell->GetWidth(), Y + Span * CellHeight));
         RowHeight = std::max(RowHeight, Cell->GetHeight());
+        RowCells.push_back(Cell);
         X += Cell->GetWidth();
         Column->SetLayouterRow(Line);
         Previous = Cell;
@@ -204,6 +269,18 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
         EndRow();
     FBandedView->SetTopLayouterRowCount(std::max(FBandedView->GetTopLayouterRowCount(), Line));
     return Y - ColumnsTop;
+}
+
+void TKestGridBandedTableHeaderGraphic::PlaceFills(const std::vector<THole> &Holes, int Bottom)
+{
+    while (FFillGPs.size() < Holes.size())
+        FFillGPs.push_back(new TKestGridBandedHeaderFillGraphic(this));
+    for (size_t Index = 0; Index < FFillGPs.size(); ++Index) {
+        if (Index < Holes.size())
+            FFillGPs[Index]->Place(Holes[Index].Rect, *Holes[Index].Band, Holes[Index].Rect.Bottom == Bottom);
+        else
+            FFillGPs[Index]->SetVisibility(false);
+    }
 }
 
 TSize TKestGridBandedTableHeaderGraphic::LayoutBands(int Top)
@@ -222,7 +299,7 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutBands(int Top)
         View->RestoreLoadedWidths();
         const int Area = View->GetDataAreaWidth();
         const std::vector<TKestGridColumnBase *> List(Roots.begin(), Roots.end());
-        if (Area == 0 || Roots.empty() || View->StretchColumnsWidth(List, -1, Area))
+        if (Area == 0 || Roots.empty() || View->FitToWidth(List, -1, Area))
             View->ResetAutoHeightInfo();
     }
     const int QuickIndent = GetQuickButtonIndent();

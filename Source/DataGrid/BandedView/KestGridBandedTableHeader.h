@@ -9,6 +9,8 @@
 //   TKestGridBandedQuickButtonGraphic   the quick button of the band rows: a quick column
 //                                       button on the band provider, read with the band
 //                                       options
+//   TKestGridBandedHeaderFillGraphic    an empty piece of a band's header area, painted as
+//                                       a header cell without caption
 //   TKestGridBandedTableViewGraphic     the table view graphic with the banded header
 //
 // Header layout (LayoutColumns), per pass:
@@ -21,7 +23,10 @@
 //   3. column rows: under every shown bottom band its rows top to bottom, each as tall as
 //      its tallest cell (span x row height); a row adds its largest span (or, with
 //      IgnoreRowSpanForCells, one) cell lines to a data row
-//   4. the quick buttons at the left of the band rows and of the column rows
+//   4. the parts of every shown bottom band's column area that no cell covers (below a
+//      cell shorter than its row, below the band's last row when other bands have more
+//      rows, all of it when no column shows) take fill pieces
+//   5. the quick buttons at the left of the band rows and of the column rows
 // With BandsHeader off every band cell is 0 high, so the column rows start at the top.
 
 #include "KestGridTableHeader.h"
@@ -42,6 +47,24 @@ public:
 protected:
     bool IsQuickCustomizationEnabled() const override;
     bool IsQuickMenuVisible() const override;
+};
+
+// Scrolls, masks and stays fixed as the cells of its band do; takes no mouse input.
+class TKestGridBandedHeaderFillGraphic : public TKestStyledGraphicPrimitive
+{
+public:
+    explicit TKestGridBandedHeaderFillGraphic(TKestGridTableHeaderGraphic *Header);
+
+    void StyleLoaded(TStyledControl *Sender) override;
+    // Covers Rect in Band's part of the header; Bottom: it ends at the header's bottom edge
+    // (and draws it).
+    void Place(const TRect &Rect, const TKestGridTableBand &Band, bool Bottom);
+
+private:
+    void ApplyShape();
+
+    const TStyleElement *FBackground = nullptr; // the style's "background" rectangle; owned by the book
+    bool FBottom = false;
 };
 
 class TKestGridBandedTableHeaderGraphic : public TKestGridTableHeaderGraphic
@@ -71,12 +94,23 @@ private:
     void FreeBandGP(TKestGridTableColumnGraphic *Cell);
     // The height of one band row: 0 with BandsHeader off.
     int BandRowHeight(const TKestGridTableBand *Band);
-    // Places the column rows of Band from the top ColumnsTop; answers the rows' height.
-    int LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth);
+    // A part of a band's column area that no cell covers.
+    struct THole
+    {
+        TRect Rect;
+        const TKestGridTableBand *Band;
+    };
+    // Places the column rows of Band from the top ColumnsTop; answers the rows' height and
+    // adds the room below cells shorter than their row to Holes.
+    int LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth,
+                          std::vector<THole> &Holes);
+    // One fill piece for each hole (Bottom: the header's bottom edge), the others hidden.
+    void PlaceFills(const std::vector<THole> &Holes, int Bottom);
 
     TKestGridTableColumnQuickButtonGraphic *FQuickBandButton; // owned through the children list
     TKestGridBandedTableViewEx *FBandedView;                    // not owned
     std::vector<TKestGridTableColumnGraphic *> FBandGPs;        // not owned: held by their bands
+    std::vector<TKestGridBandedHeaderFillGraphic *> FFillGPs;   // owned through the children list
     int FBandRowHeight = -1;                                    // of the pass; -1 not measured yet
 };
 

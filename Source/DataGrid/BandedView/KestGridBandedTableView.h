@@ -28,6 +28,7 @@
 
 class TKestGridBandedTableColumn;
 class TKestGridBandedTableHeaderGraphic;
+struct TKestGridFitWidths;
 class TKestGridTableBand;
 
 class TKestGridBandedTableView : public TKestGridTableView
@@ -95,6 +96,8 @@ public:
     int GetColumnsAreaWidth(const TKestGridColumnBase *Item) const override;
     // Widths inside bands are bounded by their band's room, also while a file loads.
     void SetLoadedColumnWidth(TKestGridTableColumnBase *Item, float Width) override { SetColumnWidth(Item, Width); }
+    // A band: at least what its content needs (the widest header row's shown columns, or
+    // its nested bands), and its own minimum.
     float GetColumnMinWidth(const TKestGridTableColumnBase *Item) const override;
     float GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const override;
     void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const override;
@@ -113,7 +116,8 @@ public:
     // --- virtual operations added --------------------------------------------------------
     // Moves Column into header row Row of its band (at most one row below the last used
     // one; a column alone in its band lands in row 0), after the last shown column of the
-    // band whose row is at most Row; closes the row it left when empty.
+    // band whose row is at most Row; then closes the band's empty rows (the one it left, a
+    // row opened for it that it did not take, a gap a column brought from another band).
     virtual void SetColumnRowIndex(TKestGridColumnBase *Column, int Row);
     virtual bool IsColumnVerSizingEnabled(const TKestGridColumnBase *Item) const;
 
@@ -163,8 +167,15 @@ public:
     void CreateColumnRow(int Row, TKestGridBandedTableColumn *Column);
     // Closes row Row of Band when no column of it (hidden ones count) uses it.
     void RemoveEmptyRow(TKestGridTableBand *Band, int Row);
+    // Closes every row of Band that no column of it uses (hidden ones count): the rows run
+    // from 0 without gaps again, in their order.
+    void CloseEmptyRows(TKestGridTableBand *Band);
 
     // --- widths and fixed bands (KestGridBandWidths.cpp) ---------------------------------
+    // Fits Items (bands or columns, in order) to Width keeping those up to visual index Keep
+    // (-1: none), from the widths they were given (TKestGridFitWidths); answers whether a
+    // width changed.
+    bool FitToWidth(const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width);
     // Under ColumnAutoWidth: fits every root band to the data area keeping those up to
     // Band's place, then refits the shown root bands' content.
     void StretchRootBands(const TKestGridTableBand *Band);
@@ -206,6 +217,10 @@ private:
     // Under ColumnAutoWidth, the widths the load gave, for RestoreLoadedWidths.
     void KeepLoadedWidths();
 
+    // The fitting's memory of a band or banded column.
+    TKestGridFitWidths &FitWidthsOf(TKestGridTableColumnBase *Item) const;
+    // What Band's content needs: its nested bands' minimums and its widest row's.
+    float BandContentMinWidth(const TKestGridTableBand *Band) const;
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);

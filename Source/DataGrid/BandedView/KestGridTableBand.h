@@ -44,6 +44,8 @@ public:
     // Re-clamps the band's own width, then its parent's, up to the root.
     void EnsureWidth() override;
     bool NeedHeaderHints() const override;
+    // The view's minimum of the band, unzoomed: at least what its content needs.
+    float GetLayoutMinWidth() const override;
     std::unique_ptr<TKestDragDropObject> CreateDragObject(const TPoint &Point, TKestGraphicPrimitive *Graphic) override;
 
     // The shown column after / before Column in the band's column list; with Column none
@@ -103,6 +105,7 @@ private:
     TKestGridTableBand *FParentBand = nullptr;             // not owned
     mutable unsigned FShownGeneration = 0;                 // the view's tree generation of FShown
     mutable bool FShown = false;                           // this band and those above it visible
+    TKestGridFitWidths FFitWidths;
 };
 
 // Every band in band-list order, hidden ones included.

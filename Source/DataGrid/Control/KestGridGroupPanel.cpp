@@ -316,8 +316,9 @@ void TKestGridTabColumnPrimitive::MouseUpEvent(const TPoint &Pos, TMouseButton B
 {
     TKestGridTabColumnPrimitiveBase::MouseUpEvent(Pos, Button, Shift);
     const TKestGraphicControl *Control = GraphicControl();
-    const bool DragActive = Control && Control->DragDropState() == TKestDragDropState::dragActive;
-    if (!DragActive && Button == TMouseButton::mbLeft && IsLeftButtonPressed() && !IsLeftButtonDblClicked())
+    // A press that became a drag is no click, also when the drag ended before the release.
+    const bool Dragged = Control && (Control->DragDropState() == TKestDragDropState::dragActive || Control->IsPressDragged());
+    if (!Dragged && Button == TMouseButton::mbLeft && IsLeftButtonPressed() && !IsLeftButtonDblClicked())
         FColumn->DoClick(TPointF(float(Pos.X), float(Pos.Y)), Button, Shift);
     Update();
 }

@@ -412,7 +412,8 @@ void TKestGridTableDragColumnObject::EndEvent()
     HideArrows();
     FDragColumnForm->SetVisibleOnScreen(false);
     TKestDragDropObject::EndEvent();
-    if (FHideColumnFlag)
+    // Only a release out of the view hides; a cancelled drag changes nothing.
+    if (FHideColumnFlag && !IsCancelled())
         FColumn->SetVisible(false);
 }
 

@@ -160,8 +160,7 @@ void TKestGridTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
     auto *Drag = Grid ? dynamic_cast<TKestGridTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
     if (!Drag || Drag->GetView() != this || (Item && Drag->GetColumn() != Item))
         return;
-    // Ended this way the drag changes nothing, not even the hiding it would do on release.
-    Drag->SetHideColumnFlag(false);
+    // Cancelled, the drag changes nothing, not even the hiding it would do on release.
     Grid->CancelDragDrop();
 }
 
