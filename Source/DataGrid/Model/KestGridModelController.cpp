@@ -237,6 +237,7 @@ void TKestGridModelController::UpdateController()
     }
     if (!FChanges.Contains(ccfFocusChanged))
         EnsureFocus();
+    FFocusLostRowIndex = -1;
     // Summaries depend only on the records, the groups and the values: laying the same
     // groups out again (expanding, collapsing) leaves them as they are, and a changed
     // value has already marked the columns it affects.
