@@ -198,8 +198,14 @@ void TKestGridModelController::EndUpdate()
     UpdateController();
 }
 
+// A refresh rebuilds the rows from the rules; an edit the view cannot store first keeps it
+// waiting until the edit is closed (see UpdateController).
 void TKestGridModelController::Refresh()
 {
+    if (!FViewHost->PrepareRowsRebuild()) {
+        FRebuildWaiting = true;
+        return;
+    }
     const TKestGridWaitCursor Cursor(FShowWaitCursor);
     BeginUpdate();
     FRecordSortingDirty = true;
@@ -211,6 +217,10 @@ void TKestGridModelController::UpdateController()
 {
     if (IsDataUpdating() || FViewHost->IsDestroying())
         return;
+    if (FRebuildWaiting && !FViewHost->HasOpenEdit()) {
+        FRebuildWaiting = false;
+        FRecordSortingDirty = FRecordGroupingDirty = true;
+    }
     if (FRecordSortingDirty)
         FChanges.Include(ccfSortingChanged).Include(ccfGroupingChanged);
     else if (FRecordGroupingDirty)
