@@ -309,6 +309,57 @@ TEST_F(DatabaseShowcase, EditsAreStoredInTheDatabaseFile)
     EXPECT_EQ(Value.ToString(), QStringLiteral("Edited Airways"));
 }
 
+// Delete removes the focused record from the file, and the focus stays where it was: on
+// the record that now has its place, in the same column; on the new last row after the
+// last one. Both database programs, a few places.
+TEST_F(DatabaseShowcase, DeleteRemovesTheFocusedRecordAndTheFocusStaysInPlace)
+{
+    const auto Check = [&](TKestGridDemoForm &Form) {
+        ShowAndPaint(Form);
+        QApplication::setActiveWindow(&Form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        TKestGridTableView &View = *Form.GetView();
+        TKestCustomDataGrid &Grid = *Form.GetGrid();
+        Grid.setFocus();
+        const int Airline = ColumnNamed(View, "Airline").GetIndex();
+        const int Id = ColumnNamed(View, "id").GetDataBinding()->GetColumn();
+        TKestGridModelController &Controller = *View.GetModelController();
+        const auto IdAt = [&](int Row) {
+            Variant Value;
+            const PKestGridRow GridRow = Controller.GetGridRow(Row);
+            if (!GridRow || !Controller.GetModelValue(Id, GridRow->GetModelRowIndex(), DisplayRole, Value))
+                return -1;
+            return int(Value.ToInt64());
+        };
+        for (const int Place : {5, 0, 17, -1}) {
+            // The frozen columns program groups its rows: the first data row from there.
+            int Row = Place < 0 ? View.GetRowCount() - 1 : Place;
+            while (Controller.GetGridRow(Row)->GetType() != DataRow)
+                Row += Place < 0 ? -1 : 1;
+            SCOPED_TRACE(Row);
+            ASSERT_TRUE(View.SetCellFocus(Row, Airline, {}, {eaOtherMouseEvents}));
+            const int Removed = IdAt(Row);
+            const int Next = IdAt(Row + 1);
+            const int Count = View.GetRowCount();
+            QTest::keyClick(&Grid, Qt::Key_Delete);
+            QApplication::processEvents();
+            ASSERT_EQ(View.GetRowCount(), Count - 1);
+            EXPECT_TRUE(Database.ReadCell(QStringLiteral("id"), Removed).IsEmpty()) << "record " << Removed;
+            const int Want = std::min(Row, Count - 2);
+            EXPECT_EQ(View.GetFocusedRowIndex(), Want);
+            EXPECT_EQ(View.GetFocusedColumnIndex(), Airline);
+            if (Place >= 0)
+                EXPECT_EQ(IdAt(View.GetFocusedRowIndex()), Next);
+        }
+    };
+    {
+        RowHeightShowcase::TMainForm Form;
+        Check(Form);
+    }
+    FrozenColsShowcase::TMainForm Form;
+    Check(Form);
+}
+
 // A picture loaded from a file or pasted in the photo's editor is stored in the file as
 // those bytes (a paste of a plain image as PNG).
 TEST_F(DatabaseShowcase, APictureLoadedOrPastedIsStoredInTheDatabaseFile)

@@ -72,9 +72,10 @@ TEST_F(FocusFrozenTest, AFocusWhoseRowDisappearsMovesToTheFirstRow)
     EXPECT_EQ(Controller->GetFocusedRowIndex(), 0);
     EXPECT_EQ(Controller->GetFocusedColumnIndex(), 2);
     EXPECT_EQ(Controller->GetOldFocusedRowIndex(), -1); // the old row is gone
+    // A removed focused record is another matter: the focus keeps its place (see below).
     Focus(3);
     Model->RemoveRow(Controller->GetFocusedRow()->GetModelRowIndex(), TModelIndex::Null());
-    EXPECT_EQ(Controller->GetFocusedRowIndex(), 0);
+    EXPECT_EQ(Controller->GetFocusedRowIndex(), 2); // the last of the three rows left
 
     // Without any row there is no focus and no focus change.
     Build({});
@@ -84,6 +85,49 @@ TEST_F(FocusFrozenTest, AFocusWhoseRowDisappearsMovesToTheFirstRow)
     EXPECT_EQ(View->Calls, std::vector<uint64_t>{ResortFlags});
     EXPECT_EQ(Controller->GetGridRow(-1), nullptr);
     EXPECT_EQ(Controller->GetGridRow(0), nullptr);
+}
+
+// The focused record removed: the focus stays at its place and in its column, on the
+// record that comes to that place, or on the new last row when it was the last. Over every
+// place, plain, sorted and grouped, one record or a range around it.
+TEST_F(FocusFrozenTest, AFocusedRecordRemovedLeavesTheFocusAtItsPlace)
+{
+    const std::string Letters = "hdbgeacf";
+    const struct
+    {
+        const char *Name;
+        int Sort;      // -1 none, else column 0 ascending
+        bool Grouped;  // by column 2
+        int Before, After; // rows removed before and after the focused one (model order)
+    } Cases[] = {
+        {"plain", -1, false, 0, 0}, {"sorted", 0, false, 0, 0}, {"grouped", -1, true, 0, 0},
+        {"plain, a range", -1, false, 1, 1}, {"sorted, a range after", 0, false, 0, 2},
+    };
+    for (const auto &C : Cases)
+        for (size_t Place = 0; Place < Letters.size(); ++Place) {
+            SCOPED_TRACE(testing::Message() << C.Name << ", grid row " << Place);
+            Build(LetterTable(Letters, "xyxyxyxy"));
+            if (C.Sort >= 0)
+                Sort(C.Sort, SortAscending);
+            if (C.Grouped) {
+                Group({2});
+                Controller->ExpandAllGroup();
+            }
+            if (Place >= size_t(Controller->GetGridRowCount()))
+                continue;
+            Focus(int(Place), 2);
+            const PKestGridRow Row = Controller->GetFocusedRow();
+            if (Row->GetType() != DataRow)
+                continue;
+            const int ModelRow = Row->GetModelRowIndex();
+            const int First = std::max(0, ModelRow - C.Before);
+            const int Last = std::min(int(Letters.size()) - 1, ModelRow + C.After);
+            Model->RemoveRows(First, Last - First + 1, TModelIndex::Null());
+            ASSERT_GT(Controller->GetGridRowCount(), 0);
+            EXPECT_EQ(Controller->GetFocusedRowIndex(), std::min(int(Place), Controller->GetGridRowCount() - 1))
+                << Rows();
+            EXPECT_EQ(Controller->GetFocusedColumnIndex(), 2);
+        }
 }
 
 TEST_F(FocusFrozenTest, AGroupHeaderReferenceIsClearedWhenItsColumnIsUngrouped)

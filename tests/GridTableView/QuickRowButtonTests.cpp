@@ -11,7 +11,10 @@
 #include "KestStyleManager.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,65 @@ TEST_F(QuickRowButton, TheBoxTogglesItsRowAndInSingleSelectionReplacesTheSelecti
         ClickAt(Grid, ButtonOf(Grid, 6)->QuickSelectButton());
         Grid.Layout();
         EXPECT_FALSE(Grid.View().GetModelController()->IsRowSelected(6)) << int(C.Policy);
+    }
+}
+
+// On screen each box is a live check box that the click reaches itself: it selects its row
+// as the selection mode allows (in single selection the row becomes the selected one), a
+// second click unselects it, the box shows the row's state, and the header's box selects
+// every row.
+TEST_F(QuickRowButton, AClickOnTheBoxOnScreenSelectsItsRow)
+{
+    struct Case
+    {
+        TKestGridSelectionPolicy Policy;
+        std::vector<int> AfterClicks; // selected rows after boxes of rows 2, 5 and 8
+    };
+    for (const Case &C : {Case{MultiRowSelection, {2, 5, 8}}, Case{RowSelection, {8}}}) {
+        SCOPED_TRACE(int(C.Policy));
+        TTableTestGrid Grid(3, 10);
+        Grid.Options().SetSelectionPolicy(C.Policy);
+        Grid.Options().SetRowsQuickSelection(true);
+        Grid.Grid().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid.Grid()));
+        Grid.View().DeselectAll();
+        const auto Paint = [&Grid] {
+            Grid.Layout();
+            Grid.Grid().repaint();
+            QApplication::processEvents();
+        };
+        const auto Selected = [&Grid] {
+            std::vector<int> Rows;
+            for (int Row = 0; Row < Grid.View().GetRowCount(); ++Row)
+                if (Grid.View().GetModelController()->IsRowSelected(Row))
+                    Rows.push_back(Row);
+            return Rows;
+        };
+        const auto Box = [&Grid](int Row) { return ButtonOf(Grid, Row)->QuickSelectButton()->CheckBox(); };
+        Paint();
+        for (const int Row : {2, 5, 8}) {
+            ASSERT_TRUE(Box(Row)->isVisible()) << Row;
+            QTest::mouseClick(Box(Row), Qt::LeftButton);
+            Paint();
+            EXPECT_TRUE(Grid.View().GetModelController()->IsRowSelected(Row)) << Row;
+            EXPECT_TRUE(Box(Row)->isChecked()) << Row;
+        }
+        EXPECT_EQ(Selected(), C.AfterClicks);
+        for (const int Row : {2, 5})
+            EXPECT_EQ(Box(Row)->isChecked(), C.Policy == MultiRowSelection) << Row;
+        QTest::mouseClick(Box(8), Qt::LeftButton);
+        Paint();
+        EXPECT_FALSE(Grid.View().GetModelController()->IsRowSelected(8));
+        EXPECT_FALSE(Box(8)->isChecked());
+        if (C.Policy != MultiRowSelection)
+            continue;
+        TKestGridTableColumnQuickButtonGraphic *Quick = Grid.Header().QuickColumnButton();
+        ASSERT_NE(Quick, nullptr);
+        ASSERT_TRUE(Quick->QuickSelectButton()->CheckBox()->isVisible());
+        QTest::mouseClick(Quick->QuickSelectButton()->CheckBox(), Qt::LeftButton);
+        Paint();
+        EXPECT_EQ(int(Selected().size()), Grid.View().GetRowCount());
+        EXPECT_TRUE(Quick->QuickSelectButton()->CheckBox()->isChecked());
     }
 }
 

@@ -64,6 +64,8 @@ std::unique_ptr<TKestGridViewInterface> TKestGridViewBase::CreateViewInterface()
     Host->OnGroupCollapsing = [this](PKestGridModelGroup Group, bool &Allow) {
         if (OnGroupBeforeCollapse)
             OnGroupBeforeCollapse(this, Group, Allow);
+        if (Allow)
+            Allow = ViewPrepareGroupCollapse(Group);
     };
     Host->OnGroupCollapsed = [this](PKestGridModelGroup Group) { ViewGroupCollapsed(Group); };
     Host->OnFilterActivated = [this] {
@@ -88,6 +90,8 @@ std::unique_ptr<TKestGridViewInterface> TKestGridViewBase::CreateViewInterface()
     Host->OnKeepGroupLevelExpanded = [] { return -1; };
     Host->OnIsDestroying = [this] { return IsViewDestroying(); };
     Host->OnSubmitFailed = [this](const QString &Message) { ViewSubmitFailed(Message); };
+    Host->OnPrepareRowsRebuild = [this] { return ViewPrepareRowsRebuild(); };
+    Host->OnHasOpenEdit = [this] { return IsEditing(); };
     return Host;
 }
 

@@ -410,6 +410,10 @@ private:
     void ViewModelUpdated();
     void ViewColumnRemoved(TKestGridModelDataBinding *DataBinding);
     void ViewSubmitFailed(const QString &Message);
+    bool ViewPrepareRowsRebuild();
+    bool ViewPrepareGroupCollapse(PKestGridModelGroup Group);
+    // Submits an edit just stored by closing its editor; a failure is shown.
+    void SubmitStoredEdit();
 
     void ApplyFocusChange();
     TKestGridRowsLayoutEngine *RowsLayoutEngine() const;

@@ -53,8 +53,12 @@ void TKestGridViewBase::ProcessControllerChanged(const TKestGridChangeFlags &Cha
 {
     KEST_ASSERT(!IsViewDestroying());
     // The row being edited is gone: its editor (and any popup of it) closes unstored, as
-    // by Escape, before the rows are laid out again.
-    if (IsEditing() && FEditContext.PersistentRow && !FEditContext.PersistentRow->IsValid())
+    // by Escape, before the rows are laid out again. The editor stands in the focused row:
+    // an edited row that lost the focus otherwise (changes that store the edit first close
+    // it before) closes its editor too, which would stand over another record.
+    if (IsEditing() && FEditContext.PersistentRow &&
+        (!FEditContext.PersistentRow->IsValid() ||
+         !FModelController->IsRowFocused(FEditContext.PersistentRow->GetRow())))
         StopEditing();
     TKestGridViewStates States = FViewStates;
     FViewStates = {};
@@ -195,6 +199,47 @@ void TKestGridViewBase::ViewColumnRemoved(TKestGridModelDataBinding *DataBinding
 {
     if (TKestGridColumnBase *Column = GetColumnByDataBinding(DataBinding))
         RemoveColumn(GetColumnListIndex(Column));
+}
+
+// Before the rows are sorted, filtered or grouped anew the open edit is stored and its
+// editor closed: its row may move or be hidden, and the editor must not stand over
+// another record. A refused store keeps the editor open with its reason, and the rebuild
+// waits until the editor closes. The stored edit goes on to the model as on leaving the
+// row; a failed submit is reported and stays pending in the model for the edited record.
+bool TKestGridViewBase::ViewPrepareRowsRebuild()
+{
+    if (!IsEditing() || IsViewDestroying())
+        return true;
+    if (!CloseEditor())
+        return false;
+    if (!IsNewRowEditing())
+        SubmitStoredEdit();
+    return true;
+}
+
+// A collapse hides the group's rows: an edit in one of them is stored first, as above,
+// and a refused store keeps the group open.
+bool TKestGridViewBase::ViewPrepareGroupCollapse(PKestGridModelGroup Group)
+{
+    if (!IsEditing() || !FEditContext.PersistentRow || IsViewDestroying())
+        return true;
+    const int Record = FEditContext.PersistentRow->GetRecord();
+    if (Record < Group->FirstRecord || Record > Group->LastRecord)
+        return true;
+    if (!CloseEditor())
+        return false;
+    if (!IsNewRowEditing())
+        SubmitStoredEdit();
+    return true;
+}
+
+void TKestGridViewBase::SubmitStoredEdit()
+{
+    if (FModelController->SubmitData())
+        return;
+    TKestModelAbstract *Model = GetModel();
+    ShowError(QStringLiteral("Data Error."), FormatMessage(QStringLiteral("Can't submit data to the data model. Error: %s"),
+                                                          {Model ? Model->GetLastError() : QString()}));
 }
 
 // Edits the controller could not hand to a model it let go of stay in that model; the

@@ -198,8 +198,14 @@ void TKestGridModelController::EndUpdate()
     UpdateController();
 }
 
+// A refresh rebuilds the rows from the rules; an edit the view cannot store first keeps it
+// waiting until the edit is closed (see UpdateController).
 void TKestGridModelController::Refresh()
 {
+    if (!FViewHost->PrepareRowsRebuild()) {
+        FRebuildWaiting = true;
+        return;
+    }
     const TKestGridWaitCursor Cursor(FShowWaitCursor);
     BeginUpdate();
     FRecordSortingDirty = true;
@@ -211,6 +217,10 @@ void TKestGridModelController::UpdateController()
 {
     if (IsDataUpdating() || FViewHost->IsDestroying())
         return;
+    if (FRebuildWaiting && !FViewHost->HasOpenEdit()) {
+        FRebuildWaiting = false;
+        FRecordSortingDirty = FRecordGroupingDirty = true;
+    }
     if (FRecordSortingDirty)
         FChanges.Include(ccfSortingChanged).Include(ccfGroupingChanged);
     else if (FRecordGroupingDirty)
@@ -237,6 +247,7 @@ void TKestGridModelController::UpdateController()
     }
     if (!FChanges.Contains(ccfFocusChanged))
         EnsureFocus();
+    FFocusLostRowIndex = -1;
     // Summaries depend only on the records, the groups and the values: laying the same
     // groups out again (expanding, collapsing) leaves them as they are, and a changed
     // value has already marked the columns it affects.

@@ -297,12 +297,14 @@ private:
     TKestGridCell FOldFocusCell;
     int FUpdateDataStack = 0;
     int FAddingModelRowIndex = -1;
+    int FFocusLostRowIndex = -1; // the grid row of a focused record just removed
     bool FInsertingAddingRow = false; // InsertModelRow is creating the row being added
     std::unique_ptr<TKestGridViewInterface> FViewHost;
     int FPureRowCount = 0;
     bool FRecordSortingDirty = true;
     bool FRecordGroupingDirty = true;
     bool FDataDirty = false;
+    bool FRebuildWaiting = false; // a refresh waits for the view's open edit to close
     bool FResetOpen = false; // between the model's about-to-be-reset and reset events
     std::unordered_map<TKestGridModelValueKey, Variant> FDefValues;
     bool FShowWaitCursor = true;

@@ -89,6 +89,10 @@ void TKestGridModelController::RemoveRecords(int StartRow, int EndRow, bool Keep
 {
     const int Count = EndRow - StartRow + 1;
     const auto InRange = [&](int Row) { return Row >= StartRow && Row <= EndRow; };
+    // A removed focused record leaves the focus at its place (read before the records
+    // change): the record that comes to it, or the new last one, takes it.
+    if (!KeepIndexes && InRange(FFocusedRowIndex->FModelRowIndex))
+        FFocusLostRowIndex = FFocusedRowIndex->GetRowIndex();
     const size_t Before = FRecordsMap.size();
     FRecordsMap.erase(std::remove_if(FRecordsMap.begin(), FRecordsMap.end(),
                                      [&](int Row) {
@@ -115,7 +119,10 @@ void TKestGridModelController::RemoveRecords(int StartRow, int EndRow, bool Keep
     FSummary->MarkChanged(-1);
     for (TKestGridPersistentRow *Row : FPersistRows) {
         if (InRange(Row->FModelRowIndex)) {
+            const int Column = Row->FColumnIndex;
             Row->Clear();
+            if (Row == FFocusedRowIndex.get())
+                Row->FColumnIndex = Column; // the focus stays in its column
         } else if (Row->FModelRowIndex > EndRow) {
             Row->FModelRowIndex -= Count;
             Row->SetRecord(-1);

@@ -72,6 +72,8 @@ bool TKestGridModelController::SetCellFocus(const TKestGridRow *Row, int ColumnI
 void TKestGridModelController::EnsureFocus()
 {
     PKestGridRow Row = FFocusedRowIndex->GetRow();
+    if (!Row && FFocusLostRowIndex >= 0)
+        Row = GetGridRow(std::min(FFocusLostRowIndex, GetGridRowCount() - 1));
     if (!Row)
         Row = GetGridRow(0);
     if (!Row)

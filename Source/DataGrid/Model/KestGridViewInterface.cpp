@@ -101,3 +101,13 @@ void TKestGridViewInterfaceImplemetation::SubmitFailed(const QString &Message)
 {
     Forward(OnSubmitFailed, Message);
 }
+
+bool TKestGridViewInterfaceImplemetation::PrepareRowsRebuild()
+{
+    return !OnPrepareRowsRebuild || OnPrepareRowsRebuild();
+}
+
+bool TKestGridViewInterfaceImplemetation::HasOpenEdit()
+{
+    return OnHasOpenEdit && OnHasOpenEdit();
+}

@@ -60,10 +60,15 @@ public:
     // The controller could not write pending edits to the model it is letting go of;
     // the edits stay in that model. Message is the model's own explanation.
     virtual void SubmitFailed(const QString &Message) = 0;
+    // The rows are about to be sorted, filtered and grouped anew: the view stores an open
+    // edit first. False (the edit stays open) makes the rebuild wait while HasOpenEdit.
+    virtual bool PrepareRowsRebuild() = 0;
+    virtual bool HasOpenEdit() = 0;
 };
 
 // A view interface that forwards every callback to an assignable function. Unassigned
-// callbacks answer neutrally: no veto, no binding, column 0, level -1, not destroying.
+// callbacks answer neutrally: no veto, no binding, column 0, level -1, not destroying,
+// no open edit.
 class TKestGridViewInterfaceImplemetation : public TKestGridViewInterface
 {
 public:
@@ -85,6 +90,8 @@ public:
     int KeepGroupLevelExpanded() override;
     bool IsDestroying() override;
     void SubmitFailed(const QString &Message) override;
+    bool PrepareRowsRebuild() override;
+    bool HasOpenEdit() override;
 
     std::function<void(const TKestGridChangeFlags &Changes)> OnControllerChanged;
     std::function<void(TKestGridRelationEventArgs &Args)> OnQueryRelation;
@@ -104,4 +111,6 @@ public:
     std::function<int()> OnKeepGroupLevelExpanded;
     std::function<bool()> OnIsDestroying;
     std::function<void(const QString &Message)> OnSubmitFailed;
+    std::function<bool()> OnPrepareRowsRebuild;
+    std::function<bool()> OnHasOpenEdit;
 };

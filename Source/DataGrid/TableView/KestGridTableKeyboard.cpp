@@ -23,7 +23,10 @@
 
 #include <QApplication>
 #include <QChar>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace KestKeys;
 
@@ -178,21 +181,39 @@ void TKestGridTableView::NavigatePageUp(TShiftState Shift)
     SetFocusedRowIndex(Top->GetRowIndex(), Shift, KeyboardFocus);
 }
 
+// Page Down from the last row shown whole scrolls on by a page: the row after it comes
+// first, and the focus goes to the last row that then shows whole (the first row itself
+// when even it is taller than the panel), so that every row is shown whole on some page.
 void TKestGridTableView::NavigatePageDown(TShiftState Shift)
 {
     TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    TKestGridModelController *Controller = GetModelController();
     const PKestGridRow Row = GetFocusedRow();
-    if (!Layout || !Row)
+    if (!Layout || !Controller || !Row)
         return;
-    const PKestGridRow Bottom = Layout->GetBottomRow();
-    if (Row->GetFrozenPlace() != FrozenNone || Row == Bottom || !Bottom) {
+    if (Row->GetFrozenPlace() != FrozenNone) {
         int Remaining = 0;
         const int Target = FindPageRow(Row->GetRowIndex(), false, Remaining);
         if (Target >= 0 && Target != Row->GetRowIndex())
             SetFocusedRowIndex(Target, Shift, KeyboardFocus);
         return;
     }
-    SetFocusedRowIndex(Bottom->GetRowIndex(), Shift, KeyboardFocus);
+    const int Focused = Row->GetRowIndex();
+    const int LastWhole = LastWholeShownRow();
+    if (LastWhole > Focused) {
+        SetFocusedRowIndex(LastWhole, Shift, KeyboardFocus);
+        return;
+    }
+    const int LastScrolled = Controller->GetGridRowCount() - Controller->GetFrozenBottomGridRowCount() - 1;
+    const int First = std::max(LastWhole, Focused) + 1;
+    if (First > LastScrolled)
+        return;
+    if (!SetFocusedRowIndex(LastWholeRowFrom(First), Shift, KeyboardFocus))
+        return;
+    ScrollToRow(First, true);
+    TKestGridTableViewGraphic *Graphic = TableLayout();
+    if (Graphic && Graphic->UpdateTimeout() && Graphic->UpdateTimeout()->isActive())
+        Graphic->DeferredRowsUpdate();
 }
 
 // The keys of the table above, for the grid to keep them from the actions' shortcuts

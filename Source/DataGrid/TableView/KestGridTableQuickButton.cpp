@@ -13,6 +13,7 @@
 #include "KestPainter.h"
 #include "KestTextRoutines.h"
 
+#include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -186,6 +187,11 @@ TKestGridTableQuickSelectButtonPrimitive::TKestGridTableQuickSelectButtonPrimiti
                                                                                    TKestGridTableVirtualRow *Row)
     : TKestGridCheckBoxPrimitive(Parent), FView(View), FRowLayoutItem(Row)
 {
+    // On screen the box is a live child widget: a click reaches the check box itself, not
+    // this primitive's mouse handlers, and must act as a click here does.
+    // It takes no keyboard focus, which stays with the grid.
+    QObject::connect(CheckBox(), &QCheckBox::clicked, CheckBox(), [this] { BoxClicked(); });
+    CheckBox()->setFocusPolicy(Qt::NoFocus);
 }
 
 void TKestGridTableQuickSelectButtonPrimitive::UpdateLayout()
@@ -236,15 +242,26 @@ void TKestGridTableQuickSelectButtonPrimitive::MouseUpEvent(const TPoint &Pos, T
 {
     const bool Click = IsClickTarget(this, Pos, Button, Shift) && IsMouseOver();
     TKestGridCheckBoxPrimitive::MouseUpEvent(Pos, Button, Shift);
-    if (Click && FRowLayoutItem)
-        ToggleRow();
-    else if (Click) {
+    if (Click)
+        BoxClicked();
+    Update();
+}
+
+// The box shows the selection, never a state of its own: the click changes the selection,
+// and the box takes its state from it again.
+void TKestGridTableQuickSelectButtonPrimitive::BoxClicked()
+{
+    if (FRowLayoutItem) {
+        if (FRowLayoutItem->GetGridRow())
+            ToggleRow();
+    } else {
         auto *View = static_cast<TKestGridTableView *>(FView);
-        if (IsBoxChecked())
+        if (FView->GetModelController()->IsAllSelected())
             View->DeselectAll();
         else
             View->SelectAll();
     }
+    SetChecked(IsBoxChecked());
     Update();
 }
 

@@ -125,6 +125,8 @@ public:
 private:
     // Selects or unselects the row across the first to the last column.
     void ToggleRow();
+    // A click on the box, on the primitive or on its live check box.
+    void BoxClicked();
 
     TKestGridViewBase *FView;                 // not owned
     TKestGridTableVirtualRow *FRowLayoutItem; // not owned; nullptr for select-all

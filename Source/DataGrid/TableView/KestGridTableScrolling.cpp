@@ -408,6 +408,39 @@ int TKestGridTableView::FindPageRow(int StartIndex, bool Up, int &Remaining)
     return Index;
 }
 
+// The page from StartIndex down: the last scrolled row shown whole when StartIndex is the
+// first row of the panel, or StartIndex itself when even it does not fit.
+int TKestGridTableView::LastWholeRowFrom(int StartIndex)
+{
+    int Remaining = 0;
+    const int Last = FindPageRow(StartIndex, false, Remaining);
+    if (Last < 0)
+        return -1;
+    if (GetModelController()->GetGridRow(Last)->GetFrozenPlace() != FrozenNone)
+        return StartIndex;
+    return Last > StartIndex && Remaining < 0 ? Last - 1 : Last;
+}
+
+// The last scrolled row the rows layout shows whole; -1 when none does. A top row cut by
+// pixel scrolling is passed over.
+int TKestGridTableView::LastWholeShownRow()
+{
+    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    TKestGridModelController *Controller = GetModelController();
+    const PKestGridRow Top = Layout ? Layout->GetTopRow() : nullptr;
+    if (!Top || !Controller)
+        return -1;
+    const int End = Controller->GetGridRowCount() - Controller->GetFrozenBottomGridRowCount();
+    int Last = -1;
+    for (int Index = Top->GetRowIndex(); Index < End; ++Index) {
+        if (IsRowShowing(Index))
+            Last = Index;
+        else if (Index > Top->GetRowIndex())
+            break;
+    }
+    return Last;
+}
+
 void TKestGridTableView::ScrollToRow(int RowIndex, bool AtTop)
 {
     TKestGridModelController *Controller = GetModelController();

@@ -287,6 +287,8 @@ public:
     // Walks from StartIndex a rows panel height up or down; -1 for an index outside the rows.
     int FindPageRow(int StartIndex, bool Up, int &Remaining);
     void ScrollToRow(int Row, bool AtTop);
+    int LastWholeRowFrom(int StartIndex);
+    int LastWholeShownRow();
     void ScrollToIndex(int ModelRow, bool AtTop);
     bool IsRowShowing(int Row);
     bool IsCellFocused(int Row, int Column) const;
