@@ -148,8 +148,10 @@ protected:
     virtual void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
                               const std::vector<bool> &Modified) = 0;
     virtual void InternalDelete(int RecordIndex) = 0;
-    // Appends at least one and at most MaxRecords further records to every column (when
-    // any remain); returns whether more remain. Called only after SetMoreToFetch. Idle:
+    // Appends at most MaxRecords further records to every column (when any remain);
+    // returns whether more remain. A call may append none while it takes one bounded step
+    // of what must come first (a table finding its place again), so that an idle slice
+    // stays short. Called only after SetMoreToFetch. Idle:
     // for the idle fetch, which must not wait for a lock: throw EDatabaseBusy at once
     // (keeping the records appended before it).
     virtual bool InternalFetch(int MaxRecords, bool Idle);
