@@ -12,8 +12,8 @@
 // meets a half-fetched dataset; Close drops what was not fetched. An idle slice never
 // waits for another connection's lock: refused by one, it tries again later, waiting a
 // little longer each time, and goes on by itself once the lock is gone. A slice that
-// fails otherwise (a damaged file, a dropped table) stops the idle fetch and is
-// reported to OnFetchError; the next fetch on demand tries again and throws. Any record's value
+// fails otherwise (a damaged file, a dropped table, a table that cannot tell where its
+// fetch stood) stops the idle fetch and is reported to OnFetchError; the next fetch on demand tries again and throws. Any record's value
 // can be read without moving the current record (GetFieldValue), so a grid can read,
 // sort and sum cells without scrolling the dataset.
 //

@@ -409,6 +409,8 @@ void TSqliteTable::LoadRows()
     const QString Select = QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable;
     const int Expected = ExpectedRowCount();
     FRowIds.reserve(size_t(Expected));
+    if (RowIdsMayChange())
+        FFingerprints.reserve(size_t(Expected));
     for (int I = 0; I < int(FColumnNames.size()); ++I) {
         Column(I).Reserve(Expected);
         Column(I).BeginLoad();

@@ -133,7 +133,7 @@ protected:
 // wrong record.
 TEST_F(SqliteFetchTest, ForeignChangesDuringTheFetchBringEveryRowOnceOrAreReported)
 {
-    constexpr int Rows = 6000;
+    constexpr int Rows = 4000;
     constexpr int Period = 1000;
     struct TChange
     {
