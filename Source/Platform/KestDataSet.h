@@ -12,8 +12,8 @@
 // meets a half-fetched dataset; Close drops what was not fetched. An idle slice never
 // waits for another connection's lock: refused by one, it tries again later, waiting a
 // little longer each time, and goes on by itself once the lock is gone. A slice that
-// fails otherwise (a damaged file, a dropped table) stops the idle fetch and is
-// reported to OnFetchError; the next fetch on demand tries again and throws. Any record's value
+// fails otherwise (a damaged file, a dropped table, a table that cannot tell where its
+// fetch stood) stops the idle fetch and is reported to OnFetchError; the next fetch on demand tries again and throws. Any record's value
 // can be read without moving the current record (GetFieldValue), so a grid can read,
 // sort and sum cells without scrolling the dataset.
 //
@@ -148,8 +148,10 @@ protected:
     virtual void InternalPost(int RecordIndex, bool Inserting, std::vector<Variant> &Values,
                               const std::vector<bool> &Modified) = 0;
     virtual void InternalDelete(int RecordIndex) = 0;
-    // Appends at least one and at most MaxRecords further records to every column (when
-    // any remain); returns whether more remain. Called only after SetMoreToFetch. Idle:
+    // Appends at most MaxRecords further records to every column (when any remain);
+    // returns whether more remain. A call may append none while it takes one bounded step
+    // of what must come first (a table finding its place again), so that an idle slice
+    // stays short. Called only after SetMoreToFetch. Idle:
     // for the idle fetch, which must not wait for a lock: throw EDatabaseBusy at once
     // (keeping the records appended before it).
     virtual bool InternalFetch(int MaxRecords, bool Idle);

@@ -21,6 +21,12 @@ const QString MemoryDatabase = QStringLiteral(":memory:");
 // About a screenful of rows many times over: what a table shows when it opens.
 constexpr int FirstFetchRecords = 256;
 
+// The bounded steps of finding the fetch's place again after a renumbering, one per call
+// of InternalFetch: records looked up by key, records indexed by fingerprint, rows walked.
+constexpr int RefindLookupsPerStep = 1024;
+constexpr int RefindIndexPerStep = 32768;
+constexpr int RefindRowsPerStep = 4096;
+
 bool IsValidDateNumber(double Days)
 {
     // 0001-01-01 .. 9999-12-31 23:59:59.999
@@ -161,6 +167,37 @@ struct TSqliteTable::TColumnInfo
     bool HasDefault = false;
     int PrimaryKey = 0; // position in the primary key, 0 when not part of it
     bool Generated = false;
+};
+
+// Finding the fetch's place again after a renumbering (see KestSqlite.h). Without a key,
+// each record is matched to the first row in row id order that has its fingerprint and
+// comes after the row of the record matched before it. The match is certain only if no
+// row could be taken for another: a walked row that is no record ends the records read,
+// so a row after it with a record's fingerprint, a row whose records all lie behind the
+// match, and a record left out that shares its fingerprint with another each make it
+// uncertain.
+struct TSqliteTable::TRefind
+{
+    int64_t DataVersion = 0;   // the file as it walks it; another commit starts it again
+    int64_t SchemaVersion = 0;
+    // With a primary key: the next record to look up, counting down from the last.
+    int NextRecord = -1;
+    // Without: the records by fingerprint, each fingerprint's records chained in order.
+    struct TSame
+    {
+        int Last;
+        int Next; // the first of them not yet matched or passed, -1 when none is left
+    };
+    std::unordered_map<uint64_t, TSame> ByFingerprint;
+    std::vector<int> NextSame;   // per record: the next record with its fingerprint, -1 when none
+    std::vector<bool> Shared;    // per record: another record has its fingerprint
+    int Indexed = 0;             // records entered so far
+    bool Walking = false;
+    int64_t StartAfter = 0;      // a row id before the table's first row
+    int64_t WalkAfter = 0;       // the last row id walked
+    int Matched = -1;            // the last record matched
+    bool PastRead = false;       // a row that is no record was walked
+    std::vector<std::pair<int, int64_t>> Found; // record, its row id now
 };
 
 TSqliteTable::TSqliteTable() = default;
@@ -372,10 +409,15 @@ void TSqliteTable::LoadRows()
     const QString Select = QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable;
     const int Expected = ExpectedRowCount();
     FRowIds.reserve(size_t(Expected));
+    if (RowIdsMayChange())
+        FFingerprints.reserve(size_t(Expected));
     for (int I = 0; I < int(FColumnNames.size()); ++I) {
         Column(I).Reserve(Expected);
         Column(I).BeginLoad();
     }
+    // Read before the rows: a commit in between is then seen as one after them.
+    FFetchDataVersion = DataVersion();
+    FRowIdSchemaVersion = SchemaVersion();
     if (Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
         // In another order the rest cannot be told by the last row id: read it all now.
         TSqliteStatement Query(Db(), Select + Order);
@@ -393,13 +435,13 @@ void TSqliteTable::LoadRows()
     }
     FFetchQuery = std::make_unique<TSqliteStatement>(
         Db(), Select + QStringLiteral(" WHERE %1 > ?1").arg(FRowIdName) + Order + QStringLiteral(" LIMIT ?2"));
-    FFetchDataVersion = DataVersion();
     SetMoreToFetch();
 }
 
 bool TSqliteTable::InternalFetch(int MaxRecords, bool Idle)
 {
     KEST_ASSERT(FFetchQuery && !FRowIds.empty() && MaxRecords > 0);
+    sqlite3 *Handle = Db();
     // The idle fetch fails at once on a lock rather than wait in the event loop.
     struct TNoWait
     {
@@ -409,18 +451,28 @@ bool TSqliteTable::InternalFetch(int MaxRecords, bool Idle)
     };
     std::optional<TNoWait> NoWait;
     if (Idle)
-        NoWait.emplace(Db());
-    bool More;
+        NoWait.emplace(Handle);
+    // One read transaction: where the fetch stands and the rows it reads then come from
+    // the same state of the file. Ending it lets other connections write between fetches.
+    const bool OwnRead = sqlite3_get_autocommit(Handle) != 0;
+    bool More = true;
     try {
-        CheckFetchPosition();
-        FFetchQuery->BindInt64(1, FFetchAfter);
-        FFetchQuery->BindInt64(2, MaxRecords);
-        More = AppendRows(*FFetchQuery, MaxRecords);
+        if (OwnRead)
+            ExecSql(Handle, QStringLiteral("BEGIN"));
+        if (FindFetchPosition()) {
+            FFetchQuery->BindInt64(1, FFetchAfter);
+            FFetchQuery->BindInt64(2, MaxRecords);
+            More = AppendRows(*FFetchQuery, MaxRecords);
+        }
+        FFetchQuery->Reset();
+        if (OwnRead)
+            ExecSql(Handle, QStringLiteral("COMMIT"));
     } catch (...) {
         FFetchQuery->Reset();
+        if (OwnRead && !sqlite3_get_autocommit(Handle))
+            sqlite3_exec(Handle, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    FFetchQuery->Reset(); // ends the read, so the file is not held between fetches
     if (!More)
         FinishLoad();
     return More;
@@ -432,52 +484,142 @@ int64_t TSqliteTable::DataVersion() const
     return Query.Step() ? Query.ColumnInt64(0) : 0;
 }
 
-void TSqliteTable::CheckFetchPosition()
+int64_t TSqliteTable::SchemaVersion() const
 {
-    if (!RowIdsMayChange())
-        return;
-    const int64_t Version = DataVersion();
-    if (Version == FFetchDataVersion)
-        return;
-    // The last row read still at its row id: the rows after it are still after it (a
-    // VACUUM renumbers in row id order).
-    TSqliteStatement Last(Db(), SelectRowSql());
-    Last.BindInt64(1, FRowIds.back());
-    if (!Last.Step() || RowFingerprint(Last) != FFingerprints.back())
-        FindRecordsAgain();
-    FFetchDataVersion = Version;
+    TSqliteStatement Query(Db(), QStringLiteral("PRAGMA schema_version"));
+    return Query.Step() ? Query.ColumnInt64(0) : 0;
 }
 
-void TSqliteTable::FindRecordsAgain()
+bool TSqliteTable::FindFetchPosition()
 {
-    // Walks the table in row id order and matches each row to the first record after the
-    // last one matched that has its fingerprint. Records left unmatched were deleted or
-    // changed by the other connection; they keep their old row id, which no longer
-    // matches their fingerprint, so an edit of one is a conflict.
-    struct TSameFingerprint
-    {
-        std::vector<int> Records; // ascending
-        size_t Next = 0;
-    };
-    std::unordered_map<uint64_t, TSameFingerprint> ByFingerprint;
-    for (int I = 0; I < int(FFingerprints.size()); ++I)
-        ByFingerprint[FFingerprints[size_t(I)]].Records.push_back(I);
-    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
-                                     + QStringLiteral(" ORDER BY ") + FRowIdName);
-    int Matched = -1;
-    while (Query.Step()) {
-        const auto Found = ByFingerprint.find(RowFingerprint(Query));
-        if (Found == ByFingerprint.end())
-            continue;
-        TSameFingerprint &Same = Found->second;
-        while (Same.Next < Same.Records.size() && Same.Records[Same.Next] <= Matched)
-            ++Same.Next;
-        if (Same.Next == Same.Records.size())
-            continue;
-        Matched = Same.Records[Same.Next++];
-        FRowIds[size_t(Matched)] = Query.ColumnInt64(0);
-        FFetchAfter = FRowIds[size_t(Matched)];
+    if (!FFetchFailure.isEmpty())
+        throw EDatabaseError(FFetchFailure);
+    if (!RowIdsMayChange())
+        return true;
+    const int64_t Version = DataVersion();
+    if (FRefind && FRefind->DataVersion != Version)
+        FRefind.reset(); // another commit meanwhile: start again on the file as it is now
+    if (!FRefind) {
+        if (Version == FFetchDataVersion)
+            return true;
+        FFetchDataVersion = Version;
+        const int64_t Schema = SchemaVersion();
+        if (Schema == FRowIdSchemaVersion)
+            return true; // nothing renumbered: the rows after the last row id are those not read
+        FRefind = std::make_unique<TRefind>();
+        FRefind->DataVersion = Version;
+        FRefind->SchemaVersion = Schema;
+        FRefind->NextRecord = int(FRowIds.size()) - 1;
     }
+    if (!(FKeyFields.empty() ? WalkTableStep() : LookUpLastRecordStep()))
+        return false;
+    FRowIdSchemaVersion = FRefind->SchemaVersion;
+    FRefind.reset();
+    return true;
+}
+
+bool TSqliteTable::LookUpLastRecordStep()
+{
+    // The rows of the records before the last one found were read; those after it were not
+    // (VACUUM keeps the order of row ids).
+    TSqliteStatement Query(Db(), KeyLookupSql());
+    for (int Step = 0; Step < RefindLookupsPerStep; ++Step) {
+        if (FRefind->NextRecord < 0) {
+            FFetchAfter = BeforeFirstRow(); // no record read is there any more
+            return true;
+        }
+        BindKey(Query, FRefind->NextRecord);
+        if (Query.Step()) {
+            FFetchAfter = Query.ColumnInt64(0);
+            return true;
+        }
+        Query.Reset();
+        --FRefind->NextRecord;
+    }
+    return false;
+}
+
+bool TSqliteTable::WalkTableStep()
+{
+    TRefind &R = *FRefind;
+    const int Count = int(FFingerprints.size());
+    if (R.Indexed < Count) {
+        if (R.Indexed == 0) {
+            R.NextSame.assign(size_t(Count), -1);
+            R.Shared.assign(size_t(Count), false);
+            R.ByFingerprint.reserve(size_t(Count));
+        }
+        const int End = std::min(Count, R.Indexed + RefindIndexPerStep);
+        for (int I = R.Indexed; I < End; ++I) {
+            const auto [It, New] = R.ByFingerprint.try_emplace(FFingerprints[size_t(I)], TRefind::TSame{I, I});
+            if (New)
+                continue;
+            R.NextSame[size_t(It->second.Last)] = I;
+            R.Shared[size_t(It->second.Next)] = R.Shared[size_t(I)] = true;
+            It->second.Last = I;
+        }
+        R.Indexed = End;
+        return false;
+    }
+    if (!R.Walking) {
+        R.StartAfter = R.WalkAfter = BeforeFirstRow();
+        R.Walking = true;
+    }
+    const auto CheckLeftOut = [&](int Before) {
+        for (int Record = R.Matched + 1; Record < Before; ++Record)
+            if (R.Shared[size_t(Record)])
+                FetchPlaceLost();
+    };
+    TSqliteStatement &Query = *FFetchQuery;
+    Query.BindInt64(1, R.WalkAfter);
+    Query.BindInt64(2, RefindRowsPerStep);
+    int Rows = 0;
+    while (Query.Step()) {
+        ++Rows;
+        R.WalkAfter = Query.ColumnInt64(0);
+        const auto Found = R.ByFingerprint.find(RowFingerprint(Query));
+        if (Found == R.ByFingerprint.end()) {
+            R.PastRead = true;
+            continue;
+        }
+        TRefind::TSame &Same = Found->second;
+        while (Same.Next >= 0 && Same.Next <= R.Matched)
+            Same.Next = R.NextSame[size_t(Same.Next)];
+        if (R.PastRead || Same.Next < 0)
+            FetchPlaceLost();
+        CheckLeftOut(Same.Next);
+        R.Matched = Same.Next;
+        R.Found.emplace_back(R.Matched, R.WalkAfter);
+        Same.Next = R.NextSame[size_t(Same.Next)];
+    }
+    Query.Reset();
+    if (Rows == RefindRowsPerStep)
+        return false;
+    CheckLeftOut(Count);
+    for (const auto &[Record, RowId] : R.Found)
+        FRowIds[size_t(Record)] = RowId;
+    FFetchAfter = R.Found.empty() ? R.StartAfter : R.Found.back().second;
+    return true;
+}
+
+void TSqliteTable::FetchPlaceLost()
+{
+    FFetchFailure = QStringLiteral("Table '%1' has no primary key, and another connection renumbered its rows "
+                                   "(VACUUM) while it was being read: with equal rows the fetch cannot tell where "
+                                   "it stood. Open the table again to read it whole")
+                        .arg(FTableName);
+    throw EDatabaseError(FFetchFailure);
+}
+
+int64_t TSqliteTable::BeforeFirstRow()
+{
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT min(%1) FROM %2").arg(FRowIdName, FQuotedTable));
+    if (!Query.Step() || Query.ColumnIsNull(0))
+        return INT64_MIN; // an empty table
+    const int64_t First = Query.ColumnInt64(0);
+    if (First == INT64_MIN) // no row id lies before it
+        FetchPlaceLost();
+    return First - 1;
 }
 
 void TSqliteTable::FinishLoad()
@@ -541,6 +683,8 @@ int TSqliteTable::ExpectedRowCount() const
 void TSqliteTable::InternalClose()
 {
     FFetchQuery.reset();
+    FRefind.reset();
+    FFetchFailure.clear();
     FRowIds = {};
     FFingerprints = {};
     FRowIdIsKey = false;
@@ -651,23 +795,35 @@ uint64_t TSqliteTable::RowFingerprint(const TSqliteStatement &Statement) const
 // ---------------------------------------------------------------------------------------
 // TSqliteTable: storing
 
-int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict)
+QString TSqliteTable::KeyLookupSql() const
+{
+    QStringList Conditions;
+    for (size_t P = 0; P < FKeyFields.size(); ++P)
+        Conditions.append(QStringLiteral("%1 IS ?%2").arg(QuoteIdentifier(FColumnNames[size_t(FKeyFields[P])])).arg(P + 1));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(FRowIdName, FQuotedTable, Conditions.join(QLatin1String(" AND ")));
+}
+
+void TSqliteTable::BindKey(TSqliteStatement &Query, int RecordIndex)
+{
+    for (size_t P = 0; P < FKeyFields.size(); ++P)
+        Query.Bind(int(P) + 1, ToStorage(Column(FKeyFields[P]).Get(RecordIndex), FKeyFields[P]));
+}
+
+int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict, const char *Verb)
 {
     const int64_t RowId = FRowIds[size_t(RecordIndex)];
     if (FRowIdIsKey)
         return RowId; // whether the row is still there shows when it is changed
     if (!FKeyFields.empty()) {
-        QStringList Conditions;
-        for (size_t P = 0; P < FKeyFields.size(); ++P)
-            Conditions.append(QStringLiteral("%1 IS ?%2").arg(QuoteIdentifier(FColumnNames[size_t(FKeyFields[P])])).arg(P + 1));
-        TSqliteStatement Query(Db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                         .arg(FRowIdName, FQuotedTable, Conditions.join(QLatin1String(" AND "))));
-        for (size_t P = 0; P < FKeyFields.size(); ++P)
-            Query.Bind(int(P) + 1, ToStorage(Column(FKeyFields[P]).Get(RecordIndex), FKeyFields[P]));
+        TSqliteStatement Query(Db(), KeyLookupSql());
+        BindKey(Query, RecordIndex);
         if (!Query.Step())
             throw EDatabaseError(Conflict);
         return Query.ColumnInt64(0);
     }
+    // Renumbered since the row id was read, it may name another row with equal values.
+    if (SchemaVersion() != FRowIdSchemaVersion)
+        throw EDatabaseError(RenumberedConflict(Verb));
     TSqliteStatement Query(Db(), SelectRowSql());
     Query.BindInt64(1, RowId);
     if (!Query.Step() || RowFingerprint(Query) != FFingerprints[size_t(RecordIndex)])
@@ -676,7 +832,7 @@ int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict)
 }
 
 template <typename TChange>
-void TSqliteTable::InSavepoint(TChange Change)
+void TSqliteTable::InSavepoint(const char *NotDone, TChange Change)
 {
     sqlite3 *Handle = Db();
     // Inside a transaction left open, a released savepoint would only reach that
@@ -685,6 +841,16 @@ void TSqliteTable::InSavepoint(TChange Change)
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be changed while its connection is inside an "
                                             "unfinished transaction")
                                  .arg(FTableName));
+    // A file deleted or moved while open is still read, but refuses writes with a message
+    // about read-only databases: say what happened instead.
+    const auto CheckFileThere = [&] {
+        int Moved = 0;
+        if (sqlite3_file_control(Handle, "main", SQLITE_FCNTL_HAS_MOVED, &Moved) == SQLITE_OK && Moved)
+            throw EDatabaseError(QStringLiteral("The database file '%1' no longer exists (it was deleted or moved "
+                                                "while open): %2")
+                                     .arg(FConnection->Database(), QLatin1String(NotDone)));
+    };
+    CheckFileThere();
     ExecSql(Handle, QStringLiteral("SAVEPOINT kest_change"));
     try {
         Change();
@@ -694,6 +860,7 @@ void TSqliteTable::InSavepoint(TChange Change)
         // the release included; releasing again would wait out the busy timeout a second
         // time and fail the same way. The exception already holds SQLite's message.
         sqlite3_exec(Handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        CheckFileThere();
         throw;
     }
 }
@@ -766,6 +933,13 @@ QString TSqliteTable::UpdateConflict() const
         .arg(FTableName);
 }
 
+QString TSqliteTable::RenumberedConflict(const char *Verb) const
+{
+    return QStringLiteral("The record to %1 cannot be told for certain in table '%2' any more: another connection "
+                          "renumbered the rows (VACUUM) of this table without a primary key. Open the table again")
+        .arg(QLatin1String(Verb), FTableName);
+}
+
 QString TSqliteTable::DeleteConflict() const
 {
     return QStringLiteral("The record to delete no longer exists in table '%1': another connection deleted or "
@@ -781,11 +955,11 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
     int64_t RowId = 0;
     uint64_t Fingerprint = 0;
     std::vector<Variant> Stored = Values;
-    InSavepoint([&] {
+    InSavepoint(Inserting ? "the new record was not stored" : "the edit was not stored", [&] {
         if (Inserting) {
             RowId = InsertRow(Values, Modified);
         } else {
-            RowId = LocateRow(RecordIndex, UpdateConflict());
+            RowId = LocateRow(RecordIndex, UpdateConflict(), "update");
             UpdateRow(RowId, Values, Modified);
         }
         Fingerprint = ReadBack(RowId, Stored);
@@ -806,8 +980,8 @@ void TSqliteTable::InternalDelete(int RecordIndex)
 {
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
-    InSavepoint([&] {
-        const int64_t RowId = LocateRow(RecordIndex, DeleteConflict());
+    InSavepoint("the record was not deleted", [&] {
+        const int64_t RowId = LocateRow(RecordIndex, DeleteConflict(), "delete");
         TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
         Statement.BindInt64(1, RowId);
         Statement.Step();

@@ -21,12 +21,27 @@
 //   INTEGER PRIMARY KEY          its row id, which is that key
 //   another PRIMARY KEY          the key's values as read (VACUUM may renumber row ids)
 //   no primary key               its row id, and only while the row still holds the
-//                                values it was read with (a fingerprint of them)
+//                                values it was read with (a fingerprint of them) and
+//                                no renumbering came between
 // No row found is a conflict: another connection deleted or changed it.
-// Where row ids may be renumbered, a fetch that notices another connection's commit
-// (PRAGMA data_version) checks that the last row read is still where it was; when it
-// moved, the records read so far are found again by their fingerprints, so the fetch
-// goes on after that row and no row is skipped or read twice.
+//
+// The fetch reads on after the last row id read. That is exact while row ids keep their
+// rows, as they do through deletes (gaps) and updates. Only a VACUUM renumbers row ids
+// that are no INTEGER PRIMARY KEY, and it changes the schema version; a fetch that finds
+// the schema version changed since its records' row ids were read first finds its place
+// again, in bounded steps (at most a few thousand rows each; the event loop runs between):
+//   another PRIMARY KEY   the last record still found by its key; the fetch goes on after it
+//   no primary key        the table walked in row id order, its rows matched to the records
+//                         by fingerprint: the rows that match come first, the rest was not
+//                         read. Where equal rows leave it open whether a row is a record read
+//                         or one not read yet, the fetch cannot tell where it stood: it stops
+//                         with an error that says so (the table must be opened again), rather
+//                         than skip or repeat rows. A record it did not find again is gone.
+// Honest limit: a row another connection inserts with an explicit row id below the last
+// one read, or with one freed at the table's end, is not fetched.
+//
+// A change while the database file is gone (deleted or moved while open) fails with a
+// message that names the file and says that the change was not stored.
 //
 // Declared column types become field types (case-insensitive, first match wins):
 //   INTEGER PRIMARY KEY (the row id)            ftAutoInc, read-only, auto-generated
@@ -149,23 +164,34 @@ private:
     uint64_t RowFingerprint(const TSqliteStatement &Statement) const;
     bool RowIdsMayChange() const { return !FRowIdIsKey; }
     // The row id record RecordIndex has in the file now; throws EDatabaseError with
-    // Conflict when no row is that record any more.
-    int64_t LocateRow(int RecordIndex, const QString &Conflict);
+    // Conflict when no row is that record any more (Verb: "update", "delete").
+    int64_t LocateRow(int RecordIndex, const QString &Conflict, const char *Verb);
     QString UpdateConflict() const;
     QString DeleteConflict() const;
+    QString RenumberedConflict(const char *Verb) const;
     int64_t DataVersion() const;
-    // Before a fetch: when another connection committed since the last one, makes sure
-    // the fetch goes on after the last row read, wherever that row is now.
-    void CheckFetchPosition();
-    void FindRecordsAgain();
+    int64_t SchemaVersion() const;
+    // The statement that finds a row by the primary key (bound with BindKey); its result is the row id.
+    QString KeyLookupSql() const;
+    void BindKey(TSqliteStatement &Query, int RecordIndex);
+    // A row id before the table's first row.
+    int64_t BeforeFirstRow();
+    // Before a fetch: when another connection renumbered row ids since they were read, takes
+    // one bounded step of finding the place the fetch goes on from. Returns whether the
+    // fetch may read on now. Throws when that place cannot be told.
+    bool FindFetchPosition();
+    bool LookUpLastRecordStep();
+    bool WalkTableStep();
+    [[noreturn]] void FetchPlaceLost();
     int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified);
     void UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
     // Reads the stored row into Values; returns its fingerprint (0 when the row is gone).
     uint64_t ReadBack(int64_t RowId, std::vector<Variant> &Values);
     // Runs Change inside a savepoint opened in autocommit: released when it succeeds,
     // the transaction rolled back when anything throws.
+    // NotDone says what a failure left undone ("the edit was not stored").
     template <typename TChange>
-    void InSavepoint(TChange Change);
+    void InSavepoint(const char *NotDone, TChange Change);
 
     TSqliteConnection *FConnection = nullptr; // not owned
     QString FTableName;
@@ -181,5 +207,9 @@ private:
     std::vector<uint64_t> FFingerprints; // per record, kept where row ids may change
     std::unique_ptr<TSqliteStatement> FFetchQuery; // the rows after a row id, while some remain
     int64_t FFetchAfter = 0;            // the row id the next fetch continues after
-    int64_t FFetchDataVersion = 0;      // PRAGMA data_version when the last fetch ended
+    int64_t FFetchDataVersion = 0;      // PRAGMA data_version as the last fetch saw the file
+    int64_t FRowIdSchemaVersion = 0;    // PRAGMA schema_version as the records' row ids were read
+    struct TRefind;
+    std::unique_ptr<TRefind> FRefind;   // while the fetch finds its place again
+    QString FFetchFailure;              // why the fetch cannot go on, for good
 };

@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -117,9 +118,13 @@ void TVariantColumn::AppendText(const char *Utf8, qsizetype Size)
             FStrings.append(QString::fromUtf8(Utf8, Size));
             FInterning->Index.emplace(FInterning->Keys.emplace_back(Key), uint32_t(Payload));
         }
-        // Mostly distinct texts gain nothing from the table: stop interning.
-        if (++FInterning->Lookups >= 4096 && qsizetype(FInterning->Index.size()) * 2 > FInterning->Lookups)
+        // Mostly distinct texts gain nothing from the table: stop interning. A text per
+        // record will follow, so room for them is made now rather than by copying the
+        // texts over and over while a large table is fetched in short slices.
+        if (++FInterning->Lookups >= 4096 && qsizetype(FInterning->Index.size()) * 2 > FInterning->Lookups) {
             FInterning.reset();
+            FStrings.reserve(std::max(FStrings.size(), qsizetype(FKinds.capacity())));
+        }
     } else {
         Payload = uint64_t(FStrings.size());
         FStrings.append(QString::fromUtf8(Utf8, Size));

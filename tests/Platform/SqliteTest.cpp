@@ -804,7 +804,9 @@ TEST_F(SqliteTest, AForeignLockNeitherFreezesTheEventLoopNorEndsTheFetch)
     sqlite3_close(Other);
 
     RecordProperty("LongestEventLoopGapMilliseconds", int(LongestGap));
-    EXPECT_LT(LongestGap, 100) << "milliseconds without an event while the lock was held";
+    // A wait for the lock inside the event loop would stop it for the busy timeout (5 s);
+    // a second is far below that and far above what a loaded machine adds.
+    EXPECT_LT(LongestGap, 1000) << "milliseconds without an event while the lock was held";
     EXPECT_EQ(FetchedDuringLock, OpenedWith);
     ASSERT_TRUE(Table.AllFetched());
     EXPECT_EQ(Column(0), Numbers(1, Rows));

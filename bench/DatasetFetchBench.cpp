@@ -1,0 +1,134 @@
+// The background fetch of a 1,000,000-row table without a primary key, after another
+// connection deleted rows already read and ran VACUUM (which renumbers the row ids): the
+// table finds its place again while the event loop keeps running.
+// - LongestSliceMs: the longest time the event loop went without running a 1 ms timer
+//   while the fetch found its place and read the rest; goal: under 50 ms.
+// - the benchmark's time: from the renumbering to every row fetched.
+// BM_Fetch_NoKey runs the same fetch undisturbed, for comparison.
+// The file is made once into <build>/bench-data/fetch/ and copied for each run.
+
+#include "KestSqlite.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Rows = 1000000;
+
+void Exec(const QString &Path, const char *Sql)
+{
+    sqlite3 *Db = nullptr;
+    sqlite3_open_v2(Path.toUtf8().constData(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char *Error = nullptr;
+    const int Result = sqlite3_exec(Db, Sql, nullptr, nullptr, &Error);
+    const std::string Message = Error ? Error : "";
+    sqlite3_free(Error);
+    sqlite3_close(Db);
+    if (Result != SQLITE_OK)
+        throw std::runtime_error("bench SQL failed: " + Message);
+}
+
+QString SourceFile()
+{
+    const QDir Folder(QStringLiteral(KEST_BENCH_DATA_DIR "/fetch"));
+    Folder.mkpath(QStringLiteral("."));
+    const QString Path = Folder.filePath(QStringLiteral("nokey.sqlite"));
+    if (!QFile::exists(Path)) {
+        const QString Partial = Path + QStringLiteral(".partial");
+        QFile::remove(Partial);
+        Exec(Partial, "CREATE TABLE data (k TEXT, v INTEGER, w TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+                      " INSERT INTO data SELECT 'k' || i, i, 'w' || i FROM n;");
+        QFile::rename(Partial, Path);
+    }
+    return Path;
+}
+
+// Renumber: whether another connection deletes rows read and runs VACUUM once 2,048 rows
+// have arrived (else the fetch runs undisturbed, for comparison).
+void RunFetch(benchmark::State &State, bool Renumber)
+{
+    const QString Source = SourceFile();
+    const QString Path = QFileInfo(Source).dir().filePath(QStringLiteral("run.sqlite"));
+    qint64 LongestSlice = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        QFile::remove(Path);
+        QFile::copy(Source, Path);
+        TSqliteConnection Connection;
+        Connection.SetDatabase(Path);
+        Connection.Open();
+        TSqliteTable Table;
+        Table.SetConnection(&Connection);
+        Table.SetTableName(QStringLiteral("data"));
+        QString Failure;
+        Table.OnFetchError = [&](TDataSet *, const QString &Message) { Failure = Message; };
+        Table.Open();
+        Table.SetRecNo(2048);
+        if (Renumber)
+            Exec(Path, "DELETE FROM data WHERE rowid BETWEEN 101 AND 1100; VACUUM");
+        ::sync(); // the copy and the VACUUM written out, so that no write-back stalls the reads timed
+        State.ResumeTiming();
+
+        QEventLoop Loop;
+        QElapsedTimer SinceTick;
+        QTimer Ticker;
+        Ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&Ticker, &QTimer::timeout, [&] {
+            LongestSlice = std::max(LongestSlice, SinceTick.restart());
+            if (Table.AllFetched() || !Failure.isEmpty())
+                Loop.quit();
+        });
+        SinceTick.start();
+        Ticker.start(1);
+        Loop.exec();
+
+        State.PauseTiming();
+        if (!Failure.isEmpty() || Table.RecordCount() != Rows)
+            State.SkipWithError("the fetch did not bring every row");
+        Table.Close();
+        Connection.Close();
+        State.ResumeTiming();
+    }
+    State.counters["LongestSliceMs"] = double(LongestSlice);
+}
+
+void BM_FetchAfterRenumbering_NoKey(benchmark::State &State)
+{
+    RunFetch(State, true);
+}
+
+void BM_Fetch_NoKey(benchmark::State &State)
+{
+    RunFetch(State, false);
+}
+
+BENCHMARK(BM_FetchAfterRenumbering_NoKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Fetch_NoKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nGoal: LongestSliceMs under 50.\n");
+    benchmark::Shutdown();
+    return 0;
+}
