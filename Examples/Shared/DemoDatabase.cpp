@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 const QString TKestDemoDatabase::DatabasePath = QStringLiteral("../Examples/SQLData/database.sqlite");
 const QString TKestDemoDatabase::TableName = QStringLiteral("data");
@@ -31,9 +32,28 @@ void TKestDemoDatabase::Open()
         FDConnection1.Open();
         FDTable1.Open();
     } catch (const EDatabaseError &Error) {
-        throw EDatabaseError(
-            OpenErrorMessage(QFileInfo(DatabasePath).absoluteFilePath(), QString::fromUtf8(Error.what())));
+        throw OpenError(Error);
     }
+}
+
+bool TKestDemoDatabase::TryOpen()
+{
+    FDConnection1.SetBusyTimeout(0);
+    const auto Restore = qScopeGuard([this] { FDConnection1.SetBusyTimeout(TSqliteConnection::BusyTimeoutMilliseconds); });
+    try {
+        FDConnection1.Open();
+        FDTable1.Open();
+    } catch (const EDatabaseBusy &) {
+        return false;
+    } catch (const EDatabaseError &Error) {
+        throw OpenError(Error);
+    }
+    return true;
+}
+
+EDatabaseError TKestDemoDatabase::OpenError(const EDatabaseError &Error)
+{
+    return EDatabaseError(OpenErrorMessage(QFileInfo(DatabasePath).absoluteFilePath(), QString::fromUtf8(Error.what())));
 }
 
 QString TKestDemoDatabase::OpenErrorMessage(const QString &AbsolutePath, const QString &Reason)

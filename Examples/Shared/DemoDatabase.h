@@ -31,11 +31,17 @@ public:
 
     // Opens the table (and with it the connection).
     void Open();
+    // Open without waiting for another program's lock: False while the database is locked
+    // (nothing is open then but the connection); throws as Open does on any other failure.
+    bool TryOpen();
 
     // The message for a database at AbsolutePath that could not be opened for Reason.
     static QString OpenErrorMessage(const QString &AbsolutePath, const QString &Reason);
 
 private:
+    // The message of Open for Error, naming the file and what to do.
+    static EDatabaseError OpenError(const EDatabaseError &Error);
+
     // Declared in the order they are made; the data source goes first.
     TSqliteConnection FDConnection1;
     TSqliteTable FDTable1;
