@@ -162,7 +162,7 @@ public:
     bool Submit() override;
     void Revert() override;
     void Reset() override;
-    void FetchAll() override;
+    bool FetchAll() override;
 
     int GetPendingEditCount() const { return int(FChanges.size()); }
 
