@@ -563,11 +563,18 @@ TModelItemFlags TKestGridDataSourceModel::GetFlags(const TModelIndex &Index)
     if (!Active())
         return {};
     TModelItemFlags Flags{ItemSelectable, ItemDragEnabled, ItemDropEnabled, ItemUserCheckable, ItemEnabled};
+    // A dataset that cannot be modified (a database the user may not write) edits no
+    // cell: an editor would take typing that the store refuses only when the row is left.
     const std::vector<TFieldDef> &Defs = DataSet()->FieldDefs();
-    if (Index.Column >= 0 && Index.Column < int(Defs.size())
+    if (DataSet()->CanModify() && Index.Column >= 0 && Index.Column < int(Defs.size())
         && !Defs[size_t(Index.Column)].Attributes.Contains(faReadonly))
         Flags.Include(ItemEditable);
     return Flags;
+}
+
+bool TKestGridDataSourceModel::CanRemoveRows(const TModelIndex &)
+{
+    return Active() && DataSet()->CanModify();
 }
 
 void TKestGridDataSourceModel::PostIfEditing()

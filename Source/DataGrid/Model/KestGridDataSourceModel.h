@@ -156,6 +156,8 @@ public:
     bool InsertColumn(int Column, const TModelIndex &Parent) override;
     bool RemoveRows(int Row, int Count, const TModelIndex &Parent) override;
     bool RemoveRow(int Row, const TModelIndex &Parent) override;
+    // False while the dataset cannot be modified.
+    bool CanRemoveRows(const TModelIndex &Parent) override;
     bool RemoveColumns(int Column, int Count, const TModelIndex &Parent) override;
     bool RemoveColumn(int Column, const TModelIndex &Parent) override;
     TModelItemFlags GetFlags(const TModelIndex &Index) override;
