@@ -31,9 +31,22 @@ void TKestDemoDatabase::Open()
     try {
         FDConnection1.Open();
         FDTable1.Open();
+        CheckSampleColumns();
     } catch (const EDatabaseError &Error) {
         throw OpenError(Error);
     }
+}
+
+void TKestDemoDatabase::CheckSampleColumns()
+{
+    QStringList Columns;
+    for (const TFieldDef &Def : FDTable1.FieldDefs())
+        Columns << Def.Name;
+    const QString Missing = MissingSampleColumn(Columns);
+    if (Missing.isEmpty())
+        return;
+    FDTable1.Close();
+    throw EDatabaseError(QStringLiteral("its table \"%1\" has no column \"%2\"").arg(TableName, Missing));
 }
 
 bool TKestDemoDatabase::TryOpen()
@@ -43,6 +56,7 @@ bool TKestDemoDatabase::TryOpen()
     try {
         FDConnection1.Open();
         FDTable1.Open();
+        CheckSampleColumns();
     } catch (const EDatabaseBusy &) {
         return false;
     } catch (const EDatabaseError &Error) {
@@ -68,6 +82,7 @@ QString TKestDemoDatabase::OpenErrorMessage(const QString &AbsolutePath, const Q
     case TSampleFileState::Missing: Advice = QStringLiteral("The build makes it: %1.").arg(Build); break;
     case TSampleFileState::NotADatabase:
     case TSampleFileState::NoDataTable:
+    case TSampleFileState::OtherDataTable:
         Advice = QStringLiteral("The file there is not the sample database. The build keeps it as \"%1\" and writes "
                                 "a fresh one: %2.")
                      .arg(QFileInfo(SetAsidePath(AbsolutePath)).fileName(), Build);

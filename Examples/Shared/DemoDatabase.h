@@ -5,7 +5,8 @@
 // (where the program start-up puts it), FDTable1 its table "data", DataSource1 the data
 // source a grid view binds to.
 //
-// A missing or unreadable database, or one without the table, makes Open throw
+// A missing or unreadable database, or one without the table of the sample's columns
+// (SampleColumnNames), makes Open throw
 // EDatabaseError with a message that names the file's full path and what to do: have
 // the build make a missing file; have it set aside a file that is not the sample
 // database and write a fresh one; check the permissions and locks of any other.
@@ -39,6 +40,8 @@ public:
     static QString OpenErrorMessage(const QString &AbsolutePath, const QString &Reason);
 
 private:
+    // Throws EDatabaseError, the table closed, when it lacks a column of the sample.
+    void CheckSampleColumns();
     // The message of Open for Error, naming the file and what to do.
     static EDatabaseError OpenError(const EDatabaseError &Error);
 

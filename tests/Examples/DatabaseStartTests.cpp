@@ -151,3 +151,28 @@ TEST(DatabaseStartTest, AFailureOnceTheLockGoesEndsTheProgramWithItsMessage)
     EXPECT_FALSE(Form.IsWaitingForDatabase());
 }
 
+// A "data" table of another program (without the sample's "Photo" column): the message
+// names the file and what to do, as for any file that is not the sample database.
+TEST(DatabaseStartTest, ATableDataOfOtherColumnsNamesTheFileAndTheRemedy)
+{
+    for (const TDatabaseProgram &Program : DatabasePrograms) {
+        SCOPED_TRACE(Program.Caption);
+        TSampleDatabaseFolder Folder;
+        {
+            TSqliteConnection Other;
+            Other.SetDatabase(Folder.Path());
+            Other.Open();
+            ExecSql(Other.Handle(), QStringLiteral(R"(ALTER TABLE "data" DROP COLUMN "Photo")"));
+        }
+        try {
+            Program.Make();
+            ADD_FAILURE() << "the form was made";
+        } catch (const EDatabaseError &Error) {
+            const QString Message = QString::fromUtf8(Error.what());
+            EXPECT_TRUE(Message.contains(Folder.Path())) << Message.toStdString();
+            EXPECT_TRUE(Message.contains(QStringLiteral("\"Photo\""))) << Message.toStdString();
+            EXPECT_TRUE(Message.contains(QStringLiteral("not the sample database"))) << Message.toStdString();
+            EXPECT_TRUE(Message.contains(QStringLiteral("KestSampleDatabase"))) << Message.toStdString();
+        }
+    }
+}
