@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -183,8 +184,10 @@ void TKestGridDemoForm::FailToStart(const QString &Message)
     if (!Alive)
         return;
     close();
-    // The program ends as it does when its form cannot be made.
-    QCoreApplication::exit(1);
+    // The program ends as it does when its form cannot be made. Only a running event
+    // loop is ended: exit() without one would end every loop started after it.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(1);
 }
 
 void TKestGridDemoForm::ShowDataError(const QString &Message)
