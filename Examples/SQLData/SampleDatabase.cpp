@@ -11,8 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,12 +95,42 @@ void RemoveIfExists(const QString &Path)
         throw EDatabaseError(QStringLiteral("Cannot remove '%1'").arg(Path));
 }
 
-// Moves a file that is not the sample database out of the way, never over another file.
+// The files SQLite keeps beside a database "<file>": its write-ahead log and the log's
+// index, or its rollback journal. They belong to that file: committed rows may still be
+// only in the log, and a journal left by a crash is played back into whatever file has
+// the name. They go wherever their file goes, and a fresh file never meets them.
+const char *const CompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+bool HasCompanions(const QString &Path)
+{
+    return std::any_of(std::begin(CompanionSuffixes), std::end(CompanionSuffixes),
+                       [&](const char *Suffix) { return QFileInfo::exists(Path + QLatin1String(Suffix)); });
+}
+
+void RemoveCompanions(const QString &Path)
+{
+    for (const char *Suffix : CompanionSuffixes)
+        RemoveIfExists(Path + QLatin1String(Suffix));
+}
+
+// Moves a file that is not the sample database out of the way together with its log and
+// journal, never over another file; on a failure what was moved goes back.
 QString SetAside(const QString &Path)
 {
     const QString Aside = SetAsidePath(Path);
-    if (!QFile::rename(Path, Aside))
+    std::vector<std::pair<QString, QString>> Moves;
+    for (const char *Suffix : CompanionSuffixes)
+        if (QFileInfo::exists(Path + QLatin1String(Suffix)))
+            Moves.emplace_back(Path + QLatin1String(Suffix), Aside + QLatin1String(Suffix));
+    if (QFileInfo::exists(Path))
+        Moves.emplace_back(Path, Aside); // last: the file is never without its log at its name
+    for (size_t I = 0; I < Moves.size(); ++I) {
+        if (QFile::rename(Moves[I].first, Moves[I].second))
+            continue;
+        while (I-- > 0)
+            QFile::rename(Moves[I].second, Moves[I].first);
         throw EDatabaseError(QStringLiteral("Cannot rename '%1' to '%2'").arg(Path, Aside));
+    }
     return Aside;
 }
 
@@ -131,6 +165,23 @@ void WriteSampleDatabase(const QString &Path, int RowCount)
     ExecSql(Db.get(), QStringLiteral("COMMIT"));
 }
 
+const QStringList &SampleColumnNames()
+{
+    static const QStringList Names{QStringLiteral("id"),       QStringLiteral("Airline"), QStringLiteral("Registration"),
+                                   QStringLiteral("Aircraft"), QStringLiteral("Location"), QStringLiteral("Date"),
+                                   QStringLiteral("Photo"),    QStringLiteral("History"), QStringLiteral("Info")};
+    return Names;
+}
+
+QString MissingSampleColumn(const QStringList &Columns)
+{
+    // As the programs look the columns up: by their exact names.
+    for (const QString &Name : SampleColumnNames())
+        if (!Columns.contains(Name))
+            return Name;
+    return {};
+}
+
 TSampleFileCheck CheckSampleFile(const QString &Path)
 {
     TSampleFileCheck Check;
@@ -157,7 +208,20 @@ TSampleFileCheck CheckSampleFile(const QString &Path)
     }
     Check.Reason = Raw ? QString::fromUtf8(sqlite3_errmsg(Raw)) : QString::fromUtf8(sqlite3_errstr(Opened));
     sqlite3_finalize(Query);
+    QString Missing;
     if (Result == SQLITE_ROW) {
+        QStringList Columns;
+        Result = sqlite3_prepare_v2(Raw, "SELECT name FROM pragma_table_info('data')", -1, &Query, nullptr);
+        while (Result == SQLITE_OK && sqlite3_step(Query) == SQLITE_ROW)
+            Columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(Query, 0)));
+        sqlite3_finalize(Query);
+        Result = SQLITE_ROW;
+        Missing = MissingSampleColumn(Columns);
+    }
+    if (Result == SQLITE_ROW && !Missing.isEmpty()) {
+        Check.State = TSampleFileState::OtherDataTable;
+        Check.Reason = QStringLiteral("its table \"data\" has no column \"%1\"").arg(Missing);
+    } else if (Result == SQLITE_ROW) {
         Check.State = TSampleFileState::Usable;
         Check.Reason.clear();
     } else if (Result == SQLITE_DONE) {
@@ -173,8 +237,10 @@ TSampleFileCheck CheckSampleFile(const QString &Path)
 
 QString SetAsidePath(const QString &Path)
 {
+    // A name taken by no file, nor by a log or journal of one.
+    const auto Taken = [](const QString &Name) { return QFileInfo::exists(Name) || HasCompanions(Name); };
     QString Aside = Path + QStringLiteral(".old");
-    for (int N = 2; QFileInfo::exists(Aside); ++N)
+    for (int N = 2; Taken(Aside); ++N)
         Aside = Path + QStringLiteral(".old-%1").arg(N);
     return Aside;
 }
@@ -200,7 +266,8 @@ TSampleDatabaseResult UpdateSampleDatabase(const QString &Path, int RowCount, co
         return Result;
     }
     // Whatever the stamp says, a file that is not the sample database is replaced.
-    const bool Replace = Check.State == TSampleFileState::NotADatabase || Check.State == TSampleFileState::NoDataTable;
+    const bool Replace = Check.State == TSampleFileState::NotADatabase || Check.State == TSampleFileState::NoDataTable
+                         || Check.State == TSampleFileState::OtherDataTable;
     const TGeneratedStamp Stamp = ReadStamp(Path);
     if (Check.State == TSampleFileState::Usable) {
         if (!Stamp.Valid()) {
@@ -225,7 +292,7 @@ TSampleDatabaseResult UpdateSampleDatabase(const QString &Path, int RowCount, co
     }
     const QString Fresh = Path + QStringLiteral(".new");
     RemoveIfExists(Fresh);
-    RemoveIfExists(Fresh + QStringLiteral("-journal"));
+    RemoveCompanions(Fresh);
     try {
         WriteSampleDatabase(Fresh, RowCount);
     } catch (...) {
@@ -237,6 +304,11 @@ TSampleDatabaseResult UpdateSampleDatabase(const QString &Path, int RowCount, co
     if (Replace)
         SetAsideNote = QStringLiteral(" The file there was not the sample database (%1) and is kept as %2.")
                            .arg(Check.Reason, SetAside(Path));
+    else if (Check.State == TSampleFileState::Missing && HasCompanions(Path))
+        SetAsideNote = QStringLiteral(" A log or journal was there without its file and is kept beside %1.")
+                           .arg(SetAside(Path));
+    else
+        RemoveCompanions(Path); // of the unchanged file written anew: its log, if any, is empty
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(Fresh).constData(), QFile::encodeName(Path).constData()) != 0)
         throw EDatabaseError(QStringLiteral("Cannot rename '%1' to '%2'").arg(Fresh, Path));

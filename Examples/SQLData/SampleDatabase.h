@@ -6,9 +6,9 @@
 // Beside the database, "<file>.generated" records which generator made it, for how
 // many rows, and a hash of the file as it was written. A build then:
 //   - writes the file when it is missing;
-//   - sets a file that is not an SQLite database with the table "data" aside as
-//     "<file>.old" (or "<file>.old-2", ...: an older one is never overwritten) and
-//     writes a fresh one;
+//   - sets a file that is not an SQLite database with the table "data" of the sample's
+//     columns aside as "<file>.old" (or "<file>.old-2", ...: an older one is never
+//     overwritten), with its write-ahead log and journal, and writes a fresh one;
 //   - leaves a file it cannot read (no permission, locked) as it is, with a note;
 //   - leaves it alone when the same generator made it for the same row count;
 //   - otherwise writes it anew only when it is unchanged since it was written; a file
@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writes a new database file at Path (which must not exist) with RowCount records.
 // Throws EDatabaseError when the file cannot be written.
@@ -25,8 +26,15 @@ void WriteSampleDatabase(const QString &Path, int RowCount);
 
 enum class TSampleDatabaseUpdate { Written, UpToDate, KeptEdited, KeptUnreadable };
 
-// What is at a database path.
-enum class TSampleFileState { Missing, NotADatabase, NoDataTable, Unreadable, Usable };
+// What is at a database path. OtherDataTable: a table "data" that lacks one of
+// SampleColumnNames (another program's table of that name).
+enum class TSampleFileState { Missing, NotADatabase, NoDataTable, OtherDataTable, Unreadable, Usable };
+
+// The columns of the sample's table "data", as the grid programs name them.
+const QStringList &SampleColumnNames();
+// The first of SampleColumnNames that Columns (a table's column names) lacks; empty when
+// it has them all.
+QString MissingSampleColumn(const QStringList &Columns);
 
 struct TSampleFileCheck
 {

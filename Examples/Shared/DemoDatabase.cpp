@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 const QString TKestDemoDatabase::DatabasePath = QStringLiteral("../Examples/SQLData/database.sqlite");
 const QString TKestDemoDatabase::TableName = QStringLiteral("data");
@@ -30,10 +31,43 @@ void TKestDemoDatabase::Open()
     try {
         FDConnection1.Open();
         FDTable1.Open();
+        CheckSampleColumns();
     } catch (const EDatabaseError &Error) {
-        throw EDatabaseError(
-            OpenErrorMessage(QFileInfo(DatabasePath).absoluteFilePath(), QString::fromUtf8(Error.what())));
+        throw OpenError(Error);
     }
+}
+
+void TKestDemoDatabase::CheckSampleColumns()
+{
+    QStringList Columns;
+    for (const TFieldDef &Def : FDTable1.FieldDefs())
+        Columns << Def.Name;
+    const QString Missing = MissingSampleColumn(Columns);
+    if (Missing.isEmpty())
+        return;
+    FDTable1.Close();
+    throw EDatabaseError(QStringLiteral("its table \"%1\" has no column \"%2\"").arg(TableName, Missing));
+}
+
+bool TKestDemoDatabase::TryOpen()
+{
+    FDConnection1.SetBusyTimeout(0);
+    const auto Restore = qScopeGuard([this] { FDConnection1.SetBusyTimeout(TSqliteConnection::BusyTimeoutMilliseconds); });
+    try {
+        FDConnection1.Open();
+        FDTable1.Open();
+        CheckSampleColumns();
+    } catch (const EDatabaseBusy &) {
+        return false;
+    } catch (const EDatabaseError &Error) {
+        throw OpenError(Error);
+    }
+    return true;
+}
+
+EDatabaseError TKestDemoDatabase::OpenError(const EDatabaseError &Error)
+{
+    return EDatabaseError(OpenErrorMessage(QFileInfo(DatabasePath).absoluteFilePath(), QString::fromUtf8(Error.what())));
 }
 
 QString TKestDemoDatabase::OpenErrorMessage(const QString &AbsolutePath, const QString &Reason)
@@ -48,6 +82,7 @@ QString TKestDemoDatabase::OpenErrorMessage(const QString &AbsolutePath, const Q
     case TSampleFileState::Missing: Advice = QStringLiteral("The build makes it: %1.").arg(Build); break;
     case TSampleFileState::NotADatabase:
     case TSampleFileState::NoDataTable:
+    case TSampleFileState::OtherDataTable:
         Advice = QStringLiteral("The file there is not the sample database. The build keeps it as \"%1\" and writes "
                                 "a fresh one: %2.")
                      .arg(QFileInfo(SetAsidePath(AbsolutePath)).fileName(), Build);

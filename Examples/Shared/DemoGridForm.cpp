@@ -12,9 +12,18 @@
 #include "KestGridTableView.h"
 #include "KestGridViewOptions.h"
 #include "KestMessageHook.h"
+#include "KestAssert.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 TKestGridDemoForm::TKestGridDemoForm(QWidget *Owner, QSize ClientSize) : TKestDemoForm(Owner, ClientSize)
 {
@@ -57,6 +66,128 @@ TKestDemoDatabase &TKestGridDemoForm::KeepDatabase(std::unique_ptr<TKestDemoData
     // The form owns the table, so the handler never outlives the form.
     FDatabase->GetTable().OnFetchError = [this](TDataSet *, const QString &Message) { ShowDataError(Message); };
     return *FDatabase;
+}
+
+namespace {
+
+// The waits between tries to open a locked database, as the idle fetch waits.
+constexpr int FirstOpenRetryMilliseconds = 10;
+constexpr int LastOpenRetryMilliseconds = 250;
+
+QString DatabaseFilePath()
+{
+    return QFileInfo(TKestDemoDatabase::DatabasePath).absoluteFilePath();
+}
+
+} // namespace
+
+void TKestGridDemoForm::RunFormCreateWithDatabase(std::function<void()> FormCreate)
+{
+    KEST_ASSERT(FDatabase != nullptr);
+    if (FDatabase->TryOpen()) {
+        RunFormCreate(FormCreate);
+        return;
+    }
+    FPendingFormCreate = std::move(FormCreate);
+    FWaitNote = new QLabel(GetContents());
+    FWaitNote->setObjectName(QStringLiteral("DatabaseWaitNote"));
+    FWaitNote->setMargin(8);
+    FWaitNote->setText(QStringLiteral("The sample database is locked by another program. Its rows appear as soon as "
+                                      "that program lets it go.\n%1")
+                           .arg(DatabaseFilePath()));
+    // A top-aligned child keeps the height it has: that of its two lines.
+    FWaitNote->resize(FWaitNote->width(), FWaitNote->sizeHint().height());
+    SetAlign(FWaitNote, TAlignLayout::Top);
+    FOpenTimer = new QTimer(this);
+    FOpenTimer->setSingleShot(true);
+    connect(FOpenTimer, &QTimer::timeout, this, [this] { TryOpenDatabase(); });
+    FLockWaited.start();
+    FOpenRetryMilliseconds = FirstOpenRetryMilliseconds;
+    FOpenTimer->start(FOpenRetryMilliseconds);
+}
+
+void TKestGridDemoForm::TryOpenDatabase()
+{
+    bool Opened = false;
+    try {
+        Opened = FDatabase->TryOpen();
+    } catch (const std::exception &Error) {
+        FailToStart(QString::fromUtf8(Error.what()));
+        return;
+    }
+    if (!Opened) {
+        if (FLockWaited.elapsed() >= FLockPatience) {
+            AskToGoOnWaiting();
+            return;
+        }
+        FOpenRetryMilliseconds = std::min(FOpenRetryMilliseconds * 2, LastOpenRetryMilliseconds);
+        FOpenTimer->start(FOpenRetryMilliseconds);
+        return;
+    }
+    const std::function<void()> FormCreate = std::move(FPendingFormCreate);
+    StopWaitingForDatabase();
+    try {
+        // A shown form sets its grid up at the size it has.
+        if (isVisible())
+            FormCreate();
+        else
+            RunFormCreate(FormCreate);
+    } catch (const std::exception &Error) {
+        FailToStart(QString::fromUtf8(Error.what()));
+    }
+}
+
+void TKestGridDemoForm::StopWaitingForDatabase()
+{
+    // Called from the timer's own tick: it goes once the tick has returned.
+    if (FOpenTimer) {
+        FOpenTimer->stop();
+        FOpenTimer->deleteLater();
+        FOpenTimer = nullptr;
+    }
+    if (FWaitNote) {
+        delete FWaitNote;
+        FWaitNote = nullptr;
+        // The grid takes the note's place now: the program fits its columns to it next.
+        if (QLayout *Layout = GetContents()->layout())
+            Layout->activate();
+    }
+    FPendingFormCreate = nullptr;
+}
+
+void TKestGridDemoForm::AskToGoOnWaiting()
+{
+    const QString Question =
+        FormatMessage(QStringLiteral("The sample database \"%s\" is still locked by another program, after %s "
+                                     "seconds.\n\nClose that program or let it finish its work, then try again; or "
+                                     "close this window."),
+                      {DatabaseFilePath(), QString::number(FLockWaited.elapsed() / 1000)});
+    const QPointer<TKestGridDemoForm> Alive(this);
+    const bool Again = AskQuestion(Question, QStringLiteral("Try Again"), QStringLiteral("Close"));
+    if (!Alive || !FOpenTimer)
+        return;
+    if (!Again) {
+        StopWaitingForDatabase();
+        close();
+        return;
+    }
+    FLockWaited.restart();
+    FOpenRetryMilliseconds = FirstOpenRetryMilliseconds;
+    FOpenTimer->start(0);
+}
+
+void TKestGridDemoForm::FailToStart(const QString &Message)
+{
+    StopWaitingForDatabase();
+    const QPointer<TKestGridDemoForm> Alive(this);
+    ShowMessage(TKestMessageKind::mkError, Message);
+    if (!Alive)
+        return;
+    close();
+    // The program ends as it does when its form cannot be made. Only a running event
+    // loop is ended: exit() without one would end every loop started after it.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(1);
 }
 
 void TKestGridDemoForm::ShowDataError(const QString &Message)
@@ -147,6 +278,7 @@ void TKestGridDemoForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
+    StopWaitingForDatabase();
     TKestDemoForm::closeEvent(Event);
 }
 

@@ -12,6 +12,13 @@
 // A table that stops arriving (the file damaged, the table dropped by another program)
 // says so in the grid's error message.
 //
+// A database that another program holds locked when the form is made does not hold the
+// form up: the form shows at once with a note above the empty grid and tries again every
+// little while; the rows come, and the program sets its grid up, as soon as the lock goes.
+// Only a lock that outlasts LockPatienceMilliseconds asks the user, who may go on
+// waiting (Try Again) or close the window. Any other failure to open ends the form as it
+// would at its start: the message, then the window closes.
+//
 // Closing the window first stores what the user typed: an open editor's value and the
 // edits not yet written to the model's store. Where the store refuses (a database that
 // another program holds locked, a read-only or deleted file, a row another program
@@ -20,9 +27,14 @@
 
 #include "DemoMainForm.h"
 
+#include <QElapsedTimer>
+
+#include <functional>
 #include <memory>
 
+class QLabel;
 class QString;
+class QTimer;
 class TKestDataGrid;
 class TKestDemoDatabase;
 class TKestGridTableColumn;
@@ -53,12 +65,24 @@ public:
     // error shown) when either is refused.
     bool PostEdits();
 
+    // How long the form waits for a locked database before it asks; 30 s by default.
+    static constexpr int LockPatienceMilliseconds = 30000;
+    void SetLockPatience(int Milliseconds) { FLockPatience = Milliseconds; }
+    // True while the form waits for its database to open (another program holds it locked).
+    bool IsWaitingForDatabase() const { return FOpenTimer != nullptr; }
+    // The note shown above the grid while it waits; nullptr when it does not.
+    QLabel *GetDatabaseWaitNote() const { return FWaitNote; }
+
 protected:
     void CreateSettingsFrame();
     // Keeps Model and answers it (not owned by the caller any more).
     TKestModelAbstract *KeepModel(std::unique_ptr<TKestModelAbstract> Model);
     TKestModelAbstract *GetKeptModel() const { return FModel.get(); }
     TKestDemoDatabase &KeepDatabase(std::unique_ptr<TKestDemoDatabase> Database);
+    // Opens the kept database, then runs FormCreate as RunFormCreate does. While another
+    // program holds the database locked, FormCreate waits for the lock to go (see above);
+    // a failure to open throws, as does FormCreate.
+    void RunFormCreateWithDatabase(std::function<void()> FormCreate);
 
     void closeEvent(QCloseEvent *Event) override;
 
@@ -84,6 +108,13 @@ protected:
 private:
     void LayOutAt(QSize ClientSize);
     void ShowDataError(const QString &Message);
+    // The retry timer's tick while the database is locked.
+    void TryOpenDatabase();
+    void StopWaitingForDatabase();
+    // The lock outlasted the patience: go on waiting, or close.
+    void AskToGoOnWaiting();
+    // A failure after the form was made: as at its start, the message, then the end.
+    void FailToStart(const QString &Message);
     // PostEdits without showing the error; Error stays empty where an editor refused
     // (it says why itself).
     bool StoreEdits(QString &Error);
@@ -95,4 +126,12 @@ private:
     // Child widgets, owned through the QObject tree.
     TKestDataGrid *FGrid = nullptr;
     TKestDataGridSettingsFrame *FSettingsFrame = nullptr;
+
+    // While waiting for a locked database.
+    std::function<void()> FPendingFormCreate;
+    QTimer *FOpenTimer = nullptr; // a child; set only while waiting
+    QLabel *FWaitNote = nullptr;  // a child of Contents; set only while waiting
+    QElapsedTimer FLockWaited;
+    int FOpenRetryMilliseconds = 0;
+    int FLockPatience = LockPatienceMilliseconds;
 };

@@ -129,15 +129,26 @@ void TSqliteConnection::Open()
         throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2").arg(FDatabase, Message));
     }
     sqlite3_extended_result_codes(Db, 1);
-    sqlite3_busy_timeout(Db, BusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(Db, FBusyTimeout);
     try {
         ExecSql(Db, QStringLiteral("SELECT count(*) FROM sqlite_master")); // reads the header
     } catch (const EDatabaseError &Error) {
         sqlite3_close_v2(Db);
-        throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2")
-                                 .arg(FDatabase, QString::fromStdString(Error.what())));
+        const QString Message = QStringLiteral("Cannot open database file '%1': %2")
+                                    .arg(FDatabase, QString::fromStdString(Error.what()));
+        // A lock is no fault of the file: the caller may try again.
+        if (dynamic_cast<const EDatabaseBusy *>(&Error))
+            throw EDatabaseBusy(Message);
+        throw EDatabaseError(Message);
     }
     FDb = Db;
+}
+
+void TSqliteConnection::SetBusyTimeout(int Milliseconds)
+{
+    FBusyTimeout = std::max(0, Milliseconds);
+    if (FDb)
+        sqlite3_busy_timeout(FDb, FBusyTimeout);
 }
 
 void TSqliteConnection::Close()
@@ -445,13 +456,14 @@ bool TSqliteTable::InternalFetch(int MaxRecords, bool Idle)
     // The idle fetch fails at once on a lock rather than wait in the event loop.
     struct TNoWait
     {
-        sqlite3 *Handle;
-        explicit TNoWait(sqlite3 *H) : Handle(H) { sqlite3_busy_timeout(Handle, 0); }
-        ~TNoWait() { sqlite3_busy_timeout(Handle, TSqliteConnection::BusyTimeoutMilliseconds); }
+        TSqliteConnection &Connection;
+        const int Restore;
+        explicit TNoWait(TSqliteConnection &C) : Connection(C), Restore(C.BusyTimeout()) { Connection.SetBusyTimeout(0); }
+        ~TNoWait() { Connection.SetBusyTimeout(Restore); }
     };
     std::optional<TNoWait> NoWait;
     if (Idle)
-        NoWait.emplace(Handle);
+        NoWait.emplace(*FConnection);
     // One read transaction: where the fetch stands and the rows it reads then come from
     // the same state of the file. Ending it lets other connections write between fetches.
     const bool OwnRead = sqlite3_get_autocommit(Handle) != 0;

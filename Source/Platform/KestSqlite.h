@@ -90,12 +90,17 @@ public:
     const QString &Database() const { return FDatabase; }
     void SetDatabase(const QString &Path); // throws EDatabaseError while connected
 
-    // How long a statement waits for another connection's lock before it fails.
+    // How long a statement waits for another connection's lock before it fails, by
+    // default; SetBusyTimeout changes it for this connection (0: fail at once with
+    // EDatabaseBusy), from the next statement on.
     static constexpr int BusyTimeoutMilliseconds = 5000;
+    int BusyTimeout() const { return FBusyTimeout; }
+    void SetBusyTimeout(int Milliseconds);
 
     bool Connected() const { return FDb != nullptr; }
     // Opens an existing file read-write (read-only when the file is), or ":memory:".
-    // Throws EDatabaseError naming the path when the file is missing or not a database.
+    // Throws EDatabaseError naming the path when the file is missing or not a database,
+    // EDatabaseBusy when another connection's lock kept it from reading the file.
     void Open();
     // Closes the connection's open tables first.
     void Close();
@@ -108,6 +113,7 @@ private:
 
     sqlite3 *FDb = nullptr; // owned (closed in Close)
     QString FDatabase;
+    int FBusyTimeout = BusyTimeoutMilliseconds;
     std::vector<TSqliteTable *> FTables; // not owned
 };
 

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -167,18 +169,31 @@ TEST(SampleDatabaseTest, AFileThatIsNotTheSampleDatabaseIsSetAsideAndWrittenAnew
         Seed = Seed * 1664525u + 1013904223u;
         Byte = char(Seed >> 24);
     }
-    const TCase Cases[] = {
+    const auto Database = [](const QByteArray &Sql) {
+        return [Sql](const QString &Path) {
+            QFile::remove(Path);
+            sqlite3 *Db = nullptr;
+            sqlite3_open(QFile::encodeName(Path).constData(), &Db);
+            ASSERT_EQ(sqlite3_exec(Db, Sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << Sql.constData();
+            sqlite3_close(Db);
+        };
+    };
+    std::vector<TCase> Cases = {
         {"random bytes", WriteBytes(Random)},
         {"text", WriteBytes("not a database at all\n")},
-        {"another database",
-         [](const QString &Path) {
-             QFile::remove(Path);
-             sqlite3 *Db = nullptr;
-             sqlite3_open(QFile::encodeName(Path).constData(), &Db);
-             sqlite3_exec(Db, "CREATE TABLE other (x); INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr);
-             sqlite3_close(Db);
-         }},
+        {"another database", Database("CREATE TABLE other (x); INSERT INTO other VALUES (1)")},
+        {"a table \"data\" of other columns", Database("CREATE TABLE data (x, y); INSERT INTO data VALUES (1, 2)")},
     };
+    // A "data" table that lacks any one of the sample's columns is another program's too.
+    static const char *const SampleColumns[] = {"id", "Airline", "Registration", "Aircraft", "Location",
+                                                "Date", "Photo", "History", "Info"};
+    for (const char *Lacking : SampleColumns) {
+        QByteArrayList Columns;
+        for (const char *Column : SampleColumns)
+            if (Column != Lacking)
+                Columns << '"' + QByteArray(Column) + '"';
+        Cases.push_back({Lacking, Database("CREATE TABLE data (" + Columns.join(", ") + ")")});
+    }
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.What);
         QTemporaryDir Folder;
@@ -195,4 +210,42 @@ TEST(SampleDatabaseTest, AFileThatIsNotTheSampleDatabaseIsSetAsideAndWrittenAnew
         }
         EXPECT_EQ(UpdateSampleDatabase(Path, 20, "one").Update, TSampleDatabaseUpdate::UpToDate);
     }
+}
+
+// A foreign database in write-ahead-log mode whose program was killed before its
+// checkpoint: its committed rows are still in "<file>-wal". The log and its index go
+// aside with their file, which keeps every row, and the fresh database is whole.
+TEST(SampleDatabaseTest, AForeignDatabaseGoesAsideWithItsLogAndTheFreshOneIsWhole)
+{
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("database.sqlite"));
+    const QString Scratch = Folder.filePath(QStringLiteral("foreign.sqlite"));
+    const int ForeignRows = 500;
+    {
+        sqlite3 *Db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(Scratch).constData(), &Db), SQLITE_OK);
+        const QByteArray Sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE other (x);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                               + QByteArray::number(ForeignRows) + ") INSERT INTO other SELECT randomblob(100) FROM n";
+        ASSERT_EQ(sqlite3_exec(Db, Sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        // The files as a program killed now leaves them: the rows only in the log.
+        for (const char *Suffix : {"", "-wal", "-shm"})
+            ASSERT_TRUE(QFile::copy(Scratch + QLatin1String(Suffix), Path + QLatin1String(Suffix))) << Suffix;
+        sqlite3_close(Db);
+    }
+    ASSERT_GT(QFileInfo(Path + QStringLiteral("-wal")).size(), 0);
+
+    const TSampleDatabaseResult Result = UpdateSampleDatabase(Path, 20, "one");
+    EXPECT_EQ(Result.Update, TSampleDatabaseUpdate::Written) << Result.Note.toStdString();
+    const QString Aside = Path + QStringLiteral(".old");
+    EXPECT_TRUE(Result.Note.contains(Aside)) << Result.Note.toStdString();
+    EXPECT_EQ(ReadFacts(Path).Rows, 20);
+    EXPECT_EQ(ReadFacts(Path).Columns.size(), 9);
+
+    TSqliteConnection Kept;
+    Kept.SetDatabase(Aside);
+    Kept.Open();
+    TSqliteStatement Count(Kept.Handle(), QStringLiteral("SELECT count(*) FROM other"));
+    ASSERT_TRUE(Count.Step());
+    EXPECT_EQ(Count.ColumnInt64(0), ForeignRows);
 }

@@ -30,7 +30,7 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1043, 667)
     View.OnCellButtonStateChange = &KestDataGrid1ViewCellButtonStateChange;
     // Rows in the order of their ids; the view gets its data source in FormCreate.
     KeepDatabase(std::make_unique<TKestDemoDatabase>(QStringLiteral("id")));
-    RunFormCreate([this] { FormCreate(); });
+    RunFormCreateWithDatabase([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;
@@ -42,7 +42,6 @@ TKestGridBandedTableView *TMainForm::GetBandedView() const
 
 void TMainForm::FormCreate()
 {
-    GetDatabase()->Open();
     TKestGridBandedTableView &View = *GetBandedView();
     InViewUpdate(View, [&] {
         TKestGridTableBand &Characteristics = *View.AddBand(QStringLiteral("Characteristics"));

@@ -27,14 +27,13 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1327, 745)
     Options.SetRowFrozenButtonVisible(true);
     View.OnCellButtonClick = &KestDataGrid1ViewCellButtonClick;
     View.SetDataSource(&KeepDatabase(std::make_unique<TKestDemoDatabase>()).GetDataSource());
-    RunFormCreate([this] { FormCreate(); });
+    RunFormCreateWithDatabase([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    GetDatabase()->Open();
     TKestGridTableView &View = *GetView();
     InViewUpdate(View, [&] {
         TKestGridTableColumn &Airline = DataColumn(View, QStringLiteral("Airline"));

@@ -25,14 +25,13 @@ TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(932, 554))
     Options.SetNewRowOpacity(0.3f);
     Options.SetRowAutoHeight(true);
     View.SetDataSource(&KeepDatabase(std::make_unique<TKestDemoDatabase>()).GetDataSource());
-    RunFormCreate([this] { FormCreate(); });
+    RunFormCreateWithDatabase([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    GetDatabase()->Open();
     TKestGridTableView &View = *GetView();
     View.TableOptions()->SetColumnAutoWidth(true);
     InViewUpdate(View, [&] {

@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 #include "KestGridSortRules.h"
+#include "KestGridWaitCursor.h"
 
 #include <QtGlobal>
 
@@ -504,6 +505,7 @@ bool TKestGridDataSourceModel::InsertRow(int, const TModelIndex &)
 {
     if (!Active())
         return false;
+    const TKestGridWaitCursor Cursor(true);
     try {
         DataSet()->Append();
         return true;
@@ -517,6 +519,7 @@ bool TKestGridDataSourceModel::RemoveRows(int Row, int Count, const TModelIndex 
     if (!DataSet())
         return false;
     int Removed = 0;
+    const TKestGridWaitCursor Cursor(Count > 0);
     try {
         for (; Removed < Count && FDataLink->SetCursorToRecNo(Row); ++Removed)
             DataSet()->Delete();
@@ -560,11 +563,18 @@ TModelItemFlags TKestGridDataSourceModel::GetFlags(const TModelIndex &Index)
     if (!Active())
         return {};
     TModelItemFlags Flags{ItemSelectable, ItemDragEnabled, ItemDropEnabled, ItemUserCheckable, ItemEnabled};
+    // A dataset that cannot be modified (a database the user may not write) edits no
+    // cell: an editor would take typing that the store refuses only when the row is left.
     const std::vector<TFieldDef> &Defs = DataSet()->FieldDefs();
-    if (Index.Column >= 0 && Index.Column < int(Defs.size())
+    if (DataSet()->CanModify() && Index.Column >= 0 && Index.Column < int(Defs.size())
         && !Defs[size_t(Index.Column)].Attributes.Contains(faReadonly))
         Flags.Include(ItemEditable);
     return Flags;
+}
+
+bool TKestGridDataSourceModel::CanRemoveRows(const TModelIndex &)
+{
+    return Active() && DataSet()->CanModify();
 }
 
 void TKestGridDataSourceModel::PostIfEditing()
@@ -586,6 +596,8 @@ bool TKestGridDataSourceModel::Submit()
         return TKestGridKeyByRowComparer::Compare(L, R) < 0;
     });
 
+    // Storing fetches the records still to come first, and may wait for a lock.
+    const TKestGridWaitCursor Cursor(!FChanges.empty());
     // Edits leave the map only once their record is stored; unreachable ones stay.
     std::vector<TKestGridModelValueKey> Stored, Writing;
     int Unreached = -1;
@@ -647,12 +659,22 @@ void TKestGridDataSourceModel::Reset()
     ResetEvent();
 }
 
-void TKestGridDataSourceModel::FetchAll()
+bool TKestGridDataSourceModel::FetchAll()
 {
+    FLastError.clear();
     if (!Active() || DataSet()->AllFetched())
-        return;
-    DataSet()->FetchAll();
+        return true;
+    bool Result = true;
+    try {
+        // The fetch may wait for another program's lock.
+        const TKestGridWaitCursor Cursor(true);
+        DataSet()->FetchAll();
+    } catch (const std::exception &E) {
+        FLastError = QString::fromUtf8(E.what());
+        Result = false;
+    }
     FDataLink->SendEvents();
+    return Result;
 }
 
 void TKestGridDataSourceModel::RowInserted(int Row)

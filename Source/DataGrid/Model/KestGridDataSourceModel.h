@@ -156,13 +156,15 @@ public:
     bool InsertColumn(int Column, const TModelIndex &Parent) override;
     bool RemoveRows(int Row, int Count, const TModelIndex &Parent) override;
     bool RemoveRow(int Row, const TModelIndex &Parent) override;
+    // False while the dataset cannot be modified.
+    bool CanRemoveRows(const TModelIndex &Parent) override;
     bool RemoveColumns(int Column, int Count, const TModelIndex &Parent) override;
     bool RemoveColumn(int Column, const TModelIndex &Parent) override;
     TModelItemFlags GetFlags(const TModelIndex &Index) override;
     bool Submit() override;
     void Revert() override;
     void Reset() override;
-    void FetchAll() override;
+    bool FetchAll() override;
 
     int GetPendingEditCount() const { return int(FChanges.size()); }
 

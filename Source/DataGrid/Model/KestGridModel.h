@@ -257,8 +257,9 @@ public:
     // Re-reads everything; raises OnAboutToBeReset and OnReset.
     virtual void Reset() = 0;
     // A model that makes its rows known a part at a time makes them all known now, and
-    // announces them before returning.
-    virtual void FetchAll() {}
+    // announces them before returning; False when its store failed to give them all
+    // (GetLastError tells why), those that came being announced.
+    virtual bool FetchAll() { return true; }
 
     // The text of the last failed Submit, once: the call clears it.
     QString GetLastError();

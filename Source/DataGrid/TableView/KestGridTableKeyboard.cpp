@@ -20,6 +20,7 @@
 #include "KestGridTableColumn.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableViewGraphic.h"
+#include "KestMessageHook.h"
 
 #include <QApplication>
 #include <QChar>
@@ -293,8 +294,15 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
         Consume();
         break;
     case vkEnd:
-        if (TKestModelAbstract *Model = GetModelController()->GetModel())
-            Model->FetchAll(); // the last row, not the last one fetched so far
+        // The last row, not the last one fetched so far; where the rest cannot come, no
+        // row is the last one.
+        if (TKestModelAbstract *Model = GetModelController()->GetModel(); Model && !Model->FetchAll()) {
+            ShowError(QStringLiteral("Data Error."),
+                      FormatMessage(QStringLiteral("Can't fetch the rows from the data model. Error: %s"),
+                                    {Model->GetLastError()}));
+            Consume();
+            break;
+        }
         if (GetRowCount() > 0 && SetFocusedRowIndex(GetRowCount() - 1, Shift, {eaActivateByKeyPress}))
             Consume();
         break;
