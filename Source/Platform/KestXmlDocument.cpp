@@ -10,25 +10,100 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+// The names and attribute values of one document's elements: every value in UTF-8, one
+// after another in one buffer, and every name once, by number. A file of many short
+// values so takes little more memory than its own bytes, and an element two allocations
+// (itself and its attribute list) however many attributes it has.
+struct TXmlStore
+{
+    std::string Values;
+    std::vector<QString> Names;
+    std::map<QString, quint32, std::less<>> NameNumbers;
+
+    quint32 NameNumber(QStringView Name)
+    {
+        if (const auto Found = NameNumbers.find(Name); Found != NameNumbers.end())
+            return Found->second;
+        const auto Number = quint32(Names.size());
+        Names.push_back(Name.toString());
+        NameNumbers.emplace(Names.back(), Number);
+        return Number;
+    }
+
+    // The number of a name some element has, or -1.
+    qint64 FindName(QStringView Name) const
+    {
+        const auto Found = NameNumbers.find(Name);
+        return Found == NameNumbers.end() ? -1 : qint64(Found->second);
+    }
+
+    // Appends Value; answers where it starts.
+    size_t AddValue(QStringView Value)
+    {
+        const size_t Start = Values.size();
+        const char16_t *Chars = Value.utf16();
+        if (std::all_of(Chars, Chars + Value.size(), [](char16_t C) { return C < 0x80; })) {
+            Values.resize(Start + size_t(Value.size()));
+            std::copy(Chars, Chars + Value.size(), Values.begin() + qsizetype(Start));
+        } else {
+            const QByteArray Utf8 = Value.toUtf8();
+            Values.append(Utf8.constData(), size_t(Utf8.size()));
+        }
+        return Start;
+    }
+};
+
+struct TXmlAttribute
+{
+    quint32 Name = 0;  // its number in the store
+    quint32 Size = 0;  // of the value, in bytes
+    size_t Offset = 0; // of the value in the store
+};
+
 struct TXmlElement
 {
-    QString Name;
-    std::vector<std::pair<QString, QString>> Attributes;
+    TXmlStore *Store = nullptr; // the document's
+    QString Name;               // shares the store's copy
+    std::vector<TXmlAttribute> Attributes;
     std::vector<std::unique_ptr<TXmlElement>> Children;
     TXmlElement *Parent = nullptr; // not owned
     size_t Index = 0;              // in the parent's children
 
     // The position of the attribute, or -1.
-    qsizetype Find(const QString &AttributeName) const
+    qsizetype Find(QStringView AttributeName) const
     {
+        const qint64 Number = Store->FindName(AttributeName);
+        if (Number < 0)
+            return -1;
         for (size_t I = 0; I < Attributes.size(); ++I)
-            if (Attributes[I].first == AttributeName)
+            if (Attributes[I].Name == quint32(Number))
                 return qsizetype(I);
         return -1;
+    }
+
+    QString Value(const TXmlAttribute &Attribute) const
+    {
+        return QString::fromUtf8(Store->Values.data() + Attribute.Offset, qsizetype(Attribute.Size));
+    }
+
+    void SetValue(TXmlAttribute &Attribute, QStringView Text) const
+    {
+        Attribute.Offset = Store->AddValue(Text);
+        Attribute.Size = quint32(Store->Values.size() - Attribute.Offset);
+    }
+
+    std::unique_ptr<TXmlElement> NewChild(QStringView ChildName) const
+    {
+        auto Child = std::make_unique<TXmlElement>();
+        Child->Store = Store;
+        Child->Name = Store->Names[Store->NameNumber(ChildName)];
+        return Child;
     }
 };
 
@@ -46,8 +121,8 @@ TXmlElement *FindElement(const std::vector<std::unique_ptr<TXmlElement>> &Childr
 void WriteElement(QXmlStreamWriter &Writer, const TXmlElement &Element)
 {
     Writer.writeStartElement(Element.Name);
-    for (const auto &[Name, Value] : Element.Attributes)
-        Writer.writeAttribute(Name, Value);
+    for (const TXmlAttribute &Attribute : Element.Attributes)
+        Writer.writeAttribute(Element.Store->Names[Attribute.Name], Element.Value(Attribute));
     for (const auto &Child : Element.Children)
         WriteElement(Writer, *Child);
     Writer.writeEndElement();
@@ -210,7 +285,10 @@ bool IsNameChar(char32_t C)
 bool IsXmlName(QStringView Name)
 {
     bool First = true;
-    for (const char32_t C : Name.toUcs4()) {
+    for (qsizetype I = 0; I < Name.size(); ++I) {
+        char32_t C = Name[I].unicode();
+        if (QChar::isHighSurrogate(C) && I + 1 < Name.size() && QChar::isLowSurrogate(Name[I + 1].unicode()))
+            C = QChar::surrogateToUcs4(char16_t(C), Name[++I].unicode());
         if (!(First ? IsNameStartChar(C) : IsNameChar(C)))
             return false;
         First = false;
@@ -235,16 +313,16 @@ bool TXmlNode::HasAttribute(const QString &Name) const
 QString TXmlNode::Attribute(const QString &Name, const QString &Default) const
 {
     const qsizetype Found = FElement ? FElement->Find(Name) : -1;
-    return Found >= 0 ? FElement->Attributes[size_t(Found)].second : Default;
+    return Found >= 0 ? FElement->Value(FElement->Attributes[size_t(Found)]) : Default;
 }
 
 void TXmlNode::SetAttribute(const QString &Name, const QString &Value)
 {
     KEST_ASSERT(FElement);
-    if (const qsizetype Found = FElement->Find(Name); Found >= 0)
-        FElement->Attributes[size_t(Found)].second = Value;
-    else
-        FElement->Attributes.emplace_back(Name, Value);
+    const qsizetype Found = FElement->Find(Name);
+    TXmlAttribute &Attribute = Found >= 0 ? FElement->Attributes[size_t(Found)] : FElement->Attributes.emplace_back();
+    Attribute.Name = FElement->Store->NameNumber(Name);
+    FElement->SetValue(Attribute, Value);
 }
 
 TXmlNode TXmlNode::FirstChild(const QString &NodeName) const
@@ -262,8 +340,7 @@ TXmlNode TXmlNode::NextSibling(const QString &NodeName) const
 TXmlNode TXmlNode::AddChild(const QString &NodeName)
 {
     KEST_ASSERT(FElement);
-    auto Child = std::make_unique<TXmlElement>();
-    Child->Name = NodeName;
+    std::unique_ptr<TXmlElement> Child = FElement->NewChild(NodeName);
     Child->Parent = FElement;
     Child->Index = FElement->Children.size();
     FElement->Children.push_back(std::move(Child));
@@ -282,8 +359,11 @@ TXmlNode TXmlDocument::DocumentElement() const
 
 TXmlNode TXmlDocument::CreateDocumentElement(const QString &NodeName)
 {
-    FRoot = std::make_unique<TXmlElement>();
-    FRoot->Name = NodeName;
+    FRoot.reset();
+    FStore = std::make_unique<TXmlStore>();
+    TXmlElement Holder;
+    Holder.Store = FStore.get();
+    FRoot = Holder.NewChild(NodeName);
     return TXmlNode(FRoot.get());
 }
 
@@ -332,6 +412,11 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
     Device.open(QIODevice::ReadOnly);
     QXmlStreamReader Reader(&Device);
     Reader.setNamespaceProcessing(false);
+    // The values take at most as many bytes in UTF-8 as in a UTF-8 file.
+    auto Store = std::make_unique<TXmlStore>();
+    Store->Values.reserve(size_t(Data.size()));
+    TXmlElement Holder;
+    Holder.Store = Store.get();
     std::unique_ptr<TXmlElement> Root;
     TXmlElement *Current = nullptr;
     int Depth = 0;
@@ -347,14 +432,17 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
                 return Refuse(TooDeep(Limits));
             if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
                 return Refuse(TooManyElements(Limits));
-            auto Element = std::make_unique<TXmlElement>();
-            Element->Name = Reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute &Attribute : Reader.attributes()) {
+            std::unique_ptr<TXmlElement> Element = (Current ? Current : &Holder)->NewChild(Reader.qualifiedName());
+            const QXmlStreamAttributes Attributes = Reader.attributes();
+            Element->Attributes.reserve(size_t(Attributes.size()));
+            for (const QXmlStreamAttribute &Attribute : Attributes) {
                 if (!IsXmlName(Attribute.qualifiedName()))
                     return Refuse(QStringLiteral("The document is no well-formed XML (line %1): an attribute name "
                                                  "holds a character no name may hold.")
                                       .arg(Reader.lineNumber()));
-                Element->Attributes.emplace_back(Attribute.qualifiedName().toString(), Attribute.value().toString());
+                TXmlAttribute &Added = Element->Attributes.emplace_back();
+                Added.Name = Store->NameNumber(Attribute.qualifiedName());
+                Element->SetValue(Added, Attribute.value());
             }
             if (!Current) {
                 Root = std::move(Element);
@@ -382,6 +470,7 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
     if (!Root)
         return Refuse(QStringLiteral("The document holds no element."));
     FRoot = std::move(Root);
+    FStore = std::move(Store);
     FErrorText.clear();
     return true;
 }

@@ -30,6 +30,7 @@
 
 class QIODevice;
 struct TXmlElement;
+struct TXmlStore;
 
 struct TXmlLimits
 {
@@ -98,6 +99,8 @@ public:
 private:
     bool Refuse(const QString &Text);
 
+    // The store outlives the elements that keep their names and values in it.
+    std::unique_ptr<TXmlStore> FStore;
     std::unique_ptr<TXmlElement> FRoot;
     QString FErrorText;
 };
