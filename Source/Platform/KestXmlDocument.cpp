@@ -7,28 +7,105 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+// The names and attribute values of one document's elements: every value in UTF-8, one
+// after another in one buffer, and every name once, by number. A file of many short
+// values so takes little more memory than its own bytes, and an element two allocations
+// (itself and its attribute list) however many attributes it has.
+struct TXmlStore
+{
+    std::string Values;
+    std::vector<QString> Names;
+    std::map<QString, quint32, std::less<>> NameNumbers;
+
+    quint32 NameNumber(QStringView Name)
+    {
+        if (const auto Found = NameNumbers.find(Name); Found != NameNumbers.end())
+            return Found->second;
+        const auto Number = quint32(Names.size());
+        Names.push_back(Name.toString());
+        NameNumbers.emplace(Names.back(), Number);
+        return Number;
+    }
+
+    // The number of a name some element has, or -1.
+    qint64 FindName(QStringView Name) const
+    {
+        const auto Found = NameNumbers.find(Name);
+        return Found == NameNumbers.end() ? -1 : qint64(Found->second);
+    }
+
+    // Appends Value; answers where it starts.
+    size_t AddValue(QStringView Value)
+    {
+        const size_t Start = Values.size();
+        const char16_t *Chars = Value.utf16();
+        if (std::all_of(Chars, Chars + Value.size(), [](char16_t C) { return C < 0x80; })) {
+            Values.resize(Start + size_t(Value.size()));
+            std::copy(Chars, Chars + Value.size(), Values.begin() + qsizetype(Start));
+        } else {
+            const QByteArray Utf8 = Value.toUtf8();
+            Values.append(Utf8.constData(), size_t(Utf8.size()));
+        }
+        return Start;
+    }
+};
+
+struct TXmlAttribute
+{
+    quint32 Name = 0;  // its number in the store
+    quint32 Size = 0;  // of the value, in bytes
+    size_t Offset = 0; // of the value in the store
+};
+
 struct TXmlElement
 {
-    QString Name;
-    std::vector<std::pair<QString, QString>> Attributes;
+    TXmlStore *Store = nullptr; // the document's
+    QString Name;               // shares the store's copy
+    std::vector<TXmlAttribute> Attributes;
     std::vector<std::unique_ptr<TXmlElement>> Children;
     TXmlElement *Parent = nullptr; // not owned
     size_t Index = 0;              // in the parent's children
 
     // The position of the attribute, or -1.
-    qsizetype Find(const QString &AttributeName) const
+    qsizetype Find(QStringView AttributeName) const
     {
+        const qint64 Number = Store->FindName(AttributeName);
+        if (Number < 0)
+            return -1;
         for (size_t I = 0; I < Attributes.size(); ++I)
-            if (Attributes[I].first == AttributeName)
+            if (Attributes[I].Name == quint32(Number))
                 return qsizetype(I);
         return -1;
+    }
+
+    QString Value(const TXmlAttribute &Attribute) const
+    {
+        return QString::fromUtf8(Store->Values.data() + Attribute.Offset, qsizetype(Attribute.Size));
+    }
+
+    void SetValue(TXmlAttribute &Attribute, QStringView Text) const
+    {
+        Attribute.Offset = Store->AddValue(Text);
+        Attribute.Size = quint32(Store->Values.size() - Attribute.Offset);
+    }
+
+    std::unique_ptr<TXmlElement> NewChild(QStringView ChildName) const
+    {
+        auto Child = std::make_unique<TXmlElement>();
+        Child->Store = Store;
+        Child->Name = Store->Names[Store->NameNumber(ChildName)];
+        return Child;
     }
 };
 
@@ -46,8 +123,8 @@ TXmlElement *FindElement(const std::vector<std::unique_ptr<TXmlElement>> &Childr
 void WriteElement(QXmlStreamWriter &Writer, const TXmlElement &Element)
 {
     Writer.writeStartElement(Element.Name);
-    for (const auto &[Name, Value] : Element.Attributes)
-        Writer.writeAttribute(Name, Value);
+    for (const TXmlAttribute &Attribute : Element.Attributes)
+        Writer.writeAttribute(Element.Store->Names[Attribute.Name], Element.Value(Attribute));
     for (const auto &Child : Element.Children)
         WriteElement(Writer, *Child);
     Writer.writeEndElement();
@@ -210,12 +287,180 @@ bool IsNameChar(char32_t C)
 bool IsXmlName(QStringView Name)
 {
     bool First = true;
-    for (const char32_t C : Name.toUcs4()) {
+    for (qsizetype I = 0; I < Name.size(); ++I) {
+        char32_t C = Name[I].unicode();
+        if (QChar::isHighSurrogate(C) && I + 1 < Name.size() && QChar::isLowSurrogate(Name[I + 1].unicode()))
+            C = QChar::surrogateToUcs4(char16_t(C), Name[++I].unicode());
         if (!(First ? IsNameStartChar(C) : IsNameChar(C)))
             return false;
         First = false;
     }
     return !First;
+}
+
+// Where a document's text leaves its encoding: the first bad character, before the reader
+// meets it (the reader reports such a character where it decodes the chunk that holds it,
+// which is far from the character).
+struct TBadCharacter
+{
+    qsizetype Offset = 0; // of its first byte
+    QString What;         // "the byte 0xFF is not valid UTF-8"
+    QByteArray Encoding;  // the document's, as Qt names it
+};
+
+QString BytesText(const QByteArray &Data, qsizetype Offset, qsizetype Size)
+{
+    QStringList Bytes;
+    for (qsizetype I = Offset; I < Offset + Size; ++I)
+        Bytes.append(QStringLiteral("0x") + QString::number(uchar(Data[I]), 16).toUpper().rightJustified(2, u'0'));
+    return (Size == 1 ? QStringLiteral("the byte ") : QStringLiteral("the bytes ")) + Bytes.join(u' ') +
+           (Size == 1 ? QStringLiteral(" is") : QStringLiteral(" are"));
+}
+
+// The first ill-formed UTF-8 sequence from From on (its longest start that could still
+// have become a character, as the Unicode standard counts it).
+std::optional<TBadCharacter> FindBadUtf8(const QByteArray &Data, qsizetype From)
+{
+    const auto *Bytes = reinterpret_cast<const uchar *>(Data.constData());
+    const qsizetype Size = Data.size();
+    for (qsizetype I = From; I < Size;) {
+        const uchar Lead = Bytes[I];
+        if (Lead < 0x80) {
+            ++I;
+            continue;
+        }
+        int Length = 0;
+        uchar Low = 0x80, High = 0xBF; // the range of the second byte
+        if (Lead >= 0xC2 && Lead <= 0xDF)
+            Length = 2;
+        else if (Lead >= 0xE0 && Lead <= 0xEF) {
+            Length = 3;
+            Low = Lead == 0xE0 ? 0xA0 : 0x80;
+            High = Lead == 0xED ? 0x9F : 0xBF;
+        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+            Length = 4;
+            Low = Lead == 0xF0 ? 0x90 : 0x80;
+            High = Lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        qsizetype Good = 1; // the bytes of the sequence so far
+        if (Length > 0 && I + 1 < Size && Bytes[I + 1] >= Low && Bytes[I + 1] <= High)
+            for (Good = 2; Good < Length && I + Good < Size && (Bytes[I + Good] & 0xC0) == 0x80;)
+                ++Good;
+        if (Length == 0 || Good < Length)
+            return TBadCharacter{I, BytesText(Data, I, Good) + QStringLiteral(" not valid UTF-8"), {}};
+        I += Length;
+    }
+    return std::nullopt;
+}
+
+// The first unit of UTF-16 or UTF-32 text that is no character: a surrogate without its
+// pair, a UTF-32 value past U+10FFFF, or a last unit cut short.
+std::optional<TBadCharacter> FindBadUnits(const QByteArray &Data, qsizetype From, int UnitSize, bool BigEndian,
+                                          const char *Name)
+{
+    const auto *Bytes = reinterpret_cast<const uchar *>(Data.constData());
+    const auto Unit = [&](qsizetype At) {
+        char32_t Value = 0;
+        for (int I = 0; I < UnitSize; ++I)
+            Value |= char32_t(Bytes[At + (BigEndian ? UnitSize - 1 - I : I)]) << (8 * I);
+        return Value;
+    };
+    const auto Bad = [&](qsizetype At, qsizetype Size) {
+        return TBadCharacter{At, BytesText(Data, At, Size) + QStringLiteral(" not valid ") + QLatin1String(Name), {}};
+    };
+    const qsizetype Size = Data.size();
+    for (qsizetype I = From; I < Size; I += UnitSize) {
+        if (Size - I < UnitSize)
+            return Bad(I, Size - I);
+        const char32_t Value = Unit(I);
+        if (UnitSize == 4 ? Value > 0x10FFFF || QChar::isSurrogate(Value) : QChar::isLowSurrogate(Value))
+            return Bad(I, UnitSize);
+        if (UnitSize == 2 && QChar::isHighSurrogate(Value)) {
+            if (Size - I < 4 || !QChar::isLowSurrogate(Unit(I + 2)))
+                return Bad(I, UnitSize);
+            I += 2;
+        }
+    }
+    return std::nullopt;
+}
+
+// The first byte from which Data no longer decodes in an encoding Qt knows by name (the
+// reader's own converter, whose error stays once raised: the shortest prefix with one).
+std::optional<TBadCharacter> FindBadBytes(const QByteArray &Data, QStringDecoder Decoder)
+{
+    const auto HasError = [&](qsizetype Size) {
+        QStringDecoder Fresh(Decoder.name());
+        const QString Decoded = Fresh.decode(QByteArrayView(Data).first(Size));
+        return Fresh.hasError();
+    };
+    if (!HasError(Data.size()))
+        return std::nullopt;
+    qsizetype Good = 0, Bad = Data.size(); // a prefix without and one with an error
+    while (Bad - Good > 1) {
+        const qsizetype Middle = Good + (Bad - Good) / 2;
+        (HasError(Middle) ? Bad : Good) = Middle;
+    }
+    return TBadCharacter{Bad - 1, BytesText(Data, Bad - 1, 1) + QStringLiteral(" not valid ") + QString::fromLatin1(Decoder.name()), {}};
+}
+
+// The first bad character of Data in the encoding the reader decodes it in: a byte order
+// mark or the first character tell UTF-16 and UTF-32, else the XML declaration names the
+// encoding, else it is UTF-8.
+std::optional<TBadCharacter> FindBadCharacter(const QByteArray &Data)
+{
+    const std::optional<QStringConverter::Encoding> Marked = QStringConverter::encodingForData(Data, u'<');
+    std::optional<TBadCharacter> Bad;
+    QByteArray Encoding = QStringConverter::nameForEncoding(Marked.value_or(QStringConverter::Utf8));
+    switch (Marked.value_or(QStringConverter::System)) {
+    case QStringConverter::Utf8: Bad = FindBadUtf8(Data, Data.startsWith("\xEF\xBB\xBF") ? 3 : 0); break;
+    case QStringConverter::Utf16LE: Bad = FindBadUnits(Data, Data.startsWith("\xFF\xFE") ? 2 : 0, 2, false, "UTF-16"); break;
+    case QStringConverter::Utf16BE: Bad = FindBadUnits(Data, Data.startsWith("\xFE\xFF") ? 2 : 0, 2, true, "UTF-16"); break;
+    case QStringConverter::Utf32LE:
+        Bad = FindBadUnits(Data, Data.startsWith(QByteArray("\xFF\xFE\0\0", 4)) ? 4 : 0, 4, false, "UTF-32");
+        break;
+    case QStringConverter::Utf32BE:
+        Bad = FindBadUnits(Data, Data.startsWith(QByteArray("\0\0\xFE\xFF", 4)) ? 4 : 0, 4, true, "UTF-32");
+        break;
+    default: {
+        static const QRegularExpression Declaration(
+            QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*["']([A-Za-z][A-Za-z0-9._-]*)["'])"));
+        const QString Name = Declaration.match(QString::fromLatin1(Data.left(256))).captured(1);
+        if (Name.isEmpty() || Name.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0 ||
+            Name.compare(QStringLiteral("UTF8"), Qt::CaseInsensitive) == 0) {
+            Bad = FindBadUtf8(Data, 0);
+            break;
+        }
+        QStringDecoder Decoder(Name.toLatin1().constData());
+        if (!Decoder.isValid())
+            return std::nullopt; // the reader refuses the encoding itself
+        Encoding = Decoder.name();
+        Bad = FindBadBytes(Data, std::move(Decoder));
+    }
+    }
+    if (Bad)
+        Bad->Encoding = Encoding;
+    return Bad;
+}
+
+// The line and the column (both from 1, the column in characters) where Bad starts. A line
+// ends at a line feed, a carriage return, or both.
+std::pair<int, qsizetype> TextPlace(const QByteArray &Data, const TBadCharacter &Bad)
+{
+    QStringDecoder Decoder(Bad.Encoding.constData());
+    const QString Text = Decoder.decode(QByteArrayView(Data).first(Bad.Offset));
+    int Line = 1;
+    qsizetype LineStart = 0;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n')
+            ++I;
+        if (Text[I] == u'\r' || Text[I] == u'\n') {
+            ++Line;
+            LineStart = I + 1;
+        }
+    }
+    const QStringView Last = QStringView(Text).sliced(LineStart);
+    const qsizetype Column = 1 + std::count_if(Last.begin(), Last.end(), [](QChar C) { return !C.isLowSurrogate(); });
+    return {Line, Column};
 }
 
 } // namespace
@@ -235,16 +480,16 @@ bool TXmlNode::HasAttribute(const QString &Name) const
 QString TXmlNode::Attribute(const QString &Name, const QString &Default) const
 {
     const qsizetype Found = FElement ? FElement->Find(Name) : -1;
-    return Found >= 0 ? FElement->Attributes[size_t(Found)].second : Default;
+    return Found >= 0 ? FElement->Value(FElement->Attributes[size_t(Found)]) : Default;
 }
 
 void TXmlNode::SetAttribute(const QString &Name, const QString &Value)
 {
     KEST_ASSERT(FElement);
-    if (const qsizetype Found = FElement->Find(Name); Found >= 0)
-        FElement->Attributes[size_t(Found)].second = Value;
-    else
-        FElement->Attributes.emplace_back(Name, Value);
+    const qsizetype Found = FElement->Find(Name);
+    TXmlAttribute &Attribute = Found >= 0 ? FElement->Attributes[size_t(Found)] : FElement->Attributes.emplace_back();
+    Attribute.Name = FElement->Store->NameNumber(Name);
+    FElement->SetValue(Attribute, Value);
 }
 
 TXmlNode TXmlNode::FirstChild(const QString &NodeName) const
@@ -262,8 +507,7 @@ TXmlNode TXmlNode::NextSibling(const QString &NodeName) const
 TXmlNode TXmlNode::AddChild(const QString &NodeName)
 {
     KEST_ASSERT(FElement);
-    auto Child = std::make_unique<TXmlElement>();
-    Child->Name = NodeName;
+    std::unique_ptr<TXmlElement> Child = FElement->NewChild(NodeName);
     Child->Parent = FElement;
     Child->Index = FElement->Children.size();
     FElement->Children.push_back(std::move(Child));
@@ -282,8 +526,11 @@ TXmlNode TXmlDocument::DocumentElement() const
 
 TXmlNode TXmlDocument::CreateDocumentElement(const QString &NodeName)
 {
-    FRoot = std::make_unique<TXmlElement>();
-    FRoot->Name = NodeName;
+    FRoot.reset();
+    FStore = std::make_unique<TXmlStore>();
+    TXmlElement Holder;
+    Holder.Store = FStore.get();
+    FRoot = Holder.NewChild(NodeName);
     return TXmlNode(FRoot.get());
 }
 
@@ -316,12 +563,25 @@ bool TXmlDocument::LoadFromStream(QIODevice &Stream, const TXmlLimits &Limits)
     return LoadFromData(Data, Limits);
 }
 
-bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits)
+namespace {
+
+// What one reading of a document gave: its tree, or why it is refused (Error), CutShort
+// when the data ended inside the document.
+struct TParsed
 {
-    if (Data.size() > Limits.MaxBytes)
-        return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
-    if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
-        return Refuse(Exceeded);
+    std::unique_ptr<TXmlStore> Store;
+    std::unique_ptr<TXmlElement> Root;
+    QString Error;
+    bool CutShort = false;
+};
+
+TParsed Parse(const QByteArray &Data, const TXmlLimits &Limits)
+{
+    TParsed Parsed;
+    const auto Refuse = [&Parsed](const QString &Text) {
+        Parsed.Error = Text;
+        return std::move(Parsed);
+    };
     // The markup pass kept the reader's work within the limits. The reader pulls the data
     // from a device as it goes, which keeps it linear: fed in chunks, it scans a token
     // that spans chunks (a long comment, character data or value) again from its start
@@ -332,7 +592,12 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
     Device.open(QIODevice::ReadOnly);
     QXmlStreamReader Reader(&Device);
     Reader.setNamespaceProcessing(false);
-    std::unique_ptr<TXmlElement> Root;
+    // The values take at most as many bytes in UTF-8 as in a UTF-8 file.
+    Parsed.Store = std::make_unique<TXmlStore>();
+    TXmlStore &Store = *Parsed.Store;
+    Store.Values.reserve(size_t(Data.size()));
+    TXmlElement Holder;
+    Holder.Store = &Store;
     TXmlElement *Current = nullptr;
     int Depth = 0;
     qint64 Elements = 0;
@@ -347,18 +612,21 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
                 return Refuse(TooDeep(Limits));
             if (Limits.MaxElements > 0 && ++Elements > Limits.MaxElements)
                 return Refuse(TooManyElements(Limits));
-            auto Element = std::make_unique<TXmlElement>();
-            Element->Name = Reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute &Attribute : Reader.attributes()) {
+            std::unique_ptr<TXmlElement> Element = (Current ? Current : &Holder)->NewChild(Reader.qualifiedName());
+            const QXmlStreamAttributes Attributes = Reader.attributes();
+            Element->Attributes.reserve(size_t(Attributes.size()));
+            for (const QXmlStreamAttribute &Attribute : Attributes) {
                 if (!IsXmlName(Attribute.qualifiedName()))
-                    return Refuse(QStringLiteral("The document is no well-formed XML (line %1): an attribute name "
+                    return Refuse(QStringLiteral("The document is not well-formed XML (line %1): an attribute name "
                                                  "holds a character no name may hold.")
                                       .arg(Reader.lineNumber()));
-                Element->Attributes.emplace_back(Attribute.qualifiedName().toString(), Attribute.value().toString());
+                TXmlAttribute &Added = Element->Attributes.emplace_back();
+                Added.Name = Store.NameNumber(Attribute.qualifiedName());
+                Element->SetValue(Added, Attribute.value());
             }
             if (!Current) {
-                Root = std::move(Element);
-                Current = Root.get();
+                Parsed.Root = std::move(Element);
+                Current = Parsed.Root.get();
                 break;
             }
             Element->Parent = Current;
@@ -374,14 +642,43 @@ bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits
         default: break;
         }
     }
-    if (Reader.hasError())
-        return Refuse(QStringLiteral("The document is no well-formed XML (line %1, column %2): %3")
+    if (Reader.hasError()) {
+        Parsed.CutShort = Reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+        return Refuse(QStringLiteral("The document is not well-formed XML (line %1, column %2): %3")
                           .arg(Reader.lineNumber())
                           .arg(Reader.columnNumber())
                           .arg(Reader.errorString()));
-    if (!Root)
+    }
+    if (!Parsed.Root) {
+        Parsed.CutShort = true;
         return Refuse(QStringLiteral("The document holds no element."));
-    FRoot = std::move(Root);
+    }
+    return Parsed;
+}
+
+} // namespace
+
+bool TXmlDocument::LoadFromData(const QByteArray &Data, const TXmlLimits &Limits)
+{
+    if (Data.size() > Limits.MaxBytes)
+        return Refuse(QStringLiteral("The document is larger than %1 bytes.").arg(Limits.MaxBytes));
+    if (const QString Exceeded = CheckMarkupLimits(Data, Limits); !Exceeded.isEmpty())
+        return Refuse(Exceeded);
+    // A character outside the document's encoding is reported where it stands, unless the
+    // text before it is refused on its own (the first fault in document order).
+    const std::optional<TBadCharacter> Bad = FindBadCharacter(Data);
+    TParsed Parsed = Parse(Bad ? QByteArray::fromRawData(Data.constData(), Bad->Offset) : Data, Limits);
+    if (Bad && (Parsed.Error.isEmpty() || Parsed.CutShort)) {
+        const auto [Line, Column] = TextPlace(Data, *Bad);
+        return Refuse(QStringLiteral("The document is not well-formed XML (line %1, column %2): %3.")
+                          .arg(Line)
+                          .arg(Column)
+                          .arg(Bad->What));
+    }
+    if (!Parsed.Error.isEmpty())
+        return Refuse(Parsed.Error);
+    FRoot = std::move(Parsed.Root);
+    FStore = std::move(Parsed.Store);
     FErrorText.clear();
     return true;
 }

@@ -17,6 +17,9 @@
 //                element) or at the first piece longer than TXmlLimits::MaxPiece, before the reader meets it (the reader's duplicate attribute
 //                check is quadratic in an element's attributes). Reading is linear in the
 //                document's size: the reader gets all of it at once
+//   encoding     a byte (or UTF-16 or UTF-32 unit) outside the document's encoding is
+//                reported at its own line and column, unless the text before it is
+//                malformed on its own (the first fault in document order is named)
 //   names        an attribute name that is no XML name (a control character in it,
 //                which QXmlStreamReader lets through) makes the document malformed
 //
@@ -30,6 +33,7 @@
 
 class QIODevice;
 struct TXmlElement;
+struct TXmlStore;
 
 struct TXmlLimits
 {
@@ -98,6 +102,8 @@ public:
 private:
     bool Refuse(const QString &Text);
 
+    // The store outlives the elements that keep their names and values in it.
+    std::unique_ptr<TXmlStore> FStore;
     std::unique_ptr<TXmlElement> FRoot;
     QString FErrorText;
 };

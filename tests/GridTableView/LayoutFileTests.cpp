@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <numeric>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -222,59 +223,164 @@ TEST(LayoutFile, AutomaticWidthsComeBackAtTheSameSize)
     }
 }
 
+namespace {
+
+// One view of an automatic-width round trip: its size, zoom and fixed columns (the fixed
+// kind is the view's, not the file's).
+struct TAutoWidthView
+{
+    int Columns = 8;
+    int Width = 600;
+    int Height = 300;
+    int Rows = 10;
+    float Zoom = 1;
+    std::vector<int> FixedLeft;
+    std::vector<int> FixedRight;
+};
+
+void PrintTo(const TAutoWidthView &View, std::ostream *Os)
+{
+    *Os << View.Columns << " columns, " << View.Rows << " rows, " << View.Width << " x " << View.Height << ", zoom " << View.Zoom;
+    PrintList(*Os, " left", View.FixedLeft);
+    PrintList(*Os, "right", View.FixedRight);
+}
+
+std::unique_ptr<TTableTestGrid> AutoWidthGrid(const TAutoWidthView &View)
+{
+    auto Grid = std::make_unique<TTableTestGrid>(View.Columns, View.Rows, View.Width, View.Height);
+    Grid->Options().SetZoomFactor(View.Zoom);
+    Grid->Options().SetColumnAutoWidth(true);
+    Grid->Layout();
+    return Grid;
+}
+
+void Fix(TTableTestGrid &Grid, const TAutoWidthView &View)
+{
+    for (const int Column : View.FixedLeft)
+        Grid.Column(Column).SetFixedKind(FixedLeft);
+    for (const int Column : View.FixedRight)
+        Grid.Column(Column).SetFixedKind(FixedRight);
+    Grid.Layout();
+}
+
+// A user moves, sizes (whole and fractional widths, some beyond the limits), hides and
+// shows columns, then fixes some; the layout is saved and loaded by a view of the same
+// size and zoom with the same fixed columns. Saving again gives the same bytes: hidden
+// columns keep the file's widths and shown ones get the widths they were saved with. Shown
+// again, the columns take the same widths in both views.
+// Random steps of a user on Grid.
+void UseColumns(TTableTestGrid &Grid, std::mt19937 &Random, int Steps)
+{
+    const unsigned N = unsigned(Grid.View().GetColumnCount());
+    for (int Step = 0; Step < Steps; ++Step) {
+        TKestGridTableColumn &Column = Grid.Column(int(Random() % N));
+        switch (Random() % 7) {
+        case 0:
+            Column.SetVisualIndex(int(Random() % N));
+            break;
+        case 1: {
+            const float Width = float(Random() % 2 ? 20 + Random() % 300 : 5 + Random() % 6000);
+            Column.SetWidth(Random() % 4 ? Width : Width / 4);
+            break;
+        }
+        case 2:
+            if (Column.IsVisible() && Grid.View().ShownColumns().size() > 2)
+                Column.SetVisible(false);
+            else
+                Column.SetVisible(true);
+            break;
+        case 3:
+            Column.SetGroupIndex(Column.GetGroupIndex() == -1 && Random() % 2 ? 0 : -1);
+            break;
+        case 4:
+            Column.SetSortOrder(TKestGridSortOrder(Random() % 3));
+            break;
+        // The options the file carries change the height of the rows' area, and with it
+        // whether the vertical scroll bar narrows the data area.
+        case 5:
+            Grid.View().GetOptions()->SetGroupsHeader(!Grid.View().GetOptions()->GetGroupsHeader());
+            break;
+        default:
+            Grid.Options().SetFooterSummaryVisible(!Grid.Options().GetFooterSummaryVisible());
+        }
+        Grid.Layout();
+    }
+}
+
+bool AutoWidthRoundTrip(const TAutoWidthView &View, std::mt19937 &Random, int Steps)
+{
+    const int N = View.Columns;
+    const std::unique_ptr<TTableTestGrid> Source = AutoWidthGrid(View);
+    // Moved first and fixed after, so that each fixed block stays together.
+    UseColumns(*Source, Random, Steps);
+    Fix(*Source, View);
+    const QByteArray Saved = SaveLayoutBytes(Source->Grid());
+    const std::unique_ptr<TTableTestGrid> Target = AutoWidthGrid(View);
+    UseColumns(*Target, Random, int(Random() % 4));
+    Fix(*Target, View);
+    if (!LoadLayoutBytes(Target->Grid(), Saved)) {
+        ADD_FAILURE() << Target->Grid().GetLayoutError().toStdString();
+        return false;
+    }
+    Target->Layout();
+    const QByteArray Again = SaveLayoutBytes(Target->Grid());
+    if (Again != Saved) {
+        ADD_FAILURE() << testing::PrintToString(View) << "\nsaved:\n" << Saved.toStdString() << "\nsaved again:\n" << Again.toStdString();
+        return false;
+    }
+
+    for (int Index = 0; Index < N; ++Index) {
+        Source->Column(Index).SetVisible(true);
+        Target->Column(Index).SetVisible(true);
+    }
+    Source->Layout();
+    Target->Layout();
+    const QByteArray SourceShown = SaveLayoutBytes(Source->Grid());
+    const QByteArray TargetShown = SaveLayoutBytes(Target->Grid());
+    if (TargetShown != SourceShown) {
+        ADD_FAILURE() << testing::PrintToString(View) << " all shown\nsource:\n" << SourceShown.toStdString()
+                      << "\ntarget:\n" << TargetShown.toStdString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TEST(LayoutFile, AutomaticWidthsOfHiddenAndFixedColumnsComeBack)
 {
-    // As above, with columns hidden and shown and fixed blocks on both sides (the fixed
-    // kind is the view's, not the file's): hidden columns keep the file's widths, also once
-    // they are shown again, and shown ones get the widths they were saved with.
     std::mt19937 Random(29);
-    const auto Fix = [](TTableTestGrid &Grid) {
-        Grid.Column(1).SetFixedKind(FixedLeft);
-        Grid.Column(5).SetFixedKind(FixedRight);
-        Grid.Column(6).SetFixedKind(FixedRight);
-        Grid.Layout();
-    };
+    const TAutoWidthView View{8, 600, 300, 10, 1, {1}, {5, 6}};
     for (int Round = 0; Round < 150; ++Round) {
-        TTableTestGrid Source(8);
-        Source.Options().SetColumnAutoWidth(true);
-        Source.Layout();
-        // Moved first and fixed after, so that each fixed block stays together.
-        for (int Step = 0; Step < 10; ++Step) {
-            TKestGridTableColumn &Column = Source.Column(int(Random() % 8));
-            switch (Random() % 3) {
-            case 0:
-                Column.SetVisualIndex(int(Random() % 8));
-                break;
-            case 1:
-                Column.SetWidth(float(20 + Random() % 300));
-                break;
-            default:
-                if (Column.IsVisible() && Source.View().ShownColumns().size() > 2)
-                    Column.SetVisible(false);
-                else
-                    Column.SetVisible(true);
-            }
-            Source.Layout();
-        }
-        Fix(Source);
-        const QByteArray Saved = SaveLayoutBytes(Source.Grid());
-        TTableTestGrid Target(8);
-        Target.Options().SetColumnAutoWidth(true);
-        Fix(Target);
-        ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Saved));
-        Target.Layout();
-        ASSERT_EQ(SaveLayoutBytes(Target.Grid()).toStdString(), Saved.toStdString()) << "round " << Round;
-
-        // Shown again, the columns take the same widths in both views.
-        for (int Index = 0; Index < 8; ++Index) {
-            Source.Column(Index).SetVisible(true);
-            Target.Column(Index).SetVisible(true);
-        }
-        Source.Layout();
-        Target.Layout();
-        EXPECT_EQ(SaveLayoutBytes(Target.Grid()).toStdString(), SaveLayoutBytes(Source.Grid()).toStdString())
-            << "round " << Round;
+        EXPECT_TRUE(AutoWidthRoundTrip(View, Random, 10)) << "round " << Round;
     }
+}
+
+TEST(LayoutFile, AutomaticWidthsComeBackInEveryViewSizeAndZoom)
+{
+    // 2,000 round trips over column counts, view sizes (a few narrower than the columns'
+    // minimums), zooms and fixed blocks.
+    std::mt19937 Random(41);
+    int Failed = 0;
+    const float Zooms[] = {0.75f, 1, 1.1f, 1.25f, 1.5f, 0.9f, 1.3f, 2};
+    for (int Round = 0; Round < 2000; ++Round) {
+        TAutoWidthView View;
+        View.Columns = 2 + int(Random() % 9);
+        View.Width = 100 + int(Random() % 1100);
+        View.Height = 80 + int(Random() % 500);
+        View.Rows = 1 + int(Random() % 60);
+        View.Zoom = Round % 4 < 3 ? Zooms[Round % 4] : Zooms[3 + Random() % 5];
+        std::vector<int> Order(size_t(View.Columns));
+        std::iota(Order.begin(), Order.end(), 0);
+        std::shuffle(Order.begin(), Order.end(), Random);
+        const int Left = int(Random() % 3);
+        const int Right = int(Random() % 3);
+        for (int Index = 0; Index < Left + Right && Index < View.Columns - 1; ++Index)
+            (Index < Left ? View.FixedLeft : View.FixedRight).push_back(Order[size_t(Index)]);
+        if (!AutoWidthRoundTrip(View, Random, 3 + int(Random() % 8)) && ++Failed == 5)
+            break;
+    }
+    EXPECT_EQ(Failed, 0);
 }
 
 TEST(LayoutFile, WidthsUseAPointInAnyLocale)

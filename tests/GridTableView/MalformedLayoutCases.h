@@ -26,8 +26,8 @@ inline void PrintTo(const TMalformedCase &Case, std::ostream *Os)
 inline const std::vector<TMalformedCase> &MalformedLayoutCases()
 {
     static const std::vector<TMalformedCase> Cases = {
-        TMalformedCase{"Empty", "", "no well-formed XML"},
-        TMalformedCase{"Truncated", KEST_LAYOUT_HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"Fal", "no well-formed XML"},
+        TMalformedCase{"Empty", "", "not well-formed XML"},
+        TMalformedCase{"Truncated", KEST_LAYOUT_HEAD "<Vorlan:Columns><Vorlan:Column ID=\"0\" Visible=\"Fal", "not well-formed XML"},
         TMalformedCase{"WrongRoot", "<Vorlan:Storage Type=\"layout\" Version=\"1.0\"/>", "root element"},
         TMalformedCase{"OtherVersion", "<Vorlan:GridStorage xmlns:Vorlan=\"urn:x\" Version=\"2.0\"/>", "version"},
         TMalformedCase{"MissingID", KEST_LAYOUT_COLUMN("Visible=\"False\""), "element \"Vorlan:Column\" number 2 has no \"ID\""},
@@ -50,7 +50,7 @@ inline const std::vector<TMalformedCase> &MalformedLayoutCases()
         TMalformedCase{"SortOrderOutOfRange", KEST_LAYOUT_DATA("SortOrder=\"3\""), "SortOrder=\"3\""},
         TMalformedCase{"BadOption", KEST_LAYOUT_HEAD "<Vorlan:Misc><Vorlan:Options GroupSummary=\"5\"/></Vorlan:Misc>" KEST_LAYOUT_TAIL,
                        "\"Vorlan:Options\" has GroupSummary=\"5\""},
-        TMalformedCase{"ControlCharacterInAnAttributeName", KEST_LAYOUT_COLUMN("ID=\"1\" Vis\x01" "ible=\"False\""), "no well-formed XML"},
+        TMalformedCase{"ControlCharacterInAnAttributeName", KEST_LAYOUT_COLUMN("ID=\"1\" Vis\x01" "ible=\"False\""), "not well-formed XML"},
         TMalformedCase{"DeepNesting", KEST_LAYOUT_HEAD "<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
                                            "</a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a></a>" KEST_LAYOUT_TAIL,
                        "nested deeper"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QStringDecoder>
 
 namespace {
 
@@ -114,13 +115,13 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
     };
     const QByteArray Deep = "<a><a><a><a><a/></a></a></a></a>";
     const TCase Cases[] = {
-        {"empty", "", "no well-formed XML"},
-        {"only a declaration", "<?xml version=\"1.0\"?>", "no well-formed XML"},
-        {"truncated", "<a><b></a>", "no well-formed XML"},
+        {"empty", "", "not well-formed XML"},
+        {"only a declaration", "<?xml version=\"1.0\"?>", "not well-formed XML"},
+        {"truncated", "<a><b></a>", "not well-formed XML"},
         {"internal entity", "<!DOCTYPE a [<!ENTITY x \"xx\">]><a>&x;</a>", "document type declaration"},
         {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>",
          "document type declaration"},
-        {"undeclared entity", "<a>&x;</a>", "no well-formed XML"},
+        {"undeclared entity", "<a>&x;</a>", "not well-formed XML"},
         {"one level too deep", Deep, "nested deeper than 4 elements"},
         {"one byte too large", "<a>" + QByteArray(4096 - 6, ' ') + "</a>", "larger than 4096 bytes"},
         {"one element too many", "<a>" + QByteArray("<b/>").repeated(8) + "</a>", "more than 8 elements"},
@@ -132,8 +133,8 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
          "nested deeper than 4 elements"},
         {"too many attributes before too many elements",
          R"(<a><c w="1" x="2" y="3" z="4"/>)" + QByteArray("<b/>").repeated(8) + "</a>", "element \"c\" has more than 3"},
-        {"a control character in an attribute name", "<a b\x01" "c=\"1\"/>", "no well-formed XML"},
-        {"a delete character in an attribute name", "<a b\x7f=\"1\"/>", "no well-formed XML"},
+        {"a control character in an attribute name", "<a b\x01" "c=\"1\"/>", "not well-formed XML"},
+        {"a delete character in an attribute name", "<a b\x7f=\"1\"/>", "not well-formed XML"},
         {"too many attributes in UTF-16", Utf16(R"(<a w="1" x="2" y="3" z="4"/>)"), "more than 3 attributes"},
     };
     for (const TCase &Case : Cases) {
@@ -166,4 +167,106 @@ TEST(XmlDocumentTest, RefusesWhatIsNoPlainDocumentAndKeepsTheOldOne)
     EXPECT_TRUE(Document.LoadFromData("<a>" + QByteArray("<b/>").repeated(7) + "</a>", Limits))
         << Document.GetErrorText().toStdString();
     EXPECT_TRUE(Document.GetErrorText().isEmpty());
+}
+
+namespace {
+
+// The line and column (from 1, the column in characters) of the end of Text, counting a
+// line feed, a carriage return or both as one line end.
+std::pair<int, int> EndPlace(const QString &Text)
+{
+    int Line = 1, Column = 1;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'\r' || Text[I] == u'\n') {
+            if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n')
+                ++I;
+            ++Line;
+            Column = 1;
+        } else if (!Text[I].isLowSurrogate()) {
+            ++Column;
+        }
+    }
+    return {Line, Column};
+}
+
+} // namespace
+
+TEST(XmlDocumentTest, ABadCharacterIsReportedWhereItStands)
+{
+    // A document of several lines with characters of two, three and four bytes, with and
+    // without a declaration or a byte order mark; bad bytes of each kind go in at every
+    // character boundary, and the message names the line and column where they stand.
+    const QByteArray Body = "<Root A=\"1\">\n  <Item Name=\"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\" B='x'/>\r\n"
+                            "\t<Item>text \xF0\x9F\x98\x80 \xC3\xBC</Item>\r<!-- c -->\n<Last/>\n</Root>\n";
+    const QByteArray Heads[] = {"", "<?xml version=\"1.0\"?>\n", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xEF\xBB\xBF"};
+    struct TBad
+    {
+        QByteArray Bytes;
+        const char *What; // the bytes the message names
+    };
+    const TBad Bads[] = {
+        {"\xFF", "the byte 0xFF is"},
+        {"\x80", "the byte 0x80 is"},                 // a lone continuation byte
+        {"\xC0\xAF", "the byte 0xC0 is"},             // an overlong form
+        {"\xE2\x82", "the bytes 0xE2 0x82 are"},      // cut short before a whole character
+        {"\xED\xA0\x80", "the byte 0xED is"},         // a surrogate
+        {"\xF4\x90\x80\x80", "the byte 0xF4 is"},     // past U+10FFFF
+        {"\xF0\x9F\x98", "the bytes 0xF0 0x9F 0x98 are"},
+    };
+    const TXmlLimits Wide{1 << 20, 8, 64, 8};
+    int Checked = 0;
+    for (const TBad &Bad : Bads) {
+        QStringDecoder Qt(QStringConverter::Utf8);
+        const QString Decoded = Qt.decode(Bad.Bytes + "x");
+        ASSERT_TRUE(Qt.hasError()) << "Qt's own decoder refuses " << Bad.What;
+        for (const QByteArray &Head : Heads) {
+            const QByteArray Data = Head + Body;
+            for (qsizetype At = 0; At <= Data.size(); ++At) {
+                if (At < Data.size() && (uchar(Data[At]) & 0xC0) == 0x80)
+                    continue; // inside a character
+                const QByteArray Flipped = Data.left(At) + Bad.Bytes + Data.mid(At);
+                const QByteArray Before = Head.startsWith("\xEF") && At >= 3 ? Data.mid(3, At - 3) : Data.left(At);
+                const auto [Line, Column] = EndPlace(QString::fromUtf8(Before));
+                const QString Expected = QStringLiteral("is not well-formed XML (line %1, column %2): %3 not valid UTF-8.")
+                                             .arg(Line)
+                                             .arg(Column)
+                                             .arg(QString::fromLatin1(Bad.What));
+                TXmlDocument Document;
+                ASSERT_FALSE(Document.LoadFromData(Flipped, Wide)) << Flipped.toStdString();
+                ASSERT_TRUE(Document.GetErrorText().contains(Expected))
+                    << Document.GetErrorText().toStdString() << "\nexpected: " << Expected.toStdString() << "\nin: " << Flipped.toStdString();
+                ++Checked;
+            }
+        }
+    }
+    EXPECT_GT(Checked, 2000);
+
+    // In UTF-16 a surrogate without its pair, in units.
+    const QString Text = QString::fromUtf8(Body);
+    for (qsizetype At = 0; At <= Text.size(); ++At) {
+        if (At < Text.size() && Text[At].isLowSurrogate())
+            continue;
+        const QString Flipped = Text.left(At) + QChar(char16_t(0xDC00)) + Text.mid(At);
+        QByteArray Data("\xFF\xFE");
+        Data += QByteArray(reinterpret_cast<const char *>(Flipped.utf16()), Flipped.size() * 2);
+        const auto [Line, Column] = EndPlace(Text.left(At));
+        TXmlDocument Document;
+        ASSERT_FALSE(Document.LoadFromData(Data, Wide));
+        ASSERT_TRUE(Document.GetErrorText().contains(
+            QStringLiteral("(line %1, column %2): the bytes 0x00 0xDC are not valid UTF-16.").arg(Line).arg(Column)))
+            << Document.GetErrorText().toStdString() << " at " << At;
+    }
+
+    // The first fault in document order is the one named.
+    TXmlDocument Document;
+    EXPECT_FALSE(Document.LoadFromData("<a>\n<b></c>\n\xFF</a>", Wide));
+    EXPECT_TRUE(Document.GetErrorText().contains("line 2")) << Document.GetErrorText().toStdString();
+    EXPECT_FALSE(Document.GetErrorText().contains("0xFF")) << Document.GetErrorText().toStdString();
+    EXPECT_FALSE(Document.LoadFromData("<a>\n<b>\xFF</c>\n</a>", Wide));
+    EXPECT_TRUE(Document.GetErrorText().contains("(line 2, column 4): the byte 0xFF is not valid UTF-8."))
+        << Document.GetErrorText().toStdString();
+    // Declared in another encoding, the same byte is a character.
+    EXPECT_TRUE(Document.LoadFromData("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xFF\"/>", Wide))
+        << Document.GetErrorText().toStdString();
+    EXPECT_EQ(Document.DocumentElement().Attribute("b"), QString(QChar(0xFF)));
 }
