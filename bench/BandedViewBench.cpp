@@ -331,8 +331,8 @@ void BM_BandedLayoutTooManyBands(benchmark::State &State)
     const QByteArray Data = BandsFile(Bands, SixteenMegabytes / Bands - 120, false);
     State.counters["bytes"] = double(Data.size());
     for (auto _ : State)
-        if (LoadBytes(*Grid.Grid, Data))
-            State.SkipWithError("the file was not refused");
+        if (!BenchCheck(State, !LoadBytes(*Grid.Grid, Data), "the file of too many bands was not refused"))
+            break;
 }
 
 void BM_BandedLayoutLargestAccepted(benchmark::State &State)
@@ -348,8 +348,8 @@ void BM_BandedLayoutLargestAccepted(benchmark::State &State)
     const QByteArray Flat = BandsFile(Bands, 0, false);
     State.counters["bytes"] = double(Chain.size());
     for (auto _ : State) {
-        if (!LoadBytes(*Grid.Grid, Chain))
-            State.SkipWithError("the file was refused");
+        if (!BenchCheck(State, LoadBytes(*Grid.Grid, Chain), "the file of the most bands allowed was refused"))
+            break;
         State.PauseTiming();
         LoadBytes(*Grid.Grid, Flat);
         State.ResumeTiming();

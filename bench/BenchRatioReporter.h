@@ -78,6 +78,8 @@ public:
         const auto D = FCounters.find(DenominatorFunction + ":" + Denominator);
         if (N != FCounters.end() && D != FCounters.end() && D->second > 0)
             std::printf("%-46s %9.4f   (%s)\n", Title.c_str(), N->second / D->second, Goal);
+        else if (N != FCounters.end() && D != FCounters.end())
+            std::printf("%-46s       n/a   (%.4f over %.4f; %s)\n", Title.c_str(), N->second, D->second, Goal);
         else
             PrintNotMeasured(Title);
     }

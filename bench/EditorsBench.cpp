@@ -3,7 +3,10 @@
 //     and memo texts: the first paint and a scroll to the end, against QTableView with
 //     ResizeToContents rows over the same bytes and texts (goal: at least 10 times
 //     faster). The QTableView delegate sizes a picture from its header, as the picture
-//     editor does, and decodes it to paint it; texts wrap in both.
+//     editor does, and decodes it to paint it; texts wrap in both. The two sides do not
+//     do the same work: the view measures only the rows it shows, QTableView's
+//     ResizeToContents measures all 100,000 before it shows any. The ratio is what a user
+//     waits for on each side, not the cost of the same layout.
 //   - resident memory while every row scrolls by, a page at a time: the decoded pictures
 //     are cached within a bound (goal: at most 1.5 times the memory after the first paint).
 //     Run first in the program, so that earlier benchmarks leave no memory behind.
@@ -413,7 +416,8 @@ BENCHMARK(BM_OpenEditor_QTableView)->DenseRange(0, 4)->Unit(benchmark::kMicrosec
 int main(int argc, char **argv)
 {
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
-        Reporter.PrintRatio("auto row heights, pictures and memos: QTableView / table view",
+        Reporter.PrintRatio("auto row heights, pictures and memos: QTableView / table view; "
+                            "ours lays out the rows shown, QTableView all 100,000",
                             "BM_AutoHeightFirstPaintAndEnd_QTableView", "BM_AutoHeightFirstPaintAndEnd_TableView",
                             "goal >= 10");
         for (int Kind = 0; Kind < int(std::size(OpenKinds)); ++Kind) {

@@ -3,9 +3,17 @@
 // std::stable_sort of the same keys and a QSortFilterProxyModel over a table model.
 //
 // Columns: integer, double, text (about 1,000 distinct values), date, category (10 values).
-// Every benchmark runs on both sizes; the data is generated once per size and kept. The
-// in-memory source keeps the integer column's numbers as the proxy's table model does and
-// offers them to the filter; "MemoryValues" reads that column's values instead.
+// Every benchmark runs on both sizes; the data is generated once per size and kept.
+//
+// The filter goals hold for the filter a program gets: the filter of a controller over one
+// of the library's model kinds, refreshed as a grid refreshes when its filter changes
+// ("RecordsModel": an in-memory model of typed records, of the kind the showcases use;
+// "SqliteModel": the dataset-backed model over the SQLite table). The records model makes
+// a variant of each cell it is asked for; the dataset-backed model also hands a pass the
+// integer field's stored numbers. The filter pass alone is measured for information over
+// a source that hands it stored variants in place and the integer column's numbers
+// ("Memory"; the same source reading that column's values instead is "MemoryValues"):
+// no model of the library offers that source, so its ratios are not the goals'.
 // The controller cases run the whole pipeline over an in-memory item model: a refresh
 // sorted by one column, grouping by one and two columns with footer and group summaries,
 // expanding and collapsing one group, keeping the focus across a resort, and 1,000
@@ -13,8 +21,9 @@
 //
 // Each case checks its work before its ratio counts: every source holds all the rows (the
 // SQLite table is fetched whole first), each sort orders all of them by its keys, each
-// filter shows as many rows as the data has matches (the same on every side), and each
-// controller case shows all rows or all groups.
+// filter shows as many rows as the data has matches (the same on every side; through a
+// controller, exactly the matching records in model order), and each controller case
+// shows all rows or all groups.
 
 #include "BenchRatioReporter.h"
 #include "KestGridDataSourceModel.h"
@@ -319,17 +328,45 @@ void RunSort(benchmark::State &State, TSourceOf SourceOf, std::vector<TBenchColu
 
 enum TFilterCase { FilterCaseEqualSet, FilterCaseGreater, FilterCaseLike };
 
+// Whether row Row of the generated data meets the filter of Case, tested directly.
+bool MatchesCase(const TBenchData &D, size_t Row, TFilterCase Case)
+{
+    switch (Case) {
+    case FilterCaseEqualSet: return CategorySet.contains(D.Categories[Row]);
+    case FilterCaseGreater: return D.Ints[Row] > GreaterThan;
+    case FilterCaseLike: return D.Texts[Row].contains(LikePattern);
+    }
+    return false;
+}
+
 // The rows of the generated data that each filter case matches, counted directly.
 size_t ExpectedShown(const TBenchData &D, TFilterCase Case)
 {
     size_t Count = 0;
     for (size_t Row = 0; Row < size_t(D.Rows()); ++Row)
-        switch (Case) {
-        case FilterCaseEqualSet: Count += CategorySet.contains(D.Categories[Row]); break;
-        case FilterCaseGreater: Count += D.Ints[Row] > GreaterThan; break;
-        case FilterCaseLike: Count += D.Texts[Row].contains(LikePattern); break;
-        }
+        Count += MatchesCase(D, Row, Case);
     return Count;
+}
+
+// Fills Root with the condition of Case over the model columns of the integer, text and
+// category columns.
+void AddCaseCondition(TKestGridFilterGroupCondition &Root, TFilterCase Case, int IntColumn, int TextColumn,
+                      int CategoryColumn)
+{
+    switch (Case) {
+    case FilterCaseEqualSet: {
+        auto *Condition = Root.AddValue(CategoryColumn, DisplayRole, Variant(CategorySet[0]), FilterEqual, FilterAnd);
+        for (qsizetype I = 1; I < CategorySet.size(); ++I)
+            Condition->AddValue(Variant(CategorySet[I]));
+        break;
+    }
+    case FilterCaseGreater:
+        Root.AddValue(IntColumn, DisplayRole, Variant(GreaterThan), FilterGreater, FilterAnd);
+        break;
+    case FilterCaseLike:
+        Root.AddValue(TextColumn, DisplayRole, Variant(LikePattern), FilterLike, FilterAnd);
+        break;
+    }
 }
 
 // With OfferIntegers false the source hides its integer column's numbers, so that the
@@ -343,23 +380,8 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
     const std::vector<int64_t> *const Integers = std::exchange(Source.Integers, OfferIntegers ? Source.Integers : nullptr);
     TKestGridFilter ModelFilter(&Source), UserFilter(&Source), FrozenFilter(&Source);
     auto Root = std::make_unique<TKestGridFilterGroupCondition>(&UserFilter);
-    switch (Case) {
-    case FilterCaseEqualSet: {
-        auto *Condition = Root->AddValue(Source.Binding(ColCategory)->GetColumn(), DisplayRole,
-                                         Variant(CategorySet[0]), FilterEqual, FilterAnd);
-        for (qsizetype I = 1; I < CategorySet.size(); ++I)
-            Condition->AddValue(Variant(CategorySet[I]));
-        break;
-    }
-    case FilterCaseGreater:
-        Root->AddValue(Source.Binding(ColInt)->GetColumn(), DisplayRole, Variant(GreaterThan), FilterGreater,
-                       FilterAnd);
-        break;
-    case FilterCaseLike:
-        Root->AddValue(Source.Binding(ColText)->GetColumn(), DisplayRole, Variant(LikePattern), FilterLike,
-                       FilterAnd);
-        break;
-    }
+    AddCaseCondition(*Root, Case, Source.Binding(ColInt)->GetColumn(), Source.Binding(ColText)->GetColumn(),
+                     Source.Binding(ColCategory)->GetColumn());
     UserFilter.SetCondition(std::move(Root), false);
     UserFilter.SetActive(true);
     size_t Shown = 0;
@@ -371,6 +393,121 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
     State.counters["shown"] = double(Shown);
     Source.Integers = Integers;
     BenchCheckEqual(State, Shown, ExpectedShown(Data(Source.Rows), Case), "rows the filter shows");
+}
+
+// ---------------------------------------------------------------------------------------
+// Our filter as a program applies it: the filter of a controller over one of the library's
+// model kinds, the controller refreshed (the filter pass, the records laid out as grid
+// rows, the summaries), as a grid does when its filter changes.
+
+// An in-memory model of the kind the showcases use: typed records, each cell made a
+// variant when it is read.
+class TBenchRecordsModel : public TKestModelAbstract
+{
+public:
+    explicit TBenchRecordsModel(const TBenchData &Data) : FData(Data) {}
+
+    bool HasIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return !Parent.IsValid() && Row >= 0 && Row < FData.Rows() && Column >= 0 && Column < ColCount;
+    }
+    TModelIndex CreateIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
+    }
+    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
+    int GetRowCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : FData.Rows(); }
+    int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : ColCount; }
+    bool HasChildren(const TModelIndex &) override { return false; }
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        Value = Variant();
+        if (Index.M != this || Index.Row < 0 || Index.Row >= FData.Rows())
+            return false;
+        if (Role != DisplayRole && Role != EditRole)
+            return true;
+        const size_t Row = size_t(Index.Row);
+        switch (Index.Column) {
+        case ColInt: Value = Variant::FromInteger(FData.Ints[Row]); break;
+        case ColDouble: Value = Variant(FData.Doubles[Row]); break;
+        case ColText: Value = Variant(FData.Texts[Row]); break;
+        case ColDate: Value = Variant::FromDateTime(FirstDate + FData.Days[Row]); break;
+        case ColCategory: Value = Variant(FData.Categories[Row]); break;
+        default: return false;
+        }
+        return true;
+    }
+    bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
+    Variant GetHeaderData(int Section, int, TModelItemDataRole) override { return Variant(QString::number(Section)); }
+    bool SetHeaderData(int, int, const Variant &) override { return false; }
+    bool InsertRow(int, const TModelIndex &) override { return false; }
+    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
+    bool InsertColumn(int, const TModelIndex &) override { return false; }
+    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
+    bool RemoveRow(int, const TModelIndex &) override { return false; }
+    bool CanRemoveRows(const TModelIndex &) override { return false; }
+    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
+    bool RemoveColumn(int, const TModelIndex &) override { return false; }
+    TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemEnabled, ItemSelectable}; }
+    bool Submit() override { return true; }
+    void Revert() override {}
+    void Reset() override {}
+
+private:
+    const TBenchData &FData;
+};
+
+TKestModelAbstract &RecordsModel(int Rows)
+{
+    static std::map<int, std::unique_ptr<TBenchRecordsModel>> Cache;
+    auto &Slot = Cache[Rows];
+    if (!Slot)
+        Slot = std::make_unique<TBenchRecordsModel>(Data(Rows));
+    return *Slot;
+}
+
+// The model rows of the generated data that Case matches, in model order.
+std::vector<int> ExpectedRecords(const TBenchData &D, TFilterCase Case)
+{
+    std::vector<int> Records;
+    for (size_t Row = 0; Row < size_t(D.Rows()); ++Row)
+        if (MatchesCase(D, Row, Case))
+            Records.push_back(int(Row));
+    return Records;
+}
+
+// FirstColumn is the model column of TBenchColumn 0 (the SQLite table's field 0 is its id).
+void RunProgramFilter(benchmark::State &State, TKestModelAbstract &Model, int FirstColumn, TFilterCase Case)
+{
+    const int Rows = int(State.range(0));
+    if (!BenchCheckEqual(State, Model.GetRowCount({}), Rows, "rows in the model"))
+        return;
+    TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
+    Controller.SetShowWaitCursor(false);
+    Controller.SetModel(&Model);
+    TKestGridFilter &Filter = *Controller.GetFilter();
+    auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+    AddCaseCondition(*Root, Case, FirstColumn + ColInt, FirstColumn + ColText, FirstColumn + ColCategory);
+    Filter.SetCondition(std::move(Root), false);
+    Filter.SetActive(true);
+    for (auto _ : State)
+        Controller.Refresh();
+    State.counters["shown"] = double(Controller.GetGridRowCount());
+    // The grid shows exactly the matching records, in the model's order.
+    BenchCheck(State, Controller.GetRecordsMap() == ExpectedRecords(Data(Rows), Case),
+               "the grid does not show exactly the matching records");
+    BenchCheckEqual(State, Controller.GetGridRowCount(), int(ExpectedShown(Data(Rows), Case)), "rows the grid shows");
+}
+
+void RunRecordsModelFilter(benchmark::State &State, TFilterCase Case)
+{
+    RunProgramFilter(State, RecordsModel(int(State.range(0))), 0, Case);
+}
+
+void RunSqliteModelFilter(benchmark::State &State, TFilterCase Case)
+{
+    TSqliteSource &Source = static_cast<TSqliteSource &>(SqliteSource(int(State.range(0))));
+    RunProgramFilter(State, Source.Model, 1, Case);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -676,6 +813,12 @@ void BM_Filter_Greater_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, 
 void BM_Filter_Greater_MemoryValues(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseGreater, false); }
 void BM_Filter_Like_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseLike); }
 void BM_Filter_Like_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseLike); }
+void BM_Filter_EqualSet_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S, FilterCaseEqualSet); }
+void BM_Filter_Greater_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S, FilterCaseGreater); }
+void BM_Filter_Like_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S, FilterCaseLike); }
+void BM_Filter_EqualSet_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseEqualSet); }
+void BM_Filter_Greater_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseGreater); }
+void BM_Filter_Like_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseLike); }
 void BM_Proxy_Filter_EqualSet(benchmark::State &S) { RunProxyFilter(S, FilterCaseEqualSet); }
 void BM_Proxy_Filter_Greater(benchmark::State &S) { RunProxyFilter(S, FilterCaseGreater); }
 void BM_Proxy_Filter_Like(benchmark::State &S) { RunProxyFilter(S, FilterCaseLike); }
@@ -697,13 +840,19 @@ GRID_BENCH(BM_Sort_TwoColumns_Sqlite);
 GRID_BENCH(BM_StableSort_TwoColumns);
 GRID_BENCH(BM_Filter_EqualSet_Memory);
 GRID_BENCH(BM_Filter_EqualSet_Sqlite);
+GRID_BENCH(BM_Filter_EqualSet_RecordsModel);
+GRID_BENCH(BM_Filter_EqualSet_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_EqualSet);
 GRID_BENCH(BM_Filter_Greater_Memory);
 GRID_BENCH(BM_Filter_Greater_Sqlite);
 GRID_BENCH(BM_Filter_Greater_MemoryValues);
+GRID_BENCH(BM_Filter_Greater_RecordsModel);
+GRID_BENCH(BM_Filter_Greater_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_Greater);
 GRID_BENCH(BM_Filter_Like_Memory);
 GRID_BENCH(BM_Filter_Like_Sqlite);
+GRID_BENCH(BM_Filter_Like_RecordsModel);
+GRID_BENCH(BM_Filter_Like_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_Like);
 GRID_BENCH(BM_Controller_SortOneColumn);
 GRID_BENCH(BM_Controller_GroupOneColumn);
@@ -729,11 +878,21 @@ int main(int argc, char **argv)
                         "BM_StableSort_TwoColumns", "for information", RowCounts);
     Reporter.PrintRatio("proxy sort / our sort", "BM_Proxy_SortOneColumn", "BM_Sort_OneColumn_Memory",
                         "goal >= 5", RowCounts);
-    for (const char *Case : {"EqualSet", "Greater", "Like"})
-        Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case,
-                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_Memory",
+    // The goal holds for the filter a program gets: a controller over the library's model
+    // kinds. The in-memory source beside them hands the pass its stored values (and the
+    // integer column's numbers), which no model of the library offers.
+    for (const char *Case : {"EqualSet", "Greater", "Like"}) {
+        Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", records model",
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_RecordsModel",
                             "goal >= 5", RowCounts);
-    Reporter.PrintRatio("proxy filter / our filter, Greater, read as values", "BM_Proxy_Filter_Greater",
+        Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", SQLite model",
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_SqliteModel",
+                            "goal >= 5", RowCounts);
+        Reporter.PrintRatio(std::string("proxy filter / filter pass, ") + Case + ", stored values",
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_Memory",
+                            "no model offers this source; for information", RowCounts);
+    }
+    Reporter.PrintRatio("proxy filter / filter pass, Greater, values read", "BM_Proxy_Filter_Greater",
                         "BM_Filter_Greater_MemoryValues", "for information", RowCounts);
     Reporter.PrintRatio("SQLite-backed sort / in-memory sort, one column", "BM_Sort_OneColumn_Sqlite",
                         "BM_Sort_OneColumn_Memory", "goal <= 2", RowCounts);

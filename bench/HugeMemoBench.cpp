@@ -6,6 +6,13 @@
 //     the memo combo's popup with it: goal, each under 1 s
 //   - the resident memory these take: goal, under 10 times the text (as UTF-8 bytes)
 // Run on one core (taskset -c 0).
+//
+// Each case checks its work, and a failed check ends the program with exit code 1: the
+// painted cell is not blank and the 10 MB cell looks exactly as the 10 KB one (both texts
+// begin alike, and the cell shows only their start); the height hint of the 10 MB text is
+// the tallest row's, that of the 10 KB text higher than the cell; the opened editor is
+// shown and holds the whole text; every keystroke reached the text and the value the
+// editor reports; every drop-down showed the popup with the whole text.
 
 #include "BenchResidentMemory.h"
 #include "BenchWidgetMain.h"
@@ -97,18 +104,38 @@ TKestGridEditorStyleOption CellOption()
     return Option;
 }
 
+// The memo cell of Text, painted on a white image of the cell's size.
+QImage PaintMemoCell(TMemoFixture &Fixture, QImage &Image)
+{
+    Image.fill(Qt::white);
+    QPainter Canvas(&Image);
+    TKestPainter Painter(Canvas, 1.0);
+    Fixture.Editor->PaintEvent(Painter, CellOption());
+    return Image;
+}
+
+bool IsBlank(const QImage &Image)
+{
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (Image.pixel(X, Y) != QColor(Qt::white).rgb())
+                return false;
+    return true;
+}
+
 void BM_MemoCellPaint(benchmark::State &State)
 {
     TMemoFixture Fixture;
     Fixture.Editor->UpdateContext(Variant(MemoText(int(State.range(0)))));
     QImage Image(CellWidth, CellHeight, QImage::Format_ARGB32_Premultiplied);
-    const TKestGridEditorStyleOption Option = CellOption();
-    for (auto _ : State) {
-        Image.fill(Qt::white);
-        QPainter Canvas(&Image);
-        TKestPainter Painter(Canvas, 1.0);
-        Fixture.Editor->PaintEvent(Painter, Option);
-    }
+    for (auto _ : State)
+        PaintMemoCell(Fixture, Image);
+    TMemoFixture Short;
+    Short.Editor->UpdateContext(Variant(MemoText(10)));
+    QImage ShortImage(CellWidth, CellHeight, QImage::Format_ARGB32_Premultiplied);
+    PaintMemoCell(Short, ShortImage);
+    if (BenchCheck(State, !IsBlank(Image), "the memo cell painted nothing"))
+        BenchCheck(State, Image == ShortImage, "the 10 MB memo cell differs from the 10 KB one");
 }
 BENCHMARK(BM_MemoCellPaint)->Arg(10)->Arg(10240)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
@@ -116,8 +143,15 @@ void BM_MemoHeightHint(benchmark::State &State)
 {
     TKestGridMemoEditorRepository Repository;
     const Variant Value(MemoText(int(State.range(0))));
+    int Hint = 0;
     for (auto _ : State)
-        benchmark::DoNotOptimize(Repository.HeightHint(CellWidth, Value));
+        benchmark::DoNotOptimize(Hint = Repository.HeightHint(CellWidth, Value));
+    // 10 MB wrap far past the tallest row; 10 KB wrap to many lines.
+    if (State.range(0) > 1024)
+        BenchCheckEqual(State, Hint, int(TKestGridMemoEditorRepository::MaxHeightHint), "height hint of the 10 MB text");
+    else
+        BenchCheck(State, Hint > CellHeight && Hint <= TKestGridMemoEditorRepository::MaxHeightHint,
+                   "height hint of the 10 KB text: " + std::to_string(Hint));
 }
 BENCHMARK(BM_MemoHeightHint)->Arg(10)->Arg(10240)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
@@ -135,6 +169,9 @@ void BM_MemoEditorOpen(benchmark::State &State)
         State.ResumeTiming();
     }
     State.counters["rss_per_text"] = double(Peak - Before) * 1024 / double(Text.toUtf8().size());
+    const auto *Memo = qobject_cast<const QPlainTextEdit *>(Fixture.Open(Text));
+    if (BenchCheck(State, Memo && Memo->isVisible(), "the memo editor's control is not shown"))
+        BenchCheck(State, Memo->toPlainText() == Text, "the memo editor does not hold the whole text");
 }
 BENCHMARK(BM_MemoEditorOpen)->Arg(10240)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -154,9 +191,13 @@ void BM_MemoKeystroke(benchmark::State &State)
         Peak = std::max(Peak, ResidentKilobytes());
         State.ResumeTiming();
     }
-    if (!Fixture.Memo().IsContextModified() && !Fixture.Memo().GetEditingValue().ToString().startsWith(u'x'))
-        State.SkipWithError("the keystroke did not reach the editor");
     State.counters["rss_per_text"] = double(Peak - Before) * 1024 / double(Text.toUtf8().size());
+    // Each keystroke typed an x at the start of the text.
+    const QString Typed = QString(qsizetype(State.iterations()), u'x') + Text;
+    if (BenchCheck(State, Memo->toPlainText() == Typed, "the keystrokes did not all reach the text") &&
+        BenchCheck(State, Fixture.Memo().IsContextModified(), "the editor reports no change"))
+        BenchCheck(State, Fixture.Memo().GetEditingValue().ToString() == Typed,
+                   "the editor's value is not the typed text");
 }
 BENCHMARK(BM_MemoKeystroke)->Arg(10240)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -168,15 +209,19 @@ void BM_MemoComboPopup(benchmark::State &State)
     TKestMemoComboEdit Combo(&Window);
     Combo.setGeometry(10, 10, CellWidth, 22);
     Window.show();
+    bool Opened = true;
     for (auto _ : State) {
         Combo.SetText(Text);
         Combo.DropDown();
         Combo.GetPopup()->repaint();
         State.PauseTiming();
+        Opened = Opened && Combo.GetPopup()->isVisible() && Combo.GetMemo()->isVisible() &&
+                 Combo.GetMemo()->toPlainText() == Text;
         Combo.ClosePopup();
         Combo.SetText(QString());
         State.ResumeTiming();
     }
+    BenchCheck(State, Opened, "a drop-down did not show the popup with the whole text");
 }
 BENCHMARK(BM_MemoComboPopup)->Arg(10240)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -187,5 +232,9 @@ int main(int argc, char **argv)
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
         Reporter.PrintArgRatio("memo cell paint: 10 MB / 10 KB", "BM_MemoCellPaint", "10240", "10", "goal <= 2");
         Reporter.PrintArgRatio("memo height hint: 10 MB / 10 KB", "BM_MemoHeightHint", "10240", "10", "goal <= 2");
+        Reporter.PrintCounter("memo editor open: resident / text", "BM_MemoEditorOpen/10240", "rss_per_text",
+                              "goal < 10");
+        Reporter.PrintCounter("memo keystroke: resident / text", "BM_MemoKeystroke/10240", "rss_per_text",
+                              "goal < 10");
     });
 }

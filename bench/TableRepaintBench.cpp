@@ -6,7 +6,10 @@
 //   - automatic row heights over 100,000 rows of long texts: the first paint and a scroll to
 //     the end, against QTableView with ResizeToContents rows (goal: at least 10 times
 //     faster). The view's columns are memo columns, as a program shows long texts; both
-//     sides measure the text word-wrapped at the column's width.
+//     sides measure the text word-wrapped at the column's width. The two sides do not do
+//     the same work: the view measures only the rows it shows, QTableView's
+//     ResizeToContents measures all 100,000 before it shows any. The ratio is what a user
+//     waits for on each side, not the cost of the same layout.
 // The view paints with the editor repositories its columns get from the editor-kind
 // factory, as in a program. Each case checks the rows and columns it shows (and the last
 // row, after the scroll to the end) before its time counts.
@@ -232,7 +235,8 @@ int main(int argc, char **argv)
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
         Reporter.PrintRatio("full repaint 1920 x 1080, 20 columns: table view / QTableView", "BM_FullRepaint_TableView",
                             "BM_FullRepaint_QTableView", "goal <= 1");
-        Reporter.PrintRatio("auto row heights, 100,000 rows: QTableView / table view",
+        Reporter.PrintRatio("auto row heights, 100,000 rows: QTableView / table view; "
+                            "ours lays out the rows shown, QTableView all 100,000",
                             "BM_AutoHeightFirstPaintAndEnd_QTableView", "BM_AutoHeightFirstPaintAndEnd_TableView",
                             "goal >= 10");
     });

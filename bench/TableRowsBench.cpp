@@ -5,9 +5,11 @@
 // Memory while scrolling, beside a QTableView over the same 1,000,000-row model: each
 // window shown at the same size and painted with its events processed, then 20,000 jumps
 // to random rows, each painted and followed by the event loop. Resident memory (and the
-// heap in use) after the jumps against after the first paint; goal: within 5 %. Each side
-// runs alone in a process of its own (this program, started again for that case), so
-// neither counts the other's memory; the growth in MB is printed beside the ratio.
+// heap in use) after the jumps against after the first paint; goal: within 5 %, for the
+// whole process. Each side runs alone in a process of its own (this program, started again
+// for that case), so neither counts the other's memory. The process ratio hides how much
+// each side grew (the process holds some 35 MB before the first jump), so the growth in MB
+// of each side and the ratio of the two are printed beside it.
 //
 // The view paints with the editor repositories its columns get from the editor-kind
 // factory, as in a program. Each case checks that the row it last scrolled to is on
@@ -318,13 +320,20 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     for (const char *Name : {"BM_ScrollOneRow", "BM_ScrollOnePage", "BM_ScrollJump"})
         Reporter.PrintArgRatio(std::string(Name) + " 1,000,000 / 1,000 rows", Name, "1000000", "1000", "<= 1.1");
-    for (const char *Name : {"BM_ScrollMemory_TableView", "BM_ScrollMemory_QTableView"}) {
-        Reporter.PrintCounterRatio(std::string(Name) + " resident after / first", Name, "after_MB", Name, "first_MB",
-                                   "goal <= 1.05 for the table view");
-        Reporter.PrintCounter(std::string(Name) + " resident growth, MB", Name, "growth_MB", "own process");
-        Reporter.PrintCounterRatio(std::string(Name) + " heap after / first", Name, "heap_after_MB", Name,
-                                   "heap_first_MB", "for information");
-    }
+    // The goal is on the whole process; what the jumps added is printed beside it, each
+    // side's and their ratio, since a process of 35 MB hides a growth many times the other's.
+    const std::string Ours = "BM_ScrollMemory_TableView", Theirs = "BM_ScrollMemory_QTableView";
+    Reporter.PrintCounterRatio("table view: resident after / first jump", Ours, "after_MB", Ours, "first_MB",
+                               "goal <= 1.05");
+    Reporter.PrintCounterRatio("QTableView: resident after / first jump", Theirs, "after_MB", Theirs, "first_MB",
+                               "for information");
+    Reporter.PrintCounter("table view: resident growth, MB", Ours, "growth_MB", "own process");
+    Reporter.PrintCounter("QTableView: resident growth, MB", Theirs, "growth_MB", "own process");
+    Reporter.PrintCounterRatio("resident growth, table view / QTableView", Ours, "growth_MB", Theirs, "growth_MB",
+                               "for information");
+    for (const std::string &Name : {Ours, Theirs})
+        Reporter.PrintCounterRatio(Name + " heap after / first", Name, "heap_after_MB", Name, "heap_first_MB",
+                                   "for information");
     benchmark::Shutdown();
     return TBenchRatioReporter::ExitCode();
 }

@@ -249,6 +249,13 @@ Variant TDataSet::GetFieldValue(int RecNo, int FieldIndex) const
     return FColumns[size_t(FieldIndex)].Get(RecNo - 1);
 }
 
+bool TDataSet::GetFieldIntegers(int FieldIndex, std::span<const int64_t> &Values) const
+{
+    if (FState != dsBrowse || FieldIndex < 0 || FieldIndex >= int(FColumns.size()))
+        return false;
+    return FColumns[size_t(FieldIndex)].GetIntegers(Values) && int(Values.size()) == FRecordCount;
+}
+
 Variant TDataSet::CurrentValue(int FieldIndex) const
 {
     if (FState == dsEdit || FState == dsInsert)

@@ -115,6 +115,10 @@ public:
     // The value of field FieldIndex (0-based) of record RecNo (1-based) without moving
     // the cursor; the record being edited reads from the edit buffer.
     Variant GetFieldValue(int RecNo, int FieldIndex) const;
+    // Field FieldIndex of every record as one integer per record (Values[RecNo - 1]), where
+    // each is an integer and no record is being edited or inserted; valid until the
+    // records change.
+    bool GetFieldIntegers(int FieldIndex, std::span<const int64_t> &Values) const;
 
     // Editing.
     virtual bool CanModify() const { return true; }

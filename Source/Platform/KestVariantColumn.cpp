@@ -48,6 +48,18 @@ uint64_t TVariantColumn::Encode(const Variant &Value)
     return 0;
 }
 
+bool TVariantColumn::GetIntegers(std::span<const int64_t> &Values) const
+{
+    const auto IsInteger = [](uint8_t Kind) {
+        return Kind == uint8_t(TVarType::varInteger) || Kind == uint8_t(TVarType::varInt64);
+    };
+    if (!std::all_of(FKinds.begin(), FKinds.end(), IsInteger))
+        return false;
+    // An integer's payload is its two's complement bits: the same object read as signed.
+    Values = std::span<const int64_t>(reinterpret_cast<const int64_t *>(FPayloads.data()), FPayloads.size());
+    return true;
+}
+
 Variant TVariantColumn::Get(int Index) const
 {
     KEST_ASSERT(Index >= 0 && Index < Count());

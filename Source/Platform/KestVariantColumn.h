@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,9 @@ public:
     void Set(int Index, const Variant &Value);
     void Insert(int Index, const Variant &Value);
     void Append(const Variant &Value);
+    // True when every cell is an integer (Integer or Int64), Values then being their
+    // numbers, valid until the column changes.
+    bool GetIntegers(std::span<const int64_t> &Values) const;
     // Fast paths for loading: a string given as UTF-8, an integer (Integer or Int64 by
     // its size), a double, a null.
     void AppendText(const char *Utf8, qsizetype Size);

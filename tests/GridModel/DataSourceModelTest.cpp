@@ -1,6 +1,9 @@
 #include "KestGridDataSourceModel.h"
 #include "KestAssert.h"
+#include "KestGridFilter.h"
 #include "KestGridModelController.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridViewInterface.h"
 #include "KestSqlite.h"
 
 #include "GridModel/ModelTester.h"
@@ -11,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -666,3 +671,111 @@ TEST(DataSourceModelTest, ARefreshBeforeTheQueuedAppendCountsEachRowOnce)
     Large.Timer->Tick();
     EXPECT_EQ(Grid.GetRecordCount(), 100000);
 }
+
+// --- A column's integers ------------------------------------------------------------------
+
+namespace {
+
+const char *const NumbersSql =
+    "CREATE TABLE nums(id INTEGER PRIMARY KEY, small INTEGER, big INTEGER, gap INTEGER, price REAL, name TEXT);"
+    "INSERT INTO nums VALUES (1, 5, 9223372036854775807, 1, 1.5, 'a'),"
+    " (2, -3, -9223372036854775808, NULL, 2.0, 'b'), (3, 0, 5000000000, 3, 0.5, 'c'),"
+    " (4, 2147483647, -2147483649, 4, 3.0, 'd'), (5, -2147483648, 7, 5, 4.0, 'e');";
+
+enum { NumId, NumSmall, NumBig, NumGap, NumPrice, NumName, NumColumns };
+
+// The columns whose integers the model hands out now; each handed-out number is checked
+// against the cell's value as GetData reads it.
+std::vector<int> IntegerColumns(TModelFixture<> &F)
+{
+    std::vector<int> Columns;
+    for (int Column = 0; Column <= NumColumns; ++Column) {
+        std::span<const int64_t> Values;
+        if (!F.Model->GetColumnIntegers(Column, TModelIndex::Null(), DisplayRole, Values))
+            continue;
+        Columns.push_back(Column);
+        EXPECT_EQ(int(Values.size()), F.Model->GetRowCount(TModelIndex::Null())) << Column;
+        for (int Row = 0; Row < int(Values.size()); ++Row) {
+            const Variant Cell = F.Value(Row, Column);
+            EXPECT_TRUE(Cell.IsInteger()) << Row << "," << Column;
+            EXPECT_EQ(Values[size_t(Row)], Cell.ToInt64()) << Row << "," << Column;
+        }
+    }
+    return Columns;
+}
+
+TEST(DataSourceModelTest, AColumnOfIntegersIsHandedOutAsNumbersOnlyWhileEveryCellIsOne)
+{
+    TModelFixture<> F(NumbersSql, "nums");
+    EXPECT_TRUE(IntegerColumns(F).empty()) << "a closed dataset has no numbers";
+    F.Table.Open();
+    const std::vector<int> AllIntegers = {NumId, NumSmall, NumBig};
+    EXPECT_EQ(IntegerColumns(F), AllIntegers) << "a null, a real or a text keeps a column out";
+
+    // A pending edit of a column keeps that column out until it is written.
+    EXPECT_TRUE(F.Set(1, NumSmall, 42));
+    EXPECT_EQ(IntegerColumns(F), (std::vector<int>{NumId, NumBig}));
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(IntegerColumns(F), AllIntegers);
+    EXPECT_EQ(F.Value(1, NumSmall), Variant(42));
+
+    // A record being edited or inserted keeps every column out.
+    F.Table.SetRecNo(3);
+    F.Table.Edit();
+    F.Table.FieldByName("small")->SetValue(Variant(8));
+    EXPECT_TRUE(IntegerColumns(F).empty());
+    F.Table.Cancel();
+    EXPECT_EQ(IntegerColumns(F), AllIntegers);
+    F.Table.Append();
+    EXPECT_TRUE(IntegerColumns(F).empty());
+    F.Table.Cancel();
+
+    // A stored null in the column keeps it out.
+    F.Table.SetRecNo(5);
+    F.Table.Edit();
+    F.Table.FieldByName("small")->SetValue(Variant::Null());
+    F.Table.Post();
+    F.Timer->Tick();
+    EXPECT_EQ(IntegerColumns(F), (std::vector<int>{NumId, NumBig}));
+}
+
+// Over a column whose numbers the model hands out, a controller filters and sorts as by
+// the values, at both ends of the 64-bit range.
+TEST(DataSourceModelTest, AControllerFiltersAndSortsAnIntegerColumnAsByItsValues)
+{
+    TModelFixture<> F(NumbersSql, "nums");
+    F.Table.Open();
+    TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
+    Controller.SetShowWaitCursor(false);
+    Controller.SetModel(F.Model.get());
+    struct Case
+    {
+        TKestGridFilterValueOperator Op;
+        Variant Key;
+        std::vector<int> Records; // model rows, in model order
+    };
+    const Case Cases[] = {
+        {FilterGreater, Variant(0), {0, 2, 4}},
+        {FilterGreaterEqual, Variant(7), {0, 2, 4}},
+        {FilterLess, Variant::FromInteger(INT32_MIN), {1, 3}},
+        {FilterLessEqual, Variant::FromInteger(INT64_MIN), {1}},
+        {FilterGreater, Variant::FromInteger(INT64_MAX), {}},
+    };
+    TKestGridFilter &Filter = *Controller.GetFilter();
+    for (const Case &C : Cases) {
+        auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+        Root->AddValue(NumBig, DisplayRole, C.Key, C.Op, FilterAnd);
+        Filter.SetCondition(std::move(Root), false);
+        Filter.SetActive(true);
+        Controller.Refresh();
+        EXPECT_EQ(Controller.GetRecordsMap(), C.Records) << int(C.Op) << " " << C.Key.ToString().toStdString();
+    }
+    Filter.SetActive(false);
+    TKestGridModelDataBinding Big(&Controller, NumBig);
+    Controller.SetSortOrder(&Big, -1, SortAscending);
+    Controller.Refresh();
+    EXPECT_EQ(Controller.GetRecordsMap(), (std::vector<int>{1, 3, 4, 2, 0}));
+    Controller.SetModel(nullptr);
+}
+
+} // namespace

@@ -439,6 +439,23 @@ bool TKestGridDataSourceModel::GetData(const TModelIndex &Index, Variant &Value,
     return false;
 }
 
+bool TKestGridDataSourceModel::GetColumnIntegers(int Column, const TModelIndex &Parent, TModelItemDataRole,
+                                                 std::span<const int64_t> &Values)
+{
+    // Every role reads the stored value, unless a pending edit of the column stands in.
+    if (!Active() || Parent.IsValid() || !FieldOf(Column))
+        return false;
+    for (const auto &Change : FChanges)
+        if (Change.first.Column == Column)
+            return false;
+    std::span<const int64_t> Stored;
+    const int Rows = GetRowCount(Parent);
+    if (!DataSet()->GetFieldIntegers(Column, Stored) || Rows > int(Stored.size()))
+        return false;
+    Values = Stored.first(size_t(Rows));
+    return true;
+}
+
 bool TKestGridDataSourceModel::SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role)
 {
     if (!Active() || !FieldOf(Index.Column))

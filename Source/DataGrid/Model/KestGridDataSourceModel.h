@@ -148,6 +148,10 @@ public:
     int GetColumnCount(const TModelIndex &Parent) override;
     bool HasChildren(const TModelIndex &Parent) override;
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override;
+    // A field's stored integers, while the dataset is browsed, every record holds an
+    // integer in it and none of its cells has a pending edit.
+    bool GetColumnIntegers(int Column, const TModelIndex &Parent, TModelItemDataRole Role,
+                           std::span<const int64_t> &Values) override;
     bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) override;
     Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override;
     bool SetHeaderData(int Section, int Reserved, const Variant &Value) override;
