@@ -219,7 +219,8 @@ void TKestGridDateTimeEditor::RepositoryUpdated()
     if (!Edit || !Settings)
         return;
     TUpdateBracket Bracket(*this);
-    const QString Format = Settings->GetFormat();
+    // The cell's fields: the formatter's reading of the format, in Qt's letters.
+    const QString Format = Settings->Formatter().GetQtFormat();
     if (Edit->displayFormat() != Format)
         Edit->setDisplayFormat(Format);
     if (QCalendarWidget *Calendar = Edit->calendarPopup() ? Edit->calendarWidget() : nullptr) {
