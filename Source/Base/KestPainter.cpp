@@ -14,6 +14,7 @@
 #include "KestAssert.h"
 #include "KestGeometry.h"
 #include "KestTextRoutines.h"
+#include "KestTextWrap.h"
 
 // ---------------------------------------------------------------------------------
 // Conversions to Qt
@@ -87,27 +88,15 @@ QString TrimText(const QString &Text, const QFont &Font, qreal Width, TTextTrimm
 // Wrapped text that overflows the box keeps the lines that fit; the last of them is trimmed.
 QString TrimWrappedText(const QString &Text, const QFont &Font, const QSizeF &Box, TTextTrimming Trimming)
 {
-    QTextLayout Layout(Text, Font);
-    QTextOption Option;
-    Option.setWrapMode(QTextOption::WordWrap);
-    Layout.setTextOption(Option);
-    Layout.beginLayout();
-    qreal Height = 0;
-    int LastStart = -1; // start of the last line that fits; the first line always shows
-    bool Overflows = false;
-    for (QTextLine Line = Layout.createLine(); Line.isValid(); Line = Layout.createLine()) {
-        Line.setLineWidth(Box.width());
-        if (LastStart >= 0 && Height + Line.height() > Box.height()) {
-            Overflows = true;
-            break;
-        }
-        LastStart = Line.textStart();
-        Height += Line.height();
-    }
-    Layout.endLayout();
-    if (!Overflows)
+    const QStringList Lines = WrapTextAtWords(Text, Font, Box.width()).split(u'\n');
+    const qreal LineHeight = QFontMetricsF(Font).height();
+    // The first line always shows.
+    const qsizetype Shown = std::max<qsizetype>(1, qsizetype(Box.height() / std::max<qreal>(1, LineHeight)));
+    if (Lines.size() <= Shown)
         return Text;
-    return Text.left(LastStart) + TrimText(Text.mid(LastStart), Font, Box.width(), Trimming);
+    QStringList Kept = Lines.mid(0, Shown - 1);
+    Kept << TrimText(Lines.mid(Shown - 1).join(u' '), Font, Box.width(), Trimming);
+    return Kept.join(u'\n');
 }
 
 Qt::TextElideMode ToQtElideMode(TKestTextElideMode Mode)
@@ -535,10 +524,13 @@ void TKestPainter::DrawLaidOutText(const TRect &R, const QString &Text, Qt::Alig
     // or bottom-aligned text taller than Box would lose part of its first line: such a text
     // starts at the top. Without Qt::TextDontClip, QPainter clips to Box itself, and only
     // when the laid-out text exceeds it.
-    int Flags = int(Alignment) | (WordWrap ? Qt::TextWordWrap : 0);
-    if (WordWrap && !(Alignment & Qt::AlignTop) && C.boundingRect(Box, Flags, Text).height() > Box.height())
+    // A wrapped text is broken into lines here (at words, a word wider than the box within
+    // it), as measuring breaks it; Qt then breaks at those line breaks only.
+    const QString Shown = WordWrap ? WrapTextAtWords(Text, FState.Font, Box.width()) : Text;
+    int Flags = int(Alignment);
+    if (WordWrap && !(Alignment & Qt::AlignTop) && C.boundingRect(Box, Flags, Shown).height() > Box.height())
         Flags = (Flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
-    C.drawText(Box, Flags, Text);
+    C.drawText(Box, Flags, Shown);
     C.setLayoutDirection(Direction);
     C.setWorldTransform(Saved);
 }

@@ -1,8 +1,12 @@
 #include "KestTextRoutines.h"
 
+#include "KestTextWrap.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontMetricsF>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <bit>
 #include <cmath>
@@ -38,7 +42,97 @@ int QtTextFlags(TTextAlign Alignment, TTextAlign VerticalAlignment, bool WordWra
     return Flags;
 }
 
+bool IsLineBreak(QChar C)
+{
+    return C == u'\n' || C == u'\r' || C == QChar::LineSeparator || C == QChar::ParagraphSeparator;
+}
+
+bool IsWordSpace(QChar C)
+{
+    return C.isSpace() && !IsLineBreak(C);
+}
+
+// Where Word (wider than Width) is broken: after its last grapheme that fits, at least
+// after its first.
+qsizetype WordBreak(const QFontMetricsF &Metrics, QStringView Word, double Width)
+{
+    QTextBoundaryFinder Graphemes(QTextBoundaryFinder::Grapheme, Word.data(), int(Word.size()));
+    qsizetype Fits = Graphemes.toNextBoundary();
+    for (qsizetype Next = Graphemes.toNextBoundary(); Next > 0 && Next < Word.size();
+         Next = Graphemes.toNextBoundary()) {
+        if (Metrics.horizontalAdvance(Word.left(Next).toString()) > Width)
+            break;
+        Fits = Next;
+    }
+    return std::max<qsizetype>(1, Fits);
+}
+
+// One paragraph (no line break in it) wrapped into Lines.
+void WrapParagraph(const QFontMetricsF &Metrics, QStringView Paragraph, double Width, QStringList &Lines,
+                   bool &WordTooWide)
+{
+    const auto Fits = [&](const QString &Text) { return Metrics.horizontalAdvance(Text) <= Width; };
+    QString Line;
+    bool First = true;
+    qsizetype Index = 0;
+    while (Index < Paragraph.size()) {
+        qsizetype End = Index;
+        while (End < Paragraph.size() && IsWordSpace(Paragraph[End]))
+            ++End;
+        const QStringView Space = Paragraph.mid(Index, End - Index);
+        if (End == Paragraph.size())
+            break; // trailing white space shows nothing
+        Index = End;
+        while (End < Paragraph.size() && !IsWordSpace(Paragraph[End]))
+            ++End;
+        QStringView Word = Paragraph.mid(Index, End - Index);
+        Index = End;
+        QString Joined = Line;
+        Joined.append(Space).append(Word);
+        if (Fits(Joined)) {
+            Line = Joined; // the paragraph's indent included
+            First = false;
+            continue;
+        }
+        // The word starts a line; the white space before it goes (an indent too).
+        if (!First)
+            Lines << Line;
+        First = false;
+        while (!Word.isEmpty() && !Fits(Word.toString())) {
+            WordTooWide = true;
+            const qsizetype Break = WordBreak(Metrics, Word, Width);
+            if (Break >= Word.size())
+                break; // one character wider than the line: it has the line to itself
+            Lines << Word.left(Break).toString();
+            Word = Word.mid(Break);
+        }
+        Line = Word.toString();
+    }
+    Lines << Line;
+}
+
 } // namespace
+
+QString WrapTextAtWords(const QString &Text, const QFont &Font, double Width, bool *WordTooWide)
+{
+    const QFontMetricsF Metrics(Font);
+    QStringList Lines;
+    bool TooWide = false;
+    qsizetype Start = 0;
+    for (qsizetype Index = 0; Index <= Text.size(); ++Index) {
+        if (Index < Text.size() && !IsLineBreak(Text[Index]))
+            continue;
+        QStringList Paragraph;
+        WrapParagraph(Metrics, QStringView(Text).mid(Start, Index - Start), Width, Paragraph, TooWide);
+        Lines += Paragraph;
+        if (Index + 1 < Text.size() && Text[Index] == u'\r' && Text[Index + 1] == u'\n')
+            ++Index;
+        Start = Index + 1;
+    }
+    if (WordTooWide)
+        *WordTooWide = TooWide;
+    return Lines.join(u'\n');
+}
 
 // ---------------------------------------------------------------------------------
 // Alignment and placement
@@ -87,8 +181,10 @@ TSize LayoutTextRect(const TKestCanvasInfo *Canvas, const TRect &R, const QStrin
         return {};
     const QFontMetricsF Metrics(Font ? *Font : Canvas->Font);
     const QRectF Box = UnscaleRect(R, Canvas->Scale).ToQRectF();
-    const int Flags = QtTextFlags(TTextAlign::Leading, TTextAlign::Leading, WordWrap);
-    const TRectF Extent = TRectF::FromQRectF(Metrics.boundingRect(Box, Flags, Text));
+    // Wrapped as painting wraps it; Qt then breaks at the line breaks only.
+    const QString Shown = WordWrap ? WrapTextAtWords(Text, Font ? *Font : Canvas->Font, Box.width()) : Text;
+    const int Flags = QtTextFlags(TTextAlign::Leading, TTextAlign::Leading, false);
+    const TRectF Extent = TRectF::FromQRectF(Metrics.boundingRect(Box, Flags, Shown));
     const TRect Scaled = ScaleRect(Extent, Canvas->Scale);
     return {Scaled.Width() + 1, Scaled.Height() + 1};
 }
@@ -139,9 +235,10 @@ int WrappedTextHeight(const QString &Text, int Width, const QFont &Font, TTextAl
     if (Text.isEmpty())
         return -1;
     const QRectF Box(0, 0, Width, MeasuringBoxSize);
-    const QRectF Extent =
-        QFontMetricsF(Font).boundingRect(Box, QtTextFlags(Alignment, VerticalAlignment, WordWrap), Text);
-    return int(std::ceil(Extent.height())) + (Extent.width() > Width ? 10 : 0);
+    bool WordTooWide = false;
+    const QString Shown = WordWrap ? WrapTextAtWords(Text, Font, Width, &WordTooWide) : Text;
+    const QRectF Extent = QFontMetricsF(Font).boundingRect(Box, QtTextFlags(Alignment, VerticalAlignment, false), Shown);
+    return int(std::ceil(Extent.height())) + (WordTooWide || Extent.width() > Width ? 10 : 0);
 }
 
 // ---------------------------------------------------------------------------------

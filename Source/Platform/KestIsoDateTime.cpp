@@ -1,5 +1,6 @@
 #include "KestIsoDateTime.h"
 
+#include "KestDateTimeFormat.h"
 #include "KestRounding.h"
 
 #include <cmath>
@@ -134,7 +135,8 @@ bool TryParseIsoDateTime(const char *Text, qsizetype Size, TDateTime &Value)
 
 QString IsoDateText(TDateTime Value)
 {
-    return DateTimeToQDate(Value).toString(QStringLiteral("yyyy-MM-dd"));
+    return FormatDateTimeText(QDateTime(DateTimeToQDate(Value), QTime(0, 0), Qt::UTC), QStringLiteral("yyyy-MM-dd"),
+                              QLocale::c());
 }
 
 QString IsoTimeText(TDateTime Value)

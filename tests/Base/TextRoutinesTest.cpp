@@ -1,5 +1,6 @@
 #include "GeometryPrinters.h"
 #include "KestTextRoutines.h"
+#include "KestTextWrap.h"
 
 #include "KestAssert.h"
 #include "KestGeometry.h"
@@ -159,7 +160,11 @@ TEST(TextRoutinesTest, LogicalMeasurements)
 
     const int OneLine = WrappedTextHeight("Word", 1000, Font, TTextAlign::Leading, TTextAlign::Leading);
     EXPECT_EQ(OneLine, int(std::ceil(Metrics.height()))); // rounded up: the box holds the line
-    EXPECT_EQ(WrappedTextHeight("Overlongword", 10, Font, TTextAlign::Center, TTextAlign::Center), OneLine + 10);
+    // A word wider than the width is broken into lines, and 10 come on top.
+    const QString Broken = WrapTextAtWords("Overlongword", Font, 10);
+    EXPECT_GT(Broken.count(u'\n'), 2);
+    EXPECT_EQ(WrappedTextHeight("Overlongword", 10, Font, TTextAlign::Center, TTextAlign::Center),
+              WrappedTextHeight(Broken, 1000, Font, TTextAlign::Center, TTextAlign::Center, false) + 10);
     const int Width = Trunc(Metrics.horizontalAdvance("alpha beta")) + 2;
     const int Three = WrappedTextHeight("alpha beta alpha beta alpha beta", Width, Font, TTextAlign::Leading,
                                         TTextAlign::Leading);

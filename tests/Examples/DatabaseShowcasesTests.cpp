@@ -126,7 +126,9 @@ TEST_F(DatabaseShowcase, RowsWithAPhotoOrLongInfoAreTallerThanRowsWithout)
         if (!Photo.isNull()) {
             EXPECT_GE(Height, PhotoWidth * Photo.height() / Photo.width() - 1) << "row " << Row;
             PhotoHeights.insert(Height);
-        } else if (Info.size() < 30 && Plain < 0) {
+        } else if (Info.size() < 30 && (Plain < 0 || Height < Plain)) {
+            // The lowest: a remark with a word wider than the narrow Info column is broken
+            // over more lines.
             Plain = Height;
         } else if (Info.size() > 400 && LongInfo < 0) {
             LongInfo = Height;

@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 
 #include "KestDateTime.h"
+#include "KestDateTimeFormat.h"
+#include "KestIsoDateTime.h"
 #include "KestGridDateTimeEditors.h"
 
 #include <QApplication>
@@ -157,6 +159,102 @@ TEST_F(DateTimeEditorTest, TheTimeEditorEditsTheTimeAndClearingLeavesNoValue)
     EXPECT_TRUE(Editor->GetEditingValue().IsNull());
     EXPECT_EQ(Edit(Cell)->text(), QStringLiteral(" "));
     EXPECT_TRUE(Editor->IsContextModified());
+}
+
+// The editor's format is the cell's: a letter that Qt reads otherwise (a time zone, the
+// minute letter n, the AM/PM words) reaches Qt mapped, and the control shows exactly the
+// text the cell paints, in the locale formats of both kinds too.
+TEST_F(DateTimeEditorTest, TheEditorShowsTheCellsFields)
+{
+    struct Case
+    {
+        bool TimeKind;
+        const char *Format; // empty: the locale's format of the kind
+        const char *QtFormat;
+        const char *Shown;
+    };
+    const Case Cases[] = {
+        {true, "HH:mm:ss t", "HH:mm:ss", "14:07:09"},
+        {true, "t HH:mm", "HH:mm", "14:07"},
+        {true, "HH:mm tttt", "HH:mm", "14:07"},
+        {true, "hh:nn", "hh:mm", "14:07"},
+        {true, "h:n:s", "h:m:s", "14:7:9"},
+        {true, "hh:mm am/pm", "hh:mm ap", "02:07 pm"},
+        {true, "hh:mm AM/PM", "hh:mm AP", "02:07 PM"},
+        {true, "h:mm a/p", "h:mm ap", "2:07 pm"},
+        {true, "h:mm ampm", "h:mm AP", "2:07 PM"},
+        {true, "HH:mm 'at night'", "HH:mm 'at night'", "14:07 at night"},
+        {true, "HH \"h\" mm", "HH 'h' mm", "14 h 07"},
+        {false, "dd.MM.yyyy", "dd.MM.yyyy", "05.03.2024"},
+        {false, "yyyy-MM-dd t", "yyyy-MM-dd", "2024-03-05"},
+        {false, "dd.MM.yyyy hh:nn", "dd.MM.yyyy hh:mm", "05.03.2024 14:07"},
+        {true, "", nullptr, nullptr},
+        {false, "", nullptr, nullptr},
+    };
+    const TDateTime Stored = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+    for (const QLocale &Locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)})
+    for (const Case &C : Cases) {
+        QLocale::setDefault(Locale);
+        const std::string Name =
+            Locale.name().toStdString() + (C.TimeKind ? " time " : " date ") + C.Format;
+        TEditorGrid CaseGrid;
+        std::unique_ptr<TKestGridDateTimeEditorRepository> Owned;
+        if (C.TimeKind)
+            Owned = std::make_unique<TKestGridTimeEditorRepository>();
+        else
+            Owned = std::make_unique<TKestGridDateEditorRepository>();
+        Owned->SetFormat(QString::fromUtf8(C.Format));
+        TKestGridDateTimeEditorRepository &Settings = *Owned;
+        TEditorCell &Cell = CaseGrid.Bind(0, std::move(Owned));
+        const Variant Value = Variant::FromDateTime(C.TimeKind ? TimeOf(Stored) : Stored);
+        CaseGrid.Model().SetCell(0, 0, Value);
+        const QString CellText = Settings.ValueToText(Value);
+        if (C.Shown) {
+            EXPECT_EQ(CellText, QString::fromUtf8(C.Shown)) << Name;
+        }
+        ASSERT_NE(CaseGrid.Open(), nullptr) << Name;
+        ASSERT_NE(Edit(Cell), nullptr) << Name;
+        if (C.QtFormat) {
+            EXPECT_EQ(Edit(Cell)->displayFormat(), QString::fromUtf8(C.QtFormat)) << Name;
+        }
+        EXPECT_EQ(Edit(Cell)->text(), CellText) << Name;
+        // The control offers for typing exactly the fields the cell shows.
+        const auto &Parts = Settings.Formatter().Parts();
+        const auto Fields = std::count_if(Parts.begin(), Parts.end(), [](const auto &Part) {
+            return Part.Kind != TKestDateTimeFormatter::TPartKind::Unknown;
+        });
+        EXPECT_EQ(Edit(Cell)->sectionCount(), int(Fields)) << Name;
+        for (int Index = 0; Index < Edit(Cell)->sectionCount(); ++Index)
+            EXPECT_NE(Edit(Cell)->sectionAt(Index), QDateTimeEdit::NoSection) << Name << " field " << Index;
+        CaseGrid.View().HideEditor();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(DateTimeFormatTest, QtGetsTheMappedLetters)
+{
+    struct Case
+    {
+        const char *Format;
+        const char *QtFormat;
+    };
+    const Case Cases[] = {
+        {"HH:mm:ss t", "HH:mm:ss"},       {"t", ""},
+        {"tt HH", "HH"},                  {"nn:ss", "mm:ss"},
+        {"'t' n", "'t' m"},               {"'it''s' t", "'it''s'"},
+        {"hh am/pm", "hh ap"},            {"hh AM/PM", "hh AP"},
+        {"hh Am/Pm", "hh AP"},            {"hh a/p", "hh ap"},
+        {"hh A/P", "hh AP"},              {"hh ampm", "hh AP"},
+        {"hh AP", "hh AP"},               {"hh ap", "hh ap"},
+        {"\"o'clock\" h", "'o''clock' h"}, {"d MMMM yyyy", "d MMMM yyyy"},
+        {"ddd, d.M.yy", "ddd, d.M.yy"},   {"hh:mm:ss.zzz", "hh:mm:ss.zzz"},
+    };
+    for (const Case &C : Cases)
+        EXPECT_EQ(QtDateTimeFormat(QString::fromUtf8(C.Format)), QString::fromUtf8(C.QtFormat)) << C.Format;
+    // Texts made with a format: the mapped one.
+    const QDateTime Value(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
+    EXPECT_EQ(FormatDateTimeText(Value, QStringLiteral("hh:nn t"), QLocale::c()), QStringLiteral("14:07"));
+    EXPECT_EQ(IsoDateText(EncodeDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
 }
 
 // A step in an empty cell starts from a neutral value (today, midnight), and the time kind

@@ -51,7 +51,8 @@ TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
     const Case Cases[] = {
         {Variant(LongText), 206, 5 + Measured(LongText, 201)},
         {Variant(QStringLiteral("short")), 206, 5 + Line},
-        {Variant(QString(60, u'w')), 100, 5 + Line + 10}, // one word wider than the cell
+        // One word wider than the cell: broken into lines, and 10 on top.
+        {Variant(QString(60, u'w')), 100, 5 + Measured(QString(60, u'w'), 95)},
         {Variant(QString()), 206, -1},
         {Variant::Null(), 206, -1},
         {Variant(12345), 206, 5 + Line},
@@ -59,6 +60,7 @@ TEST_F(MemoEditorTest, TheHeightHintIsTheWrappedTextInTheCellFont)
     for (const Case &C : Cases)
         EXPECT_EQ(Settings().HeightHint(C.Width, C.Value), C.Hint) << C.Value.ToString().toStdString() << " " << C.Width;
     EXPECT_GT(Measured(LongText, 200), 2 * Line);
+    EXPECT_GT(Measured(QString(60, u'w'), 95), 2 * Line + 10);
 
     const int AtCellFont = Settings().HeightHint(206, Variant(LongText));
     QFont Larger = Grid.View().GetOptions()->GetCellFont();

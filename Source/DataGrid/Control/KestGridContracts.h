@@ -97,6 +97,10 @@ public:
     virtual void RepositoryUpdated() = 0;
     // False keeps the editor open.
     virtual bool Validate() = 0;
+    // What the control holds and cannot take as a value (a number outside the column's
+    // range, a date with a field left empty): the message that says what the column
+    // accepts. Empty when the control holds a value or there is no control.
+    virtual QString GetInputRefusal() const { return QString(); }
     // Paints the value of a cell that is not in edit mode.
     virtual void PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option) = 0;
     // Mouse input of the cell, in cell coordinates.

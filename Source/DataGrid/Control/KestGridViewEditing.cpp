@@ -179,6 +179,15 @@ bool TKestGridViewBase::PostEditor()
     }
 
     TKestGridEditorAbstract *Editor = FEditContext.Editor;
+    // A text the control cannot take (a number outside the column's range, a date with an
+    // empty field) is refused with what the column accepts; the editor stays open with
+    // the text for correcting.
+    const QString InputRefusal = Editor->GetInputRefusal();
+    if (!InputRefusal.isEmpty()) {
+        if (TKestGridEditorSiteAbstract *Site = Editor->GetSite())
+            Site->ShowHint(InputRefusal);
+        return false;
+    }
     if (!Editor->IsContextModified())
         return true;
     if (!PersistentRow.IsValid())

@@ -1,5 +1,9 @@
 #include "KestDateTimeFormatter.h"
 
+#include "KestDateTimeFormat.h"
+
+#include <algorithm>
+
 namespace {
 
 using TPartKind = TKestDateTimeFormatter::TPartKind;
@@ -56,22 +60,18 @@ void TKestDateTimeFormatter::SetFormat(const QString &Format)
     FFormat = Format;
     FParts.clear();
     FLocale = QLocale();
-    bool ZoneSkipped = false;
+    // Parsed in the form the editor gets, so that the cell shows the editor's fields.
+    const QString Letters = QtDateTimeFormat(Format);
     qsizetype Index = 0;
-    while (Index < Format.size()) {
-        const QChar C = Format[Index];
+    while (Index < Letters.size()) {
+        const QChar C = Letters[Index];
         if (C == u'\'') {
             // Two quotes in a row outside a quoted text stand for one quote.
-            if (Index + 1 < Format.size() && Format[Index + 1] == u'\'') {
+            if (Index + 1 < Letters.size() && Letters[Index + 1] == u'\'') {
                 AppendLiteral(FParts, QStringLiteral("'"));
                 Index += 2;
             } else
-                AppendLiteral(FParts, ReadQuoted(Format, Index));
-            continue;
-        }
-        if (C == u't') {
-            ZoneSkipped = true;
-            ++Index;
+                AppendLiteral(FParts, ReadQuoted(Letters, Index));
             continue;
         }
         const TPartKind Kind = KindOfLetter(C);
@@ -82,22 +82,19 @@ void TKestDateTimeFormatter::SetFormat(const QString &Format)
         }
         qsizetype End = Index + 1;
         if (Kind == TPartKind::AmPm) {
-            if (End < Format.size() && (Format[End] == u'P' || Format[End] == u'p'))
+            if (End < Letters.size() && (Letters[End] == u'P' || Letters[End] == u'p'))
                 ++End;
         } else
-            while (End < Format.size() && Format[End] == C)
+            while (End < Letters.size() && Letters[End] == C)
                 ++End;
-        FParts.push_back({Kind, Format.mid(Index, End - Index)});
+        FParts.push_back({Kind, Letters.mid(Index, End - Index)});
         Index = End;
     }
-    // A left-out zone leaves the space before it behind.
-    if (ZoneSkipped && !FParts.empty() && FParts.back().Kind == TPartKind::Unknown) {
-        TPart &Last = FParts.back();
-        while (!Last.Text.isEmpty() && Last.Text.back().isSpace())
-            Last.Text.chop(1);
-        if (Last.Text.isEmpty())
-            FParts.pop_back();
-    }
+}
+
+QString TKestDateTimeFormatter::GetQtFormat() const
+{
+    return QtDateTimeFormat(FFormat);
 }
 
 QString TKestDateTimeFormatter::GetPartDisplayText(size_t Index, const QDateTime &Value, bool Empty) const
@@ -105,7 +102,16 @@ QString TKestDateTimeFormatter::GetPartDisplayText(size_t Index, const QDateTime
     const TPart &Part = FParts.at(Index);
     if (Part.Kind == TPartKind::Unknown)
         return Part.Text;
-    const QString Text = FLocale.toString(Value, Part.Text);
+    QString Text;
+    const bool AmPm = std::any_of(FParts.begin(), FParts.end(), [](const TPart &P) { return P.Kind == TPartKind::AmPm; });
+    if (Part.Kind == TPartKind::Hour && Part.Text.front() == u'h' && AmPm) {
+        // Alone, "h" would read as 24-hour: with an AM/PM field the hour is 1 .. 12, as
+        // the editor shows it.
+        const int Hour = Value.time().hour() % 12 == 0 ? 12 : Value.time().hour() % 12;
+        const QDateTime Twelve(Value.date(), QTime(Hour, 0), Value.timeSpec());
+        Text = FormatDateTimeText(Twelve, Part.Text.size() == 1 ? QStringLiteral("H") : QStringLiteral("HH"), FLocale);
+    } else
+        Text = FormatDateTimeText(Value, Part.Text, FLocale);
     return Empty ? QString(Text.size(), PlaceholderChar) : Text;
 }
 

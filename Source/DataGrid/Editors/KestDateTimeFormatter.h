@@ -7,10 +7,11 @@
 //   format "dd.MM.yyyy", 2024-03-05   ->  "05.03.2024"
 //   format "dd.MM.yyyy", no value     ->  "__.__.____"
 //
-// Letters: d (day), M (month), y (year), h/H (hour), m (minute), s (second), z
+// The format is read as Qt reads its mapped form (QtDateTimeFormat), the form the editor
+// gets: d (day), M (month), y (year), h/H (hour), m (minute), s (second), z
 // (millisecond), AP/ap/A/a (AM/PM); quoted text ('...', '' for a quote) and every other
-// character are literal parts. A time-zone letter t is left out: the grid's date-time
-// numbers carry no zone.
+// character are literal parts. A time zone is left out: the grid's date-time numbers
+// carry no zone.
 
 #include <QDateTime>
 #include <QLocale>
@@ -32,6 +33,8 @@ public:
 
     void SetFormat(const QString &Format);
     const QString &GetFormat() const { return FFormat; }
+    // The format as Qt reads it, for a control that is to show the same fields.
+    QString GetQtFormat() const;
     const std::vector<TPart> &Parts() const { return FParts; }
 
     // The display text of one part for Value; placeholders for a field when Empty is set.

@@ -1,6 +1,7 @@
 #include "KestGridDateTimeEditors.h"
 
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -192,6 +193,27 @@ QAbstractSpinBox::StepEnabled TKestGridDateTimeEdit::stepEnabled() const
     return QDateTimeEdit::stepEnabled();
 }
 
+void TKestGridDateTimeEdit::keyPressEvent(QKeyEvent *Event)
+{
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter && !hasAcceptableInput()) {
+        Event->ignore(); // on to the grid
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(Event);
+}
+
+void TKestGridDateTimeEdit::focusOutEvent(QFocusEvent *Event)
+{
+    const QString Refused = hasAcceptableInput() ? QString() : lineEdit()->text();
+    const int Cursor = lineEdit()->cursorPosition();
+    QDateTimeEdit::focusOutEvent(Event);
+    if (!Refused.isNull() && lineEdit()->text() != Refused) {
+        lineEdit()->setText(Refused);
+        lineEdit()->setCursorPosition(Cursor);
+    }
+}
+
 // --- editors ---------------------------------------------------------------------------
 
 const TKestGridDateTimeEditorRepository *TKestGridDateTimeEditor::DateTimeRepository() const
@@ -219,7 +241,8 @@ void TKestGridDateTimeEditor::RepositoryUpdated()
     if (!Edit || !Settings)
         return;
     TUpdateBracket Bracket(*this);
-    const QString Format = Settings->GetFormat();
+    // The cell's fields: the formatter's reading of the format, in Qt's letters.
+    const QString Format = Settings->Formatter().GetQtFormat();
     if (Edit->displayFormat() != Format)
         Edit->setDisplayFormat(Format);
     if (QCalendarWidget *Calendar = Edit->calendarPopup() ? Edit->calendarWidget() : nullptr) {
@@ -248,4 +271,14 @@ void TKestGridDateTimeEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     Edit->SetValue(Value);
+}
+
+QString TKestGridDateTimeEditor::AcceptedInputText() const
+{
+    const TKestGridDateTimeEditorRepository *Settings = DateTimeRepository();
+    if (!Settings)
+        return QString();
+    return QStringLiteral("Enter %1 in the form %2.")
+        .arg(Settings->IsTimeOfDay() ? QStringLiteral("a time") : QStringLiteral("a date"),
+             Control() ? Control()->displayFormat() : Settings->Formatter().GetQtFormat());
 }

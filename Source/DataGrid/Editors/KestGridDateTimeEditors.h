@@ -106,6 +106,11 @@ public:
 protected:
     void stepBy(int Steps) override;
     StepEnabled stepEnabled() const override;
+    // A text with a field the control cannot read (left empty, half typed) stays on Enter
+    // and on leaving, instead of going back to the last value without a word: the grid
+    // refuses it with its message and the user corrects it.
+    void keyPressEvent(QKeyEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
 
 private:
     TDateTime FNeutralValue = 0;
@@ -121,6 +126,7 @@ protected:
     TKestGridDateTimeEdit *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
     Variant ControlValue() const override;
+    QString AcceptedInputText() const override;
 
 private:
     const TKestGridDateTimeEditorRepository *DateTimeRepository() const;

@@ -9,7 +9,9 @@
 #include "KestRounding.h"
 #include "KestTextRoutines.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 
 TKestGridEditor::TKestGridEditor() = default;
 
@@ -81,8 +83,27 @@ void TKestGridEditor::EndUpdateContext()
     --FUpdateContextCount;
 }
 
+namespace {
+
+// The control's text as the grid last fed it, kept with the control.
+const char *const FedTextProperty = "KestFedText";
+
+// The text of a spin box or line edit control; null for other controls.
+QString ControlText(const QWidget *Widget)
+{
+    if (const auto *Spin = qobject_cast<const QAbstractSpinBox *>(Widget))
+        return Spin->text();
+    if (const auto *Line = qobject_cast<const QLineEdit *>(Widget))
+        return Line->text();
+    return QString();
+}
+
+} // namespace
+
 void TKestGridEditor::CaptureControlBaseline()
 {
+    if (QWidget *Widget = GetCellWidget())
+        Widget->setProperty(FedTextProperty, ControlText(Widget));
     FControlBaseline = ControlValue();
     FHasControlBaseline = !FControlBaseline.IsEmpty();
 }
@@ -160,6 +181,31 @@ bool TKestGridEditor::Validate()
     if (FSite && !Args.GetErrorHint().isEmpty())
         FSite->ShowHint(Args.GetErrorHint());
     return false;
+}
+
+bool TKestGridEditor::IsInputAcceptable() const
+{
+    QWidget *Widget = const_cast<TKestGridEditor *>(this)->GetCellWidget();
+    if (const auto *Spin = qobject_cast<const QAbstractSpinBox *>(Widget))
+        return Spin->hasAcceptableInput();
+    if (const auto *Line = qobject_cast<const QLineEdit *>(Widget))
+        return Line->hasAcceptableInput();
+    return true;
+}
+
+QString TKestGridEditor::GetInputRefusal() const
+{
+    if (!FEditMode || IsInputAcceptable())
+        return QString();
+    // A value the control cannot show as it is (1e300 in a whole-number box) is no input:
+    // untouched, the editor writes nothing and closes.
+    const QWidget *Widget = const_cast<TKestGridEditor *>(this)->GetCellWidget();
+    const QVariant Fed = Widget ? Widget->property(FedTextProperty) : QVariant();
+    if (Fed.isValid() && Fed.toString() == ControlText(Widget))
+        return QString();
+    const QString Accepted = AcceptedInputText();
+    const QString Message = TKestGridEditorValidationEventArgs::DefaultErrorHint();
+    return Accepted.isEmpty() ? Message : Message + u' ' + Accepted;
 }
 
 // The application's handler runs inside a control's change signal or a post: what it

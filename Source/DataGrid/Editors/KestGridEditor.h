@@ -84,6 +84,9 @@ public:
     QWidget *GetCellWidget() override { return nullptr; }
     void RepositoryUpdated() override {}
     bool Validate() override;
+    // The grid's error message followed by what the kind accepts, while the control holds
+    // a text it does not take (IsInputAcceptable).
+    QString GetInputRefusal() const override;
     void PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option) override;
     void MouseMoveEvent(const TPoint &, TShiftState) override {}
     void MousePressEvent(const TPoint &, TMouseButton, TShiftState) override {}
@@ -128,6 +131,12 @@ protected:
     virtual void SetValueToControl(const Variant &Value) = 0;
     // What the control holds now, as the kind reports it; empty without a control.
     virtual Variant ControlValue() const { return Variant(); }
+    // Whether the control's text is one it takes: a spin box's or a line edit's own
+    // validator (ranges, date fields, input masks) decides; other controls always take it.
+    virtual bool IsInputAcceptable() const;
+    // What the column accepts, for the message of a refused text ("Enter a date in the
+    // form dd.MM.yyyy."); empty when the kind has nothing to add.
+    virtual QString AcceptedInputText() const { return QString(); }
     // Takes the control's reading of the value just fed as the unchanged state.
     void CaptureControlBaseline();
 

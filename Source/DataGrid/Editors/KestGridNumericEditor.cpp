@@ -3,6 +3,7 @@
 #include "KestCurrencyText.h"
 #include "KestFloatFormat.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -397,6 +398,54 @@ QString TKestGridNumberBox::NumberText(const Variant &Number) const
     return ShortestText(X, locale());
 }
 
+QString TKestGridNumberBox::AcceptedText() const
+{
+    if (FCurrency) {
+        int64_t Low = 0, High = 0;
+        CurrencyRange(Low, High);
+        return QStringLiteral("Enter %1 from %2 to %3.")
+            .arg(WholeNumbers() ? QStringLiteral("a whole amount") : QStringLiteral("an amount"),
+                 NumberText(Variant(TCurrency{Low})), NumberText(Variant(TCurrency{High})));
+    }
+    if (WholeNumbers()) {
+        const auto Whole = [](long double Bound) {
+            const long double Clamped = std::clamp(Bound, WholeLow, WholeHigh);
+            return Clamped >= WholeHigh ? std::numeric_limits<int64_t>::max() : int64_t(Clamped);
+        };
+        return QStringLiteral("Enter a whole number from %1 to %2.")
+            .arg(NumberText(Variant::FromInteger(Whole(std::ceil(static_cast<long double>(FMinimum))))),
+                 NumberText(Variant::FromInteger(Whole(std::floor(static_cast<long double>(FMaximum))))));
+    }
+    constexpr double Largest = std::numeric_limits<double>::max();
+    if (FMinimum <= -Largest && FMaximum >= Largest)
+        return QStringLiteral("Enter a number.");
+    return QStringLiteral("Enter a number from %1 to %2.")
+        .arg(NumberText(Variant(FMinimum)), NumberText(Variant(FMaximum)));
+}
+
+void TKestGridNumberBox::keyPressEvent(QKeyEvent *Event)
+{
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter && !hasAcceptableInput()) {
+        Event->ignore(); // on to the grid, which says why; the text and its cursor stay
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(Event);
+}
+
+void TKestGridNumberBox::focusOutEvent(QFocusEvent *Event)
+{
+    // The line edit would replace a refused text by a bound (fixup), and the value would
+    // not follow it.
+    const QString Refused = hasAcceptableInput() ? QString() : lineEdit()->text();
+    const int Cursor = lineEdit()->cursorPosition();
+    QAbstractSpinBox::focusOutEvent(Event);
+    if (!Refused.isNull() && lineEdit()->text() != Refused) {
+        lineEdit()->setText(Refused);
+        lineEdit()->setCursorPosition(Cursor);
+    }
+}
+
 QValidator::State TKestGridNumberBox::validate(QString &Input, int &) const
 {
     if (Input.trimmed().isEmpty())
@@ -574,4 +623,9 @@ void TKestGridNumericEditor::NumberEdited()
 {
     if (TKestGridNumberBox *Box = Control())
         ControlValueChanged(Box->Number(), false);
+}
+
+QString TKestGridNumericEditor::AcceptedInputText() const
+{
+    return Control() ? Control()->AcceptedText() : QString();
 }

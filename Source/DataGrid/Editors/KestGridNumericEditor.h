@@ -120,6 +120,10 @@ public:
     // The text holds no digits.
     bool IsBlank() const;
 
+    // What the box takes, for the message of a text it refuses: "Enter a whole number
+    // from -2147483648 to 2147483647."
+    QString AcceptedText() const;
+
     QValidator::State validate(QString &Input, int &Pos) const override;
     void fixup(QString &Input) const override;
     void stepBy(int Steps) override;
@@ -129,6 +133,10 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    // A text the box refuses stays on Enter and on leaving, for the grid to refuse it
+    // with a word and the user to correct it.
+    void keyPressEvent(QKeyEvent *Event) override;
+    void focusOutEvent(QFocusEvent *Event) override;
 
 private:
     bool WholeNumbers() const { return FDecimals < 1; }
@@ -160,6 +168,7 @@ protected:
     TKestGridNumberBox *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
     Variant ControlValue() const override;
+    QString AcceptedInputText() const override;
 
 private:
     const TKestGridNumericEditorRepository *NumericRepository() const;

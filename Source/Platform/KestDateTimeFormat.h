@@ -1,0 +1,32 @@
+#pragma once
+
+// Date-time format strings and the form Qt reads. Every format that reaches Qt (a
+// QDateTimeEdit's display format, QLocale::toString of a date or time) goes through
+// QtDateTimeFormat, so that a cell, its editor and every text made from a value show the
+// same fields.
+//
+// A format is written in Qt's letters (d, M, y, h/H, m, s, z, AP/ap; '...' quotes). A few
+// letters of other common date-time notations read differently in Qt; they are mapped:
+//
+//   written            meaning                         Qt gets
+//   t, tt, ...         a time zone                     nothing, nor the space before it:
+//                                                      the grid's date-time numbers carry
+//                                                      no zone (QLocale's long time format
+//                                                      ends in one)
+//   n, nn              minutes                         m, mm
+//   am/pm, AM/PM       the AM/PM marker                ap, AP
+//   a/p, A/P           the AM/PM marker                ap, AP
+//   ampm               the locale's AM/PM marker       AP
+//   "text"             quoted text                     'text'
+//
+// Every other character passes as it is.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// The format Qt reads with the meaning of Format.
+QString QtDateTimeFormat(const QString &Format);
+
+// Value as text in Format (mapped) and Locale.
+QString FormatDateTimeText(const QDateTime &Value, const QString &Format, const QLocale &Locale = QLocale());
