@@ -149,6 +149,25 @@ TEST_F(FieldChooserTest, PanelListsHiddenColumnsOrEveryColumnWithVisualOrderCont
     delete All;
 }
 
+// With nothing listed the panel shows its hint in at most three lines, never one word a
+// line; the panel is that wide plus the title strip and 10.
+TEST_F(FieldChooserTest, TheHintReadsInAtMostThreeLines)
+{
+    TKestGridFieldChooserPanel *P = Chooser().GetPanel0();
+    const TSize Size = P->UpdateColumnViewLayout(Chooser().ButtonSize());
+    ASSERT_TRUE(P->IsShowEmptyMessage());
+    const TKEstGridMetrics &Metrics = *TestGrid.Grid().GetMetrics();
+    const QFont Font = P->CreateDescriptionFont();
+    const QString Hint = P->GetProvider()->GetDescription();
+    ASSERT_GT(Hint.count(' '), 3);
+    const int Strip = Metrics.BoundedText(P->CreateTitleFont(), P->GetProvider()->GetTitle(), false).cy + 5;
+    const int TextWidth = Size.cx - Strip - 10;
+    const TSize Line = Metrics.BoundedText(Font, Hint, false);
+    const TSize Wrapped = Metrics.BoundedText(TRect(0, 0, TextWidth, 10000), Font, Hint, true);
+    EXPECT_LE(Wrapped.cy, 3 * Line.cy) << "the hint wraps at " << TextWidth << " of " << Line.cx;
+    EXPECT_GE(Size.cy, Wrapped.cy);
+}
+
 // In a view too low for the list the panel stops at the view height - button height - 25
 // and a vertical scroll bar's width is added.
 TEST_F(FieldChooserTest, PanelHeightIsCappedByTheViewHeight)
