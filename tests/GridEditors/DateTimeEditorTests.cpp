@@ -234,7 +234,7 @@ TEST_F(DateTimeEditorTest, ADayPickedInTheCalendarIsSelectedWhole)
         TKestGridDateTimeEdit *E = Edit(Cell);
         ASSERT_NE(E, nullptr);
         E->setSelectedSection(QDateTimeEdit::DaySection);
-        ASSERT_EQ(E->lineEdit()->selectedText(), QString::number(C.From));
+        ASSERT_EQ(E->findChild<QLineEdit *>()->selectedText(), QString::number(C.From));
         QCalendarWidget *Calendar = E->calendarWidget();
         const QDate Picked(2017, 1, C.To);
         Calendar->setSelectedDate(Picked);
@@ -242,7 +242,7 @@ TEST_F(DateTimeEditorTest, ADayPickedInTheCalendarIsSelectedWhole)
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(E->date(), Picked);
-        EXPECT_EQ(E->lineEdit()->selectedText(), QString::number(C.To)) << C.From << " -> " << C.To;
+        EXPECT_EQ(E->findChild<QLineEdit *>()->selectedText(), QString::number(C.To)) << C.From << " -> " << C.To;
         Grid.View().HideEditor();
     }
 }
