@@ -93,8 +93,10 @@ TEST(DemoFormGeometryTest, AFormOpensAtLeastAtItsDesignedSize)
 TEST_F(DemoFormTest, OpensAtHalfTheScreenWithItsAreas)
 {
     const QScreen *Screen = Form.screen();
-    EXPECT_EQ(Form.geometry(), TKestDemoForm::InitialGeometry(Screen->size(), Screen->availableGeometry(),
-                                                              Form.GetDesignedClientSize()));
+    // The size: a form as wide as the desktop may be nudged by the window's frame.
+    EXPECT_EQ(Form.size(), TKestDemoForm::InitialGeometry(Screen->size(), Screen->availableGeometry(),
+                                                          Form.GetDesignedClientSize())
+                               .size());
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("KestDemoForm"));
     // The designed size, where every button fits.
     Form.resize(1143, 618);
