@@ -151,12 +151,21 @@ TSize TKestGridFieldChooserPanel::UpdateColumnViewLayout(TSize FieldChooserButto
         // few words. The hint takes at most three lines, and at least the width of the
         // widest item the list may show, so that the chooser keeps its width as items
         // come and go.
-        int Wrap = (Metrics->BoundedText(DescriptionFont, Description, false).cx + 2) / 3;
+        const TSize OneLine = Metrics->BoundedText(DescriptionFont, Description, false);
+        int Wrap = (OneLine.cx + 2) / 3;
         for (const auto &[Column, Tab] : FColGroups)
             Wrap = std::max(Wrap, Tab->SizeHint().cx);
-        if (Wrap > DescriptionSize.cx)
-            DescriptionSize =
-                Metrics->BoundedText(TRect(0, 0, Wrap, MeasuringHeight), DescriptionFont, Description, true);
+        if (Wrap > DescriptionSize.cx) {
+            auto Measure = [&] {
+                return Metrics->BoundedText(TRect(0, 0, Wrap, MeasuringHeight), DescriptionFont, Description, true);
+            };
+            // Words do not break at a third exactly: widen in small steps until it fits.
+            DescriptionSize = Measure();
+            while (DescriptionSize.cy > 3 * OneLine.cy && Wrap < OneLine.cx) {
+                Wrap += OneLine.cx / 12 + 1;
+                DescriptionSize = Measure();
+            }
+        }
     }
     DescriptionSize.cx += DescriptionGrowth;
     DescriptionSize.cy += DescriptionGrowth;
