@@ -11,7 +11,7 @@
 #include "SettingsFrame.h"
 #include "WebPageFrame.h"
 
-TBrowserForm::TBrowserForm(QWidget *Owner) : TKestDemoForm(Owner)
+TBrowserForm::TBrowserForm(QWidget *Owner) : TKestDemoForm(Owner, QSize(679, 490))
 {
     setObjectName(QStringLiteral("BrowserForm"));
     CreateControls();
@@ -64,8 +64,13 @@ void TBrowserForm::CreateToolPanels()
 {
     TKestDockPanelManager &Manager = *FKestDockPanelManager1;
     const TKestDockUpdateLock Lock(&Manager);
-    FSettingsPanel = Manager.AddDockPanel(QStringLiteral("Settings"), TKestDockPanelArea::RightDockPanelArea, nullptr);
-    FSettingsPanel->SetContent(new TSettings);
+    // The group opens as wide as the settings frame was designed, so that its tabs and
+    // the frames' contents read whole.
+    auto *Settings = new TSettings;
+    const TSizeF Designed(float(Settings->width()), float(Settings->height()));
+    FSettingsPanel =
+        Manager.AddDockPanel(QStringLiteral("Settings"), Designed, TKestDockPanelArea::RightDockPanelArea, nullptr);
+    FSettingsPanel->SetContent(Settings);
     FHistoryPanel = Manager.AddDockPanel(QStringLiteral("History"), TKestDockPanelArea::InsideDockPanelArea, FSettingsPanel);
     FHistoryPanel->SetContent(new THistory);
     FFavoritesPanel =

@@ -6,6 +6,7 @@
 // floating window), auto-hidden (its group lies in an auto-hide strip) or closed.
 
 #include "KestDockingPanelManager.h"
+#include "KestDockingWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -101,7 +102,9 @@ TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *
     else
         Panel = Panel->Clone(nullptr);
     TKestDockCustomWindow *Window = FLayoutEngine->AddDockWindow(FFloatingWindowFactory(this, Panel));
-    Window->ShowOnScreen(ScreenRect);
+    // A window floated here opens whole on the screen where it fits; only a window the
+    // user drags on, or a loaded one, may hang over the edge with its title bar inside.
+    Window->ShowOnScreen(ScreenRect.IsEmpty() ? ScreenRect : KeepWindowOnScreen(ScreenRect));
     return Window;
 }
 

@@ -66,6 +66,12 @@ TRect KeepCaptionOnScreen(const TRect &Rect, int CaptionHeight, const QScreen *S
     return Rect.Offsetted(Left - Rect.Left, Top - Rect.Top);
 }
 
+TRect KeepWindowOnScreen(const TRect &Rect, const QScreen *Screen)
+{
+    // A caption as high as the window: all of it inside, or its top at the area's top.
+    return KeepCaptionOnScreen(Rect, Rect.Height(), Screen);
+}
+
 // ---------------------------------------------------------------------------------
 // TKestDockWindowForm
 

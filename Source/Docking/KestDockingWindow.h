@@ -116,6 +116,9 @@ private:
 // else the one Rect overlaps most, else the nearest. A rect wider than the screen keeps
 // its left part inside. Unchanged without screens.
 TRect KeepCaptionOnScreen(const TRect &Rect, int CaptionHeight, const QScreen *Screen = nullptr);
+// The same for a window the program places (floated from the site, dropped in the open):
+// the whole window lies within the available area where it fits, else its top-left part.
+TRect KeepWindowOnScreen(const TRect &Rect, const QScreen *Screen = nullptr);
 
 // The manager's floating window kind: a new window initialised with Panel.
 std::unique_ptr<TKestDockCustomWindow> CreateDockWindow(TKestDockPanelManager *Manager, TKestDockPanelBase *Panel);

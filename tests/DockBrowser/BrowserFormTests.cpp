@@ -15,6 +15,8 @@
 #include "KestAlignLayout.h"
 #include "KestDockingAutoHidePanel.h"
 #include "KestDockingAutoHideWindow.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTabbedPanel.h"
 #include "KestDockingWindow.h"
 #include "SettingsFrame.h"
 
@@ -61,6 +63,11 @@ TEST_F(BrowserTest, StartsWithOnePageInTheCentreAndTheToolGroupOnTheRight)
     EXPECT_EQ(Group.right(), Site.right());
     EXPECT_EQ(Group.height(), Site.height());
     EXPECT_EQ(Central.height(), Site.height());
+    // Its tabs read whole.
+    const QTabBar *Tabs = GroupOf(Form->GetSettingsPanel())->PanelTabBar()->TabControl();
+    ASSERT_EQ(Tabs->count(), 3);
+    for (int I = 0; I < Tabs->count(); ++I)
+        EXPECT_GE(Tabs->tabRect(I).width(), Tabs->fontMetrics().horizontalAdvance(Titles[I])) << I;
     ExpectSane();
 }
 

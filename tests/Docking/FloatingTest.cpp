@@ -261,3 +261,40 @@ TEST_F(DockingTest, AFloatingWindowKeepsItsTitleBarOnTheScreen)
         ExpectSane();
     }
 }
+
+// A window the program floats (a group floated from the site, a panel dropped in the
+// open) opens whole on the screen where it fits, else with its top at the screen's top;
+// its size stays.
+TEST_F(DockingTest, AFloatedWindowOpensWholeOnTheScreen)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    struct Case
+    {
+        const char *Name;
+        QRect Placed;
+    };
+    const int Tall = Screen.height() - 20;
+    const Case Cases[] = {
+        {"its bottom below the screen", {Screen.left() + 100, Screen.bottom() - 100, 250, 350}},
+        {"as high as the screen almost, low", {Screen.left() + 10, Screen.top() + 200, 250, Tall}},
+        {"right of the screen", {Screen.right() - 50, Screen.top() + 40, 250, 300}},
+        {"higher than the screen", {Screen.left() + 10, Screen.top() + 50, 250, Screen.height() + 60}},
+        {"inside", {Screen.left() + 20, Screen.top() + 30, 250, 300}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto *Window = static_cast<TKestDockWindow *>(Manager->AddDockWindow(A, TRect::FromQRect(C.Placed)));
+        ASSERT_TRUE(Window);
+        const QRect Shown = Window->GetForm()->geometry();
+        EXPECT_EQ(Shown.size(), C.Placed.size());
+        if (C.Placed.height() <= Screen.height())
+            EXPECT_TRUE(Screen.contains(Shown)) << Shown.top() << " " << Shown.bottom();
+        else
+            EXPECT_EQ(Shown.top(), Screen.top());
+        if (Screen.contains(C.Placed))
+            EXPECT_EQ(Shown, C.Placed);
+        Manager->SetDockPanelFloat(A, false);
+        ExpectSane();
+    }
+}

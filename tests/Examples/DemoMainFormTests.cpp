@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -48,24 +50,53 @@ protected:
 
 } // namespace
 
-TEST(DemoFormGeometryTest, HalfTheScreenCentredOnTheDesktop)
+TEST(DemoFormGeometryTest, HalfTheScreenCentredOnTheDesktopButNoSmallerThanDesigned)
 {
-    struct Case { QSize Screen; QRect Desktop; QRect Expected; };
+    struct Case { QSize Screen; QRect Desktop; QSize Designed; QRect Expected; };
     const Case Cases[] = {
-        {{1920, 1080}, {0, 0, 1920, 1080}, {480, 270, 960, 540}},
+        {{1920, 1080}, {0, 0, 1920, 1080}, {}, {480, 270, 960, 540}},
         // Halves round to even: 682.5 -> 682, 383.5 -> 384.
-        {{1365, 767}, {0, 0, 1365, 767}, {341, 191, 682, 384}},
+        {{1365, 767}, {0, 0, 1365, 767}, {}, {341, 191, 682, 384}},
         // A second screen whose desktop leaves room for a task bar.
-        {{1920, 1080}, {1920, 0, 1920, 1040}, {2400, 250, 960, 540}},
+        {{1920, 1080}, {1920, 0, 1920, 1040}, {}, {2400, 250, 960, 540}},
+        // A smaller design takes half the screen; a larger one its own size.
+        {{1920, 1080}, {0, 0, 1920, 1080}, {679, 490}, {480, 270, 960, 540}},
+        {{1920, 1080}, {0, 0, 1920, 1080}, {932, 554}, {480, 263, 960, 554}},
+        {{1920, 1080}, {0, 0, 1920, 1080}, {1327, 745}, {296, 167, 1327, 745}},
+        // No larger than the desktop holds.
+        {{1365, 767}, {0, 0, 1365, 727}, {1327, 745}, {19, 0, 1327, 727}},
+        {{1024, 768}, {0, 0, 1024, 768}, {1327, 745}, {0, 11, 1024, 745}},
     };
     for (const Case &C : Cases)
-        EXPECT_EQ(TKestDemoForm::InitialGeometry(C.Screen, C.Desktop), C.Expected) << C.Screen.width();
+        EXPECT_EQ(TKestDemoForm::InitialGeometry(C.Screen, C.Desktop, C.Designed), C.Expected)
+            << C.Screen.width() << " " << C.Designed.width();
+}
+
+// A form designed larger than half the screen opens at its designed size, as far as the
+// desktop holds it, so that what it holds is not cut.
+TEST(DemoFormGeometryTest, AFormOpensAtLeastAtItsDesignedSize)
+{
+    for (const QSize Designed : {QSize(932, 554), QSize(1327, 745), QSize(1143, 735), QSize(300, 200)}) {
+        TKestDemoForm Form(nullptr, Designed);
+        const QScreen *Screen = Form.screen();
+        ASSERT_NE(Screen, nullptr);
+        const QRect Desktop = Screen->availableGeometry();
+        const QSize Half((Screen->size().width() + 1) / 2, (Screen->size().height() + 1) / 2);
+        EXPECT_GE(Form.width(), std::min(Designed.width(), Desktop.width())) << Designed.width();
+        EXPECT_GE(Form.height(), std::min(Designed.height(), Desktop.height())) << Designed.width();
+        EXPECT_LE(Form.width(), std::max(Half.width(), std::min(Designed.width(), Desktop.width())));
+        EXPECT_LE(Form.height(), std::max(Half.height(), std::min(Designed.height(), Desktop.height())));
+        EXPECT_TRUE(Desktop.contains(Form.geometry())) << Designed.width();
+    }
 }
 
 TEST_F(DemoFormTest, OpensAtHalfTheScreenWithItsAreas)
 {
     const QScreen *Screen = Form.screen();
-    EXPECT_EQ(Form.geometry(), TKestDemoForm::InitialGeometry(Screen->size(), Screen->availableGeometry()));
+    // The size: a form as wide as the desktop may be nudged by the window's frame.
+    EXPECT_EQ(Form.size(), TKestDemoForm::InitialGeometry(Screen->size(), Screen->availableGeometry(),
+                                                          Form.GetDesignedClientSize())
+                               .size());
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("KestDemoForm"));
     // The designed size, where every button fits.
     Form.resize(1143, 618);

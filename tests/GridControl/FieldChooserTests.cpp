@@ -23,9 +23,12 @@ namespace {
 class TAllColumnsProvider : public TKestGridFieldChooserProviderAbstract
 {
 public:
-    explicit TAllColumnsProvider(TKestGridViewBase *View) : FView(View) {}
+    explicit TAllColumnsProvider(TKestGridViewBase *View, QString Description = QStringLiteral("Every column of the view"))
+        : FView(View), FDescription(std::move(Description))
+    {
+    }
     QString GetTitle() const override { return QStringLiteral("All"); }
-    QString GetDescription() const override { return QStringLiteral("Every column of the view"); }
+    QString GetDescription() const override { return FDescription; }
     const std::vector<TKestGridColumnBase *> &GetFields() override
     {
         FFields.clear();
@@ -37,6 +40,7 @@ public:
 
 private:
     TKestGridViewBase *FView; // not owned
+    QString FDescription;
     std::vector<TKestGridColumnBase *> FFields;
 };
 
@@ -147,6 +151,29 @@ TEST_F(FieldChooserTest, PanelListsHiddenColumnsOrEveryColumnWithVisualOrderCont
     All->GetPanel1()->UpdateColumnViewLayout(B);
     EXPECT_EQ(All->GetPanel1()->VisibleTabs().size(), size_t(Columns));
     delete All;
+}
+
+// With nothing listed the panel shows its hint in at most three lines, never one word a
+// line; the panel is that wide plus the title strip and 10.
+TEST_F(FieldChooserTest, TheHintReadsInAtMostThreeLines)
+{
+    View().AddFieldProvider(std::make_unique<TAllColumnsProvider>(
+        &View(), QStringLiteral("Drag and drop columns here to customize layout")));
+    auto *Two = new TKestGridFieldChooserPrimitive(&View(), View().GetLayout(), nullptr);
+    Two->ColumnsUpdated();
+    TKestGridFieldChooserPanel *P = Two->GetPanel1();
+    const TSize Size = P->UpdateColumnViewLayout(Chooser().ButtonSize());
+    ASSERT_TRUE(P->IsShowEmptyMessage());
+    const TKEstGridMetrics &Metrics = *TestGrid.Grid().GetMetrics();
+    const QFont Font = P->CreateDescriptionFont();
+    const QString Hint = P->GetProvider()->GetDescription();
+    const int Strip = Metrics.BoundedText(P->CreateTitleFont(), P->GetProvider()->GetTitle(), false).cy + 5;
+    const int TextWidth = Size.cx - Strip - 10;
+    const TSize Line = Metrics.BoundedText(Font, Hint, false);
+    const TSize Wrapped = Metrics.BoundedText(TRect(0, 0, TextWidth, 10000), Font, Hint, true);
+    EXPECT_LE(Wrapped.cy, 3 * Line.cy) << "the hint wraps at " << TextWidth << " of " << Line.cx;
+    EXPECT_GE(Size.cy, Wrapped.cy);
+    delete Two;
 }
 
 // In a view too low for the list the panel stops at the view height - button height - 25

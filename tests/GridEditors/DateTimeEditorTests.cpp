@@ -318,4 +318,31 @@ TEST_F(DateTimeEditorTest, LeavingEditModeClosesOpenPopups)
     EXPECT_EQ(Cell.Hosted, nullptr);
 }
 
+// A day picked in the calendar selects the whole day of the new date, whatever the
+// length of the old one: 7 -> 15, 15 -> 3, 29 -> 30.
+TEST_F(DateTimeEditorTest, ADayPickedInTheCalendarIsSelectedWhole)
+{
+    auto Owned = std::make_unique<TKestGridDateEditorRepository>();
+    Owned->SetFormat(QStringLiteral("d MMM yyyy"));
+    TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+    struct Case { int From; int To; };
+    for (const Case C : {Case{7, 15}, Case{15, 3}, Case{29, 30}}) {
+        Grid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(2017, 1, C.From)));
+        ASSERT_NE(Grid.Open(), nullptr);
+        TKestGridDateTimeEdit *E = Edit(Cell);
+        ASSERT_NE(E, nullptr);
+        E->setSelectedSection(QDateTimeEdit::DaySection);
+        ASSERT_EQ(E->findChild<QLineEdit *>()->selectedText(), QString::number(C.From));
+        QCalendarWidget *Calendar = E->calendarWidget();
+        const QDate Picked(2017, 1, C.To);
+        Calendar->setSelectedDate(Picked);
+        emit Calendar->clicked(Picked);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(E->date(), Picked);
+        EXPECT_EQ(E->findChild<QLineEdit *>()->selectedText(), QString::number(C.To)) << C.From << " -> " << C.To;
+        Grid.View().HideEditor();
+    }
+}
+
 } // namespace

@@ -259,3 +259,123 @@ TEST(FilterPanelHistoryWindow, ItStaysOpaqueOverLiveWidgetsAndItsTitleReads)
 }
 
 } // namespace FilterPanelHistoryLookCases
+
+namespace FilterPanelSlideCases {
+
+// An auto-hiding filter panel slid out over the rows of a grid whose first column holds
+// live check boxes, one of them an open editor under the panel.
+class TSlidOutPanel
+{
+public:
+    TSlidOutPanel() : Grid(2, MakeRows())
+    {
+        Grid.Column(0).SetEditorType(CheckBoxEditorType);
+        TKestGridFilter &Filter = *Grid.View().GetFilter();
+        auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+        Group->AddValue(1, DisplayRole, 999, FilterLess, FilterAnd);
+        Filter.SetCondition(std::move(Group), true);
+        Grid.View().ShowFilterPanel();
+        Grid.View().GetOptions()->SetFilterPanelAutoHide(true);
+        Grid.Layout();
+        TKestGridViewGraphic &Graphic = *Grid.View().GetLayout();
+        Graphic.SetClock([this] { return Now; });
+        Graphic.HideFilterPanel();
+        Now += 1000;
+        Graphic.FilterSlideStep();
+        Graphic.FilterSlideStep();
+        Graphic.ActivateFilterPanel();
+        Graphic.FilterSlideStep();
+        Now += 1000;
+        Graphic.FilterSlideStep();
+        Grid.Layout();
+    }
+    static std::vector<TMemoryTestModel::TRow> MakeRows()
+    {
+        std::vector<TMemoryTestModel::TRow> Rows;
+        for (int Row = 0; Row < 40; ++Row)
+            Rows.push_back({Variant(Row % 2 == 0), Variant(Row)});
+        return Rows;
+    }
+    TKestGridFilterPanelPrimitive &Panel() const { return *Grid.View().GetLayout()->FilterPanel(); }
+    QRect Area() const
+    {
+        const TPoint TopLeft = Panel().MapToSite(TPoint(0, 0));
+        return QRect(TopLeft.X, TopLeft.Y, Panel().GetWidth(), Panel().GetHeight())
+            .intersected(QRect(QPoint(0, 0), Grid.Grid().size()));
+    }
+    // The first row whose check box cell lies under the panel; -1 when none does.
+    int RowUnderThePanel()
+    {
+        for (int R = 0; R < Grid.View().GetRowCount(); ++R) {
+            const TKestGridTableVirtualRow *Virtual =
+                Grid.View().GetRowsLayout()->FindVirtualRow(Grid.View().GetRow(R), Data);
+            const TKestGraphicPrimitive *Cell = Virtual ? Virtual->GetCellGraphic(0) : nullptr;
+            if (Cell && Area().contains(CellCentre(*Cell)))
+                return R;
+        }
+        return -1;
+    }
+    static QPoint CellCentre(const TKestGraphicPrimitive &Cell)
+    {
+        const TPoint P = Cell.MapToSite(TPoint(Cell.GetWidth() / 2, Cell.GetHeight() / 2));
+        return QPoint(P.X, P.Y);
+    }
+    void Settle()
+    {
+        Grid.Grid().repaint();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    TFilterTestGrid Grid;
+    qint64 Now = 100000;
+};
+
+// Slid out over the rows, the panel looks the same whatever the rows beneath hold, no
+// live widget of theirs shows through it, and a click on it reaches no cell.
+TEST(FilterPanelSlidOut, OverTheRowsItIsOpaqueAndCoversTheirWidgets)
+{
+    TSlidOutPanel P;
+    ASSERT_TRUE(P.Panel().GetVisibility());
+    ASSERT_TRUE(P.Grid.View().GetLayout()->IsFilterPanelShowing());
+    const QRect Area = P.Area();
+    ASSERT_GT(Area.height(), 10);
+    const int Row = P.RowUnderThePanel();
+    ASSERT_GE(Row, 0) << "no row under the panel";
+
+    // Other rows beneath: other values, other check states.
+    const QImage Before = P.Grid.Render().copy(Area);
+    for (int R = 0; R < P.Grid.View().GetRowCount(); ++R)
+        P.Grid.Model().SetCell(R, 1, Variant(500 + R));
+    for (int R = 0; R < P.Grid.View().GetRowCount(); ++R)
+        P.Grid.Model().SetCell(R, 0, Variant(R % 3 == 0));
+    P.Settle();
+    const QImage After = P.Grid.Render().copy(Area);
+    EXPECT_EQ(Before, After) << "the rows show through the panel";
+
+    // An open check box editor under the panel: its widget is masked out there, and a
+    // click there lands on the grid (the panel), not on the editor.
+    P.Grid.View().SetCellFocus(Row, 0, {}, {});
+    P.Grid.Layout();
+    ASSERT_TRUE(P.Grid.View().ShowEditor({eaActivateByEnter}));
+    P.Settle();
+    const TKestGridTableVirtualRow *Virtual =
+        P.Grid.View().GetRowsLayout()->FindVirtualRow(P.Grid.View().GetRow(Row), Data);
+    ASSERT_NE(Virtual, nullptr);
+    const QPoint Centre = TSlidOutPanel::CellCentre(*Virtual->GetCellGraphic(0));
+    for (QWidget *Child : P.Grid.Grid().findChildren<QWidget *>()) {
+        if (!Child->isVisible() || !Child->geometry().intersects(Area) || Child->parentWidget() != &P.Grid.Grid())
+            continue;
+        if (P.Panel().ActiveCheckBox()->CheckBox() == Child)
+            continue;
+        const QRegion Shown = Child->mask().isEmpty() ? QRegion(Child->rect()) : Child->mask();
+        EXPECT_TRUE(Shown.translated(Child->pos()).intersected(Area).isEmpty())
+            << "a row's live widget shows through the panel at " << Child->x() << "," << Child->y();
+    }
+    QWidget *Target = P.Grid.Grid().childAt(Centre);
+    EXPECT_TRUE(Target == nullptr || Target == P.Panel().ActiveCheckBox()->CheckBox()
+                || P.Panel().ActiveCheckBox()->CheckBox()->isAncestorOf(Target))
+        << "a click on the panel goes to a cell's widget";
+}
+
+} // namespace FilterPanelSlideCases

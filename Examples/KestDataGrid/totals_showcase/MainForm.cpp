@@ -30,7 +30,7 @@ constexpr int TimeColumn = 4;
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner)
+TMainForm::TMainForm(QWidget *Owner) : TKestGridDemoForm(Owner, QSize(1143, 735))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Summaries Demo"));

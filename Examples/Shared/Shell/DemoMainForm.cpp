@@ -1,5 +1,7 @@
 #include "DemoMainForm.h"
 
+#include <algorithm>
+
 #include "DemoColorButton.h"
 #include "DemoElidedLabel.h"
 #include "KestAlignLayout.h"
@@ -104,13 +106,14 @@ void TKestDemoForm::InitDemoForm()
     FLogoBitmap = LoadPngResource(QStringLiteral("vorlanlogo64x64_png"));
     const QScreen *Screen = screen() ? screen() : QGuiApplication::primaryScreen();
     if (Screen)
-        setGeometry(InitialGeometry(Screen->size(), Screen->availableGeometry()));
+        setGeometry(InitialGeometry(Screen->size(), Screen->availableGeometry(), FDesignedClientSize));
 }
 
-QRect TKestDemoForm::InitialGeometry(const QSize &ScreenSize, const QRect &Desktop)
+QRect TKestDemoForm::InitialGeometry(const QSize &ScreenSize, const QRect &Desktop, const QSize &Designed)
 {
-    const int Width = RoundHalfEven(ScreenSize.width() * 0.5);
-    const int Height = RoundHalfEven(ScreenSize.height() * 0.5);
+    const int Width = std::min(std::max(RoundHalfEven(ScreenSize.width() * 0.5), Designed.width()), Desktop.width());
+    const int Height =
+        std::min(std::max(RoundHalfEven(ScreenSize.height() * 0.5), Designed.height()), Desktop.height());
     return QRect(Desktop.left() + (Desktop.width() - Width) / 2, Desktop.top() + (Desktop.height() - Height) / 2,
                  Width, Height);
 }

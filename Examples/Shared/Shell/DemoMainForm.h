@@ -14,7 +14,9 @@
 //     ├ SettingsLayout         right, width 207
 //     └ Contents               client
 //
-// The form opens at half the screen's size, centred on the desktop.
+// The form opens at half the screen's size, centred on the desktop, but never smaller
+// than the client size it was designed at (as far as the desktop holds it): what a
+// program's form holds must show whole on a small screen too.
 
 #include <QImage>
 #include <QRect>
@@ -42,8 +44,8 @@ public:
     // The resource names of the style books Style0 .. Style4.
     static const std::array<const char *, StyleBookCount> StyleBookResources;
 
-    // ClientSize is the designed size; the form opens at half the screen's size where
-    // there is a screen.
+    // ClientSize is the designed size; where there is a screen the form opens at
+    // InitialGeometry.
     explicit TKestDemoForm(QWidget *Owner = nullptr, QSize ClientSize = QSize(1143, 618));
     ~TKestDemoForm() override;
 
@@ -66,8 +68,9 @@ public:
 
     // A bitmap read from the embedded resource of that name (throws EResourceError).
     static QImage LoadPngResource(const QString &Name);
-    // Half of ScreenSize (rounded half to even), centred in Desktop.
-    static QRect InitialGeometry(const QSize &ScreenSize, const QRect &Desktop);
+    // Half of ScreenSize (rounded half to even), at least Designed in each direction,
+    // at most Desktop's size, centred in Desktop.
+    static QRect InitialGeometry(const QSize &ScreenSize, const QRect &Desktop, const QSize &Designed = QSize());
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

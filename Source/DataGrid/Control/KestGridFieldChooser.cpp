@@ -5,6 +5,7 @@
 //   a tab is listed when visual order control is on, else exactly when its column is
 //   hidden in the view; listed tabs are item width x item height, stacked from the top
 //   at x = strip, in the provider's field order;
+//   the description wraps in at most three lines, at least as wide as the widest tab;
 //   width  = max(description width, item width) + strip
 //   height = max(title width, items' height, description height), at most the view
 //            graphic's height - button height - 25 (then a vertical bar's width is added
@@ -40,6 +41,7 @@ constexpr int Radius = 5;
 constexpr int HeightCapMargin = 25;
 constexpr int DescriptionGrowth = 10;
 constexpr int ButtonZOffset = 100;
+constexpr int MeasuringHeight = 10000;
 
 
 TKestGraphicPrimitive *TopmostAncestor(TKestGraphicPrimitive *Primitive)
@@ -143,7 +145,27 @@ TSize TKestGridFieldChooserPanel::UpdateColumnViewLayout(TSize FieldChooserButto
     TSize DescriptionSize;
     if (Metrics) {
         TitleSize = Metrics->BoundedText(TitleFont, FProvider->GetTitle(), false);
-        DescriptionSize = Metrics->BoundedText(DescriptionFont, FProvider->GetDescription(), true);
+        const QString Description = FProvider->GetDescription();
+        DescriptionSize = Metrics->BoundedText(DescriptionFont, Description, true);
+        // The near-square box of a wrapped measure reads one word a line for a hint of a
+        // few words. The hint takes at most three lines, and at least the width of the
+        // widest item the list may show, so that the chooser keeps its width as items
+        // come and go.
+        const TSize OneLine = Metrics->BoundedText(DescriptionFont, Description, false);
+        int Wrap = (OneLine.cx + 2) / 3;
+        for (const auto &[Column, Tab] : FColGroups)
+            Wrap = std::max(Wrap, Tab->SizeHint().cx);
+        if (Wrap > DescriptionSize.cx) {
+            auto Measure = [&] {
+                return Metrics->BoundedText(TRect(0, 0, Wrap, MeasuringHeight), DescriptionFont, Description, true);
+            };
+            // Words do not break at a third exactly: widen in small steps until it fits.
+            DescriptionSize = Measure();
+            while (DescriptionSize.cy > 3 * OneLine.cy && Wrap < OneLine.cx) {
+                Wrap += OneLine.cx / 12 + 1;
+                DescriptionSize = Measure();
+            }
+        }
     }
     DescriptionSize.cx += DescriptionGrowth;
     DescriptionSize.cy += DescriptionGrowth;

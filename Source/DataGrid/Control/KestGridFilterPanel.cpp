@@ -49,6 +49,9 @@ TKestGridFilterPanelPrimitive::TKestGridFilterPanelPrimitive(TKestGraphicPrimiti
     const auto *Base = dynamic_cast<TKestGridViewPrimitiveBase *>(ParentPrimitive);
     const int HeaderZ = Base && Base->Header() ? Base->Header()->ZIndex() : 0;
     SetZIndex(HeaderZ + PanelZOffset);
+    // Auto-hiding, the panel slides out over the rows: their live widgets (check boxes,
+    // an open editor) must neither show through it nor take the clicks meant for it.
+    SetCoversWidgets(true);
     CreateButtons();
 
     TKestGridFilter *Filter = FView ? FView->GetFilter() : nullptr;
@@ -158,12 +161,21 @@ void TKestGridFilterPanelPrimitive::PaintEvent(TKestPainter &Painter)
 {
     TKestStyledGraphicPrimitive::PaintEvent(Painter);
     const TRect Bounds = BoundedRect();
+    const TKestGridViewOptions *Options = FView ? FView->GetOptions() : nullptr;
+    TKestThemeManager &Theme = GridThemeManagerOf(this);
+    if (Options && Options->GetFilterPanelAutoHide()) {
+        // Slid out, the panel lies over the rows. The header brush is translucent: under
+        // it goes what a resting panel has under it, the grid's background, on an opaque
+        // window colour, so that nothing of the rows shows through.
+        const TAlphaColor Window = GraphicControl()->GetPalette().GetColor(TKestPalette::Window);
+        Painter.FillRect(Bounds, TBrush(TBrushKind::Solid, Window | 0xFF000000u));
+        Painter.FillRect(Bounds, Theme.GetGridBackgroundBrush());
+    }
     // The header brush covers the whole status bar element, its size grip included.
-    Painter.FillRect(Bounds, GridThemeManagerOf(this).GetGridHeaderBrush());
+    Painter.FillRect(Bounds, Theme.GetGridHeaderBrush());
 
     const TRect Status(Bounds.Left + PanelSpacing, Bounds.Top + FTextButton->SizeHint().cy + 6,
                        Bounds.Right - PanelSpacing, Bounds.Bottom - PanelSpacing);
-    const TKestGridViewOptions *Options = FView ? FView->GetOptions() : nullptr;
     Painter.SetFont(StatusFont());
     Painter.SetTextColor(Options ? Options->GetGroupsHeaderTextColor() : GraphicControl()->GetPalette().GetText());
     Painter.DrawText(Status, FStatusText, false, {}, taRightJustify, taVerticalCenter, TTextTrimming::None);

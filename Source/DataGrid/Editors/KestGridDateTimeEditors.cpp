@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -136,6 +137,17 @@ TKestGridDateTimeEdit::TKestGridDateTimeEdit(QWidget *Parent) : QDateTimeEdit(Pa
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &Text) {
         if (Text.isEmpty() && IsClearButtonVisible())
             Clear();
+    });
+    // A value set from outside the section being typed (a day picked in the calendar)
+    // leaves the selection at the old text's length: "1" of a new "15". Once the change
+    // is through, a selected section is selected whole again. Typing selects nothing.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const Section Current = currentSection();
+            if (Current != NoSection && lineEdit()->hasSelectedText()
+                && lineEdit()->selectedText() != sectionText(Current))
+                setSelectedSection(Current);
+        });
     });
 }
 
