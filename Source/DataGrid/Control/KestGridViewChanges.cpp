@@ -192,6 +192,8 @@ void TKestGridViewBase::ViewModelUpdated()
         return;
     if (FOptions->GetAutoCreateColumns())
         AddColumns();
+    // What the model allows may change with a reset (a dataset opened read-only or not).
+    UpdateModelActionStates();
     RequestUpdateLayout(0);
 }
 
