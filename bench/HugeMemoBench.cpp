@@ -20,12 +20,14 @@
 #include "KestComboEdit.h"
 #include "KestGridComboEditors.h"
 #include "KestGridMemoEditor.h"
+#include "KestMemoText.h"
 #include "KestPainter.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTest>
 
 #include <unistd.h>
@@ -123,6 +125,15 @@ bool IsBlank(const QImage &Image)
     return true;
 }
 
+// Whether Memo's document, fed with Stored, now holds Text (a long text is held in soft
+// blocks, which an edit keeps where they were).
+bool DocumentHolds(const QPlainTextEdit &Memo, const QString &Stored, const QString &Text)
+{
+    TKestMemoText Held;
+    Held.SetStored(Stored);
+    return Held.Edited(Memo.document()->toRawText()) == Text;
+}
+
 void BM_MemoCellPaint(benchmark::State &State)
 {
     TMemoFixture Fixture;
@@ -171,7 +182,7 @@ void BM_MemoEditorOpen(benchmark::State &State)
     State.counters["rss_per_text"] = double(Peak - Before) * 1024 / double(Text.toUtf8().size());
     const auto *Memo = qobject_cast<const QPlainTextEdit *>(Fixture.Open(Text));
     if (BenchCheck(State, Memo && Memo->isVisible(), "the memo editor's control is not shown"))
-        BenchCheck(State, Memo->toPlainText() == Text, "the memo editor does not hold the whole text");
+        BenchCheck(State, DocumentHolds(*Memo, Text, Text), "the memo editor does not hold the whole text");
 }
 BENCHMARK(BM_MemoEditorOpen)->Arg(10240)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -194,7 +205,7 @@ void BM_MemoKeystroke(benchmark::State &State)
     State.counters["rss_per_text"] = double(Peak - Before) * 1024 / double(Text.toUtf8().size());
     // Each keystroke typed an x at the start of the text.
     const QString Typed = QString(qsizetype(State.iterations()), u'x') + Text;
-    if (BenchCheck(State, Memo->toPlainText() == Typed, "the keystrokes did not all reach the text") &&
+    if (BenchCheck(State, DocumentHolds(*Memo, Text, Typed), "the keystrokes did not all reach the text") &&
         BenchCheck(State, Fixture.Memo().IsContextModified(), "the editor reports no change"))
         BenchCheck(State, Fixture.Memo().GetEditingValue().ToString() == Typed,
                    "the editor's value is not the typed text");
@@ -216,7 +227,7 @@ void BM_MemoComboPopup(benchmark::State &State)
         Combo.GetPopup()->repaint();
         State.PauseTiming();
         Opened = Opened && Combo.GetPopup()->isVisible() && Combo.GetMemo()->isVisible() &&
-                 Combo.GetMemo()->toPlainText() == Text;
+                 Combo.GetText() == Text;
         Combo.ClosePopup();
         Combo.SetText(QString());
         State.ResumeTiming();
