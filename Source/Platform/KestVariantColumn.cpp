@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -117,14 +118,40 @@ void TVariantColumn::AppendText(const char *Utf8, qsizetype Size)
             FStrings.append(QString::fromUtf8(Utf8, Size));
             FInterning->Index.emplace(FInterning->Keys.emplace_back(Key), uint32_t(Payload));
         }
-        // Mostly distinct texts gain nothing from the table: stop interning.
-        if (++FInterning->Lookups >= 4096 && qsizetype(FInterning->Index.size()) * 2 > FInterning->Lookups)
+        ++FInterning->Lookups;
+        if (!FInterning->Pays())
             FInterning.reset();
     } else {
         Payload = uint64_t(FStrings.size());
         FStrings.append(QString::fromUtf8(Utf8, Size));
     }
     Push(TVarType::varString, Payload);
+}
+
+void TVariantColumn::AppendBytes(const char *Data, qsizetype Size)
+{
+    uint64_t Payload;
+    if (FBytesInterning) {
+        const std::string_view Key(Size > 0 ? Data : "", size_t(std::max<qsizetype>(Size, 0)));
+        const auto It = FBytesInterning->Index.find(Key);
+        if (It != FBytesInterning->Index.end()) {
+            Payload = It->second;
+        } else {
+            Payload = uint64_t(FBytes.size());
+            FBytes.append(QByteArray(Data, Size));
+            // The pooled array's bytes stay where they are while the pool grows.
+            const QByteArray &Pooled = FBytes.constLast();
+            FBytesInterning->Index.emplace(std::string_view(Pooled.constData(), size_t(Pooled.size())),
+                                           uint32_t(Payload));
+        }
+        ++FBytesInterning->Lookups;
+        if (!FBytesInterning->Pays())
+            FBytesInterning.reset();
+    } else {
+        Payload = uint64_t(FBytes.size());
+        FBytes.append(QByteArray(Data, Size));
+    }
+    Push(TVarType::varBytes, Payload);
 }
 
 void TVariantColumn::Erase(int Index)
@@ -141,6 +168,7 @@ void TVariantColumn::Clear()
     FStrings = {};
     FBytes = {};
     FInterning.reset();
+    FBytesInterning.reset();
 }
 
 void TVariantColumn::Reserve(int Count)
@@ -152,11 +180,13 @@ void TVariantColumn::Reserve(int Count)
 void TVariantColumn::BeginLoad()
 {
     FInterning = std::make_unique<TInterning>();
+    FBytesInterning = std::make_unique<TInterning>();
 }
 
 void TVariantColumn::EndLoad()
 {
     FInterning.reset();
+    FBytesInterning.reset();
     if (FKinds.capacity() > FKinds.size() + FKinds.size() / 2 + 1024) { // the reserve overshot
         FKinds.shrink_to_fit();
         FPayloads.shrink_to_fit();
