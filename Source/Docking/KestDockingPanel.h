@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
 #include <map>
 
 #include "KestDockingTypes.h"
@@ -57,10 +58,17 @@ public:
     }
     bool IsIDGenerated() const { return FIDGenerated; }
 
+    // Dock sizes are kept in whole pixels. A length taken from a shared-out geometry
+    // carries float noise (258.99997 for 259) that a layout file would record and that
+    // a load, laying out from the recorded value, could not reproduce.
     TSizeF GetDockSize() const { return FDockSize; }
-    void SetDockSize(TSizeF Size) { FDockSize = Size; }
+    void SetDockSize(TSizeF Size) { FDockSize = TSizeF(WholeDockLength(Size.cx), WholeDockLength(Size.cy)); }
     float GetDockLength(bool Horizontal) const { return Horizontal ? FDockSize.cx : FDockSize.cy; }
-    void SetDockLength(bool Horizontal, float Length) { (Horizontal ? FDockSize.cx : FDockSize.cy) = Length; }
+    void SetDockLength(bool Horizontal, float Length)
+    {
+        (Horizontal ? FDockSize.cx : FDockSize.cy) = WholeDockLength(Length);
+    }
+    static float WholeDockLength(float Length) { return float(std::nearbyint(double(Length))); }
     // Working length of the split algorithm.
     float FLength = 0;
 

@@ -468,9 +468,25 @@ private:
         return QStringLiteral("splitter by %1").arg(Delta);
     }
 
+    // Dock sizes are whole pixels in the file: a fraction there is float noise that a
+    // load would lay out from and could not give back.
+    static void ExpectWholeDockSizes(const QByteArray &File)
+    {
+        static const QRegularExpression Size(QStringLiteral("Size[XY]=\"([^\"]*)\""));
+        for (const QRegularExpressionMatch &M : Size.globalMatch(QString::fromUtf8(File))) {
+            bool Whole = false;
+            M.captured(1).toLongLong(&Whole);
+            if (!Whole) {
+                Keep(QStringLiteral("/tmp/fuzz-fraction.xml"), File);
+                throw std::runtime_error("a dock size is not a whole number: " + M.captured(0).toStdString());
+            }
+        }
+    }
+
     QString SaveLoad()
     {
         const QByteArray First = SaveLayout(FManager);
+        ExpectWholeDockSizes(First);
         if (!LoadLayout(FManager, First)) {
             Keep(QStringLiteral("/tmp/fuzz-first.xml"), First);
             throw std::runtime_error("a saved layout was refused");

@@ -180,10 +180,13 @@ TEST_F(LayoutFileTest, SizesUseThePointInAnyLocale)
 {
     const QLocale Saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString Point = FormatDockSize(100.5f);
+    // A panel keeps whole pixels: 87.5 rounds to even.
     GroupOf(A)->SetDockSize(TSizeF(100.1f, 87.5f));
     const QString Text = QString::fromUtf8(Save());
     QLocale::setDefault(Saved);
-    EXPECT_TRUE(Text.contains(QStringLiteral("SizeX=\"100.099998474121\" SizeY=\"87.5\""))) << Text.toStdString();
+    EXPECT_EQ(Point, "100.5");
+    EXPECT_TRUE(Text.contains(QStringLiteral("SizeX=\"100\" SizeY=\"88\""))) << Text.toStdString();
     EXPECT_EQ(FormatDockSize(150), "150");
 }
 
