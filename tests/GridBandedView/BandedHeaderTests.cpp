@@ -247,8 +247,14 @@ TEST_F(BandedHeader, DataCellsLineUpWithTheirHeaderCellsAlsoScrolled)
                 const int Lines = View.GetTopLayouterRowCount();
                 const int RowTop = Cell->ParentGP()->MapToSite(TPoint(0, 0)).Y;
                 const int RowHeight = Cell->ParentGP()->GetHeight();
+                // Its content takes its span; the cell reaches over the lines below it that
+                // no other cell of its band takes (F has two lines of four, W one).
+                const int Fill = Grid.Column(Index).GetLayouterFillRows();
+                EXPECT_EQ(Fill, Index == 1 ? 2 : Index >= 5 ? 3 : 0) << "C" << Index;
+                const int FillBelow = static_cast<const TKestGridTableCellGraphic *>(Cell)->GetFillBelow();
                 EXPECT_NEAR(CellAt.Y - RowTop, RowHeight * Line / Lines, 2) << "C" << Index;
-                EXPECT_NEAR(Cell->GetHeight(), RowHeight * Span / Lines, 2) << "C" << Index;
+                EXPECT_NEAR(Cell->GetHeight() - FillBelow, RowHeight * Span / Lines, 2) << "C" << Index;
+                EXPECT_NEAR(Cell->GetHeight(), RowHeight * (Span + Fill) / Lines, 2) << "C" << Index;
             }
         }
         KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("banded_cells_scroll_%1").arg(Scroll));
@@ -377,6 +383,61 @@ TEST(BandedHeaderPaint, NoPartOfABandsColumnAreaShowsThrough)
             for (int Index : Columns)
                 Case << QStringLiteral("C%1").arg(Index);
             EXPECT_EQ(ShowingThrough, 0) << "hidden: " << Case.join(QLatin1Char(' ')).toStdString() << (Grouped ? ", grouped" : "");
+        }
+    }
+}
+
+// The data rows take the header's shape: a cell reaches over the room below it that no
+// other cell of its band takes, so a selected row is one continuous highlight. No pixel of
+// the band's part of the row is the grid's background, which shows right of the last band.
+TEST(BandedRowsPaint, NoPartOfABandsRowAreaShowsThrough)
+{
+    // Band 1(C0 C1/1 C2/2) B(C3 C4/1 spanning two rows, C5/1), in a grid wider than both.
+    const std::vector<std::vector<int>> Hidden = {{}, {3}, {4}, {5}, {3, 4}, {1}, {1, 2}, {2}, {0, 2}};
+    for (const std::vector<int> &Columns : Hidden) {
+        for (const bool AutoHeight : {false, true}) {
+            TBandedTestGrid Grid(7, 10, 900, 400);
+            TKestGridBandedTableView &View = Grid.View();
+            View.GetOptions()->SetSelectionPolicy(RowSelection);
+            View.TableOptions()->SetRowAutoHeight(AutoHeight);
+            View.AddBand(QStringLiteral("B"));
+            for (int Index : {3, 4, 5})
+                Grid.Column(Index).SetBandIndex(1);
+            for (int Index : {1, 4, 5})
+                Grid.Column(Index).SetRowIndex(1);
+            Grid.Column(2).SetRowIndex(2);
+            // Auto heights measure one line per cell: no spans there.
+            if (!AutoHeight)
+                Grid.Column(4).SetRowSpan(2);
+            Grid.Column(6).SetVisible(false);
+            for (int Index : Columns)
+                Grid.Column(Index).SetVisible(false);
+            View.SetFocusedRowIndex(1, {}, {eaOtherMouseEvents});
+            Grid.Layout();
+            const QImage Image = Grid.Render();
+            const PKestGridRow GridRow = View.GetModelController()->GetGridRow(1);
+            const TKestGridTableDataRowGraphic *Row = nullptr;
+            for (int Index = 0; Index < 6 && !Row; ++Index)
+                if (const auto *Cell = dynamic_cast<const TKestGridTableCellGraphic *>(ShownCell(View, GridRow, Index)))
+                    Row = Cell->GetRowLayoutItem()->GetDataRowGP();
+            ASSERT_NE(Row, nullptr);
+            const TPoint Origin = Row->MapToSite(TPoint(0, 0));
+            const int RowTop = Origin.Y, RowBottom = Origin.Y + Row->GetHeight();
+            const TPoint Past = Grid.Cell(Grid.Band(1)).MapToSite(TPoint(Grid.Cell(Grid.Band(1)).GetWidth() + 40, 0));
+            const QRgb Background = Image.pixel(Past.X, (RowTop + RowBottom) / 2);
+            int ShowingThrough = 0;
+            for (int Band = 0; Band < 2; ++Band) {
+                const TKestGridTableColumnGraphic &Cell = Grid.Cell(Grid.Band(Band));
+                const int Left = Cell.MapToSite(TPoint(0, 0)).X;
+                for (int Y = RowTop + 2; Y < RowBottom - 2; ++Y)
+                    for (int X = Left + 2; X < Left + Cell.GetWidth() - 2; ++X)
+                        ShowingThrough += Image.pixel(X, Y) == Background;
+            }
+            QStringList Case;
+            for (int Index : Columns)
+                Case << QStringLiteral("C%1").arg(Index);
+            EXPECT_EQ(ShowingThrough, 0) << "hidden: " << Case.join(QLatin1Char(' ')).toStdString()
+                                         << (AutoHeight ? ", auto heights" : "");
         }
     }
 }

@@ -181,18 +181,23 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
     std::vector<TKestGridTableBand *> Bottom;
     FBandedView->GetBottomLevelBands(nullptr, Bottom);
     std::vector<THole> Holes;
-    std::vector<std::pair<TKestGridTableBand *, int>> Heights; // shown bottom bands and their rows' heights
+    std::vector<std::pair<TKestGridTableBand *, TBandRows>> Shown; // shown bottom bands and their rows
     for (TKestGridTableBand *Band : Bottom)
         if (FBandedView->IsColumnVisible(Band) && Band->HeaderCell()) {
-            Heights.emplace_back(Band, LayoutBandColumns(Band, ColumnsTop, C, MaxWidth, Holes));
-            MaxHeight = std::max(MaxHeight, Heights.back().second);
+            Shown.emplace_back(Band, LayoutBandColumns(Band, ColumnsTop, C, MaxWidth, Holes));
+            MaxHeight = std::max(MaxHeight, Shown.back().second.Height);
         }
-    // Below the last row of a band with fewer rows than the deepest.
-    for (const auto &[Band, Height] : Heights)
-        if (Height < MaxHeight) {
+    // Below the last row of a band with fewer rows than the deepest; its data cells reach
+    // down to the row's bottom.
+    const int Lines = FBandedView->GetTopLayouterRowCount();
+    for (const auto &[Band, Rows] : Shown) {
+        if (Rows.Height < MaxHeight) {
             const TKestGridTableColumnGraphic *Cell = Band->HeaderCell();
-            Holes.push_back({TRect(Cell->GetLeft(), ColumnsTop + Height, Cell->GetRect().Right, ColumnsTop + MaxHeight), Band});
+            Holes.push_back({TRect(Cell->GetLeft(), ColumnsTop + Rows.Height, Cell->GetRect().Right, ColumnsTop + MaxHeight), Band});
         }
+        for (TKestGridBandedTableColumn *Column : Rows.LastRow)
+            Column->SetLayouterFillRows(Column->GetLayouterFillRows() + std::max(0, Lines - Rows.Lines));
+    }
     PlaceFills(Holes, ColumnsTop + MaxHeight);
     if (FQuickBandButton->GetVisibility()) {
         FQuickBandButton->SetRect(TRect(0, Top, FQuickBandButton->GetWidth(), Top + Bands.cy));
@@ -208,8 +213,8 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
 
 // The header rows of Band top to bottom; a row is as tall as its tallest cell, so rows of
 // bands with fewer rows leave room below them.
-int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight,
-                                                         int &MaxWidth, std::vector<THole> &Holes)
+TKestGridBandedTableHeaderGraphic::TBandRows TKestGridBandedTableHeaderGraphic::LayoutBandColumns(
+    TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth, std::vector<THole> &Holes)
 {
     const TKestGridTableColumnGraphic *BandCell = Band->HeaderCell();
     const bool Ignore = FBandedView->BandedOptions()->GetIgnoreRowSpanForCells();
@@ -227,14 +232,18 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
     int RowHeight = 0;
     int MaxSpan = 0;
     TKestGridTableColumnGraphic *Previous = nullptr;
-    std::vector<const TKestGridTableColumnGraphic *> RowCells;
+    TBandRows Rows;
+    std::vector<TKestGridBandedTableColumn *> &RowColumns = Rows.LastRow;
     const auto EndRow = [&] {
         if (Previous)
             Previous->FLast = BandCell->FLast;
-        for (const TKestGridTableColumnGraphic *Cell : RowCells)
+        for (TKestGridBandedTableColumn *Column : RowColumns) {
+            const TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
             if (Cell->GetHeight() < RowHeight)
                 Holes.push_back({TRect(Cell->GetLeft(), Cell->GetRect().Bottom, Cell->GetRect().Right, Y + RowHeight), Band});
-        RowCells.clear();
+            // Data cells take one line each when spans are ignored for them.
+            Column->SetLayouterFillRows(Ignore ? 0 : MaxSpan - Column->GetRowSpan());
+        }
         MaxWidth = std::max(MaxWidth, X);
         Y += RowHeight;
         Line += Ignore ? 1 : MaxSpan;
@@ -245,6 +254,7 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
         if (Index != RowIndex) {
             if (RowIndex != -1)
                 EndRow();
+            RowColumns.clear();
             RowIndex = Index;
             X = BandCell->GetLeft();
             RowHeight = 0;
@@ -260,7 +270,7 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
         MaxSpan = std::max(MaxSpan, Span);
         Cell->SetRect(TRect(X, Y, X + Cell->GetWidth(), Y + Span * CellHeight));
         RowHeight = std::max(RowHeight, Cell->GetHeight());
-        RowCells.push_back(Cell);
+        RowColumns.push_back(Column);
         X += Cell->GetWidth();
         Column->SetLayouterRow(Line);
         Previous = Cell;
@@ -268,7 +278,9 @@ int TKestGridBandedTableHeaderGraphic::LayoutBandColumns(TKestGridTableBand *Ban
     if (RowIndex != -1)
         EndRow();
     FBandedView->SetTopLayouterRowCount(std::max(FBandedView->GetTopLayouterRowCount(), Line));
-    return Y - ColumnsTop;
+    Rows.Height = Y - ColumnsTop;
+    Rows.Lines = Line;
+    return Rows;
 }
 
 void TKestGridBandedTableHeaderGraphic::PlaceFills(const std::vector<THole> &Holes, int Bottom)

@@ -35,6 +35,7 @@
 
 #include <vector>
 
+class TKestGridBandedTableColumn;
 class TKestGridBandedTableView;
 class TKestGridBandedTableViewEx;
 class TKestGridTableBand;
@@ -100,10 +101,17 @@ private:
         TRect Rect;
         const TKestGridTableBand *Band;
     };
-    // Places the column rows of Band from the top ColumnsTop; answers the rows' height and
-    // adds the room below cells shorter than their row to Holes.
-    int LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth,
-                          std::vector<THole> &Holes);
+    // What a band's column rows take: their height, their lines, the columns of the last.
+    struct TBandRows
+    {
+        int Height = 0;
+        int Lines = 0;
+        std::vector<TKestGridBandedTableColumn *> LastRow;
+    };
+    // Places the column rows of Band from the top ColumnsTop, adds the room below cells
+    // shorter than their row to Holes and lets their data cells reach over it.
+    TBandRows LayoutBandColumns(TKestGridTableBand *Band, int ColumnsTop, int CellHeight, int &MaxWidth,
+                                std::vector<THole> &Holes);
     // One fill piece for each hole (Bottom: the header's bottom edge), the others hidden.
     void PlaceFills(const std::vector<THole> &Holes, int Bottom);
 

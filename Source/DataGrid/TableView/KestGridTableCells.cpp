@@ -554,7 +554,7 @@ void TKestGridTableCellGraphic::PlaceButtons()
     int RightMargin = 0;
     for (const TKestGridTableCellButtonGraphic *Button : FButtonGPs)
         (Button->GetInfo().Position == LeftPosition ? LeftMargin : RightMargin) += Button->GetButtonWidth();
-    SetMargins(LeftMargin, 0, RightMargin, 0);
+    SetMargins(LeftMargin, 0, RightMargin, FFillBelow);
     UpdateWidget();
     const TRect R = BoundedRect();
     int Left = 0;
@@ -562,9 +562,22 @@ void TKestGridTableCellGraphic::PlaceButtons()
     for (TKestGridTableCellButtonGraphic *Button : FButtonGPs) {
         const int Width = Button->GetInfo().GetButtonWidth();
         int &X = Button->GetInfo().Position == LeftPosition ? Left : Right;
-        Button->SetRect(TRect(X, 0, X + Width, R.Height()));
+        Button->SetRect(TRect(X, 0, X + Width, std::max(0, R.Height() - FFillBelow)));
         X += Button->GetButtonWidth();
     }
+}
+
+void TKestGridTableCellGraphic::SetFillBelow(int Height)
+{
+    if (Height == FFillBelow)
+        return;
+    FFillBelow = Height;
+    const TRect &M = GetMargins();
+    SetMargins(M.Left, M.Top, M.Right, FFillBelow);
+    if (!FButtonGPs.empty())
+        PlaceButtons();
+    else
+        UpdateWidget();
 }
 
 void TKestGridTableCellGraphic::RectChangedEvent(const TRect &Rect)

@@ -105,8 +105,20 @@ public:
     // The hosted widget follows the view: a check box scales by the zoom, any other
     // widget takes the style option's font (the cell font at the zoom).
     void UpdateFont();
-    void SetLayoutRect(const TRect &Rect) { FLayoutRect = Rect; }
+    // The cell's place in its row at the default row height, and the part of it at the
+    // bottom that only carries its background (see SetFillBelow).
+    void SetLayoutRect(const TRect &Rect, int FillBelow)
+    {
+        FLayoutRect = Rect;
+        FLayoutFillBelow = FillBelow;
+    }
     const TRect &GetLayoutRect() const { return FLayoutRect; }
+    int GetLayoutFillBelow() const { return FLayoutFillBelow; }
+    // The height at the cell's bottom that only carries its background: the room below it
+    // that no other cell of the row takes. The content, the widget and the buttons keep
+    // to the part above.
+    void SetFillBelow(int Height);
+    int GetFillBelow() const { return FFillBelow; }
     // Whether the next load may fade in.
     bool GetUseEffect() const { return FUseEffect; }
 
@@ -151,6 +163,8 @@ private:
     bool FEffectLoadData = true;
     bool FUseEffect = true;
     TRect FLayoutRect;
+    int FLayoutFillBelow = 0;
+    int FFillBelow = 0;
     std::unique_ptr<TKestGridEditorSite> FEditorSite;
     std::vector<TKestGridTableCellButtonGraphic *> FButtonGPs; // owned: freed by RemoveButtons
     std::unique_ptr<QTimer> FActivateButtonsTimer;

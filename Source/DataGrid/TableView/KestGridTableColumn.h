@@ -197,6 +197,11 @@ public:
     void SetHidingOnGroupingEnabled(bool Value) { FHidingOnGroupingEnabled = Value; }
     int GetLayouterRow() const { return FLayouterRow; }
     void SetLayouterRow(int Row) { FLayouterRow = Row; }
+    // The lines below the column's cell that no other cell of its band takes (a cell
+    // shorter than its header row, the last row of a band with fewer rows): the data
+    // cell reaches over them, so the row shows no gap there.
+    int GetLayouterFillRows() const { return FLayouterFillRows; }
+    void SetLayouterFillRows(int Rows) { FLayouterFillRows = Rows; }
 
     // The editor kind's ordinal (0 = automatic: chosen by the bound field's type); the
     // editors name the kinds. A change drops the repository.
@@ -254,6 +259,7 @@ private:
     bool FGroupingEnabled = true;
     bool FHidingOnGroupingEnabled = true;
     int FLayouterRow = 0;
+    int FLayouterFillRows = 0;
     mutable std::unique_ptr<TKestGridEditorRepositoryAbstract> FEditorRepository;
     int FEditorType = 0;
     TKestGridEditorRepositoryClass FCustomRepositoryClass;

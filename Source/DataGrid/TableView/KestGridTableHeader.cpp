@@ -597,6 +597,7 @@ void TKestGridTableHeaderGraphic::UpdateLayout()
         GroupPanel->SetRect(TRect(0, 0, GetWidth(), G));
     }
     const TSize Size = LayoutColumns(G);
+    FView->HeaderLinesLaidOut();
     FColumnsWidth = Size.cx;
     SetHeight(G + Size.cy);
 }

@@ -293,13 +293,21 @@ void TKestGridTableVirtualRow::LayoutDataCells(bool Visible)
         if (FType == Data && FView->HasGroupIndent(Column))
             R.Left += Indent;
         if (Heights) {
-            const int Line = static_cast<const TKestGridTableColumn *>(Column)->GetLayouterRow();
+            const auto *TableColumn = static_cast<const TKestGridTableColumn *>(Column);
+            const int Line = TableColumn->GetLayouterRow();
+            const int Last = std::min(Line + TableColumn->GetLayouterFillRows(), FRowsLayout->GetAutoHeightColumnRowCount() - 1);
             int Top = 0;
             for (int Above = 0; Above < Line; ++Above)
                 Top += Heights[Above] + L;
+            int Bottom = Top + Heights[Line] + L;
+            const int ContentBottom = Bottom;
+            for (int Below = Line + 1; Below <= Last; ++Below)
+                Bottom += Heights[Below] + L;
             R.Top = Top;
-            R.Bottom = Top + Heights[Line] + L;
-        }
+            R.Bottom = Bottom;
+            Cell->SetFillBelow(Bottom - ContentBottom);
+        } else
+            Cell->SetFillBelow(Cell->GetLayoutFillBelow());
         Cell->SetRect(R);
     }
 }
@@ -341,12 +349,14 @@ void TKestGridTableVirtualRow::UpdateCellsLayout()
             continue;
         TRect R = Header->GetRect();
         R.Offset(-Indent, -Top);
+        int FillBelow = 0;
         if (CellHeight > 0) {
             const int Span = FView->GetColumnCellSpan(Column);
+            FillBelow = (CellHeight + L) * TableColumn->GetLayouterFillRows();
             R.Top = (CellHeight + L) * TableColumn->GetLayouterRow();
-            R.Bottom = R.Top + (CellHeight + L) * Span;
+            R.Bottom = R.Top + (CellHeight + L) * Span + FillBelow;
         }
-        Cell->SetLayoutRect(R);
+        Cell->SetLayoutRect(R, FillBelow);
     }
     FGroupSummaryGraphic->UpdateCellsLayout();
     FRect = TRect();

@@ -253,6 +253,14 @@ void TKestGridTableView::ResetAutoHeightInfo()
     ResetRowHeights();
 }
 
+void TKestGridTableView::HeaderLinesLaidOut()
+{
+    const TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
+    int Count = 0;
+    if (Layout && GetModel() && GetAutoHeightRowCount(Count) && Count != Layout->GetAutoHeightColumnRowCount())
+        ResetAutoHeightInfo();
+}
+
 void TKestGridTableView::SummaryCalculated()
 {
     if (TKestGridTableViewGraphic *Graphic = TableLayout())

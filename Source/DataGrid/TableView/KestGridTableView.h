@@ -141,6 +141,9 @@ public:
     TKestGridColumnBase *GetFirstColumn() const override;
     TKestGridColumnBase *GetLastColumn() const override;
     void ResetAutoHeightInfo() override;
+    // After the header laid its rows out: measured row heights of another number of lines
+    // (a column was hidden, shown or moved to another row) are measured again.
+    void HeaderLinesLaidOut();
     // The footer row and the group summaries load their values again.
     void SummaryCalculated() override;
     // Orders the two columns by their header cells and selects the shown columns between
