@@ -668,7 +668,10 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
                 Target.AppendInteger(Query.ColumnInt64(I + 1));
             else if (Type == SQLITE_FLOAT && !Special[size_t(I)])
                 Target.AppendDouble(Query.ColumnDouble(I + 1));
-            else if (Type != SQLITE_TEXT)
+            else if (Type == SQLITE_BLOB) {
+                const char *Data = Query.ColumnBlobData(I + 1, Size);
+                Target.AppendBytes(Data, Size);
+            } else if (Type != SQLITE_TEXT)
                 Target.Append(ReadCell(Query, I + 1, I));
             else if (const char *Text = Query.ColumnUtf8(I + 1, Size); auto Value = TextAsFieldKind(Text, Size, I))
                 Target.Append(*Value);

@@ -126,6 +126,13 @@ const char *TSqliteStatement::ColumnUtf8(int Column, qsizetype &Size) const
     return Text ? Text : "";
 }
 
+const char *TSqliteStatement::ColumnBlobData(int Column, qsizetype &Size) const
+{
+    const auto *Data = static_cast<const char *>(sqlite3_column_blob(FStatement, Column));
+    Size = sqlite3_column_bytes(FStatement, Column);
+    return Data ? Data : "";
+}
+
 QByteArray TSqliteStatement::ColumnBlob(int Column) const
 {
     const void *Data = sqlite3_column_blob(FStatement, Column);

@@ -43,6 +43,8 @@ public:
     // The text as SQLite holds it, valid until the next step.
     const char *ColumnUtf8(int Column, qsizetype &Size) const;
     QByteArray ColumnBlob(int Column) const;
+    // The bytes of a BLOB cell, valid until the next step or reset; "" when empty.
+    const char *ColumnBlobData(int Column, qsizetype &Size) const;
     bool ColumnIsNull(int Column) const;
 
 private:

@@ -133,7 +133,8 @@ void TVariantColumn::AppendText(const char *Utf8, qsizetype Size)
         // Mostly distinct texts gain nothing from the table: stop interning. A text per
         // record will follow, so room for them is made now rather than by copying the
         // texts over and over while a large table is fetched in short slices.
-        if (++FInterning->Lookups >= 4096 && qsizetype(FInterning->Index.size()) * 2 > FInterning->Lookups) {
+        ++FInterning->Lookups;
+        if (!FInterning->Pays()) {
             FInterning.reset();
             FStrings.reserve(std::max(FStrings.size(), qsizetype(FKinds.capacity())));
         }
@@ -142,6 +143,32 @@ void TVariantColumn::AppendText(const char *Utf8, qsizetype Size)
         FStrings.append(QString::fromUtf8(Utf8, Size));
     }
     Push(TVarType::varString, Payload);
+}
+
+void TVariantColumn::AppendBytes(const char *Data, qsizetype Size)
+{
+    uint64_t Payload;
+    if (FBytesInterning) {
+        const std::string_view Key(Size > 0 ? Data : "", size_t(std::max<qsizetype>(Size, 0)));
+        const auto It = FBytesInterning->Index.find(Key);
+        if (It != FBytesInterning->Index.end()) {
+            Payload = It->second;
+        } else {
+            Payload = uint64_t(FBytes.size());
+            FBytes.append(QByteArray(Data, Size));
+            // The pooled array's bytes stay where they are while the pool grows.
+            const QByteArray &Pooled = FBytes.constLast();
+            FBytesInterning->Index.emplace(std::string_view(Pooled.constData(), size_t(Pooled.size())),
+                                           uint32_t(Payload));
+        }
+        ++FBytesInterning->Lookups;
+        if (!FBytesInterning->Pays())
+            FBytesInterning.reset();
+    } else {
+        Payload = uint64_t(FBytes.size());
+        FBytes.append(QByteArray(Data, Size));
+    }
+    Push(TVarType::varBytes, Payload);
 }
 
 void TVariantColumn::Erase(int Index)
@@ -158,6 +185,7 @@ void TVariantColumn::Clear()
     FStrings = {};
     FBytes = {};
     FInterning.reset();
+    FBytesInterning.reset();
 }
 
 void TVariantColumn::Reserve(int Count)
@@ -169,11 +197,13 @@ void TVariantColumn::Reserve(int Count)
 void TVariantColumn::BeginLoad()
 {
     FInterning = std::make_unique<TInterning>();
+    FBytesInterning = std::make_unique<TInterning>();
 }
 
 void TVariantColumn::EndLoad()
 {
     FInterning.reset();
+    FBytesInterning.reset();
     if (FKinds.capacity() > FKinds.size() + FKinds.size() / 2 + 1024) { // the reserve overshot
         FKinds.shrink_to_fit();
         FPayloads.shrink_to_fit();

@@ -7,7 +7,8 @@
 // Variant. A column of a million mostly repeated texts holds each distinct text once:
 // AppendText interns texts while a load is under way (BeginLoad/EndLoad), unless the
 // first few thousand turn out mostly distinct; a repeated text then costs neither a
-// conversion nor an allocation.
+// conversion nor an allocation. AppendBytes does the same for byte arrays (pictures
+// repeated down a column), which saves their copy.
 // Texts that a write or erase leaves unused stay in the pool until Clear.
 
 #include "KestVariant.h"
@@ -35,9 +36,10 @@ public:
     // True when every cell is an integer (Integer or Int64), Values then being their
     // numbers, valid until the column changes.
     bool GetIntegers(std::span<const int64_t> &Values) const;
-    // Fast paths for loading: a string given as UTF-8, an integer (Integer or Int64 by
-    // its size), a double, a null.
+    // Fast paths for loading: a string given as UTF-8, a byte array, an integer (Integer
+    // or Int64 by its size), a double, a null.
     void AppendText(const char *Utf8, qsizetype Size);
+    void AppendBytes(const char *Data, qsizetype Size);
     void AppendInteger(int64_t Value);
     void AppendDouble(double Value);
     void AppendNull();
@@ -45,7 +47,7 @@ public:
     void Clear();
     void Reserve(int Count);
 
-    // While loading, equal strings share one pool entry.
+    // While loading, equal strings (and equal byte arrays) share one pool entry.
     void BeginLoad();
     void EndLoad();
 
@@ -66,6 +68,9 @@ private:
         std::deque<std::string> Keys; // the UTF-8 of each interned text; stable addresses
         std::unordered_map<std::string_view, uint32_t> Index;
         qsizetype Lookups = 0;
+        // Mostly distinct values gain nothing from the table.
+        bool Pays() const { return Lookups < 4096 || qsizetype(Index.size()) * 2 <= Lookups; }
     };
-    std::unique_ptr<TInterning> FInterning; // while loading
+    std::unique_ptr<TInterning> FInterning;      // texts, while loading
+    std::unique_ptr<TInterning> FBytesInterning; // byte arrays (keyed on the pooled bytes), while loading
 };

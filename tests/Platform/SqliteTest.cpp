@@ -858,3 +858,45 @@ TEST_F(SqliteTest, AnIdleFetchThatStopsForGoodIsReported)
         Table.Close();
     }
 }
+
+TEST_F(SqliteTest, RepeatedBytesAreHeldOnceAndEveryByteArrayReadsBack)
+{
+    // "rep" cycles through four byte arrays (one empty) and a null; "uniq" is distinct on
+    // every row, past the point where a load stops looking for repeats.
+    const TSqliteTestFile File(
+        "CREATE TABLE data (id INTEGER PRIMARY KEY, rep BLOB, uniq BLOB);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+        "INSERT INTO data SELECT i, CASE i % 5 WHEN 0 THEN x'00ff00' WHEN 1 THEN x'' WHEN 2 THEN NULL "
+        "WHEN 3 THEN zeroblob(3000) ELSE x'01' END, CAST(printf('%06d', i) AS BLOB) FROM n;");
+    Open(File);
+    Table.FetchAll();
+    ASSERT_EQ(Table.RecordCount(), 6000);
+    const Variant Repeated[] = {Variant(QByteArray("\x00\xff\x00", 3)), Variant(QByteArray()), Variant::Null(),
+                                Variant(QByteArray(3000, '\0')), Variant(QByteArray("\x01"))};
+    const char *FirstData[5] = {};
+    for (int Id = 1; Id <= 6000; ++Id) {
+        SCOPED_TRACE(testing::Message() << "id " << Id);
+        const Variant Rep = Table.GetFieldValue(Id, 1);
+        const Variant &Expected = Repeated[Id % 5];
+        ASSERT_EQ(Rep.Type(), Expected.Type());
+        ASSERT_EQ(Rep, Expected);
+        if (Rep.IsBytes() && !Rep.ToBytes().isEmpty()) {
+            // A repeated value shares the first one's bytes.
+            const char *&First = FirstData[Id % 5];
+            if (!First)
+                First = Rep.ToBytes().constData();
+            ASSERT_EQ(Rep.ToBytes().constData(), First);
+        }
+        ASSERT_EQ(Table.GetFieldValue(Id, 2), Variant(QByteArray::number(Id).rightJustified(6, '0')));
+    }
+    // A stored byte array reads back, and the repeats of its old value keep theirs.
+    Table.SetRecNo(1);
+    Table.Edit();
+    Field("rep")->SetValue(Variant(QByteArray("new")));
+    Table.Post();
+    EXPECT_EQ(Table.GetFieldValue(1, 1), Variant(QByteArray("new")));
+    EXPECT_EQ(Table.GetFieldValue(6, 1), Repeated[1]);
+    EXPECT_EQ(Table.GetFieldValue(5, 1), Repeated[0]);
+    EXPECT_EQ(File.Dump("SELECT hex(rep) FROM data WHERE id IN (1, 5, 6)"),
+              QStringList({"text:6E6577", "text:00FF00", "text:"}));
+}
