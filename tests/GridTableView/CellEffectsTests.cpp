@@ -11,6 +11,7 @@
 #include "KestGridTableCellButtons.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestGridTooltip.h"
 #include "KestScrollable.h"
 #include "KestTextRoutines.h"
 #include "KestGridViewOptions.h"
@@ -243,4 +244,29 @@ TEST_F(CellEffects, ADisabledButtonIsDrawnFadedAndATitleBesideItsIcon)
     // Right of the icon's square, the title.
     const int TitleWidth = TextWidth(QStringLiteral("Text here"), Grid.View().GetOptions()->GetCellFont());
     EXPECT_GT(DarkPixels(Enabled, Enabled.GetWidth() - TitleWidth - 3), 20);
+}
+
+// A cell's hint (a refused value's message) opens on the screen just below the cell, in
+// a grid window anywhere on the screen and at any zoom.
+TEST(CellHint, OpensBelowTheCellOnTheScreen)
+{
+    for (const double Zoom : {1.0, 1.5}) {
+        for (const QPoint WindowAt : {QPoint(0, 0), QPoint(310, 170)}) {
+            TTableTestGrid Grid(4, 10);
+            Grid.View().GetOptions()->SetZoomFactor(Zoom);
+            Grid.Grid().move(WindowAt);
+            Grid.Grid().show();
+            Grid.Layout();
+            TKestGridTableCellGraphic *Cell = ShownCell(Grid, 2, 1);
+            ASSERT_NE(Cell, nullptr);
+            TKestGridEditorSite(Cell).ShowHint(QStringLiteral("Enter a whole number from 0 to 100."));
+            const QRect Tip = Grid.Grid().GetTooltip()->geometry();
+            const TPoint Below = Cell->MapToGlobal(TPoint(0, Cell->GetHeight() + 2));
+            EXPECT_LE(std::abs(Tip.left() - Below.X), 1) << Zoom << " at " << WindowAt.x();
+            EXPECT_LE(std::abs(Tip.top() - Below.Y), 1) << Zoom << " at " << WindowAt.x();
+            const QPoint CellOnScreen = Grid.Grid().mapToGlobal(QPoint(0, 0));
+            EXPECT_GE(Tip.top(), CellOnScreen.y()) << "the hint opens within or below the grid, not above it";
+            Grid.Grid().GetTooltip()->hide();
+        }
+    }
 }

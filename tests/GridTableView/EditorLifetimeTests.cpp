@@ -126,8 +126,9 @@ TEST_F(EditorLifetime, ChangesThatMoveOrHideTheRowStoreTheEditFirst)
         Grid().Render();
         EXPECT_EQ(Stored(LifetimeRow), QStringLiteral("abc"));
         for (int Row = 0; Row < 9; ++Row) {
-            if (Row != LifetimeRow)
+            if (Row != LifetimeRow) {
                 EXPECT_EQ(Stored(Row), QStringLiteral("r%1").arg(Row)) << Row;
+            }
         }
         EXPECT_FALSE(View().IsEditing() && FocusedModelRow() != LifetimeRow)
             << "an editor stands over model row " << FocusedModelRow();

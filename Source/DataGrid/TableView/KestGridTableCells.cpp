@@ -66,7 +66,8 @@ void TKestGridEditorSite::ShowHint(const QString &Text)
     TKestCustomDataGrid *Grid = FCellGP->GetView()->GetGrid();
     if (!Grid)
         return;
-    Grid->ShowTooltip(FCellGP->MapToSite(TPoint(0, FCellGP->GetHeight() + 2)), Text);
+    // Below the cell's content, in screen coordinates.
+    Grid->ShowTooltip(FCellGP->MapToGlobal(TPoint(0, FCellGP->GetHeight() - FCellGP->GetFillBelow() + 2)), Text);
 }
 
 // ---------------------------------------------------------------------------------
