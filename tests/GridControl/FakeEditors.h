@@ -24,9 +24,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <map>
 #include <memory>
-#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -227,14 +225,7 @@ public:
     {
         return !RefuseInsert && TMemoryTestModel::InsertRow(Row, Parent);
     }
-    Variant GetHeaderData(int Section, int Orientation, TModelItemDataRole Role) override
-    {
-        if (Role == DataTypeRole && FieldTypes.count(Section))
-            return Variant(FieldTypes.at(Section));
-        return TMemoryTestModel::GetHeaderData(Section, Orientation, Role);
-    }
 
-    std::map<int, int> FieldTypes; // a column's field type, as a dataset model reports it
     std::set<int> ReadOnlyColumns;
     bool RefuseStore = false;
     QString StoreThrows; // non-empty: SetData throws with this text

@@ -6,7 +6,6 @@
 #include "EditorTestSupport.h"
 
 #include "KestDateTime.h"
-#include "KestField.h"
 #include "KestGridDateTimeEditors.h"
 #include "KestGridEventArgs.h"
 #include "KestGridNumericEditor.h"
@@ -164,54 +163,5 @@ TEST_P(RefusedInputTest, IsRefusedWithAWordAndKeptForCorrecting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedInputTest, ::testing::Range(0, 6));
-
-// A whole-number column without a range of its own takes what its field holds: a number
-// the field cannot store is refused in the editor with that range, not by the model.
-TEST(RefusedInputFieldRange, AWholeNumberTakesTheRangeOfItsField)
-{
-    QLocale::setDefault(QLocale::c());
-    struct TFieldCase
-    {
-        int FieldType;
-        const char *Typed;
-        const char *Accepted; // empty: stored
-    };
-    const TFieldCase Cases[] = {
-        {ftInteger, "99999999999", "Enter a whole number from -2147483648 to 2147483647."},
-        {ftInteger, "-2147483649", "Enter a whole number from -2147483648 to 2147483647."},
-        {ftInteger, "2147483647", ""},
-        {ftAutoInc, "3000000000", "Enter a whole number from -2147483648 to 2147483647."},
-        {ftSmallint, "40000", "Enter a whole number from -32768 to 32767."},
-        {ftWord, "-1", "Enter a whole number from 0 to 65535."},
-        {ftShortint, "128", "Enter a whole number from -128 to 127."},
-        {ftByte, "256", "Enter a whole number from 0 to 255."},
-        {ftLongWord, "4294967296", "Enter a whole number from 0 to 4294967295."},
-        {ftLargeint, "99999999999", ""},
-    };
-    for (const TFieldCase &C : Cases) {
-        TEditorGrid Grid;
-        Grid.Model().FieldTypes[0] = C.FieldType;
-        auto Repository = std::make_unique<TKestGridNumericEditorRepository>();
-        Repository->SetDecimals(0);
-        TEditorCell &Cell = Grid.Bind(0, std::move(Repository));
-        Grid.Model().SetCell(0, 0, Variant(7));
-        ASSERT_NE(Grid.Open(), nullptr) << C.Typed;
-        auto *Box = dynamic_cast<QAbstractSpinBox *>(Cell.Hosted);
-        ASSERT_NE(Box, nullptr) << C.Typed;
-        Retype(*Box, QString::fromUtf8(C.Typed));
-        QTest::keyClick(Box, Qt::Key_Return);
-        const bool Refused = *C.Accepted != 0;
-        EXPECT_EQ(Grid.View().CloseEditor(), !Refused) << C.FieldType << " " << C.Typed;
-        if (Refused) {
-            ASSERT_FALSE(Cell.Site().Hints.empty()) << C.Typed;
-            EXPECT_EQ(Cell.Site().Hints.back(),
-                      TKestGridEditorValidationEventArgs::DefaultErrorHint() + u' ' + QString::fromUtf8(C.Accepted));
-            EXPECT_EQ(Text(*Box), QString::fromUtf8(C.Typed));
-            EXPECT_EQ(Grid.ModelValue(0, 0), Variant(7));
-        } else {
-            EXPECT_EQ(Grid.ModelValue(0, 0).ToInt64(), QString::fromUtf8(C.Typed).toLongLong()) << C.Typed;
-        }
-    }
-}
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include "KestCurrencyText.h"
 #include "KestFloatFormat.h"
-#include "KestField.h"
-#include "KestGridModelDataBinding.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,31 +58,6 @@ void TKestGridNumericEditorRepository::SetRange(double Minimum, double Maximum)
     Changed();
 }
 
-namespace {
-
-template <typename T> void LimitsOf(double &Minimum, double &Maximum)
-{
-    Minimum = double(std::numeric_limits<T>::min());
-    Maximum = double(std::numeric_limits<T>::max());
-}
-
-// The whole numbers a field of the type holds; False for a type without a narrower range.
-bool FieldIntegerRange(int FieldType, double &Minimum, double &Maximum)
-{
-    switch (FieldType) {
-    case ftShortint: LimitsOf<int8_t>(Minimum, Maximum); return true;
-    case ftByte: LimitsOf<uint8_t>(Minimum, Maximum); return true;
-    case ftSmallint: LimitsOf<int16_t>(Minimum, Maximum); return true;
-    case ftWord: LimitsOf<uint16_t>(Minimum, Maximum); return true;
-    case ftInteger:
-    case ftAutoInc: LimitsOf<int32_t>(Minimum, Maximum); return true;
-    case ftLongWord: LimitsOf<uint32_t>(Minimum, Maximum); return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
 void TKestGridNumericEditorRepository::GetEditRange(double &Minimum, double &Maximum) const
 {
     if (FRangeSet || FCurrency) {
@@ -92,10 +65,6 @@ void TKestGridNumericEditorRepository::GetEditRange(double &Minimum, double &Max
         return;
     }
     const bool Whole = FDecimals < 1;
-    // A whole number takes what its field holds, so a value the field cannot store is
-    // refused in the editor with the range rather than by the model after the post.
-    if (Whole && GetDataBinding() && FieldIntegerRange(GetDataBinding()->GetValueType(), Minimum, Maximum))
-        return;
     Maximum = Whole ? double(std::numeric_limits<int64_t>::max()) : std::numeric_limits<double>::max();
     Minimum = Whole ? double(std::numeric_limits<int64_t>::min()) : -Maximum;
 }
