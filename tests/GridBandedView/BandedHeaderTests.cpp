@@ -337,6 +337,24 @@ std::string CellMisalignment(const TBandedTestGrid &Grid)
 
 // Grouping indents the first column of the first bottom band, and every band above it, by
 // the same amount; ungrouping takes it away from the data cells as well as the header.
+namespace {
+
+// Band 1(C0 C1/1 C2/2) B(C3 C4/1, C5/1): bands of three and two rows, with C4 spanning two
+// rows when Spans.
+void ArrangeTwoBands(TBandedTestGrid &Grid, bool Spans)
+{
+    Grid.View().AddBand(QStringLiteral("B"));
+    for (int Index : {3, 4, 5})
+        Grid.Column(Index).SetBandIndex(1);
+    for (int Index : {1, 4, 5})
+        Grid.Column(Index).SetRowIndex(1);
+    Grid.Column(2).SetRowIndex(2);
+    if (Spans)
+        Grid.Column(4).SetRowSpan(2);
+}
+
+} // namespace
+
 // Every part of a shown bottom band's column area is painted as header: below a cell
 // shorter than its row, below the last row of a band with fewer rows than another, and all
 // of it when no column of the band shows. No pixel there is the grid's background, which
@@ -349,13 +367,7 @@ TEST(BandedHeaderPaint, NoPartOfABandsColumnAreaShowsThrough)
         for (const bool Grouped : {false, true}) {
             TBandedTestGrid Grid(7, 10, 900);
             TKestGridBandedTableView &View = Grid.View();
-            View.AddBand(QStringLiteral("B"));
-            for (int Index : {3, 4, 5})
-                Grid.Column(Index).SetBandIndex(1);
-            for (int Index : {1, 4, 5})
-                Grid.Column(Index).SetRowIndex(1);
-            Grid.Column(2).SetRowIndex(2);
-            Grid.Column(4).SetRowSpan(2);
+            ArrangeTwoBands(Grid, true);
             if (Grouped)
                 Grid.Column(6).SetGroupIndex(0);
             Grid.Column(6).SetVisible(false);
@@ -400,15 +412,8 @@ TEST(BandedRowsPaint, NoPartOfABandsRowAreaShowsThrough)
             TKestGridBandedTableView &View = Grid.View();
             View.GetOptions()->SetSelectionPolicy(RowSelection);
             View.TableOptions()->SetRowAutoHeight(AutoHeight);
-            View.AddBand(QStringLiteral("B"));
-            for (int Index : {3, 4, 5})
-                Grid.Column(Index).SetBandIndex(1);
-            for (int Index : {1, 4, 5})
-                Grid.Column(Index).SetRowIndex(1);
-            Grid.Column(2).SetRowIndex(2);
             // Auto heights measure one line per cell: no spans there.
-            if (!AutoHeight)
-                Grid.Column(4).SetRowSpan(2);
+            ArrangeTwoBands(Grid, !AutoHeight);
             Grid.Column(6).SetVisible(false);
             for (int Index : Columns)
                 Grid.Column(Index).SetVisible(false);

@@ -228,11 +228,7 @@ bool TKestGridViewBase::ViewPrepareGroupCollapse(PKestGridModelGroup Group)
     const int Record = FEditContext.PersistentRow->GetRecord();
     if (Record < Group->FirstRecord || Record > Group->LastRecord)
         return true;
-    if (!CloseEditor())
-        return false;
-    if (!IsNewRowEditing())
-        SubmitStoredEdit();
-    return true;
+    return ViewPrepareRowsRebuild();
 }
 
 void TKestGridViewBase::SubmitStoredEdit()
