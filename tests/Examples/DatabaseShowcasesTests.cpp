@@ -350,8 +350,9 @@ TEST_F(DatabaseShowcase, DeleteRemovesTheFocusedRecordAndTheFocusStaysInPlace)
             const int Want = std::min(Row, Count - 2);
             EXPECT_EQ(View.GetFocusedRowIndex(), Want);
             EXPECT_EQ(View.GetFocusedColumnIndex(), Airline);
-            if (Place >= 0)
+            if (Place >= 0) {
                 EXPECT_EQ(IdAt(View.GetFocusedRowIndex()), Next);
+            }
         }
     };
     {

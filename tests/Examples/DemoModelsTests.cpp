@@ -198,3 +198,24 @@ TEST(DemoModelsTest, ResetRaisesBothEventsAndStructuralChangesAreProgrammingErro
     EXPECT_EQ(Model.GetRowCount(Null), 100000);
     EXPECT_EQ(Model.GetColumnCount(Null), 5);
 }
+
+// The summaries showcase's numbers are 32-bit: a typed number outside that range is refused
+// with what the column takes, and nothing changes; the range's ends are stored.
+TEST(DemoModelsTest, ANumberOutsideTheColumnsRangeIsRefusedWithWhatItTakes)
+{
+    TKestDataSummaryDemoModel Model;
+    const TModelIndex Index = Model.CreateIndex(3, 1, TModelIndex::Null());
+    for (const int64_t Refused : {int64_t(99999999999), int64_t(2147483648), int64_t(-2147483649)}) {
+        try {
+            Model.SetData(Index, Variant(static_cast<long long>(Refused)), EditRole);
+            ADD_FAILURE() << Refused << " was taken";
+        } catch (const std::exception &Error) {
+            EXPECT_STREQ(Error.what(), "Enter a whole number from -2147483648 to 2147483647.");
+        }
+        EXPECT_EQ(Cell(Model, 3, 1).ToInteger(), 3);
+    }
+    for (const int64_t Taken : {int64_t(2147483647), int64_t(-2147483648)}) {
+        EXPECT_TRUE(Model.SetData(Index, Variant(static_cast<long long>(Taken)), EditRole));
+        EXPECT_EQ(Cell(Model, 3, 1).ToInt64(), Taken);
+    }
+}

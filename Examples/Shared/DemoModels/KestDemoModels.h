@@ -19,6 +19,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 template <typename TTraits>
@@ -80,7 +83,17 @@ struct TKestSummaryDemoTraits
     static constexpr TFieldType ValueFieldType = ftInteger;
     static constexpr const char *SourcePath = "Examples/KestDataGrid/totals_showcase/MainForm";
     static Variant ToVariant(TValue Value) { return Variant(Value); }
-    static TValue FromVariant(const Variant &Value) { return Value.ToInteger(); }
+    // The column holds 32-bit numbers: a larger one is refused with what the column takes.
+    static TValue FromVariant(const Variant &Value)
+    {
+        const int64_t Number = Value.ToInt64();
+        if (Number < std::numeric_limits<TValue>::min() || Number > std::numeric_limits<TValue>::max())
+            throw std::out_of_range(QStringLiteral("Enter a whole number from %1 to %2.")
+                                        .arg(std::numeric_limits<TValue>::min())
+                                        .arg(std::numeric_limits<TValue>::max())
+                                        .toStdString());
+        return TValue(Number);
+    }
 };
 
 struct TKestGridTestTraits
