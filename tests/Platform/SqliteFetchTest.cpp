@@ -20,17 +20,6 @@
 
 namespace SqliteFetch {
 
-template <typename TAction>
-std::optional<QString> DatabaseErrorOf(TAction Action)
-{
-    try {
-        Action();
-    } catch (const EDatabaseError &Error) {
-        return QString::fromStdString(Error.what());
-    }
-    return std::nullopt;
-}
-
 // Runs the event loop until Done holds or TimeoutMilliseconds pass; returns Done().
 // Unlike QTest::qWaitFor it never sleeps, so each idle slice of a fetch follows the last.
 bool RunUntil(const std::function<bool()> &Done, int TimeoutMilliseconds)

@@ -18,18 +18,6 @@
 
 namespace {
 
-// The message of the EDatabaseError that Action throws, or nullopt when it throws none.
-template <typename TAction>
-std::optional<QString> DatabaseErrorOf(TAction Action)
-{
-    try {
-        Action();
-    } catch (const EDatabaseError &Error) {
-        return QString::fromStdString(Error.what());
-    }
-    return std::nullopt;
-}
-
 class SqliteTest : public ::testing::Test
 {
 protected:

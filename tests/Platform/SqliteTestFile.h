@@ -3,6 +3,8 @@
 // A SQLite file in a temporary folder, written with the raw C API so that tests of the
 // data layer see exactly what is on disk.
 
+#include "KestField.h"
+
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,8 +12,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+// The message of the EDatabaseError that Action throws, or nullopt when it throws none.
+template <typename TAction>
+std::optional<QString> DatabaseErrorOf(TAction Action)
+{
+    try {
+        Action();
+    } catch (const EDatabaseError &Error) {
+        return QString::fromStdString(Error.what());
+    }
+    return std::nullopt;
+}
 
 class TSqliteTestFile
 {
