@@ -193,6 +193,7 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info)
         FPendingScroll = 0;
         LayoutChanged();
         break;
+    case deDeferredRead: DeferredRead(*reinterpret_cast<const TDeferredCell *>(Info)); break;
     case deUpdateRecord: UpdateData(); break;
     case deCheckBrowseMode: CheckBrowseMode(); break;
     case deFocusControl: FocusControl(reinterpret_cast<TField **>(Info)); break;

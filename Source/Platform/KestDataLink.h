@@ -16,6 +16,7 @@
 //   deRecordChange     RecordChanged(nullptr)
 //   deDataSetChange    DataSetChanged
 //   deRecordsFetched   RecordsFetched(index of the first record that arrived)
+//   deDeferredRead     DeferredRead(the cell)
 //   deDataSetScroll    DataSetScrolled(window distance)
 //   deLayoutChange     LayoutChanged
 //   deUpdateRecord     UpdateData
@@ -98,6 +99,8 @@ protected:
     virtual void LayoutChanged();
     virtual void RecordChanged(TField *Field) {}
     virtual void RecordsFetched(int First) { DataSetChanged(); }
+    // A cell that read as not read yet has been read (see TDataSet).
+    virtual void DeferredRead(const TDeferredCell &Cell) {}
     virtual void UpdateData() {}
 
 private:

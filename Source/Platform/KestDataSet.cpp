@@ -54,7 +54,7 @@ void TDataSet::Open()
     FBof = true;
     FEof = FRecordCount == 0;
     SetState(dsBrowse);
-    if (FMoreToFetch) {
+    if (FetchPending()) {
         if (!FFetchTimer) {
             FFetchTimer = std::make_unique<QTimer>();
             QObject::connect(FFetchTimer.get(), &QTimer::timeout, [this] { FetchWhileIdle(); });
@@ -91,6 +91,51 @@ bool TDataSet::InternalFetch(int, bool)
     return false;
 }
 
+void TDataSet::InternalReadDeferred(int, bool)
+{
+    KEST_ASSERT(false); // only a subclass that defers cells reads them
+}
+
+bool TDataSet::AllValuesRead() const
+{
+    return std::all_of(FColumns.begin(), FColumns.end(), [](const TVariantColumn &C) { return C.DeferredCount() == 0; });
+}
+
+bool TDataSet::HasDeferred(int Index) const
+{
+    return std::any_of(FColumns.begin(), FColumns.end(), [Index](const TVariantColumn &C) { return C.IsDeferred(Index); });
+}
+
+void TDataSet::ReadDeferred(int Index, bool Wait)
+{
+    std::vector<int> Asked; // shown as not read yet: announced once read
+    for (size_t F = 0; F < FColumns.size(); ++F)
+        if (FColumns[F].IsDeferredAsked(Index))
+            Asked.push_back(int(F));
+    InternalReadDeferred(Index, Wait);
+    KEST_ASSERT(!HasDeferred(Index));
+    for (int Field : Asked) {
+        const TDeferredCell Cell{Index, Field};
+        DataEvent(deDeferredRead, intptr_t(&Cell));
+    }
+}
+
+void TDataSet::ReadDeferredWhileIdle()
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    for (int Visited = 0; Visited < FRecordCount && !AllValuesRead(); ++Visited) {
+        if (FDeferredScan >= FRecordCount)
+            FDeferredScan = 0;
+        if (HasDeferred(FDeferredScan)) {
+            ReadDeferred(FDeferredScan, false); // a failure leaves the scan here, to try again
+            if (Clock.elapsed() >= IdleSliceMilliseconds)
+                return;
+        }
+        ++FDeferredScan;
+    }
+}
+
 void TDataSet::FetchAll()
 {
     FetchTo(INT64_MAX);
@@ -105,18 +150,24 @@ void TDataSet::FetchTo(int64_t Index)
 void TDataSet::FetchWhileIdle()
 {
     // The timer's handler must not throw into the event loop.
+    // The records first; then the cells left in the file.
     try {
-        FetchRecords(INT64_MAX, IdleSliceMilliseconds, true);
+        if (FMoreToFetch)
+            FetchRecords(INT64_MAX, IdleSliceMilliseconds, true);
+        else
+            ReadDeferredWhileIdle();
     } catch (const EDatabaseBusy &) {
         FFetchRetryMilliseconds = std::clamp(FFetchRetryMilliseconds * 2, FirstRetryMilliseconds, LastRetryMilliseconds);
-        if (FMoreToFetch)
+        if (FetchPending())
             FFetchTimer->start(FFetchRetryMilliseconds);
         return;
     } catch (const std::exception &Error) {
         FetchFailed(Error);
         return;
     }
-    if (FFetchRetryMilliseconds > 0 && FMoreToFetch)
+    if (!FetchPending())
+        FFetchTimer->stop();
+    else if (FFetchRetryMilliseconds > 0)
         FFetchTimer->start(0);
     FFetchRetryMilliseconds = 0;
 }
@@ -154,7 +205,7 @@ void TDataSet::FetchRecords(int64_t MaxRecords, int64_t BudgetMilliseconds, bool
 
 void TDataSet::RecordsFetched()
 {
-    if (!FMoreToFetch && FFetchTimer)
+    if (!FetchPending() && FFetchTimer)
         FFetchTimer->stop();
     const int Count = FColumns.front().Count();
     for (const TVariantColumn &C : FColumns)
@@ -246,7 +297,23 @@ Variant TDataSet::GetFieldValue(int RecNo, int FieldIndex) const
     KEST_ASSERT(FieldIndex >= 0 && FieldIndex < int(FColumns.size()));
     if (FState == dsEdit && RecNo - 1 == FCurrent)
         return FBuffer[size_t(FieldIndex)];
-    return FColumns[size_t(FieldIndex)].Get(RecNo - 1);
+    return StoredValue(RecNo - 1, FieldIndex);
+}
+
+Variant TDataSet::StoredValue(int Index, int FieldIndex) const
+{
+    TVariantColumn &C = FColumns[size_t(FieldIndex)];
+    if (C.IsDeferred(Index)) {
+        try {
+            // Fills cells in: a value read changes nothing else of the dataset.
+            const_cast<TDataSet *>(this)->ReadDeferred(Index, false);
+        } catch (const std::exception &) {
+            // Not read yet: the idle fetch reads it (and reports a failure that stays).
+            C.MarkAsked(Index);
+            return Variant();
+        }
+    }
+    return C.Get(Index);
 }
 
 bool TDataSet::GetFieldIntegers(int FieldIndex, std::span<const int64_t> &Values) const
@@ -262,7 +329,7 @@ Variant TDataSet::CurrentValue(int FieldIndex) const
         return FBuffer[size_t(FieldIndex)];
     if (FCurrent < 0)
         return Variant::Null();
-    return FColumns[size_t(FieldIndex)].Get(FCurrent);
+    return StoredValue(FCurrent, FieldIndex);
 }
 
 void TDataSet::SetCurrentValue(TField *Field, const Variant &Value)
@@ -388,6 +455,8 @@ void TDataSet::Edit()
         throw EDatabaseError("Cannot edit a record of an empty dataset");
     CheckCanModify();
     CheckBrowseMode();
+    if (HasDeferred(FCurrent))
+        ReadDeferred(FCurrent, true);
     FBuffer.clear();
     for (const TVariantColumn &C : FColumns)
         FBuffer.push_back(C.Get(FCurrent));

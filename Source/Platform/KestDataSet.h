@@ -17,6 +17,15 @@
 // can be read without moving the current record (GetFieldValue), so a grid can read,
 // sort and sum cells without scrolling the dataset.
 //
+// A subclass may also leave large cells in the file when it fetches (AppendDeferred on
+// a column): such a cell is read when first asked for (InternalReadDeferred, the whole
+// record's deferred cells at once), and the idle fetch reads the rest in short slices
+// once every record is there. A value read (GetFieldValue, a field's value) never waits
+// for another connection's lock: refused, the cell reads as unassigned for the time
+// being ("not read yet", never another value), and once the idle fetch has read it,
+// deDeferredRead announces it so that whatever was derived from it is made again. Edit
+// reads its record's cells first, waiting for a lock as a fetch on demand does.
+//
 // States: dsInactive (closed), dsBrowse, dsEdit (changing the current record),
 // dsInsert (a new record not yet stored), dsSetKey (kept for the editing test only).
 // Leaving a record (a move, Edit, Append, Insert) first runs CheckBrowseMode, which
@@ -69,6 +78,13 @@ enum TDataEvent : uint8_t {
     deCheckBrowseMode,
     deFocusControl,
     deRecordsFetched, // Info: the 0-based index of the first record that arrived
+    deDeferredRead,   // Info: a const TDeferredCell *, a cell shown unread that has been read
+};
+
+struct TDeferredCell
+{
+    int Record; // 0-based
+    int Field;
 };
 
 class TDataSet
@@ -98,6 +114,8 @@ public:
     // RecordCount counts the records fetched so far.
     int RecordCount() const { return FRecordCount; }
     bool AllFetched() const { return !FMoreToFetch; }
+    // Every cell of the records fetched is in memory (none deferred, see above).
+    bool AllValuesRead() const;
     void FetchAll();
     bool IsEmpty() const { return FRecordCount == 0; }
     int RecNo() const;
@@ -161,6 +179,10 @@ protected:
     virtual bool InternalFetch(int MaxRecords, bool Idle);
     // Called by InternalOpen when it filled the columns with only the first records.
     void SetMoreToFetch() { FMoreToFetch = true; }
+    // Reads every deferred cell of record RecordIndex into its column (Column().Set...).
+    // A record whose row is gone reads as unassigned. Wait: false for the reads that must
+    // not wait for another connection's lock: throw EDatabaseBusy at once instead.
+    virtual void InternalReadDeferred(int RecordIndex, bool Wait);
 
     void SetFieldDefs(std::vector<TFieldDef> Defs);
     TVariantColumn &Column(int FieldIndex) { return FColumns[size_t(FieldIndex)]; }
@@ -196,6 +218,14 @@ private:
     // movement to what the links report with the next scroll notification.
     void SyncLinkWindows(bool Scrolled);
 
+    // Field FieldIndex of record Index (0-based) in the columns, read from the file first
+    // when deferred (without waiting; unassigned when that fails).
+    Variant StoredValue(int Index, int FieldIndex) const;
+    bool HasDeferred(int Index) const;
+    // Reads record Index's deferred cells; throws when that fails.
+    void ReadDeferred(int Index, bool Wait);
+    void ReadDeferredWhileIdle();
+    bool FetchPending() const { return FMoreToFetch || !AllValuesRead(); }
     Variant CurrentValue(int FieldIndex) const;
     void SetCurrentValue(TField *Field, const Variant &Value);
     void NotifyFocusControl(TField **Field) { DataEvent(deFocusControl, intptr_t(Field)); }
@@ -203,7 +233,8 @@ private:
     TDataSetState FState = dsInactive;
     std::vector<TFieldDef> FFieldDefs;
     std::vector<std::unique_ptr<TField>> FFields;
-    std::vector<TVariantColumn> FColumns;
+    // Mutable: reading a deferred cell fills it in, which a value read may do.
+    mutable std::vector<TVariantColumn> FColumns;
     int FRecordCount = 0;
     int FCurrent = -1;
     bool FBof = true;
@@ -221,6 +252,7 @@ private:
     bool FMoreToFetch = false;
     std::unique_ptr<QTimer> FFetchTimer; // runs while records remain to be fetched
     int FFetchRetryMilliseconds = 0;     // the wait before the next try after a lock, 0 when none
+    int FDeferredScan = 0;               // where the idle fetch goes on reading deferred cells
 
     std::vector<TDataSource *> FDataSources; // not owned
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -26,6 +27,16 @@ constexpr int FirstFetchRecords = 256;
 constexpr int RefindLookupsPerStep = 1024;
 constexpr int RefindIndexPerStep = 32768;
 constexpr int RefindRowsPerStep = 4096;
+
+// Sets the connection's busy timeout to 0 while it lives: a read that must not wait for
+// another connection's lock fails at once instead.
+struct TNoWait
+{
+    TSqliteConnection &Connection;
+    const int Restore;
+    explicit TNoWait(TSqliteConnection &C) : Connection(C), Restore(C.BusyTimeout()) { Connection.SetBusyTimeout(0); }
+    ~TNoWait() { Connection.SetBusyTimeout(Restore); }
+};
 
 bool IsValidDateNumber(double Days)
 {
@@ -329,11 +340,12 @@ QString TSqliteTable::SelectRowSql() const
            + FRowIdName + QStringLiteral(" = ?1");
 }
 
-QString TSqliteTable::SelectList() const
+QString TSqliteTable::SelectList(bool Markers) const
 {
     QStringList Items{FRowIdName};
-    for (const QString &Name : FColumnNames)
-        Items.append(QuoteIdentifier(Name));
+    for (size_t I = 0; I < FColumnNames.size(); ++I)
+        Items.append(Markers && FDeferredFields[I] ? QStringLiteral("typeof(%1)").arg(QuoteIdentifier(FColumnNames[I]))
+                                                   : QuoteIdentifier(FColumnNames[I]));
     return Items.join(QLatin1String(", "));
 }
 
@@ -410,6 +422,9 @@ void TSqliteTable::OpenTable()
                 if (Columns[size_t(I)].PrimaryKey == Position)
                     FKeyFields.push_back(I);
     FRowIdName = ChooseRowIdName(Columns);
+    // Only a row id that is the key tells a record's row for as long as the table is open.
+    for (const TFieldDef &Def : Defs)
+        FDeferredFields.push_back(FRowIdIsKey && (Def.DataType == ftBlob || Def.DataType == ftWideMemo));
     SetFieldDefs(std::move(Defs));
     LoadRows();
 }
@@ -417,7 +432,7 @@ void TSqliteTable::OpenTable()
 void TSqliteTable::LoadRows()
 {
     const QString Order = OrderByClause();
-    const QString Select = QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable;
+    const QString Select = QStringLiteral("SELECT ") + SelectList(true) + QStringLiteral(" FROM ") + FQuotedTable;
     const int Expected = ExpectedRowCount();
     FRowIds.reserve(size_t(Expected));
     if (RowIdsMayChange())
@@ -454,13 +469,6 @@ bool TSqliteTable::InternalFetch(int MaxRecords, bool Idle)
     KEST_ASSERT(FFetchQuery && !FRowIds.empty() && MaxRecords > 0);
     sqlite3 *Handle = Db();
     // The idle fetch fails at once on a lock rather than wait in the event loop.
-    struct TNoWait
-    {
-        TSqliteConnection &Connection;
-        const int Restore;
-        explicit TNoWait(TSqliteConnection &C) : Connection(C), Restore(C.BusyTimeout()) { Connection.SetBusyTimeout(0); }
-        ~TNoWait() { Connection.SetBusyTimeout(Restore); }
-    };
     std::optional<TNoWait> NoWait;
     if (Idle)
         NoWait.emplace(*FConnection);
@@ -637,8 +645,56 @@ int64_t TSqliteTable::BeforeFirstRow()
 void TSqliteTable::FinishLoad()
 {
     FFetchQuery.reset();
+    // A column with cells still in the file shares equal values until they are read.
     for (int I = 0; I < int(FColumnNames.size()); ++I)
-        Column(I).EndLoad();
+        if (Column(I).DeferredCount() == 0)
+            Column(I).EndLoad();
+}
+
+void TSqliteTable::InternalReadDeferred(int RecordIndex, bool Wait)
+{
+    if (!FDeferredQuery) {
+        QStringList Items;
+        for (size_t I = 0; I < FColumnNames.size(); ++I)
+            if (FDeferredFields[I])
+                Items.append(QuoteIdentifier(FColumnNames[I]));
+        FDeferredQuery = std::make_unique<TSqliteStatement>(
+            Db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(Items.join(QLatin1String(", ")), FQuotedTable, FRowIdName));
+    }
+    std::optional<TNoWait> NoWait;
+    if (!Wait)
+        NoWait.emplace(*FConnection);
+    TSqliteStatement &Query = *FDeferredQuery;
+    struct TReset
+    {
+        TSqliteStatement &Query;
+        ~TReset() { Query.Reset(); }
+    } Reset{Query};
+    Query.BindInt64(1, FRowIds[size_t(RecordIndex)]);
+    const bool Found = Query.Step(); // throws, leaving the cells deferred
+    int Result = 0;
+    for (int I = 0; I < int(FColumnNames.size()); ++I) {
+        if (!FDeferredFields[size_t(I)])
+            continue;
+        const int Cell = Result++;
+        TVariantColumn &Target = Column(I);
+        if (!Target.IsDeferred(RecordIndex))
+            continue;
+        qsizetype Size;
+        if (!Found) {
+            Target.Set(RecordIndex, Variant()); // another connection deleted the row
+        } else if (const int Type = Query.ColumnType(Cell); Type == SQLITE_BLOB) {
+            const char *Data = Query.ColumnBlobData(Cell, Size);
+            Target.SetBytes(RecordIndex, Data, Size);
+        } else if (Type == SQLITE_TEXT) {
+            const char *Text = Query.ColumnUtf8(Cell, Size);
+            Target.SetText(RecordIndex, Text, Size);
+        } else {
+            Target.Set(RecordIndex, ReadCell(Query, Cell, I));
+        }
+        if (Target.DeferredCount() == 0 && !FFetchQuery)
+            Target.EndLoad();
+    }
 }
 
 bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
@@ -650,6 +706,7 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
         const TFieldType Type = FieldDefs()[size_t(I)].DataType;
         Special[size_t(I)] = IsDateType(Type) || Type == ftBoolean || Type == ftCurrency;
     }
+    const bool Markers = std::find(FDeferredFields.begin(), FDeferredFields.end(), true) != FDeferredFields.end();
     // The common cells skip the Variant: this loop runs once per cell of the table.
     int Rows = 0;
     while (Rows < MaxRecords && Query.Step()) {
@@ -662,7 +719,14 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
             TVariantColumn &Target = Column(I);
             const int Type = Query.ColumnType(I + 1);
             qsizetype Size;
-            if (Type == SQLITE_NULL)
+            if (Markers && FDeferredFields[size_t(I)]) {
+                // The cell's typeof(): only a NULL is known without reading the cell.
+                const char *Kind = Query.ColumnUtf8(I + 1, Size);
+                if (Size == 4 && std::memcmp(Kind, "null", 4) == 0)
+                    Target.AppendNull();
+                else
+                    Target.AppendDeferred();
+            } else if (Type == SQLITE_NULL)
                 Target.AppendNull();
             else if (Type == SQLITE_INTEGER && !Special[size_t(I)])
                 Target.AppendInteger(Query.ColumnInt64(I + 1));
@@ -704,6 +768,8 @@ void TSqliteTable::InternalClose()
     FFingerprints = {};
     FRowIdIsKey = false;
     FKeyFields.clear();
+    FDeferredFields.clear();
+    FDeferredQuery.reset();
     FFetchAfter = 0;
     FColumnNames.clear();
     FQuotedTable.clear();

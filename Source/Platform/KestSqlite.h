@@ -40,6 +40,14 @@
 // Honest limit: a row another connection inserts with an explicit row id below the last
 // one read, or with one freed at the table's end, is not fetched.
 //
+// Large cells are left in the file where a record's row is told by its row id for good
+// (an INTEGER PRIMARY KEY): the fetch reads a BLOB or memo column's cells only as their
+// kind (typeof, which SQLite answers without the cell's pages), and each record's such
+// cells are read by its key when first asked for (see TDataSet), or by the idle fetch
+// later. Such a cell shows the row as it is when read: another connection's change in
+// between shows, a deleted row's cells read as unassigned. Other tables read every cell
+// when they fetch.
+//
 // A change while the database file is gone (deleted or moved while open) fails with a
 // message that names the file and says that the change was not stored.
 //
@@ -141,6 +149,7 @@ protected:
                       const std::vector<bool> &Modified) override;
     void InternalDelete(int RecordIndex) override;
     bool InternalFetch(int MaxRecords, bool Idle) override;
+    void InternalReadDeferred(int RecordIndex, bool Wait) override;
 
 private:
     friend class TSqliteConnection;
@@ -153,7 +162,8 @@ private:
     std::vector<TColumnInfo> ReadColumns(const QString &Table) const;
     QString ChooseRowIdName(const std::vector<TColumnInfo> &Columns) const;
     QString OrderByClause() const;
-    QString SelectList() const;
+    // Markers: the deferred fields only as their typeof().
+    QString SelectList(bool Markers = false) const;
     // The statement that reads one row (its row id bound as ?1) with the columns of SelectList.
     QString SelectRowSql() const;
     void LoadRows();
@@ -209,6 +219,8 @@ private:
     std::vector<QString> FColumnNames; // the table's spelling
     bool FRowIdIsKey = false;          // an INTEGER PRIMARY KEY column is the row id
     std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
+    std::vector<bool> FDeferredFields; // per field: fetched as its kind only, read when asked for
+    std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row's deferred fields by its row id
     std::vector<int64_t> FRowIds;      // per record, in record order
     std::vector<uint64_t> FFingerprints; // per record, kept where row ids may change
     std::unique_ptr<TSqliteStatement> FFetchQuery; // the rows after a row id, while some remain

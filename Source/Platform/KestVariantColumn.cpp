@@ -77,14 +77,46 @@ Variant TVariantColumn::Get(int Index) const
     case TVarType::varString: return Variant(FStrings[qsizetype(Payload)]);
     case TVarType::varBytes: return Variant(FBytes[qsizetype(Payload)]);
     }
-    return Variant();
+    return Variant(); // deferred: not read yet
 }
 
 void TVariantColumn::Set(int Index, const Variant &Value)
 {
     KEST_ASSERT(Index >= 0 && Index < Count());
-    FPayloads[size_t(Index)] = Encode(Value);
-    FKinds[size_t(Index)] = uint8_t(Value.Type());
+    Replace(Index, Value.Type(), Encode(Value));
+}
+
+void TVariantColumn::Replace(int Index, TVarType Type, uint64_t Payload)
+{
+    if (IsDeferred(Index))
+        --FDeferredCount;
+    FPayloads[size_t(Index)] = Payload;
+    FKinds[size_t(Index)] = uint8_t(Type);
+}
+
+void TVariantColumn::SetText(int Index, const char *Utf8, qsizetype Size)
+{
+    KEST_ASSERT(Index >= 0 && Index < Count());
+    Replace(Index, TVarType::varString, TextPayload(Utf8, Size));
+}
+
+void TVariantColumn::SetBytes(int Index, const char *Data, qsizetype Size)
+{
+    KEST_ASSERT(Index >= 0 && Index < Count());
+    Replace(Index, TVarType::varBytes, BytesPayload(Data, Size));
+}
+
+void TVariantColumn::AppendDeferred()
+{
+    FKinds.push_back(DeferredKind);
+    FPayloads.push_back(0);
+    ++FDeferredCount;
+}
+
+void TVariantColumn::MarkAsked(int Index)
+{
+    KEST_ASSERT(IsDeferred(Index));
+    FKinds[size_t(Index)] = DeferredAskedKind;
 }
 
 void TVariantColumn::Insert(int Index, const Variant &Value)
@@ -119,6 +151,12 @@ void TVariantColumn::AppendNull()
 
 void TVariantColumn::AppendText(const char *Utf8, qsizetype Size)
 {
+    const uint64_t Payload = TextPayload(Utf8, Size);
+    Push(TVarType::varString, Payload);
+}
+
+uint64_t TVariantColumn::TextPayload(const char *Utf8, qsizetype Size)
+{
     uint64_t Payload;
     if (FInterning) {
         const std::string_view Key(Utf8, size_t(Size));
@@ -142,10 +180,16 @@ void TVariantColumn::AppendText(const char *Utf8, qsizetype Size)
         Payload = uint64_t(FStrings.size());
         FStrings.append(QString::fromUtf8(Utf8, Size));
     }
-    Push(TVarType::varString, Payload);
+    return Payload;
 }
 
 void TVariantColumn::AppendBytes(const char *Data, qsizetype Size)
+{
+    const uint64_t Payload = BytesPayload(Data, Size);
+    Push(TVarType::varBytes, Payload);
+}
+
+uint64_t TVariantColumn::BytesPayload(const char *Data, qsizetype Size)
 {
     uint64_t Payload;
     if (FBytesInterning) {
@@ -168,12 +212,14 @@ void TVariantColumn::AppendBytes(const char *Data, qsizetype Size)
         Payload = uint64_t(FBytes.size());
         FBytes.append(QByteArray(Data, Size));
     }
-    Push(TVarType::varBytes, Payload);
+    return Payload;
 }
 
 void TVariantColumn::Erase(int Index)
 {
     KEST_ASSERT(Index >= 0 && Index < Count());
+    if (IsDeferred(Index))
+        --FDeferredCount;
     FKinds.erase(FKinds.begin() + Index);
     FPayloads.erase(FPayloads.begin() + Index);
 }
@@ -181,6 +227,7 @@ void TVariantColumn::Erase(int Index)
 void TVariantColumn::Clear()
 {
     FKinds = {};
+    FDeferredCount = 0;
     FPayloads = {};
     FStrings = {};
     FBytes = {};

@@ -10,6 +10,11 @@
 // conversion nor an allocation. AppendBytes does the same for byte arrays (pictures
 // repeated down a column), which saves their copy.
 // Texts that a write or erase leaves unused stay in the pool until Clear.
+//
+// A cell may also be deferred: its value is still in the file and is read when first
+// asked for (see TDataSet). It reads as unassigned until then; a deferred cell that was
+// asked for and could not be read yet (another connection's lock) is marked asked, so
+// that its value is announced once it is read.
 
 #include "KestVariant.h"
 
@@ -29,7 +34,6 @@ class TVariantColumn
 public:
     int Count() const { return int(FKinds.size()); }
     Variant Get(int Index) const;
-    TVarType TypeAt(int Index) const { return TVarType(FKinds[size_t(Index)]); }
     void Set(int Index, const Variant &Value);
     void Insert(int Index, const Variant &Value);
     void Append(const Variant &Value);
@@ -43,6 +47,16 @@ public:
     void AppendInteger(int64_t Value);
     void AppendDouble(double Value);
     void AppendNull();
+    void AppendDeferred();
+    // Fills a cell (deferred or not) the way the appends above do: equal values share
+    // one pool entry while a load is under way.
+    void SetText(int Index, const char *Utf8, qsizetype Size);
+    void SetBytes(int Index, const char *Data, qsizetype Size);
+    bool IsDeferred(int Index) const { return FKinds[size_t(Index)] >= DeferredKind; }
+    bool IsDeferredAsked(int Index) const { return FKinds[size_t(Index)] == DeferredAskedKind; }
+    void MarkAsked(int Index);
+    int DeferredCount() const { return FDeferredCount; }
+    bool Loading() const { return FInterning || FBytesInterning; }
     void Erase(int Index);
     void Clear();
     void Reserve(int Count);
@@ -52,7 +66,14 @@ public:
     void EndLoad();
 
 private:
+    // Kinds beyond every TVarType.
+    static constexpr uint8_t DeferredKind = 0xfe;
+    static constexpr uint8_t DeferredAskedKind = 0xff;
+
     uint64_t Encode(const Variant &Value);
+    uint64_t TextPayload(const char *Utf8, qsizetype Size);
+    uint64_t BytesPayload(const char *Data, qsizetype Size);
+    void Replace(int Index, TVarType Type, uint64_t Payload);
     void Push(TVarType Type, uint64_t Payload)
     {
         FKinds.push_back(uint8_t(Type));
@@ -60,6 +81,7 @@ private:
     }
 
     std::vector<uint8_t> FKinds;
+    int FDeferredCount = 0;
     std::vector<uint64_t> FPayloads;
     QList<QString> FStrings;
     QList<QByteArray> FBytes;

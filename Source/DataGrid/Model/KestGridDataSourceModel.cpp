@@ -217,6 +217,12 @@ void TKestGridDataLink::RecordsFetched(int First)
     AddEvent(meAppend, First, Count - 1);
 }
 
+void TKestGridDataLink::DeferredRead(const TDeferredCell &Cell)
+{
+    // Queued like an edit of the cell, so that sorting, filters and summaries take it.
+    AddEvent(meChange, Cell.Record, Cell.Field);
+}
+
 void TKestGridDataLink::DataSetScrolled(int Distance)
 {
     if (IsSequenced())

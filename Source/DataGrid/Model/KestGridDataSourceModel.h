@@ -26,6 +26,7 @@
 //   RecordChanged    a field of a stored record changed: meChange
 //   RecordsFetched   records fetched after the last one: meAppend, so that the grid
 //                    keeps its editor, filter and focus while a large table arrives
+//   DeferredRead     a cell shown as not read yet has been read: meChange of it
 //   LayoutChanged    the model's layout event, at once
 
 #include "KestDataLink.h"
@@ -106,6 +107,7 @@ protected:
     void LayoutChanged() override;
     void RecordChanged(TField *Field) override;
     void RecordsFetched(int First) override;
+    void DeferredRead(const TDeferredCell &Cell) override;
 
 private:
     friend class TKestGridDataSourceModel;

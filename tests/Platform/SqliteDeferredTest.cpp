@@ -1,0 +1,278 @@
+// Large cells (BLOB and memo columns of a table whose row id is its key) left in the file
+// by the fetch and read when asked for.
+
+#include "KestDataLink.h"
+#include "KestSqlite.h"
+
+#include "SqliteTestFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// 600 rows (more than a table opens with); the large columns cycle through every kind
+// SQLite stores, with texts over many pages and non-ASCII characters.
+const char *const LargeSql =
+    "CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT, photo BLOB, memo MEMO, note TEXT);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+    "INSERT INTO data SELECT i, 'n' || i, "
+    "CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN x'' WHEN 2 THEN zeroblob(3000) WHEN 3 THEN x'00ff' "
+    "WHEN 4 THEN 'text in a blob' ELSE CAST(printf('%06d', i) AS BLOB) END, "
+    "CASE i % 7 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 42 WHEN 3 THEN 1.5 "
+    "WHEN 4 THEN 'Grüße ' || i || ' ' || printf('%.5000c', 'x') ELSE 'memo ' || i END, 'note ' || i FROM n;";
+
+enum { FId, FName, FPhoto, FMemo, FNote };
+
+Variant ExpectedPhoto(int Id)
+{
+    switch (Id % 6) {
+    case 0: return Variant::Null();
+    case 1: return Variant(QByteArray());
+    case 2: return Variant(QByteArray(3000, '\0'));
+    case 3: return Variant(QByteArray("\x00\xff", 2));
+    case 4: return Variant(QStringLiteral("text in a blob"));
+    default: return Variant(QByteArray::number(Id).rightJustified(6, '0'));
+    }
+}
+
+Variant ExpectedMemo(int Id)
+{
+    switch (Id % 7) {
+    case 0: return Variant::Null();
+    case 1: return Variant(QString());
+    case 2: return Variant::FromInteger(42);
+    case 3: return Variant(1.5);
+    case 4: return Variant(QStringLiteral("Grüße %1 ").arg(Id) + QString(5000, QLatin1Char('x')));
+    default: return Variant(QStringLiteral("memo %1").arg(Id));
+    }
+}
+
+// Records the cells announced as read after they had read as not read yet.
+class TReadLog : public TDataLink
+{
+public:
+    std::vector<std::pair<int, int>> Cells;
+
+protected:
+    void DeferredRead(const TDeferredCell &Cell) override { Cells.emplace_back(Cell.Record, Cell.Field); }
+};
+
+class SqliteDeferredTest : public ::testing::Test
+{
+protected:
+    void Open(const TSqliteTestFile &On)
+    {
+        Connection.SetDatabase(On.Path());
+        Connection.Open();
+        Table.SetConnection(&Connection);
+        Table.SetTableName(QStringLiteral("data"));
+        Table.OnFetchError = [this](TDataSet *, const QString &Message) { Errors << Message; };
+        Source.SetDataSet(&Table);
+        Log.SetDataSource(&Source);
+        Table.Open();
+    }
+    // Runs the event loop until every value is in memory (the idle fetch), at most 20 s.
+    void ReadWhileIdle()
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!Table.AllValuesRead() && Clock.elapsed() < 20000 && Errors.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void ExpectCell(int Id, int Field, const Variant &Expected)
+    {
+        SCOPED_TRACE(testing::Message() << "id " << Id << ", field " << Field);
+        const Variant Value = Table.GetFieldValue(Id, Field);
+        EXPECT_EQ(Value.Type(), Expected.Type());
+        EXPECT_EQ(Value, Expected);
+    }
+
+    TSqliteConnection Connection;
+    TSqliteTable Table;
+    TDataSource Source;
+    TReadLog Log;
+    QStringList Errors;
+};
+
+} // namespace
+
+// A large cell shows its own row as it is when read: another connection's change in
+// between shows, a deleted row reads as unassigned (never another row's value). Cells the
+// fetch read whole (the other columns, and NULLs, whose kind is their value) stay as fetched.
+TEST_F(SqliteDeferredTest, ALargeCellReadsItsOwnRowWhenAskedFor)
+{
+    const TSqliteTestFile File(LargeSql);
+    Open(File);
+    Table.FetchAll();
+    ASSERT_EQ(Table.RecordCount(), 600);
+    EXPECT_FALSE(Table.AllValuesRead());
+    File.Exec("UPDATE data SET memo = 'changed', photo = x'0102', name = 'renamed' WHERE id = 13;"
+              "DELETE FROM data WHERE id IN (8, 599);"
+              "UPDATE data SET memo = 'moved' WHERE id = 9;");
+    for (int Id = 1; Id <= 600; ++Id) {
+        if (Id == 13) {
+            ExpectCell(Id, FMemo, Variant(QStringLiteral("changed")));
+            ExpectCell(Id, FPhoto, Variant(QByteArray("\x01\x02")));
+            ExpectCell(Id, FName, Variant(QStringLiteral("n13")));
+        } else if (Id == 8 || Id == 599) {
+            ExpectCell(Id, FMemo, Variant());
+            ExpectCell(Id, FPhoto, Variant());
+            ExpectCell(Id, FNote, Variant(QStringLiteral("note %1").arg(Id)));
+        } else if (Id == 9) {
+            ExpectCell(Id, FMemo, Variant(QStringLiteral("moved")));
+        } else {
+            ExpectCell(Id, FMemo, ExpectedMemo(Id));
+            ExpectCell(Id, FPhoto, ExpectedPhoto(Id));
+            ExpectCell(Id, FNote, Variant(QStringLiteral("note %1").arg(Id)));
+        }
+    }
+    EXPECT_TRUE(Table.AllValuesRead());
+    // Read once: a later change of the file no longer shows.
+    File.Exec("UPDATE data SET memo = 'later' WHERE id = 10;");
+    ExpectCell(10, FMemo, ExpectedMemo(10));
+    // The current record's fields read the same way.
+    Table.SetRecNo(11);
+    EXPECT_EQ(Table.FieldByName("memo")->Value(), ExpectedMemo(11));
+    EXPECT_TRUE(Log.Cells.empty());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// Tables whose row ids may name other rows later (no key, another primary key) read every
+// cell when they fetch, as before.
+TEST_F(SqliteDeferredTest, TablesWithoutARowIdKeyReadEveryCellWhenTheyFetch)
+{
+    for (const char *Create : {"CREATE TABLE data (name TEXT, photo BLOB, memo MEMO);",
+                               "CREATE TABLE data (name TEXT PRIMARY KEY, photo BLOB, memo MEMO);",
+                               "CREATE TABLE data (a INTEGER, name TEXT, photo BLOB, memo MEMO, PRIMARY KEY (a, name));"}) {
+        SCOPED_TRACE(Create);
+        Table.Close();
+        Connection.Close();
+        const QString Sql = QString::fromLatin1(Create)
+                            + QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                             "INSERT INTO data (name, photo, memo) SELECT 'n' || i, x'01', 'm' || i FROM n;");
+        const TSqliteTestFile File(Sql.toUtf8().constData());
+        Open(File);
+        Table.FetchAll();
+        EXPECT_TRUE(Table.AllValuesRead());
+        File.Exec("UPDATE data SET memo = 'changed' WHERE name = 'n5'");
+        const int Memo = Table.FieldByName("memo")->Index();
+        EXPECT_EQ(Table.GetFieldValue(5, Memo), Variant(QStringLiteral("m5")));
+    }
+}
+
+// Edit reads its record's large cells first: the edit buffer holds them, an edit of
+// another field leaves them as they are, an edited memo is stored, and a record whose row
+// another connection deleted is still a conflict.
+TEST_F(SqliteDeferredTest, AnEditReadsItsRecordsLargeCellsAndConflictsStayConflicts)
+{
+    const TSqliteTestFile File(LargeSql);
+    Open(File);
+    Table.FetchAll();
+    TField *Memo = Table.FieldByName("memo");
+    TField *Photo = Table.FieldByName("photo");
+    TField *Name = Table.FieldByName("name");
+
+    Table.SetRecNo(4);
+    Table.Edit();
+    EXPECT_EQ(Memo->Value(), ExpectedMemo(4));
+    EXPECT_EQ(Photo->Value(), ExpectedPhoto(4));
+    Name->SetValue(Variant(QStringLiteral("four")));
+    Table.Post();
+    EXPECT_EQ(File.Dump("SELECT name, length(memo), typeof(photo) FROM data WHERE id = 4"),
+              QStringList({"text:four|integer:5008|text:text"}));
+    ExpectCell(4, FMemo, ExpectedMemo(4));
+
+    Table.SetRecNo(300);
+    Table.Edit();
+    Memo->SetValue(Variant(QStringLiteral("Ändert")));
+    Table.Post();
+    EXPECT_EQ(File.Dump("SELECT memo FROM data WHERE id IN (299, 300, 301)"),
+              QStringList({"text:memo 299", "text:Ändert", "null:"}));
+    ExpectCell(300, FMemo, Variant(QStringLiteral("Ändert")));
+    ExpectCell(301, FMemo, ExpectedMemo(301));
+
+    File.Exec("DELETE FROM data WHERE id = 400");
+    Table.SetRecNo(400);
+    Table.Edit();
+    EXPECT_TRUE(Memo->Value().IsEmpty());
+    Memo->SetValue(Variant(QStringLiteral("lost?")));
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }),
+              QStringLiteral("The record to update no longer exists in table 'data': another connection deleted or "
+                             "changed it"));
+    EXPECT_EQ(Table.State(), dsEdit);
+    EXPECT_EQ(Memo->Value(), Variant(QStringLiteral("lost?")));
+    Table.Cancel();
+    EXPECT_EQ(File.Dump("SELECT count(*) FROM data WHERE id = 400 OR memo = 'lost?'"), QStringList({"integer:0"}));
+}
+
+// With another connection's lock, a value read does not wait (the busy timeout here is an
+// hour: a wait would hang the test): the cell reads as not read yet. The idle fetch reads
+// it once the lock is gone and announces it. Edit waits, as a fetch on demand does.
+TEST_F(SqliteDeferredTest, AForeignLockLeavesACellUnreadUntilTheIdleFetchReadsIt)
+{
+    const TSqliteTestFile File(LargeSql);
+    Open(File);
+    Table.FetchAll();
+    Connection.SetBusyTimeout(3600 * 1000);
+    sqlite3 *Other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_TRUE(Table.GetFieldValue(5, FMemo).IsEmpty());
+    EXPECT_TRUE(Table.GetFieldValue(5, FPhoto).IsEmpty());
+    EXPECT_EQ(Table.GetFieldValue(5, FName), Variant(QStringLiteral("n5")));
+    Table.SetRecNo(12);
+    EXPECT_TRUE(Table.FieldByName("memo")->Value().IsEmpty());
+    Connection.SetBusyTimeout(50);
+    EXPECT_THROW(Table.Edit(), EDatabaseBusy);
+    EXPECT_EQ(Table.State(), dsBrowse);
+    Connection.SetBusyTimeout(3600 * 1000);
+    QTest::qWait(100); // the idle fetch meets the lock and waits for it to go
+    EXPECT_TRUE(Table.GetFieldValue(5, FMemo).IsEmpty());
+    EXPECT_TRUE(Log.Cells.empty());
+
+    sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(Other);
+    ReadWhileIdle();
+    ASSERT_TRUE(Table.AllValuesRead());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    std::sort(Log.Cells.begin(), Log.Cells.end());
+    EXPECT_EQ(Log.Cells, (std::vector<std::pair<int, int>>{{4, FPhoto}, {4, FMemo}, {11, FMemo}}));
+    for (int Id = 1; Id <= 600; ++Id) {
+        ExpectCell(Id, FMemo, ExpectedMemo(Id));
+        ExpectCell(Id, FPhoto, ExpectedPhoto(Id));
+    }
+}
+
+// Without a read, the idle fetch reads every large cell once the records are there; equal
+// byte arrays then share their bytes, as a fetch that reads them whole keeps them.
+TEST_F(SqliteDeferredTest, TheIdleFetchReadsEveryLargeCellAndSharesEqualOnes)
+{
+    const TSqliteTestFile File(LargeSql);
+    Open(File);
+    ReadWhileIdle();
+    ASSERT_TRUE(Table.AllFetched());
+    ASSERT_TRUE(Table.AllValuesRead());
+    File.Exec("UPDATE data SET memo = 'later', photo = NULL");
+    const char *Zeros = nullptr;
+    for (int Id = 1; Id <= 600; ++Id) {
+        ExpectCell(Id, FMemo, ExpectedMemo(Id));
+        ExpectCell(Id, FPhoto, ExpectedPhoto(Id));
+        if (Id % 6 == 2) {
+            const char *Data = Table.GetFieldValue(Id, FPhoto).ToBytes().constData();
+            if (!Zeros)
+                Zeros = Data;
+            EXPECT_EQ(Data, Zeros) << Id;
+        }
+    }
+    EXPECT_TRUE(Log.Cells.empty());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
