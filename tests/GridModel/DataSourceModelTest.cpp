@@ -10,6 +10,7 @@
 #include "Platform/SqliteTestFile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -776,6 +777,60 @@ TEST(DataSourceModelTest, AControllerFiltersAndSortsAnIntegerColumnAsByItsValues
     Controller.Refresh();
     EXPECT_EQ(Controller.GetRecordsMap(), (std::vector<int>{1, 3, 4, 2, 0}));
     Controller.SetModel(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A memo column of a table keyed by its row id: the cells are read when first asked for.
+const char *const MemosSql = "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
+                             "INSERT INTO memos VALUES (1, 'pear'), (2, 'apple'), (3, 'plum'), (4, 'fig'), (5, 'kiwi');";
+
+// A controller sorts and filters such a column by its values; a cell that another
+// connection's lock kept unread while the controller sorted is announced as changed once
+// read, and the controller moves its record then.
+TEST(DataSourceModelTest, AControllerSortsAndFiltersByCellsReadWhenAskedFor)
+{
+    const std::vector<int> ByMemo{1, 3, 4, 0, 2};
+    for (const bool Locked : {false, true}) {
+        SCOPED_TRACE(Locked ? "locked while sorting" : "not locked");
+        TModelFixture<> F(MemosSql, "memos");
+        F.Table.Open();
+        ASSERT_FALSE(F.Table.AllValuesRead());
+        sqlite3 *Other = nullptr;
+        if (Locked) {
+            ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
+        Controller.SetShowWaitCursor(false);
+        Controller.SetModel(F.Model.get());
+        TKestGridModelDataBinding Memo(&Controller, 1);
+        Controller.SetSortOrder(&Memo, -1, SortAscending);
+        Controller.Refresh();
+        if (Locked) {
+            EXPECT_TRUE(F.Value(0, 1).IsEmpty()); // not read yet, never another value
+            sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(Other);
+            QElapsedTimer Clock;
+            Clock.start();
+            while (!F.Table.AllValuesRead() && Clock.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_TRUE(F.Table.AllValuesRead());
+            EXPECT_EQ(Controller.GetRecordsMap(), (std::vector<int>{0, 1, 2, 3, 4})) << "sorted before the values came";
+            F.Timer->Tick(); // the cells' changes reach the controller (its own hooks on the model)
+        }
+        EXPECT_EQ(Controller.GetRecordsMap(), ByMemo);
+        auto Root = std::make_unique<TKestGridFilterGroupCondition>(Controller.GetFilter());
+        Root->AddValue(1, DisplayRole, Variant(QStringLiteral("kiwi")), FilterGreater, FilterAnd);
+        Controller.GetFilter()->SetCondition(std::move(Root), false);
+        Controller.GetFilter()->SetActive(true);
+        Controller.Refresh();
+        EXPECT_EQ(Controller.GetRecordsMap(), (std::vector<int>{0, 2}));
+        Controller.SetModel(nullptr);
+    }
 }
 
 } // namespace
