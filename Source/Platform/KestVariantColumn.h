@@ -56,7 +56,6 @@ public:
     bool IsDeferredAsked(int Index) const { return FKinds[size_t(Index)] == DeferredAskedKind; }
     void MarkAsked(int Index);
     int DeferredCount() const { return FDeferredCount; }
-    bool Loading() const { return FInterning || FBytesInterning; }
     void Erase(int Index);
     void Clear();
     void Reserve(int Count);
