@@ -5,6 +5,10 @@
 //   while the fetch found its place and read the rest; goal: under 50 ms.
 // - the benchmark's time: from the renumbering to every row fetched.
 // BM_Fetch_NoKey runs the same fetch undisturbed, for comparison.
+// BM_FetchAndReadLargeCells: 100,000 rows with an INTEGER PRIMARY KEY, a picture in every
+// tenth row and a distinct memo in each, whose large cells the fetch leaves in the file:
+// the idle fetch reads the records and then every large cell; LongestSliceMs as above,
+// the time until every value is in memory.
 // The file is made once into <build>/bench-data/fetch/ and copied for each run.
 
 #include "KestSqlite.h"
@@ -29,6 +33,7 @@
 namespace {
 
 constexpr int Rows = 1000000;
+constexpr int LargeRows = 100000;
 
 void Exec(const QString &Path, const char *Sql)
 {
@@ -43,27 +48,41 @@ void Exec(const QString &Path, const char *Sql)
         throw std::runtime_error("bench SQL failed: " + Message);
 }
 
-QString SourceFile()
+// The file Name in <build>/bench-data/fetch/, made by Sql when it is not there.
+QString SourceFile(const char *Name, const char *Sql)
 {
     const QDir Folder(QStringLiteral(KEST_BENCH_DATA_DIR "/fetch"));
     Folder.mkpath(QStringLiteral("."));
-    const QString Path = Folder.filePath(QStringLiteral("nokey.sqlite"));
+    const QString Path = Folder.filePath(QString::fromLatin1(Name));
     if (!QFile::exists(Path)) {
         const QString Partial = Path + QStringLiteral(".partial");
         QFile::remove(Partial);
-        Exec(Partial, "CREATE TABLE data (k TEXT, v INTEGER, w TEXT);"
-                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
-                      " INSERT INTO data SELECT 'k' || i, i, 'w' || i FROM n;");
+        Exec(Partial, Sql);
         QFile::rename(Partial, Path);
     }
     return Path;
 }
 
+QString NoKeyFile()
+{
+    return SourceFile("nokey.sqlite", "CREATE TABLE data (k TEXT, v INTEGER, w TEXT);"
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+                                      " INSERT INTO data SELECT 'k' || i, i, 'w' || i FROM n;");
+}
+
+QString LargeCellsFile()
+{
+    return SourceFile("large.sqlite",
+                      "CREATE TABLE data (id INTEGER PRIMARY KEY, name TEXT, photo BLOB, history MEMO);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                      " INSERT INTO data SELECT i, 'n' || i, CASE WHEN i % 10 = 0 THEN randomblob(10000) END,"
+                      " printf('%d %.240c', i, 'h') FROM n;");
+}
+
 // Renumber: whether another connection deletes rows read and runs VACUUM once 2,048 rows
 // have arrived (else the fetch runs undisturbed, for comparison).
-void RunFetch(benchmark::State &State, bool Renumber)
+void RunFetch(benchmark::State &State, const QString &Source, int Count, bool Renumber)
 {
-    const QString Source = SourceFile();
     const QString Path = QFileInfo(Source).dir().filePath(QStringLiteral("run.sqlite"));
     qint64 LongestSlice = 0;
     for (auto _ : State) {
@@ -91,7 +110,7 @@ void RunFetch(benchmark::State &State, bool Renumber)
         Ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&Ticker, &QTimer::timeout, [&] {
             LongestSlice = std::max(LongestSlice, SinceTick.restart());
-            if (Table.AllFetched() || !Failure.isEmpty())
+            if ((Table.AllFetched() && Table.AllValuesRead()) || !Failure.isEmpty())
                 Loop.quit();
         });
         SinceTick.start();
@@ -99,7 +118,7 @@ void RunFetch(benchmark::State &State, bool Renumber)
         Loop.exec();
 
         State.PauseTiming();
-        if (!Failure.isEmpty() || Table.RecordCount() != Rows)
+        if (!Failure.isEmpty() || Table.RecordCount() != Count)
             State.SkipWithError("the fetch did not bring every row");
         Table.Close();
         Connection.Close();
@@ -110,16 +129,22 @@ void RunFetch(benchmark::State &State, bool Renumber)
 
 void BM_FetchAfterRenumbering_NoKey(benchmark::State &State)
 {
-    RunFetch(State, true);
+    RunFetch(State, NoKeyFile(), Rows, true);
 }
 
 void BM_Fetch_NoKey(benchmark::State &State)
 {
-    RunFetch(State, false);
+    RunFetch(State, NoKeyFile(), Rows, false);
+}
+
+void BM_FetchAndReadLargeCells(benchmark::State &State)
+{
+    RunFetch(State, LargeCellsFile(), LargeRows, false);
 }
 
 BENCHMARK(BM_FetchAfterRenumbering_NoKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fetch_NoKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FetchAndReadLargeCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

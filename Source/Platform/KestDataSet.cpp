@@ -106,34 +106,52 @@ bool TDataSet::HasDeferred(int Index) const
     return std::any_of(FColumns.begin(), FColumns.end(), [Index](const TVariantColumn &C) { return C.IsDeferred(Index); });
 }
 
-void TDataSet::ReadDeferred(int Index, bool Wait)
+void TDataSet::ReadDeferred(int Index, bool Wait, std::vector<TDeferredCell> &Shown)
 {
-    std::vector<int> Asked; // shown as not read yet: announced once read
+    const size_t Before = Shown.size();
     for (size_t F = 0; F < FColumns.size(); ++F)
         if (FColumns[F].IsDeferredAsked(Index))
-            Asked.push_back(int(F));
-    InternalReadDeferred(Index, Wait);
-    KEST_ASSERT(!HasDeferred(Index));
-    for (int Field : Asked) {
-        const TDeferredCell Cell{Index, Field};
-        DataEvent(deDeferredRead, intptr_t(&Cell));
+            Shown.push_back({Index, int(F)});
+    try {
+        InternalReadDeferred(Index, Wait);
+    } catch (...) {
+        Shown.resize(Before);
+        throw;
     }
+    KEST_ASSERT(!HasDeferred(Index));
+}
+
+void TDataSet::AnnounceRead(const std::vector<TDeferredCell> &Shown)
+{
+    for (const TDeferredCell &Cell : Shown)
+        DataEvent(deDeferredRead, intptr_t(&Cell));
 }
 
 void TDataSet::ReadDeferredWhileIdle()
 {
     QElapsedTimer Clock;
     Clock.start();
-    for (int Visited = 0; Visited < FRecordCount && !AllValuesRead(); ++Visited) {
-        if (FDeferredScan >= FRecordCount)
-            FDeferredScan = 0;
-        if (HasDeferred(FDeferredScan)) {
-            ReadDeferred(FDeferredScan, false); // a failure leaves the scan here, to try again
-            if (Clock.elapsed() >= IdleSliceMilliseconds)
-                return;
+    std::vector<TDeferredCell> Shown;
+    {
+        BeginDeferredReads();
+        struct TEnd
+        {
+            TDataSet &Set;
+            ~TEnd() { Set.EndDeferredReads(); }
+        } End{*this};
+        for (int Visited = 0; Visited < FRecordCount && !AllValuesRead(); ++Visited) {
+            if (FDeferredScan >= FRecordCount)
+                FDeferredScan = 0;
+            if (HasDeferred(FDeferredScan)) {
+                ReadDeferred(FDeferredScan, false, Shown); // a failure leaves the scan here, to try again
+                if (Clock.elapsed() >= IdleSliceMilliseconds)
+                    break;
+            }
+            ++FDeferredScan;
         }
-        ++FDeferredScan;
     }
+    // Announced once the reads are over: a handler may change the dataset.
+    AnnounceRead(Shown);
 }
 
 void TDataSet::FetchAll()
@@ -304,14 +322,17 @@ Variant TDataSet::StoredValue(int Index, int FieldIndex) const
 {
     TVariantColumn &C = FColumns[size_t(FieldIndex)];
     if (C.IsDeferred(Index)) {
+        // Fills cells in: a value read changes nothing else of the dataset.
+        auto *Self = const_cast<TDataSet *>(this);
+        std::vector<TDeferredCell> Shown;
         try {
-            // Fills cells in: a value read changes nothing else of the dataset.
-            const_cast<TDataSet *>(this)->ReadDeferred(Index, false);
+            Self->ReadDeferred(Index, false, Shown);
         } catch (const std::exception &) {
             // Not read yet: the idle fetch reads it (and reports a failure that stays).
             C.MarkAsked(Index);
             return Variant();
         }
+        Self->AnnounceRead(Shown);
     }
     return C.Get(Index);
 }
@@ -455,8 +476,11 @@ void TDataSet::Edit()
         throw EDatabaseError("Cannot edit a record of an empty dataset");
     CheckCanModify();
     CheckBrowseMode();
-    if (HasDeferred(FCurrent))
-        ReadDeferred(FCurrent, true);
+    if (HasDeferred(FCurrent)) {
+        std::vector<TDeferredCell> Shown;
+        ReadDeferred(FCurrent, true, Shown);
+        AnnounceRead(Shown);
+    }
     FBuffer.clear();
     for (const TVariantColumn &C : FColumns)
         FBuffer.push_back(C.Get(FCurrent));

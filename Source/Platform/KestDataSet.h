@@ -183,6 +183,10 @@ protected:
     // A record whose row is gone reads as unassigned. Wait: false for the reads that must
     // not wait for another connection's lock: throw EDatabaseBusy at once instead.
     virtual void InternalReadDeferred(int RecordIndex, bool Wait);
+    // Bracket the reads of deferred cells of one idle slice (without waiting), so that a
+    // subclass may make them one read of the file. EndDeferredReads must not throw.
+    virtual void BeginDeferredReads() {}
+    virtual void EndDeferredReads() {}
 
     void SetFieldDefs(std::vector<TFieldDef> Defs);
     TVariantColumn &Column(int FieldIndex) { return FColumns[size_t(FieldIndex)]; }
@@ -222,8 +226,10 @@ private:
     // when deferred (without waiting; unassigned when that fails).
     Variant StoredValue(int Index, int FieldIndex) const;
     bool HasDeferred(int Index) const;
-    // Reads record Index's deferred cells; throws when that fails.
-    void ReadDeferred(int Index, bool Wait);
+    // Reads record Index's deferred cells; throws when that fails. The cells of it that
+    // read as not read yet are added to Shown, to be announced (AnnounceRead).
+    void ReadDeferred(int Index, bool Wait, std::vector<TDeferredCell> &Shown);
+    void AnnounceRead(const std::vector<TDeferredCell> &Shown);
     void ReadDeferredWhileIdle();
     bool FetchPending() const { return FMoreToFetch || !AllValuesRead(); }
     Variant CurrentValue(int FieldIndex) const;

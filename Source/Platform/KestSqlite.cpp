@@ -651,6 +651,26 @@ void TSqliteTable::FinishLoad()
             Column(I).EndLoad();
 }
 
+void TSqliteTable::BeginDeferredReads()
+{
+    // One read transaction: locking the file and checking it for another connection's
+    // changes would otherwise cost more than reading a row. It takes its lock with the
+    // first read and gives it up at the end of the slice, so other connections can write.
+    if (sqlite3_get_autocommit(Db())) {
+        ExecSql(Db(), QStringLiteral("BEGIN"));
+        FDeferredReadsOwn = true;
+    }
+}
+
+void TSqliteTable::EndDeferredReads()
+{
+    if (!FDeferredReadsOwn)
+        return;
+    FDeferredReadsOwn = false;
+    if (sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void TSqliteTable::InternalReadDeferred(int RecordIndex, bool Wait)
 {
     if (!FDeferredQuery) {

@@ -150,6 +150,8 @@ protected:
     void InternalDelete(int RecordIndex) override;
     bool InternalFetch(int MaxRecords, bool Idle) override;
     void InternalReadDeferred(int RecordIndex, bool Wait) override;
+    void BeginDeferredReads() override;
+    void EndDeferredReads() override;
 
 private:
     friend class TSqliteConnection;
@@ -221,6 +223,7 @@ private:
     std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
     std::vector<bool> FDeferredFields; // per field: fetched as its kind only, read when asked for
     std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row's deferred fields by its row id
+    bool FDeferredReadsOwn = false;    // BeginDeferredReads began a transaction
     std::vector<int64_t> FRowIds;      // per record, in record order
     std::vector<uint64_t> FFingerprints; // per record, kept where row ids may change
     std::unique_ptr<TSqliteStatement> FFetchQuery; // the rows after a row id, while some remain

@@ -252,13 +252,22 @@ TEST_F(SqliteDeferredTest, AForeignLockLeavesACellUnreadUntilTheIdleFetchReadsIt
     }
 }
 
-// Without a read, the idle fetch reads every large cell once the records are there; equal
-// byte arrays then share their bytes, as a fetch that reads them whole keeps them.
+// Without a read, the idle fetch reads every large cell once the records are there, and
+// leaves the file free for other connections' writes between its slices; equal byte
+// arrays then share their bytes, as a fetch that reads them whole keeps them.
 TEST_F(SqliteDeferredTest, TheIdleFetchReadsEveryLargeCellAndSharesEqualOnes)
 {
     const TSqliteTestFile File(LargeSql);
     Open(File);
-    ReadWhileIdle();
+    QElapsedTimer Clock;
+    Clock.start();
+    int Slices = 0;
+    while (!Table.AllValuesRead() && Clock.elapsed() < 20000 && Errors.isEmpty()) {
+        QCoreApplication::processEvents();
+        // A write without a busy timeout: it fails if the table still held the file.
+        EXPECT_NO_THROW(File.Exec("UPDATE data SET name = name WHERE id = 1")) << "after slice " << Slices;
+        ++Slices;
+    }
     ASSERT_TRUE(Table.AllFetched());
     ASSERT_TRUE(Table.AllValuesRead());
     File.Exec("UPDATE data SET memo = 'later', photo = NULL");
