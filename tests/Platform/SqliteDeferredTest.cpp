@@ -68,12 +68,13 @@ protected:
 class SqliteDeferredTest : public ::testing::Test
 {
 protected:
-    void Open(const TSqliteTestFile &On)
+    void Open(const TSqliteTestFile &On, const QString &IndexFieldNames = QString())
     {
         Connection.SetDatabase(On.Path());
         Connection.Open();
         Table.SetConnection(&Connection);
         Table.SetTableName(QStringLiteral("data"));
+        Table.SetIndexFieldNames(IndexFieldNames);
         Table.OnFetchError = [this](TDataSet *, const QString &Message) { Errors << Message; };
         Source.SetDataSet(&Table);
         Log.SetDataSource(&Source);
@@ -143,6 +144,42 @@ TEST_F(SqliteDeferredTest, ALargeCellReadsItsOwnRowWhenAskedFor)
     EXPECT_EQ(Table.FieldByName("memo")->Value(), ExpectedMemo(11));
     EXPECT_TRUE(Log.Cells.empty());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// In any order (read whole when it opens) and after inserts and deletes moved records,
+// each record reads its own row's cells.
+TEST_F(SqliteDeferredTest, EveryRecordReadsItsOwnRowInAnyOrder)
+{
+    for (const char *Order : {"", "note", "name;id"}) {
+        SCOPED_TRACE(Order);
+        const TSqliteTestFile File(LargeSql);
+        Open(File, QString::fromLatin1(Order));
+        Table.FetchAll();
+        ASSERT_FALSE(Table.AllValuesRead());
+        // Records move: one deleted, one inserted near the top.
+        Table.SetRecNo(3);
+        Table.Delete();
+        Table.SetRecNo(2);
+        Table.Insert();
+        Table.FieldByName("memo")->SetValue(Variant(QStringLiteral("inserted")));
+        Table.Post();
+        int Inserted = 0;
+        for (int RecNo = 1; RecNo <= Table.RecordCount(); ++RecNo) {
+            const int64_t Id = Table.GetFieldValue(RecNo, FId).ToInt64();
+            SCOPED_TRACE(testing::Message() << "record " << RecNo << ", id " << Id);
+            if (Id > 600) {
+                ++Inserted;
+                EXPECT_EQ(Table.GetFieldValue(RecNo, FMemo), Variant(QStringLiteral("inserted")));
+                continue;
+            }
+            EXPECT_EQ(Table.GetFieldValue(RecNo, FMemo), ExpectedMemo(int(Id)));
+            EXPECT_EQ(Table.GetFieldValue(RecNo, FPhoto), ExpectedPhoto(int(Id)));
+        }
+        EXPECT_EQ(Inserted, 1);
+        EXPECT_EQ(Table.RecordCount(), 600);
+        Table.Close();
+        Connection.Close();
+    }
 }
 
 // Tables whose row ids may name other rows later (no key, another primary key) read every
