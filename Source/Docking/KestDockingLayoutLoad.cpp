@@ -541,12 +541,10 @@ private:
                 Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(FMap[W.Root]));
                 FEngine.AddDockWindow(std::move(Made));
             }
-            if (W.Visible) {
+            if (W.Visible)
                 Window->ShowOnScreen(W.Rect);
-            } else {
-                Window->Hide();
-                Window->SetScreenGeometry(W.Rect);
-            }
+            else
+                Window->PlaceHidden(W.Rect);
         }
     }
 
