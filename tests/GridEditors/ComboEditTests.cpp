@@ -164,8 +164,10 @@ TEST_F(ComboEditTest, EveryDropDownEditorOpensOnAltDownAndF4AndClosesOnThemAndAl
              return Edit;
          },
          [](QWidget *W) -> QWidget * {
+             // Where the keys go: the day table.
              QCalendarWidget *Calendar = static_cast<TKestGridDateTimeEdit *>(W)->calendarWidget();
-             return Calendar->isVisible() ? Calendar : nullptr;
+             QWidget *Days = Calendar->focusProxy() ? Calendar->focusProxy() : Calendar;
+             return Calendar->isVisible() ? Days : nullptr;
          }},
         {"memo", [](QWidget *Parent) -> QWidget * { return new TKestMemoComboEdit(Parent); }, OpenCombo},
         {"picture", [](QWidget *Parent) -> QWidget * { return new TKestPictureComboEdit(Parent); }, OpenCombo},
@@ -207,6 +209,8 @@ TEST_F(ComboEditTest, EveryDropDownEditorOpensOnAltDownAndF4AndClosesOnThemAndAl
                 QWidget *Receiver = QApplication::focusWidget() ? QApplication::focusWidget() : Open;
                 QTest::keyClick(Receiver, CloseKey, CloseModifiers);
                 EXPECT_EQ(C.OpenPart(Editor.get()), nullptr) << "still open";
+                if (Date)
+                    EXPECT_EQ(Date->date(), Before) << "moved in the calendar";
             }
     }
 }

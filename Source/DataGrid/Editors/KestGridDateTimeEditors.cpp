@@ -221,8 +221,11 @@ bool TKestGridDateTimeEdit::DropDownCalendar()
 {
     if (!calendarPopup() || isReadOnly())
         return false;
+    // The keys reach the calendar's day table first, which would move the day.
     QCalendarWidget *Calendar = calendarWidget();
     Calendar->installEventFilter(this);
+    for (QWidget *Part : Calendar->findChildren<QWidget *>())
+        Part->installEventFilter(this);
     // Qt opens the calendar only from a press on the arrow: one is made there.
     QStyleOptionComboBox Option;
     Option.initFrom(this);
@@ -241,7 +244,9 @@ bool TKestGridDateTimeEdit::DropDownCalendar()
 
 bool TKestGridDateTimeEdit::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::KeyPress && calendarPopup() && Watched == calendarWidget()) {
+    const auto *Target = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
+    if (Event->type() == QEvent::KeyPress && Target && calendarPopup() &&
+        (Target == calendarWidget() || calendarWidget()->isAncestorOf(Target))) {
         const auto *Key = static_cast<QKeyEvent *>(Event);
         if (IsCalendarKey(Key) || (Key->key() == Qt::Key_Up && Key->modifiers() == Qt::AltModifier)) {
             calendarWidget()->window()->hide();
