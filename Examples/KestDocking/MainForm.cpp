@@ -8,6 +8,8 @@
 #include "HistoryFrame.h"
 #include "KestAlignLayout.h"
 #include "KestDockingPanelManager.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTabbedPanel.h"
 #include "SettingsFrame.h"
 #include "WebPageFrame.h"
 
@@ -76,6 +78,14 @@ void TBrowserForm::CreateToolPanels()
     FFavoritesPanel =
         Manager.AddDockPanel(QStringLiteral("Favorites"), TKestDockPanelArea::InsideDockPanelArea, FSettingsPanel);
     FFavoritesPanel->SetContent(new TFavorites);
+    // A window that shrinks takes width from the group as from the pages, but never
+    // so much that its tabs no longer read whole (the strip stands 3 pixels right of
+    // the group's left edge).
+    if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(FSettingsPanel->GetParentPanel())) {
+        const int TabsWidth = Group->PanelTabBar()->TabControl()->sizeHint().width() + 3;
+        for (TKestDockControlPanel *Panel : {FSettingsPanel, FHistoryPanel, FFavoritesPanel})
+            Panel->setMinimumWidth(TabsWidth);
+    }
 }
 
 void TBrowserForm::AddWebPage()

@@ -198,7 +198,10 @@ void TKestDockAutoHideWindow::UpdateGeometryEx()
         const QSignalBlocker Block(FTabBar->TabControl());
         FTabBar->SetCurrentIndex(ActiveIndex);
     }
-    const float L = Active->GetDockLength(!FHorizontal) + KestDockConst::SplitterSize;
+    // Never narrower than the panel's minimum, which its widget keeps in any case and
+    // would then stick out of the popup past the site's edge.
+    const float L = std::max(Active->GetDockLength(!FHorizontal), Active->PassMinMaxData().GetMinSize(!FHorizontal)) +
+                    KestDockConst::SplitterSize;
     TRectF P = FBarRect;
     switch (FDockArea) {
     case TKestDockPanelArea::LeftDockPanelArea: P = TRectF(P.Right, P.Top, P.Right + L, P.Bottom); break;

@@ -485,8 +485,10 @@ private:
                 Layout->ResetForLoad();
             else
                 Layout = NewLayout(FManager, L);
-            if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout))
+            if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout)) {
                 Split->SetHorizontal(L.Horizontal);
+                Split->KeepLoadedLengths();
+            }
             if (!L.IsCentral) {
                 Layout->SetID(L.ID);
                 FOrder.push_back(Layout);
@@ -539,12 +541,10 @@ private:
                 Window->SetLayoutPanel(static_cast<TKestDockLayoutPanel *>(FMap[W.Root]));
                 FEngine.AddDockWindow(std::move(Made));
             }
-            if (W.Visible) {
+            if (W.Visible)
                 Window->ShowOnScreen(W.Rect);
-            } else {
-                Window->Hide();
-                Window->SetScreenGeometry(W.Rect);
-            }
+            else
+                Window->PlaceHidden(W.Rect);
         }
     }
 

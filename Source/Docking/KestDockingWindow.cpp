@@ -241,6 +241,12 @@ void TKestDockWindow::SetScreenGeometry(const TRect &Rect)
     FForm->setGeometry(KeepCaptionOnScreen(Rect, CaptionHeight()).ToQRect());
 }
 
+void TKestDockWindow::PlaceHidden(const TRect &Rect)
+{
+    Hide();
+    FForm->setGeometry(Rect.ToQRect());
+}
+
 int TKestDockWindow::CaptionHeight() const
 {
     // The window's own title bar, or its group's of the same height, stands on top.
@@ -255,8 +261,9 @@ void TKestDockWindow::KeepOnScreen()
 
 void TKestDockWindow::ShowOnScreen(const TRect &Rect)
 {
-    if (!Rect.IsEmpty())
-        SetScreenGeometry(Rect);
+    // Without a rectangle where it stands, which a hidden window may hold past the
+    // screen's edges.
+    SetScreenGeometry(Rect.IsEmpty() ? ScreenGeometry() : Rect);
     FForm->show();
     UpdateGeometry();
 }

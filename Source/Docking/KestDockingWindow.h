@@ -98,6 +98,9 @@ public:
     TKestDockWindowForm *GetForm() const { return FForm.get(); }
     TKestDockTitleBar *TitleBar() const { return FTitleBar; }
     TRect ScreenGeometry() const;
+    // A hidden window stands exactly at Rect (as a layout file has it); the caption
+    // rule applies once it is shown.
+    void PlaceHidden(const TRect &Rect);
     // Places the form at Rect, its title bar kept on a screen.
     void SetScreenGeometry(const TRect &Rect);
     // The height of the strip that must stay on a screen.

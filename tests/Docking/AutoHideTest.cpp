@@ -159,6 +159,33 @@ TEST_F(AutoHideTest, SlidesOutAndBackOnTheClock)
     ExpectSane();
 }
 
+// A panel whose minimum exceeds the length it remembers slides out at its minimum, on
+// every side: it lies whole inside the popup, which ends at the site's edge.
+TEST_F(AutoHideTest, ASlidOutPanelIsNeverSmallerThanItsMinimum)
+{
+    for (const Area Side : {Area::LeftDockPanelArea, Area::RightDockPanelArea, Area::TopDockPanelArea,
+                            Area::BottomDockPanelArea}) {
+        SCOPED_TRACE(int(Side));
+        SetUp();
+        const bool Widths = Side == Area::LeftDockPanelArea || Side == Area::RightDockPanelArea;
+        TKestDockControlPanel *A = HiddenPanel("A", Side, 120);
+        if (Widths)
+            A->setMinimumWidth(260);
+        else
+            A->setMinimumHeight(260);
+        Manager->ShowDockPanel(A, false);
+        StepTo(Side, Now + 1000);
+        TKestDockAutoHideLayoutPanel *P = Popup(Side);
+        ASSERT_EQ(P->ActivePanel(), A);
+        EXPECT_GE(Widths ? P->GetGeometry().Width() : P->GetGeometry().Height(), 260 + 5);
+        const QRect InPopup(A->mapTo(P, QPoint()), A->size());
+        EXPECT_TRUE(P->rect().contains(InPopup)) << InPopup.width() << "x" << InPopup.height();
+        const QRect PopupRect(P->mapTo(Form.get(), QPoint()), P->size());
+        EXPECT_TRUE(Form->rect().contains(PopupRect)) << PopupRect.x() << "," << PopupRect.y() << " " << PopupRect.width() << "x" << PopupRect.height();
+        ExpectSane();
+    }
+}
+
 TEST_F(AutoHideTest, ClosingWhileOpeningRestartsFromNow)
 {
     TKestDockControlPanel *A = HiddenPanel("A", Area::BottomDockPanelArea, 100);

@@ -262,6 +262,60 @@ TEST_F(DockingTest, AFloatingWindowKeepsItsTitleBarOnTheScreen)
     }
 }
 
+// A hidden window loads where the file has it, however far off the screen (also wider
+// than the screen, as a live resize leaves it), so its layout file reads back byte for
+// byte; its caption comes within reach once it is shown. A shown window is shown with
+// its caption within reach, and the file saved then reads back byte for byte.
+TEST_F(DockingTest, WindowRectanglesRoundTripAndShownCaptionsStayReachable)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(A, true);
+    struct Case
+    {
+        const char *Name;
+        QRect Placed;
+    };
+    const Case Cases[] = {
+        {"wider than the screen, right of its left edge", {Screen.left() + 650, 50, Screen.width() + 100, 200}},
+        {"wider than the screen, left of it", {Screen.left() - 300, 50, Screen.width() + 100, 200}},
+        {"left of and above the screen", {Screen.left() - 400, Screen.top() - 200, 250, 350}},
+        {"far off to the right", {Screen.right() + 5000, 100, 250, 350}},
+        {"its caption below the screen", {223, Screen.bottom() + 40, 250, 350}},
+        {"inside", {Screen.left() + 20, Screen.top() + 30, 250, 300}},
+    };
+    for (const bool Hidden : {true, false})
+        for (const Case &C : Cases) {
+            SCOPED_TRACE(QString("%1, %2").arg(Hidden ? "hidden" : "shown", C.Name).toStdString());
+            TKestDockWindow *Window = WindowOf(A);
+            ASSERT_TRUE(Window);
+            Window->Show();
+            // Where a live move or resize can put it.
+            Window->GetForm()->setGeometry(C.Placed);
+            if (Hidden)
+                Window->Hide();
+            QByteArray File = SavedLayout(Manager);
+            ASSERT_TRUE(LoadLayout(Manager, File));
+            if (!Hidden) {
+                File = SavedLayout(Manager);
+                ASSERT_TRUE(LoadLayout(Manager, File));
+            }
+            EXPECT_EQ(SavedLayout(Manager), File);
+            Window = WindowOf(A);
+            ASSERT_TRUE(Window);
+            EXPECT_EQ(Window->IsVisible(), !Hidden);
+            if (Hidden) {
+                EXPECT_EQ(Window->GetForm()->geometry(), C.Placed);
+                Window->Show();
+            }
+            const TRect R = Window->ScreenGeometry();
+            EXPECT_TRUE(Screen.contains(QRect(R.Left, R.Top, std::min(R.Width(), Screen.width()), Window->CaptionHeight())))
+                << R.Left << "," << R.Top;
+            EXPECT_EQ(Window->GetForm()->size(), C.Placed.size());
+            ExpectSane();
+        }
+}
+
 // A window the program floats (a group floated from the site, a panel dropped in the
 // open) opens whole on the screen where it fits, else with its top at the screen's top;
 // its size stays.

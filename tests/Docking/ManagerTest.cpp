@@ -827,3 +827,155 @@ TEST_F(CrowdedSiteTest, AShortageIsSharedInProportionToTheGroupsLengths)
     EXPECT_GE(Central()->GetGeometry().Height(), Manager->GetMinClientSize().cy);
     ExpectSane();
 }
+
+// ---------------------------------------------------------------------------------
+// A site that shrinks and grows again
+
+namespace {
+
+struct ResizeCase
+{
+    const char *Name;
+    std::vector<std::pair<Area, float>> Groups; // side and dock size, in order
+    bool Central;
+};
+
+// The site rectangle of every control panel and of the central panel.
+std::vector<QRect> PanelRects(TKestDockPanelManager *Manager)
+{
+    std::vector<QRect> Rects;
+    const QWidget *Site = Manager->DockLayout();
+    const auto Controls = Manager->LayoutEngine()->ControlPanelList();
+    std::vector<const QWidget *> Panels(Controls.begin(), Controls.end());
+    Panels.push_back(Manager->LayoutEngine()->GetCentralPanel());
+    for (const QWidget *P : Panels)
+        Rects.emplace_back(P->isVisibleTo(Site) ? QRect(P->mapTo(Site, QPoint()), P->size()) : QRect());
+    return Rects;
+}
+
+// In every split of the site, the panes not held at their minimum have all changed
+// their lengths by one factor since Before (each pane's length then). Answers the
+// panes that did not.
+QStringList DisproportionatePanes(TKestDockLayoutEngine *Engine, const QHash<const TKestDockPanelBase *, float> &Before)
+{
+    QStringList Problems;
+    for (TKestDockPanelBase *Panel : Engine->LayoutPanelList()) {
+        auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Panel);
+        if (!Split || Split->TopDockWindow() || Split->GetGeometry().IsEmpty())
+            continue;
+        const bool H = Split->IsHorizontal();
+        float Factor = -1, FactorLength = 0;
+        for (const TKestDockPanelBase *Child : Split->ChildPanelList()) {
+            const float Was = Before.value(Child), Now = H ? Child->GetGeometry().Width() : Child->GetGeometry().Height();
+            if (Child->IsEmpty() || Was <= 0 || Now <= Child->PassMinMaxData().GetMinSize(H) + 0.5f)
+                continue;
+            if (Factor < 0) {
+                Factor = Now / Was;
+                FactorLength = Was;
+            } else if (std::abs(Now / Was - Factor) * std::min(Was, FactorLength) > 1.0f) {
+                Problems << QString("%1: %2 of %3, the first pane %4 of %5")
+                                .arg(DockTreeShape(Child))
+                                .arg(Now)
+                                .arg(Was)
+                                .arg(Factor * FactorLength)
+                                .arg(FactorLength);
+            }
+        }
+    }
+    return Problems;
+}
+
+QHash<const TKestDockPanelBase *, float> LengthsInSplits(TKestDockLayoutEngine *Engine)
+{
+    QHash<const TKestDockPanelBase *, float> Lengths;
+    for (TKestDockPanelBase *Panel : Engine->LayoutPanelList())
+        if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Panel))
+            for (const TKestDockPanelBase *Child : Split->ChildPanelList())
+                Lengths[Child] = Split->IsHorizontal() ? Child->GetGeometry().Width() : Child->GetGeometry().Height();
+    return Lengths;
+}
+
+bool WholeDockSizes(TKestDockLayoutEngine *Engine)
+{
+    std::vector<TKestDockPanelBase *> Nodes = Engine->LayoutPanelList();
+    const auto Controls = Engine->ControlPanelList();
+    Nodes.insert(Nodes.end(), Controls.begin(), Controls.end());
+    Nodes.push_back(Engine->GetCentralPanel());
+    return std::all_of(Nodes.begin(), Nodes.end(), [](const TKestDockPanelBase *P) {
+        return std::nearbyint(P->GetDockSize().cx) == P->GetDockSize().cx &&
+               std::nearbyint(P->GetDockSize().cy) == P->GetDockSize().cy;
+    });
+}
+
+} // namespace
+
+// Shrinking the site shares the loss among the groups and the central area in
+// proportion to their lengths (down to the minima), a layout saved at any size loads
+// back as it was, and growing again gives every pane its length back, also after the
+// site has been larger than at the start.
+TEST_F(DockingTest, AShrinkingSiteGivesWayInProportionAndGrowingGivesTheLengthsBack)
+{
+    const ResizeCase Cases[] = {
+        {"Right", {{Area::RightDockPanelArea, 293}}, true},
+        {"WideRight", {{Area::RightDockPanelArea, 446}}, true},
+        {"Bottom", {{Area::BottomDockPanelArea, 200}}, true},
+        {"LeftRight", {{Area::LeftDockPanelArea, 150}, {Area::RightDockPanelArea, 250}}, true},
+        {"LeftTopRight", {{Area::LeftDockPanelArea, 200}, {Area::TopDockPanelArea, 120}, {Area::RightDockPanelArea, 300}}, true},
+        {"FourSides",
+         {{Area::LeftDockPanelArea, 180}, {Area::RightDockPanelArea, 220}, {Area::TopDockPanelArea, 100},
+          {Area::BottomDockPanelArea, 160}},
+         true},
+        {"NoCentralTwo", {{Area::LeftDockPanelArea, 150}, {Area::RightDockPanelArea, 350}}, false},
+        {"NoCentralFour",
+         {{Area::LeftDockPanelArea, 180}, {Area::RightDockPanelArea, 220}, {Area::TopDockPanelArea, 100},
+          {Area::BottomDockPanelArea, 160}},
+         false},
+    };
+    const QSize Down[] = {{905, 605}, {805, 545}, {705, 505}, {605, 455}, {505, 405}, {455, 355}, {405, 305}, {300, 220}};
+    for (const ResizeCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetUp();
+        Manager->SetCentralPanelVisible(Case.Central);
+        {
+            const TKestDockUpdateLock Lock(Manager);
+            for (const auto &[Side, Length] : Case.Groups)
+                Manager->AddDockPanel(QString("Panel %1").arg(int(Side)), TSizeF(Length, Length), Side, nullptr)
+                    ->SetContent(new QWidget);
+        }
+        const std::vector<QRect> Start = PanelRects(Manager);
+        const QHash<const TKestDockPanelBase *, float> StartLengths = LengthsInSplits(Engine());
+        std::vector<TSizeF> DockSizes;
+        for (TKestDockControlPanel *P : Engine()->ControlPanelList())
+            DockSizes.push_back(P->GetDockSize());
+
+        std::vector<std::vector<QRect>> OnTheWayDown;
+        for (const QSize Size : Down) {
+            SCOPED_TRACE(QString("%1x%2").arg(Size.width()).arg(Size.height()).toStdString());
+            Form->resize(Size);
+            EXPECT_EQ(DisproportionatePanes(Engine(), StartLengths), QStringList());
+            if (Case.Central)
+                EXPECT_GE(Central()->GetGeometry().Width(), std::min(60.0f, Root()->GetGeometry().Width()));
+            EXPECT_TRUE(WholeDockSizes(Engine()));
+            ExpectSane();
+            OnTheWayDown.push_back(PanelRects(Manager));
+            // Saved here, the layout loads back as it is and saves the same.
+            const QByteArray File = SavedLayout(Manager);
+            ASSERT_TRUE(LoadLayout(Manager, File));
+            EXPECT_EQ(PanelRects(Manager), OnTheWayDown.back());
+            EXPECT_EQ(SavedLayout(Manager), File);
+        }
+        for (int I = int(std::size(Down)) - 1; I >= 0; --I) {
+            Form->resize(Down[I]);
+            EXPECT_EQ(PanelRects(Manager), OnTheWayDown[size_t(I)]) << "back at " << Down[I].width();
+        }
+        Form->resize(1005, 605);
+        EXPECT_EQ(PanelRects(Manager), Start);
+        Form->resize(1600, 1000);
+        Form->resize(1005, 605);
+        EXPECT_EQ(PanelRects(Manager), Start) << "after a larger site";
+        std::vector<TSizeF> DockSizesAfter;
+        for (TKestDockControlPanel *P : Engine()->ControlPanelList())
+            DockSizesAfter.push_back(P->GetDockSize());
+        EXPECT_EQ(DockSizesAfter, DockSizes);
+    }
+}

@@ -106,3 +106,44 @@ TEST(PaneLengthsPlacing, SplittersLongerThanTheSplitLeaveEveryPaneEmpty)
     const TKestDockPaneDistribution D = DistributePaneLengths({Pane(21, 21), Pane(30, 21)}, 3, true, 5);
     EXPECT_EQ(PlacePaneLengths(D, 3, 5), (std::vector<float>{0, 0}));
 }
+
+// The filler's reference: kept through a resize, it is shared by when the split is
+// shorter than the panes and the reference (in proportion), and left alone when it is
+// longer (the filler takes the surplus as its dock length); after a change of the
+// sizes the surplus becomes the new reference.
+TEST(PaneLengthsDetail, TheFillerKeepsItsReferenceThroughAResize)
+{
+    struct Case
+    {
+        const char *Name;
+        float Available;
+        bool Keep;
+        std::vector<float> Placed;
+        float DockLength, Reference;
+    };
+    const Case Cases[] = {
+        {"at the reference", 1005, true, {707, 293}, 707, 707},
+        {"smaller: in proportion", 905, true, {636.3f, 263.7f}, 707, 707},
+        // The group is held at its minimum, the filler takes the rest.
+        {"much smaller", 505, true, {300, 200}, 707, 707},
+        {"larger: the surplus", 1205, true, {907, 293}, 907, 707},
+        {"smaller after a change: the surplus", 905, false, {607, 293}, 607, 607},
+        // 60 + 200 of minima in 255: the filler is held at its minimum first.
+        {"minima do not fit", 260, true, {60, 195}, 707, 707},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TKestDockPaneDistribution D =
+            DistributePaneLengths({CentralPane(707, 60), Pane(293, 200)}, C.Available, true, 5, C.Keep);
+        const std::vector<float> Lengths = PlacePaneLengths(D, C.Available, 5);
+        ASSERT_EQ(Lengths.size(), 2u);
+        EXPECT_NEAR(Lengths[0], C.Placed[0], 0.1);
+        EXPECT_NEAR(Lengths[1], C.Placed[1], 0.1);
+        EXPECT_FLOAT_EQ(D.FillerDockLength, C.DockLength);
+        EXPECT_FLOAT_EQ(D.FillerReference, C.Reference);
+    }
+    // No reference yet (a dock length of 0): weighed by its natural length, the filler
+    // is held at its minimum.
+    const TKestDockPaneDistribution D = DistributePaneLengths({CentralPane(0, 60), Pane(293)}, 305, true, 5, true);
+    EXPECT_EQ(PlacePaneLengths(D, 305, 5), (std::vector<float>{60, 240}));
+}

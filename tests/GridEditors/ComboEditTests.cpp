@@ -2,11 +2,16 @@
 #include "TestSupport.h"
 
 #include "KestComboEdit.h"
+#include "KestGridDateTimeEditors.h"
+#include "KestGridLookupComboBoxEditor.h"
 #include "KestPictureData.h"
 #include "KestPictureEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -132,6 +137,82 @@ TEST_F(ComboEditTest, TheKeyboardDropsThePopupDownAndLeavesEnterToTheGrid)
     QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&Memo, &Enter);
     EXPECT_FALSE(Enter.isAccepted());
+}
+
+// Every editor with a drop-down: Alt+Down and F4 drop it down (and step nothing),
+// and in the open drop-down Alt+Down, F4 and Alt+Up close it again; Alt+Up on the
+// closed editor opens nothing.
+TEST_F(ComboEditTest, EveryDropDownEditorOpensOnAltDownAndF4AndClosesOnThemAndAltUp)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<QWidget *(QWidget *)> Make;
+        std::function<QWidget *(QWidget *)> OpenPart; // the drop-down's key receiver while open, else null
+    };
+    const auto OpenCombo = [](QWidget *W) -> QWidget * {
+        auto *Combo = static_cast<TKestCustomComboEdit *>(W);
+        return Combo->GetPopup()->IsOpen() ? Combo->GetPopupContent() : nullptr;
+    };
+    const Case Cases[] = {
+        {"date",
+         [](QWidget *Parent) -> QWidget * {
+             auto *Edit = new TKestGridDateTimeEdit(Parent);
+             Edit->setCalendarPopup(true);
+             Edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+             Edit->setDate(QDate(2026, 1, 8));
+             return Edit;
+         },
+         [](QWidget *W) -> QWidget * {
+             // Where the keys go: the day table.
+             QCalendarWidget *Calendar = static_cast<TKestGridDateTimeEdit *>(W)->calendarWidget();
+             QWidget *Days = Calendar->focusProxy() ? Calendar->focusProxy() : Calendar;
+             return Calendar->isVisible() ? Days : nullptr;
+         }},
+        {"memo", [](QWidget *Parent) -> QWidget * { return new TKestMemoComboEdit(Parent); }, OpenCombo},
+        {"picture", [](QWidget *Parent) -> QWidget * { return new TKestPictureComboEdit(Parent); }, OpenCombo},
+        {"lookup",
+         [](QWidget *Parent) -> QWidget * {
+             auto *Combo = new TKestGridLookupComboBox(Parent);
+             Combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+             return Combo;
+         },
+         [](QWidget *W) -> QWidget * {
+             QWidget *Popup = static_cast<QComboBox *>(W)->view();
+             return Popup->isVisible() ? Popup : nullptr;
+         }},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> Openers[] = {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_F4, {}}};
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> Closers[] = {
+        {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_F4, {}}, {Qt::Key_Up, Qt::AltModifier}};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::unique_ptr<QWidget> Editor(C.Make(&Window));
+        Editor->setGeometry(10, 60, 160, 24);
+        Editor->show();
+        Editor->setFocus();
+        const auto *Date = qobject_cast<QDateTimeEdit *>(Editor.get());
+        QTest::keyClick(Editor.get(), Qt::Key_Up, Qt::AltModifier);
+        EXPECT_EQ(C.OpenPart(Editor.get()), nullptr) << "Alt+Up opened it";
+        for (const auto &[OpenKey, OpenModifiers] : Openers)
+            for (const auto &[CloseKey, CloseModifiers] : Closers) {
+                SCOPED_TRACE(QString("opened by %1, closed by %2").arg(OpenKey).arg(CloseKey).toStdString());
+                const QDate Before = Date ? Date->date() : QDate();
+                Editor->setFocus();
+                QTest::keyClick(Editor.get(), OpenKey, OpenModifiers);
+                QWidget *Open = C.OpenPart(Editor.get());
+                EXPECT_NE(Open, nullptr) << "not dropped down";
+                if (!Open)
+                    continue;
+                if (Date)
+                    EXPECT_EQ(Date->date(), Before) << "stepped";
+                QWidget *Receiver = QApplication::focusWidget() ? QApplication::focusWidget() : Open;
+                QTest::keyClick(Receiver, CloseKey, CloseModifiers);
+                EXPECT_EQ(C.OpenPart(Editor.get()), nullptr) << "still open";
+                if (Date)
+                    EXPECT_EQ(Date->date(), Before) << "moved in the calendar";
+            }
+    }
 }
 
 TEST_F(ComboEditTest, ThePictureComboEditsACopyOfThePicture)

@@ -84,6 +84,9 @@ void TKestCustomComboEdit::ShowPopup()
         FPopup->resize(std::clamp(width(), MinPopupWidth, MaxPopupWidth), FirstPopupHeight);
         FInitPopupSize = false;
     }
+    // The content sees the keys first (a picture scrolls on Down, with Alt as well).
+    if (QWidget *Content = GetPopupContent())
+        Content->installEventFilter(FPopup.get());
     FPopup->Popup(mapToGlobal(QPoint(0, height())));
 }
 
@@ -245,10 +248,45 @@ void TKestCustomComboEdit::mousePressEvent(QMouseEvent *Event)
     QWidget::mousePressEvent(Event);
 }
 
+namespace {
+
+bool IsDropDownKey(const QKeyEvent *Event)
+{
+    return (Event->key() == Qt::Key_Down && Event->modifiers() == Qt::AltModifier) ||
+           (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier);
+}
+
+bool IsCloseUpKey(const QKeyEvent *Event)
+{
+    return IsDropDownKey(Event) || (Event->key() == Qt::Key_Up && Event->modifiers() == Qt::AltModifier);
+}
+
+} // namespace
+
+void TKestCustomComboEditPopup::keyPressEvent(QKeyEvent *Event)
+{
+    if (IsCloseUpKey(Event)) {
+        Event->accept();
+        FComboEdit->ClosePopup();
+        return;
+    }
+    TKestPopupBase::keyPressEvent(Event);
+}
+
+bool TKestCustomComboEditPopup::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const auto *Target = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
+    if (Event->type() == QEvent::KeyPress && IsOpen() && Target && (isAncestorOf(Target) || Target == FComboEdit) &&
+        IsCloseUpKey(static_cast<QKeyEvent *>(Event))) {
+        FComboEdit->ClosePopup();
+        return true;
+    }
+    return TKestPopupBase::eventFilter(Watched, Event);
+}
+
 void TKestCustomComboEdit::keyPressEvent(QKeyEvent *Event)
 {
-    const bool AltDown = Event->key() == Qt::Key_Down && Event->modifiers() == Qt::AltModifier;
-    if (AltDown || (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier)) {
+    if (IsDropDownKey(Event)) {
         Event->accept();
         ArrowClick();
         return;

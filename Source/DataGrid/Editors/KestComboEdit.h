@@ -48,6 +48,10 @@ public:
 
 protected:
     void Closed() override;
+    // Alt+Down, F4 and Alt+Up close the popup as the arrow does, also from within
+    // its content.
+    void keyPressEvent(QKeyEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     TKestCustomComboEdit *FComboEdit; // owns the popup

@@ -2,6 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QLineEdit>
 #include <QLocale>
@@ -205,8 +207,61 @@ QAbstractSpinBox::StepEnabled TKestGridDateTimeEdit::stepEnabled() const
     return QDateTimeEdit::stepEnabled();
 }
 
+namespace {
+
+bool IsCalendarKey(const QKeyEvent *Event)
+{
+    return (Event->key() == Qt::Key_Down && Event->modifiers() == Qt::AltModifier) ||
+           (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier);
+}
+
+} // namespace
+
+bool TKestGridDateTimeEdit::DropDownCalendar()
+{
+    if (!calendarPopup() || isReadOnly())
+        return false;
+    // The keys reach the calendar's day table first, which would move the day.
+    QCalendarWidget *Calendar = calendarWidget();
+    Calendar->installEventFilter(this);
+    for (QWidget *Part : Calendar->findChildren<QWidget *>())
+        Part->installEventFilter(this);
+    // Qt opens the calendar only from a press on the arrow: one is made there.
+    QStyleOptionComboBox Option;
+    Option.initFrom(this);
+    Option.editable = true;
+    Option.subControls = QStyle::SC_All;
+    const QPoint Arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxArrow, this).center();
+    QMouseEvent Press(QEvent::MouseButtonPress, Arrow, mapToGlobal(Arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QDateTimeEdit::mousePressEvent(&Press);
+    QMouseEvent Release(QEvent::MouseButtonRelease, Arrow, mapToGlobal(Arrow), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QDateTimeEdit::mouseReleaseEvent(&Release);
+    return Calendar->isVisible();
+}
+
+bool TKestGridDateTimeEdit::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const auto *Target = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
+    if (Event->type() == QEvent::KeyPress && Target && calendarPopup() &&
+        (Target == calendarWidget() || calendarWidget()->isAncestorOf(Target))) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        if (IsCalendarKey(Key) || (Key->key() == Qt::Key_Up && Key->modifiers() == Qt::AltModifier)) {
+            calendarWidget()->window()->hide();
+            return true;
+        }
+    }
+    return QDateTimeEdit::eventFilter(Watched, Event);
+}
+
 void TKestGridDateTimeEdit::keyPressEvent(QKeyEvent *Event)
 {
+    if (IsCalendarKey(Event) && DropDownCalendar()) {
+        Event->accept();
+        return;
+    }
     const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
     if (Enter && !hasAcceptableInput()) {
         Event->ignore(); // on to the grid

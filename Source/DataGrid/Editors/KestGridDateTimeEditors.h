@@ -109,8 +109,15 @@ protected:
     // A text with a field the control cannot read (left empty, half typed) stays on Enter
     // and on leaving, instead of going back to the last value without a word: the grid
     // refuses it with its message and the user corrects it.
+    // Alt+Down and F4 drop the calendar down, as the arrow does (not a step); in the
+    // open calendar they and Alt+Up close it again.
     void keyPressEvent(QKeyEvent *Event) override;
     void focusOutEvent(QFocusEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+public:
+    // Drops the calendar down; false without one (or read-only).
+    bool DropDownCalendar();
 
 private:
     TDateTime FNeutralValue = 0;

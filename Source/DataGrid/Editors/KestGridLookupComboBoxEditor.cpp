@@ -1,5 +1,8 @@
 #include "KestGridLookupComboBoxEditor.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 #include "KestGridModelDataBinding.h"
 
 TKestGridLookupComboBoxEditorRepository::TKestGridLookupComboBoxEditorRepository()
@@ -14,9 +17,26 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridLookupComboBoxEditorRepository
 
 // --- editor ----------------------------------------------------------------------------
 
+TKestGridLookupComboBox::TKestGridLookupComboBox(QWidget *Parent) : QComboBox(Parent)
+{
+    view()->installEventFilter(this);
+}
+
+bool TKestGridLookupComboBox::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == view() && Event->type() == QEvent::KeyPress) {
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        if (Key->key() == Qt::Key_Up && Key->modifiers() == Qt::AltModifier) {
+            hidePopup();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(Watched, Event);
+}
+
 QComboBox *TKestGridLookupComboBoxEditor::MakeControl(QWidget *Parent)
 {
-    auto *Box = new QComboBox(Parent);
+    auto *Box = new TKestGridLookupComboBox(Parent);
     Box->setEditable(false);
     QObject::connect(Box, &QComboBox::currentIndexChanged, Box, [this](int Index) { ComboChanged(Index); });
     return Box;

@@ -28,6 +28,17 @@ private:
     bool FComboBoxEditable = false;
 };
 
+// The editor's box: its open list closes on Alt+Up as on Alt+Down and F4, as every
+// drop-down of the grid's editors does.
+class TKestGridLookupComboBox : public QComboBox
+{
+public:
+    explicit TKestGridLookupComboBox(QWidget *Parent);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+};
+
 class TKestGridLookupComboBoxEditor : public TKestGridControlEditor<QComboBox>
 {
 public:
