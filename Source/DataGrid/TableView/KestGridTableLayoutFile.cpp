@@ -17,8 +17,9 @@
 // and re-sorts once. Visual and group positions are applied in ascending target position,
 // which restores any saved order whatever the current one; a visual position is taken
 // within the column's own fixed block. With automatic widths, each width is checked
-// against the column's own limits and the shown ones are stretched once at the end, so a
-// layout saved at the same size comes back with the same widths.
+// against the column's own limits and the shown ones are stretched at the end, each layout
+// pass of the load from the file's widths again, so a layout saved at the same size comes
+// back with the same widths.
 
 #include "KestGridTableView.h"
 
@@ -390,6 +391,12 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
     if (!Apply)
         return true;
 
+    // The widths kept for the layout passes at the end of the update are let go after it.
+    struct TLoadedWidthsScope
+    {
+        TKestGridTableView &View;
+        ~TLoadedWidthsScope() { View.ForgetLoadedWidths(); }
+    } Scope{*this};
     InViewUpdate(*this, [&] {
         for (const TColumnPlan &Plan : Plans)
             ApplyColumnBase(Plan.Column, Plan.Base);
@@ -403,10 +410,12 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
             TableOptions()->SetFooterSummaryVisible(*Options.FooterSummary);
         if (Options.GroupSummary)
             TableOptions()->SetGroupSummaryPlace(TKestGridGroupSummaryPlace(*Options.GroupSummary));
-        // Automatic widths stretch once over the file's widths, none of them kept: a layout
-        // saved at the same size gets its widths back exactly.
-        if (TableOptions()->GetColumnAutoWidth())
+        // Automatic widths stretch over the file's widths, none of them kept, in every pass
+        // of the load: a layout saved at the same size gets its widths back exactly.
+        if (TableOptions()->GetColumnAutoWidth()) {
             SetChangedColumnVisualIndex(-1);
+            KeepLoadedWidths();
+        }
     });
     return true;
 }
