@@ -359,21 +359,22 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
     const TXmlNode ColumnsNode = Node.FirstChild(ColumnsName);
     for (TXmlNode Item = ColumnsNode.FirstChild(ColumnName); !Item.IsNull(); Item = Item.NextSibling(ColumnName)) {
         ++Position;
-        const QString Unnamed = QStringLiteral("\"%1\" number %2").arg(ColumnName).arg(Position);
+        // The names are made only for a message.
+        const auto Unnamed = [Position] { return QStringLiteral("\"%1\" number %2").arg(ColumnName).arg(Position); };
         if (!Item.HasAttribute(QStringLiteral("ID")))
-            return RefuseLayout(QStringLiteral("The layout element %1 has no \"ID\".").arg(Unnamed));
+            return RefuseLayout(QStringLiteral("The layout element %1 has no \"ID\".").arg(Unnamed()));
         const auto ID = TKestGridLayoutAttributeReader(Item, Unnamed, Error).Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
         if (!ID)
             return RefuseLayout(Error);
         if (!SeenIDs.insert(*ID).second)
             return RefuseLayout(QStringLiteral("The layout element %1 repeats the \"ID\" %2 of an earlier column.")
-                                    .arg(Unnamed)
+                                    .arg(Unnamed())
                                     .arg(*ID));
         TColumnPlan Plan;
         Plan.Column = dynamic_cast<TKestGridTableColumn *>(GetColumnByModelColumn(*ID));
-        Plan.Base = ReadColumnBase(TKestGridLayoutAttributeReader(Item, ColumnElementName(*ID), Error));
-        Plan.Data = ReadTabularData(TKestGridLayoutAttributeReader(Item.FirstChild(TabularName), TabularElementName(*ID), Error), *this,
-                                    Plan.Column);
+        Plan.Base = ReadColumnBase(TKestGridLayoutAttributeReader(Item, [ID = *ID] { return ColumnElementName(ID); }, Error));
+        Plan.Data = ReadTabularData(TKestGridLayoutAttributeReader(Item.FirstChild(TabularName), [ID = *ID] { return TabularElementName(ID); }, Error),
+                                    *this, Plan.Column);
         if (!Error.isEmpty())
             return RefuseLayout(Error);
         // A column the view does not have is skipped.
