@@ -24,7 +24,7 @@
 // (itself and its attribute list) however many attributes it has.
 struct TXmlStore
 {
-    std::string Values;
+    std::vector<char> Values;
     std::vector<QString> Names;
     std::map<QString, quint32, std::less<>> NameNumbers;
 
@@ -51,11 +51,11 @@ struct TXmlStore
         const size_t Start = Values.size();
         const char16_t *Chars = Value.utf16();
         if (std::all_of(Chars, Chars + Value.size(), [](char16_t C) { return C < 0x80; })) {
-            Values.resize(Start + size_t(Value.size()));
-            std::copy(Chars, Chars + Value.size(), Values.begin() + qsizetype(Start));
+            // Each character once, straight from the view (a resize would clear the room first).
+            Values.insert(Values.end(), Chars, Chars + Value.size());
         } else {
             const QByteArray Utf8 = Value.toUtf8();
-            Values.append(Utf8.constData(), size_t(Utf8.size()));
+            Values.insert(Values.end(), Utf8.constData(), Utf8.constData() + Utf8.size());
         }
         return Start;
     }
@@ -548,8 +548,17 @@ bool TXmlDocument::LoadFromStream(QIODevice &Stream, const TXmlLimits &Limits)
     // A file is refused by its size, before anything of it is read.
     if (!Stream.isSequential() && Stream.size() - Stream.pos() > Limits.MaxBytes)
         return Refuse(TooLarge);
-    // A file is read in one piece; a sequential stream a chunk at a time up to the limit.
-    QByteArray Data = Stream.isSequential() ? QByteArray() : Stream.read(Limits.MaxBytes + 1);
+    // A buffer's bytes are shared, not copied; a file is read in one piece of its size; a
+    // sequential stream a chunk at a time up to the limit.
+    QByteArray Data;
+    auto *Buffer = qobject_cast<QBuffer *>(&Stream);
+    if (Buffer && !Buffer->isTransactionStarted() && !Buffer->isTextModeEnabled()) {
+        const qint64 Start = Buffer->pos();
+        Data = Start == 0 ? Buffer->data() : Buffer->data().sliced(Start);
+        Buffer->seek(Buffer->size());
+    } else if (!Stream.isSequential()) {
+        Data = Stream.read(std::min(Limits.MaxBytes + 1, Stream.size() - Stream.pos()));
+    }
     if (Data.size() > Limits.MaxBytes)
         return Refuse(TooLarge);
     for (;;) {

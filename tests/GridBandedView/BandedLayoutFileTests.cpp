@@ -4,6 +4,7 @@
 // view exactly as it was.
 
 #include "BandedTestGrid.h"
+#include "GridTableView/AutoWidthFiles.h"
 #include "GridTableView/MalformedLayoutCases.h"
 #include "TestSupport.h"
 
@@ -412,6 +413,14 @@ TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
                 return;
         }
     }
+}
+
+// Random table layout files (every column in "Band 1") under ColumnAutoWidth: what they
+// give comes back byte for byte, with fractional limits, maximums below minimums and the
+// vertical scroll bar coming or going in the load.
+TEST(BandedLayoutFile, AutomaticWidthsComeBackFromAnyFile)
+{
+    EXPECT_EQ(AutoWidthFileRoundTrips(TKestCustomDataGrid::BandedTableView, 53, 800), 0);
 }
 
 // Band counts beyond the limit are refused before anything of the file is applied; a view

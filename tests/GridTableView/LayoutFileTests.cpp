@@ -5,6 +5,7 @@
 #include "TableTestGrid.h"
 
 #include "CountingTableView.h"
+#include "AutoWidthFiles.h"
 #include "MalformedLayoutCases.h"
 
 #include "KestGridModelDataBinding.h"
@@ -225,44 +226,6 @@ TEST(LayoutFile, AutomaticWidthsComeBackAtTheSameSize)
 
 namespace {
 
-// One view of an automatic-width round trip: its size, zoom and fixed columns (the fixed
-// kind is the view's, not the file's).
-struct TAutoWidthView
-{
-    int Columns = 8;
-    int Width = 600;
-    int Height = 300;
-    int Rows = 10;
-    float Zoom = 1;
-    std::vector<int> FixedLeft;
-    std::vector<int> FixedRight;
-};
-
-void PrintTo(const TAutoWidthView &View, std::ostream *Os)
-{
-    *Os << View.Columns << " columns, " << View.Rows << " rows, " << View.Width << " x " << View.Height << ", zoom " << View.Zoom;
-    PrintList(*Os, " left", View.FixedLeft);
-    PrintList(*Os, "right", View.FixedRight);
-}
-
-std::unique_ptr<TTableTestGrid> AutoWidthGrid(const TAutoWidthView &View)
-{
-    auto Grid = std::make_unique<TTableTestGrid>(View.Columns, View.Rows, View.Width, View.Height);
-    Grid->Options().SetZoomFactor(View.Zoom);
-    Grid->Options().SetColumnAutoWidth(true);
-    Grid->Layout();
-    return Grid;
-}
-
-void Fix(TTableTestGrid &Grid, const TAutoWidthView &View)
-{
-    for (const int Column : View.FixedLeft)
-        Grid.Column(Column).SetFixedKind(FixedLeft);
-    for (const int Column : View.FixedRight)
-        Grid.Column(Column).SetFixedKind(FixedRight);
-    Grid.Layout();
-}
-
 // A user moves, sizes (whole and fractional widths, some beyond the limits), hides and
 // shows columns, then fixes some; the layout is saved and loaded by a view of the same
 // size and zoom with the same fixed columns. Saving again gives the same bytes: hidden
@@ -350,7 +313,7 @@ bool AutoWidthRoundTrip(const TAutoWidthView &View, std::mt19937 &Random, int St
 TEST(LayoutFile, AutomaticWidthsOfHiddenAndFixedColumnsComeBack)
 {
     std::mt19937 Random(29);
-    const TAutoWidthView View{8, 600, 300, 10, 1, {1}, {5, 6}};
+    const TAutoWidthView View{8, 600, 300, 10, 1, {1}, {5, 6}, false, {}, {}, {}};
     for (int Round = 0; Round < 150; ++Round) {
         EXPECT_TRUE(AutoWidthRoundTrip(View, Random, 10)) << "round " << Round;
     }
@@ -381,6 +344,11 @@ TEST(LayoutFile, AutomaticWidthsComeBackInEveryViewSizeAndZoom)
             break;
     }
     EXPECT_EQ(Failed, 0);
+}
+
+TEST(LayoutFile, AutomaticWidthsComeBackFromAnyFile)
+{
+    EXPECT_EQ(AutoWidthFileRoundTrips(TKestCustomDataGrid::TableView, 47, 1500), 0);
 }
 
 TEST(LayoutFile, WidthsUseAPointInAnyLocale)

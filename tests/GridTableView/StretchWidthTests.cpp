@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStretchCase{"MinimumClamps", {{90, 10000, 100}, {20, 10000, 300}}, 200, {90, 110}},
         TStretchCase{"MaximumClamps", {{20, 150, 100}, {20, 10000, 100}}, 600, {150, 450}},
         TStretchCase{"MaximumWinsOverMinimum", {{200, 50, 100}, {20, 10000, 100}}, 400, {50, 350}},
+        TStretchCase{"MaximumWinsOverMinimumForAShareBelowBoth", {{90, 76, 76}, {20, 10000, 1000}}, 325, {76, 249}},
         TStretchCase{"IgnoredKeepTheirWidths",
                      {{20, 10000, 100, true}, {20, 10000, 100}, {20, 10000, 100}}, 500, {100, 200, 200}},
         TStretchCase{"AllIgnored", {{20, 10000, 100, true}, {20, 10000, 50, true}}, 500, {100, 50}},

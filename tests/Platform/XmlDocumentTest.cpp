@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -269,4 +270,38 @@ TEST(XmlDocumentTest, ABadCharacterIsReportedWhereItStands)
     EXPECT_TRUE(Document.LoadFromData("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xFF\"/>", Wide))
         << Document.GetErrorText().toStdString();
     EXPECT_EQ(Document.DocumentElement().Attribute("b"), QString(QChar(0xFF)));
+}
+
+TEST(XmlDocumentTest, AStreamIsReadFromItsPositionToItsEnd)
+{
+    // A buffer's bytes are taken as they are and a file's read in one piece: either way from
+    // where the stream stands, and the stream is left at its end.
+    const QByteArray Prefix = "skipped<x/>";
+    const QByteArray Document = R"(<a v="1"><b/></a>)";
+    QTemporaryFile File;
+    ASSERT_TRUE(File.open());
+    File.write(Prefix + Document);
+    File.close();
+    QBuffer Buffer;
+    Buffer.setData(Prefix + Document);
+    QBuffer FromStart;
+    FromStart.setData(Document);
+    struct TCase
+    {
+        const char *Name;
+        QIODevice *Stream;
+        qint64 Start;
+    } Cases[] = {{"a buffer", &Buffer, Prefix.size()}, {"a buffer from its start", &FromStart, 0}, {"a file", &File, Prefix.size()}};
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(Case.Stream->open(QIODevice::ReadOnly));
+        ASSERT_TRUE(Case.Stream->seek(Case.Start));
+        TXmlDocument Loaded;
+        ASSERT_TRUE(Loaded.LoadFromStream(*Case.Stream, Limits)) << Loaded.GetErrorText().toStdString();
+        EXPECT_EQ(Loaded.DocumentElement().NodeName(), "a");
+        EXPECT_EQ(Loaded.DocumentElement().Attribute("v"), "1");
+        EXPECT_EQ(Loaded.DocumentElement().FirstChild().NodeName(), "b");
+        EXPECT_TRUE(Case.Stream->atEnd());
+        Case.Stream->close();
+    }
 }

@@ -282,7 +282,7 @@ bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
         ~TPlanScope()
         {
             View.FLoadPlan = nullptr;
-            View.FLoadedWidths.clear();
+            View.ForgetLoadedWidths();
         }
     } Scope{*this};
     FLoadPlan = &Plan;
@@ -328,19 +328,9 @@ void TKestGridBandedTableView::ApplyBandTree(const TLayoutPlan &Plan)
 
 void TKestGridBandedTableView::KeepLoadedWidths()
 {
-    FLoadedWidths.clear();
+    TKestGridTableView::KeepLoadedWidths();
     for (const std::unique_ptr<TKestGridTableBand> &Band : FBandList)
-        FLoadedWidths.emplace_back(Band.get(), Band->GetWidth());
-    for (int Index = 0; Index < GetColumnCount(); ++Index)
-        if (auto *Column = dynamic_cast<TKestGridTableColumnBase *>(GetColumn(Index)))
-            FLoadedWidths.emplace_back(Column, Column->GetWidth());
-}
-
-void TKestGridBandedTableView::RestoreLoadedWidths()
-{
-    for (const auto &[Item, Width] : FLoadedWidths)
-        if (Item->GetWidth() != Width)
-            Item->StoreWidth(Width);
+        KeepLoadedWidth(Band.get());
 }
 
 // Places in ascending order, so that every band placed earlier keeps its place, then the

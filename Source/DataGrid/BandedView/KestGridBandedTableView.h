@@ -179,11 +179,6 @@ public:
     // Under ColumnAutoWidth: fits every root band to the data area keeping those up to
     // Band's place, then refits the shown root bands' content.
     void StretchRootBands(const TKestGridTableBand *Band);
-    // While a layout file loads under ColumnAutoWidth: every band and column takes the width
-    // the file gave it again. The load's layout may pass the header more than once (the
-    // data area narrows when the taller header brings the vertical scroll bar); each pass
-    // fits from the file's widths, not from the widths an earlier pass fitted to another area.
-    void RestoreLoadedWidths();
     void UpdateTopBandFixedState(const TKestGridColumnBase *Item);
     // Item's header cell and its cells in the rows follow the fixed kind of its root band.
     void RefreshFixedState(TKestGridColumnBase *Item);
@@ -214,8 +209,9 @@ private:
     void ApplyColumnPlans(const TLayoutPlan &Plan);
     void ApplyBandPlans(const TLayoutPlan &Plan);
     void ApplyBandWidths(const TLayoutPlan &Plan);
-    // Under ColumnAutoWidth, the widths the load gave, for RestoreLoadedWidths.
-    void KeepLoadedWidths();
+    // The bands' widths too (the table view's RestoreLoadedWidths gives them back in every
+    // header pass of a load: the taller banded header may bring the vertical scroll bar).
+    void KeepLoadedWidths() override;
 
     // The fitting's memory of a band or banded column.
     TKestGridFitWidths &FitWidthsOf(TKestGridTableColumnBase *Item) const;
@@ -236,8 +232,6 @@ private:
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
     unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
     const TLayoutPlan *FLoadPlan = nullptr; // while a load checks the table view's part
-    // The widths a load gave, zoomed (see RestoreLoadedWidths); empty otherwise.
-    std::vector<std::pair<TKestGridTableColumnBase *, float>> FLoadedWidths;
 };
 
 // The banded view as the grid's factory makes it: a subclass with nothing of its own, the

@@ -76,7 +76,7 @@ std::optional<T> TKestGridLayoutAttributeReader::Fail(const QString &Name, const
     if (FError.isEmpty()) {
         const QString Value = FElement.Attribute(Name);
         const QString Text = Value.size() > Shown ? Value.left(Shown) + QStringLiteral("...") : Value;
-        FError = QStringLiteral("The layout element %1 has %2=\"%3\": %4.").arg(FWhere, Name, Text, Rule);
+        FError = QStringLiteral("The layout element %1 has %2=\"%3\": %4.").arg(FWhere(), Name, Text, Rule);
     }
     return std::nullopt;
 }

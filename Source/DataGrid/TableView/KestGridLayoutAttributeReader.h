@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -32,6 +33,11 @@ public:
     // Element may be a null node (a missing element reads as empty); Where names it in
     // messages, for example "\"Vorlan:TabularData\" of column 3".
     TKestGridLayoutAttributeReader(const TXmlNode &Element, QString Where, QString &Error)
+        : FElement(Element), FWhere([Name = std::move(Where)] { return Name; }), FError(Error)
+    {
+    }
+    // Where makes the name only for a message: a file of many elements reads without them.
+    TKestGridLayoutAttributeReader(const TXmlNode &Element, std::function<QString()> Where, QString &Error)
         : FElement(Element), FWhere(std::move(Where)), FError(Error)
     {
     }
@@ -49,6 +55,6 @@ private:
     std::optional<T> Fail(const QString &Name, const QString &Rule) const;
 
     TXmlNode FElement;
-    QString FWhere;
+    std::function<QString()> FWhere;
     QString &FError;
 };

@@ -46,8 +46,9 @@ void TKestGridStretchWidthLayout::Execute()
                     C -= Info.Width;
                     Changed = true;
                 }
-                if (D >= Info.MaxWidth) {
-                    // The maximum wins over a minimum set just before.
+                if (D >= Info.MaxWidth || Info.NewWidth > Info.MaxWidth) {
+                    // The maximum wins over a minimum set just before, a share below both
+                    // included.
                     if (Info.NewWidth != -1)
                         A += Info.NewWidth;
                     else

@@ -629,6 +629,7 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
         for (TKestGridTableColumnBase *Column : Columns)
             Column->EnsureWidth();
     } else {
+        FView->RestoreLoadedWidths();
         const int D = FView->GetDataAreaWidth();
         if (D <= 0 || Columns.empty()) {
             FView->ResetAutoHeightInfo();

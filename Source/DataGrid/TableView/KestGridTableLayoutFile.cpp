@@ -17,8 +17,9 @@
 // and re-sorts once. Visual and group positions are applied in ascending target position,
 // which restores any saved order whatever the current one; a visual position is taken
 // within the column's own fixed block. With automatic widths, each width is checked
-// against the column's own limits and the shown ones are stretched once at the end, so a
-// layout saved at the same size comes back with the same widths.
+// against the column's own limits and the shown ones are stretched at the end, each layout
+// pass of the load from the file's widths again, so a layout saved at the same size comes
+// back with the same widths.
 
 #include "KestGridTableView.h"
 
@@ -358,21 +359,22 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
     const TXmlNode ColumnsNode = Node.FirstChild(ColumnsName);
     for (TXmlNode Item = ColumnsNode.FirstChild(ColumnName); !Item.IsNull(); Item = Item.NextSibling(ColumnName)) {
         ++Position;
-        const QString Unnamed = QStringLiteral("\"%1\" number %2").arg(ColumnName).arg(Position);
+        // The names are made only for a message.
+        const auto Unnamed = [Position] { return QStringLiteral("\"%1\" number %2").arg(ColumnName).arg(Position); };
         if (!Item.HasAttribute(QStringLiteral("ID")))
-            return RefuseLayout(QStringLiteral("The layout element %1 has no \"ID\".").arg(Unnamed));
+            return RefuseLayout(QStringLiteral("The layout element %1 has no \"ID\".").arg(Unnamed()));
         const auto ID = TKestGridLayoutAttributeReader(Item, Unnamed, Error).Integer(QStringLiteral("ID"), 0, std::numeric_limits<int>::max());
         if (!ID)
             return RefuseLayout(Error);
         if (!SeenIDs.insert(*ID).second)
             return RefuseLayout(QStringLiteral("The layout element %1 repeats the \"ID\" %2 of an earlier column.")
-                                    .arg(Unnamed)
+                                    .arg(Unnamed())
                                     .arg(*ID));
         TColumnPlan Plan;
         Plan.Column = dynamic_cast<TKestGridTableColumn *>(GetColumnByModelColumn(*ID));
-        Plan.Base = ReadColumnBase(TKestGridLayoutAttributeReader(Item, ColumnElementName(*ID), Error));
-        Plan.Data = ReadTabularData(TKestGridLayoutAttributeReader(Item.FirstChild(TabularName), TabularElementName(*ID), Error), *this,
-                                    Plan.Column);
+        Plan.Base = ReadColumnBase(TKestGridLayoutAttributeReader(Item, [ID = *ID] { return ColumnElementName(ID); }, Error));
+        Plan.Data = ReadTabularData(TKestGridLayoutAttributeReader(Item.FirstChild(TabularName), [ID = *ID] { return TabularElementName(ID); }, Error),
+                                    *this, Plan.Column);
         if (!Error.isEmpty())
             return RefuseLayout(Error);
         // A column the view does not have is skipped.
@@ -390,6 +392,12 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
     if (!Apply)
         return true;
 
+    // The widths kept for the layout passes at the end of the update are let go after it.
+    struct TLoadedWidthsScope
+    {
+        TKestGridTableView &View;
+        ~TLoadedWidthsScope() { View.ForgetLoadedWidths(); }
+    } Scope{*this};
     InViewUpdate(*this, [&] {
         for (const TColumnPlan &Plan : Plans)
             ApplyColumnBase(Plan.Column, Plan.Base);
@@ -403,10 +411,12 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
             TableOptions()->SetFooterSummaryVisible(*Options.FooterSummary);
         if (Options.GroupSummary)
             TableOptions()->SetGroupSummaryPlace(TKestGridGroupSummaryPlace(*Options.GroupSummary));
-        // Automatic widths stretch once over the file's widths, none of them kept: a layout
-        // saved at the same size gets its widths back exactly.
-        if (TableOptions()->GetColumnAutoWidth())
+        // Automatic widths stretch over the file's widths, none of them kept, in every pass
+        // of the load: a layout saved at the same size gets its widths back exactly.
+        if (TableOptions()->GetColumnAutoWidth()) {
             SetChangedColumnVisualIndex(-1);
+            KeepLoadedWidths();
+        }
     });
     return true;
 }

@@ -21,6 +21,7 @@
 #include "KestGridTableViewGraphic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +35,21 @@ TKestGridColumnRepositoryFactory &RepositoryFactory()
 TKestGridTableColumnBase *AsTableColumn(const TKestGridColumnBase *Column)
 {
     return dynamic_cast<TKestGridTableColumnBase *>(const_cast<TKestGridColumnBase *>(Column));
+}
+
+// The whole pixels a stretched width may take within a limit of fractional pixels (a
+// minimum of 55 at zoom 0.75 is 41.25): the share is never clamped again when applied. The
+// tolerance keeps a limit that float arithmetic put a hair past a whole pixel on it.
+constexpr float LimitTolerance = 1.0f / 1024;
+
+int WholePixelsAtLeast(float Limit)
+{
+    return int(std::ceil(Limit - LimitTolerance));
+}
+
+int WholePixelsAtMost(float Limit)
+{
+    return int(std::floor(Limit + LimitTolerance));
 }
 
 } // namespace
@@ -700,6 +716,26 @@ void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, 
     });
 }
 
+void TKestGridTableView::KeepLoadedWidths()
+{
+    FLoadedWidths.clear();
+    for (int Index = 0; Index < GetColumnCount(); ++Index)
+        if (auto *Column = AsTableColumn(GetColumn(Index)))
+            KeepLoadedWidth(Column);
+}
+
+void TKestGridTableView::KeepLoadedWidth(TKestGridTableColumnBase *Item)
+{
+    FLoadedWidths.emplace_back(Item, Item->GetWidth());
+}
+
+void TKestGridTableView::RestoreLoadedWidths()
+{
+    for (const auto &[Item, Width] : FLoadedWidths)
+        if (Item->GetWidth() != Width)
+            Item->StoreWidth(Width);
+}
+
 bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex,
                                              int Width)
 {
@@ -713,8 +749,8 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
             continue;
         if (TableColumns.empty() && HasGroupIndent(TableColumn))
             Width -= GetGroupIndent();
-        Solver.AddColumnInfo(RoundHalfEven(TableColumn->GetLayoutMinWidth() * Zoom),
-                             RoundHalfEven(TableColumn->GetLayoutMaxWidth() * Zoom),
+        Solver.AddColumnInfo(WholePixelsAtLeast(TableColumn->GetLayoutMinWidth() * Zoom),
+                             WholePixelsAtMost(TableColumn->GetLayoutMaxWidth() * Zoom),
                              RoundHalfEven(TableColumn->GetWidth()), Kept[Index]);
         TableColumns.push_back(TableColumn);
     }
@@ -722,11 +758,17 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
         return false;
     Solver.SetViewWidth(Width);
     Solver.Execute();
+    // The shares fill the width exactly and lie within each column's own limits, so only
+    // those bound them (a maximum below the minimum wins, as in ClampWidth): bounding them
+    // by the room each column leaves the next (the maximum under automatic widths) would
+    // take fractions from them, and the next stretch would start from other widths.
     bool Changed = false;
     for (size_t Index = 0; Index < TableColumns.size(); ++Index) {
-        const float NewWidth = float(Solver.GetInfoByIndex(int(Index)).Width);
-        Changed = Changed || NewWidth != TableColumns[Index]->GetWidth();
-        TableColumns[Index]->ApplyWidth(NewWidth);
+        TKestGridTableColumnBase *Column = TableColumns[Index];
+        const float Share = float(Solver.GetInfoByIndex(int(Index)).Width);
+        const float NewWidth = std::min(std::max(Share, GetColumnMinWidth(Column)), Column->GetLayoutMaxWidth() * Zoom);
+        Changed = Changed || NewWidth != Column->GetWidth();
+        Column->StoreWidth(NewWidth);
     }
     return Changed;
 }

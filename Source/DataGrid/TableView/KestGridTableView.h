@@ -219,8 +219,15 @@ public:
     // widths only the column's own limits count: the room is shared out once every width
     // of the file is in, and a hidden column takes none.
     virtual void SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float Width);
+    // While a layout file loads under ColumnAutoWidth: every column (and band) takes the
+    // width the file gave it again. The load may lay the header out more than once (the
+    // data area narrows or widens as the vertical scroll bar comes or goes with the rows
+    // the load regroups); each pass stretches from the file's widths, not from the whole
+    // pixels an earlier pass gave them in another area. Nothing outside a load.
+    void RestoreLoadedWidths();
     // Stretches Columns (in list order) to Width; columns up to KeepUpToVisualIndex keep
-    // their widths. True when a width changed.
+    // their widths. True when a width changed. The shares are whole pixels within each
+    // column's own limits, so applying them clamps none of them again.
     bool StretchColumnsWidth(const std::vector<TKestGridColumnBase *> &Columns, int KeepUpToVisualIndex, int Width);
     // Which of Columns lie at or before KeepUpToVisualIndex in visual order (the table view
     // finds them in one pass over its visual order).
@@ -357,6 +364,11 @@ protected:
     // whole, then applied in one update when Apply; without, only the answer whether it
     // would load, with nothing changed.
     bool LoadTableLayout(const TXmlNode &Node, bool Apply);
+    // Under ColumnAutoWidth, once a load has applied its widths: keeps them for
+    // RestoreLoadedWidths until ForgetLoadedWidths (the banded view keeps its bands' too).
+    virtual void KeepLoadedWidths();
+    void ForgetLoadedWidths() { FLoadedWidths.clear(); }
+    void KeepLoadedWidth(TKestGridTableColumnBase *Item);
 
 private:
     void FreeColumnFilterPopups();
@@ -368,6 +380,8 @@ private:
     mutable std::vector<TKestGridColumnBase *> FShownColumns;
     mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
     mutable bool FShownColumnsValid = false;
+    // The widths a load gave, zoomed (see RestoreLoadedWidths); empty otherwise.
+    std::vector<std::pair<TKestGridTableColumnBase *, float>> FLoadedWidths;
 };
 
 // A width as the layout file writes it: the shortest '.'-separated form that reads back
