@@ -346,8 +346,9 @@ TEST_F(DockingTest, AFloatedWindowOpensWholeOnTheScreen)
             EXPECT_TRUE(Screen.contains(Shown)) << Shown.top() << " " << Shown.bottom();
         else
             EXPECT_EQ(Shown.top(), Screen.top());
-        if (Screen.contains(C.Placed))
+        if (Screen.contains(C.Placed)) {
             EXPECT_EQ(Shown, C.Placed);
+        }
         Manager->SetDockPanelFloat(A, false);
         ExpectSane();
     }
