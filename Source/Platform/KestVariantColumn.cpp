@@ -50,10 +50,7 @@ uint64_t TVariantColumn::Encode(const Variant &Value)
 
 bool TVariantColumn::GetIntegers(std::span<const int64_t> &Values) const
 {
-    const auto IsInteger = [](uint8_t Kind) {
-        return Kind == uint8_t(TVarType::varInteger) || Kind == uint8_t(TVarType::varInt64);
-    };
-    if (!std::all_of(FKinds.begin(), FKinds.end(), IsInteger))
+    if (FNonIntegers != 0)
         return false;
     // An integer's payload is its two's complement bits: the same object read as signed.
     Values = std::span<const int64_t>(reinterpret_cast<const int64_t *>(FPayloads.data()), FPayloads.size());
@@ -84,7 +81,9 @@ void TVariantColumn::Set(int Index, const Variant &Value)
 {
     KEST_ASSERT(Index >= 0 && Index < Count());
     FPayloads[size_t(Index)] = Encode(Value);
+    FNonIntegers -= !IsIntegerKind(TypeAt(Index));
     FKinds[size_t(Index)] = uint8_t(Value.Type());
+    FNonIntegers += !IsIntegerKind(Value.Type());
 }
 
 void TVariantColumn::Insert(int Index, const Variant &Value)
@@ -93,6 +92,7 @@ void TVariantColumn::Insert(int Index, const Variant &Value)
     const uint64_t Payload = Encode(Value);
     FKinds.insert(FKinds.begin() + Index, uint8_t(Value.Type()));
     FPayloads.insert(FPayloads.begin() + Index, Payload);
+    FNonIntegers += !IsIntegerKind(Value.Type());
 }
 
 void TVariantColumn::Append(const Variant &Value)
@@ -174,6 +174,7 @@ void TVariantColumn::AppendBytes(const char *Data, qsizetype Size)
 void TVariantColumn::Erase(int Index)
 {
     KEST_ASSERT(Index >= 0 && Index < Count());
+    FNonIntegers -= !IsIntegerKind(TypeAt(Index));
     FKinds.erase(FKinds.begin() + Index);
     FPayloads.erase(FPayloads.begin() + Index);
 }
@@ -182,6 +183,7 @@ void TVariantColumn::Clear()
 {
     FKinds = {};
     FPayloads = {};
+    FNonIntegers = 0;
     FStrings = {};
     FBytes = {};
     FInterning.reset();

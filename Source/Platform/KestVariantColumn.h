@@ -53,13 +53,18 @@ public:
 
 private:
     uint64_t Encode(const Variant &Value);
+    static bool IsIntegerKind(TVarType Type) { return Type == TVarType::varInteger || Type == TVarType::varInt64; }
     void Push(TVarType Type, uint64_t Payload)
     {
         FKinds.push_back(uint8_t(Type));
         FPayloads.push_back(Payload);
+        FNonIntegers += !IsIntegerKind(Type);
     }
 
     std::vector<uint8_t> FKinds;
+    // The cells whose kind is not an integer, kept with every change so that GetIntegers
+    // answers without a pass over the kinds.
+    size_t FNonIntegers = 0;
     std::vector<uint64_t> FPayloads;
     QList<QString> FStrings;
     QList<QByteArray> FBytes;

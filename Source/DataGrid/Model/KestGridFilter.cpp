@@ -276,6 +276,7 @@ void TKestGridFilterValueCondition::CompilePatterns(TKestGridFilterValueOperator
         QString Literal;
         if (PlainTextOf(Pattern, Literal)) {
             Like.IsLiteral = true;
+            Like.EmptyLiteral = Literal.isEmpty();
             Like.Literal = QStringMatcher(Literal);
         } else {
             Like.Expression = QRegularExpression(Pattern);
@@ -383,7 +384,7 @@ bool TKestGridFilterValueCondition::TLikePattern::Matches(const QString &Text) c
 {
     // An empty match does not count: look for a non-empty one anywhere.
     if (IsLiteral)
-        return !Literal.pattern().isEmpty() && Literal.indexIn(Text) >= 0;
+        return !EmptyLiteral && Literal.indexIn(Text) >= 0;
     for (auto It = Expression.globalMatch(Text); It.hasNext();)
         if (It.next().capturedLength() > 0)
             return true;
@@ -400,14 +401,19 @@ bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
 
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
-    if (FLiteralPatterns)
-        return MatchesPatterns(Value.IsString() ? Value.ToString() : ValueText(Value));
+    if (FLiteralPatterns) {
+        // A string is searched where it is stored.
+        if (const QString *Text = Value.StringIf())
+            return MatchesPatterns(*Text);
+        return MatchesPatterns(ValueText(Value));
+    }
     // The result depends only on the text. Strings are equal exactly when their texts
     // are, so a string value is its own key and is looked up without a copy; other
     // kinds go by their text as a string.
-    if (!Value.IsString())
+    const QString *Stored = Value.StringIf();
+    if (!Stored)
         return MatchesLike(Variant(ValueText(Value)));
-    const QString Text = Value.ToString();
+    const QString &Text = *Stored;
     if (FLikeSlots.empty())
         FLikeSlots.resize(LikeSlots);
     TLikeSlot &Slot = FLikeSlots[(quintptr(Text.constData()) / sizeof(QChar)) % LikeSlots];

@@ -168,6 +168,7 @@ private:
     struct TLikePattern
     {
         bool IsLiteral = false;
+        bool EmptyLiteral = false; // matches nothing
         QStringMatcher Literal;
         QRegularExpression Expression; // unless IsLiteral
         // A non-empty match anywhere in Text.
