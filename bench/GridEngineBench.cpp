@@ -437,6 +437,33 @@ public:
         }
         return true;
     }
+    // The integer and the text fields without a variant per cell, as the showcases' model
+    // hands out its own.
+    bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                            std::span<int64_t> Values) override
+    {
+        if (Parent.IsValid() || Column != ColInt || (Role != DisplayRole && Role != EditRole))
+            return false;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            if (Rows[I] < 0 || Rows[I] >= FData.Rows())
+                return false;
+            Values[I] = FData.Ints[size_t(Rows[I])];
+        }
+        return true;
+    }
+    bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                         std::span<const QString *> Texts) override
+    {
+        if (Parent.IsValid() || (Column != ColText && Column != ColCategory) || (Role != DisplayRole && Role != EditRole))
+            return false;
+        const std::vector<QString> &Stored = Column == ColText ? FData.Texts : FData.Categories;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            if (Rows[I] < 0 || Rows[I] >= FData.Rows())
+                return false;
+            Texts[I] = &Stored[size_t(Rows[I])];
+        }
+        return true;
+    }
     bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
     Variant GetHeaderData(int Section, int, TModelItemDataRole) override { return Variant(QString::number(Section)); }
     bool SetHeaderData(int, int, const Variant &) override { return false; }

@@ -36,6 +36,12 @@ public:
     // True when every cell is an integer (Integer or Int64), Values then being their
     // numbers, valid until the column changes.
     bool GetIntegers(std::span<const int64_t> &Values) const;
+    // The stored text of a string cell, valid until the column changes; nullptr for any
+    // other kind.
+    const QString *TextAt(int Index) const
+    {
+        return TypeAt(Index) == TVarType::varString ? &FStrings[qsizetype(FPayloads[size_t(Index)])] : nullptr;
+    }
     // Fast paths for loading: a string given as UTF-8, a byte array, an integer (Integer
     // or Int64 by its size), a double, a null.
     void AppendText(const char *Utf8, qsizetype Size);
