@@ -9,8 +9,9 @@
 // of the library's model kinds, refreshed as a grid refreshes when its filter changes
 // ("RecordsModel": an in-memory model of typed records, of the kind the showcases use;
 // "SqliteModel": the dataset-backed model over the SQLite table). The records model makes
-// a variant of each cell it is asked for; the dataset-backed model also hands a pass the
-// integer field's stored numbers. The filter pass alone is measured for information over
+// a variant of each cell it is asked for and, as the showcases' model does, hands a pass
+// its integer and text fields without one (ReadColumnIntegers, ReadColumnTexts); the
+// dataset-backed model hands it the fields' stored numbers and texts. The filter pass alone is measured for information over
 // a source that hands it stored variants in place and the integer column's numbers
 // ("Memory"; the same source reading that column's values instead is "MemoryValues"):
 // no model of the library offers that source, so its ratios are not the goals'.
@@ -401,7 +402,7 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
 // rows, the summaries), as a grid does when its filter changes.
 
 // An in-memory model of the kind the showcases use: typed records, each cell made a
-// variant when it is read.
+// variant when it is read, the integer and text fields also read as such.
 class TBenchRecordsModel : public TKestModelAbstract
 {
 public:
