@@ -169,13 +169,15 @@ bool CoversRows(const std::vector<int> &Rows, size_t Size)
     return std::all_of(Rows.begin(), Rows.end(), [Size](int Row) { return Row >= 0 && size_t(Row) < Size; });
 }
 
-// Row numbers held elsewhere, read as a list of rows is.
-struct TRowList
+// Rows[First] .. Rows[First + Count - 1] of a list or range of rows, read as one.
+template <typename TRows>
+struct TRowSlice
 {
-    const int *Rows = nullptr;
+    const TRows *Rows = nullptr;
+    size_t First = 0;
     size_t Count = 0;
     size_t size() const { return Count; }
-    int operator[](size_t I) const { return Rows[I]; }
+    int operator[](size_t I) const { return (*Rows)[First + I]; }
 };
 
 bool IsOrderOperator(TKestGridFilterValueOperator Op)
@@ -559,7 +561,11 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
             default: Each([this](const QString &Text) { return MatchesLikeText(Text, nullptr); }); break;
             }
         } else {
-            Fallback(TRowList{Chunk.data(), Count}, ChunkSink);
+            // The column holds other kinds (or the model reads none): the rest of the pass
+            // reads values, as a pass without typed reads would.
+            const auto RestSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
+            Fallback(TRowSlice<TRows>{&Rows, First, Rows.size() - First}, RestSink);
+            break;
         }
     }
     return true;
@@ -570,8 +576,8 @@ void TKestGridFilterValueCondition::ForEachResult(const TRows &Rows, TSink &&Sin
 {
     if (ForEachIntegerResult(Rows, Sink))
         return;
-    if (ForEachTypedResult(Rows, Sink, [this](const TRowList &Chunk, auto &&ChunkSink) {
-            ForEachVariantResult(Chunk, ChunkSink);
+    if (ForEachTypedResult(Rows, Sink, [this](const auto &Rest, auto &&RestSink) {
+            ForEachVariantResult(Rest, RestSink);
         }))
         return;
     ForEachVariantResult(Rows, Sink);

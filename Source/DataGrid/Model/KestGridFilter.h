@@ -239,9 +239,9 @@ private:
     bool ForEachIntegerResult(const TRows &Rows, TSink &Sink);
     bool ReadIntegers(std::span<const int64_t> &Values);
     // The same chunk by chunk through the model's typed reads (integers for an order test
-    // against integer keys, texts for an equality or a LIKE), each chunk whose cells are not all of the
-    // kind read going through Fallback(rows of the chunk, sink of the chunk); False
-    // (nothing called) where the condition has no such test.
+    // against integer keys, texts for an equality or a LIKE); from the first chunk whose
+    // cells are not all of the kind read, the rest goes through Fallback(rest of the rows,
+    // sink of the rest). False (nothing called) where the condition has no such test.
     template <typename TRows, typename TSink, typename TFallback>
     bool ForEachTypedResult(const TRows &Rows, TSink &Sink, TFallback &&Fallback);
     bool ReadChunkIntegers(std::span<const int> Rows, std::span<int64_t> Values);
