@@ -9,8 +9,9 @@
 // of the library's model kinds, refreshed as a grid refreshes when its filter changes
 // ("RecordsModel": an in-memory model of typed records, of the kind the showcases use;
 // "SqliteModel": the dataset-backed model over the SQLite table). The records model makes
-// a variant of each cell it is asked for; the dataset-backed model also hands a pass the
-// integer field's stored numbers. The filter pass alone is measured for information over
+// a variant of each cell it is asked for and, as the showcases' model does, hands a pass
+// its integer and text fields without one (ReadColumnIntegers, ReadColumnTexts); the
+// dataset-backed model hands it the fields' stored numbers and texts. The filter pass alone is measured for information over
 // a source that hands it stored variants in place and the integer column's numbers
 // ("Memory"; the same source reading that column's values instead is "MemoryValues"):
 // no model of the library offers that source, so its ratios are not the goals'.
@@ -401,7 +402,7 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
 // rows, the summaries), as a grid does when its filter changes.
 
 // An in-memory model of the kind the showcases use: typed records, each cell made a
-// variant when it is read.
+// variant when it is read, the integer and text fields also read as such.
 class TBenchRecordsModel : public TKestModelAbstract
 {
 public:
@@ -434,6 +435,33 @@ public:
         case ColDate: Value = Variant::FromDateTime(FirstDate + FData.Days[Row]); break;
         case ColCategory: Value = Variant(FData.Categories[Row]); break;
         default: return false;
+        }
+        return true;
+    }
+    // The integer and the text fields without a variant per cell, as the showcases' model
+    // hands out its own.
+    bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                            std::span<int64_t> Values) override
+    {
+        if (Parent.IsValid() || Column != ColInt || (Role != DisplayRole && Role != EditRole))
+            return false;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            if (Rows[I] < 0 || Rows[I] >= FData.Rows())
+                return false;
+            Values[I] = FData.Ints[size_t(Rows[I])];
+        }
+        return true;
+    }
+    bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                         std::span<const QString *> Texts) override
+    {
+        if (Parent.IsValid() || (Column != ColText && Column != ColCategory) || (Role != DisplayRole && Role != EditRole))
+            return false;
+        const std::vector<QString> &Stored = Column == ColText ? FData.Texts : FData.Categories;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            if (Rows[I] < 0 || Rows[I] >= FData.Rows())
+                return false;
+            Texts[I] = &Stored[size_t(Rows[I])];
         }
         return true;
     }

@@ -344,6 +344,22 @@ bool TDataSet::GetFieldIntegers(int FieldIndex, std::span<const int64_t> &Values
     return FColumns[size_t(FieldIndex)].GetIntegers(Values) && int(Values.size()) == FRecordCount;
 }
 
+bool TDataSet::GetFieldTexts(int FieldIndex, std::span<const int> Records, std::span<const QString *> Texts) const
+{
+    KEST_ASSERT(Texts.size() == Records.size());
+    if (FState != dsBrowse || FieldIndex < 0 || FieldIndex >= int(FColumns.size()))
+        return false;
+    const TVariantColumn &Column = FColumns[size_t(FieldIndex)];
+    for (size_t I = 0; I < Records.size(); ++I) {
+        if (Records[I] < 0 || Records[I] >= FRecordCount || Records[I] >= Column.Count())
+            return false;
+        Texts[I] = Column.TextAt(Records[I]);
+        if (!Texts[I])
+            return false;
+    }
+    return true;
+}
+
 Variant TDataSet::CurrentValue(int FieldIndex) const
 {
     if (FState == dsEdit || FState == dsInsert)

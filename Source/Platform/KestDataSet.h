@@ -137,6 +137,10 @@ public:
     // each is an integer and no record is being edited or inserted; valid until the
     // records change.
     bool GetFieldIntegers(int FieldIndex, std::span<const int64_t> &Values) const;
+    // The stored texts of the field in the records Records (0-based), while the dataset is
+    // browsed: True when every one is a string, Texts[i] then pointing at Records[i]'s,
+    // valid until the dataset changes.
+    bool GetFieldTexts(int FieldIndex, std::span<const int> Records, std::span<const QString *> Texts) const;
 
     // Editing.
     virtual bool CanModify() const { return true; }

@@ -50,10 +50,7 @@ uint64_t TVariantColumn::Encode(const Variant &Value)
 
 bool TVariantColumn::GetIntegers(std::span<const int64_t> &Values) const
 {
-    const auto IsInteger = [](uint8_t Kind) {
-        return Kind == uint8_t(TVarType::varInteger) || Kind == uint8_t(TVarType::varInt64);
-    };
-    if (!std::all_of(FKinds.begin(), FKinds.end(), IsInteger))
+    if (FNonIntegers != 0)
         return false;
     // An integer's payload is its two's complement bits: the same object read as signed.
     Values = std::span<const int64_t>(reinterpret_cast<const int64_t *>(FPayloads.data()), FPayloads.size());
@@ -90,8 +87,10 @@ void TVariantColumn::Replace(int Index, TVarType Type, uint64_t Payload)
 {
     if (IsDeferred(Index))
         --FDeferredCount;
+    FNonIntegers -= !IsIntegerKind(KindAt(Index));
     FPayloads[size_t(Index)] = Payload;
     FKinds[size_t(Index)] = uint8_t(Type);
+    FNonIntegers += !IsIntegerKind(Type);
 }
 
 void TVariantColumn::SetText(int Index, const char *Utf8, qsizetype Size)
@@ -111,6 +110,7 @@ void TVariantColumn::AppendDeferred()
     FKinds.push_back(DeferredKind);
     FPayloads.push_back(0);
     ++FDeferredCount;
+    ++FNonIntegers;
 }
 
 void TVariantColumn::MarkAsked(int Index)
@@ -125,6 +125,7 @@ void TVariantColumn::Insert(int Index, const Variant &Value)
     const uint64_t Payload = Encode(Value);
     FKinds.insert(FKinds.begin() + Index, uint8_t(Value.Type()));
     FPayloads.insert(FPayloads.begin() + Index, Payload);
+    FNonIntegers += !IsIntegerKind(Value.Type());
 }
 
 void TVariantColumn::Append(const Variant &Value)
@@ -220,6 +221,7 @@ void TVariantColumn::Erase(int Index)
     KEST_ASSERT(Index >= 0 && Index < Count());
     if (IsDeferred(Index))
         --FDeferredCount;
+    FNonIntegers -= !IsIntegerKind(KindAt(Index));
     FKinds.erase(FKinds.begin() + Index);
     FPayloads.erase(FPayloads.begin() + Index);
 }
@@ -229,6 +231,7 @@ void TVariantColumn::Clear()
     FKinds = {};
     FDeferredCount = 0;
     FPayloads = {};
+    FNonIntegers = 0;
     FStrings = {};
     FBytes = {};
     FInterning.reset();

@@ -40,6 +40,12 @@ public:
     // True when every cell is an integer (Integer or Int64), Values then being their
     // numbers, valid until the column changes.
     bool GetIntegers(std::span<const int64_t> &Values) const;
+    // The stored text of a string cell, valid until the column changes; nullptr for any
+    // other kind.
+    const QString *TextAt(int Index) const
+    {
+        return KindAt(Index) == TVarType::varString ? &FStrings[qsizetype(FPayloads[size_t(Index)])] : nullptr;
+    }
     // Fast paths for loading: a string given as UTF-8, a byte array, an integer (Integer
     // or Int64 by its size), a double, a null.
     void AppendText(const char *Utf8, qsizetype Size);
@@ -73,14 +79,21 @@ private:
     uint64_t TextPayload(const char *Utf8, qsizetype Size);
     uint64_t BytesPayload(const char *Data, qsizetype Size);
     void Replace(int Index, TVarType Type, uint64_t Payload);
+    // The cell's kind: a TVarType, or a deferred kind beyond them.
+    TVarType KindAt(int Index) const { return TVarType(FKinds[size_t(Index)]); }
+    static bool IsIntegerKind(TVarType Type) { return Type == TVarType::varInteger || Type == TVarType::varInt64; }
     void Push(TVarType Type, uint64_t Payload)
     {
         FKinds.push_back(uint8_t(Type));
         FPayloads.push_back(Payload);
+        FNonIntegers += !IsIntegerKind(Type);
     }
 
     std::vector<uint8_t> FKinds;
     int FDeferredCount = 0;
+    // The cells whose kind is not an integer (deferred cells included), kept with every
+    // change so that GetIntegers answers without a pass over the kinds.
+    size_t FNonIntegers = 0;
     std::vector<uint64_t> FPayloads;
     QList<QString> FStrings;
     QList<QByteArray> FBytes;

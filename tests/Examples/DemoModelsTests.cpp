@@ -219,3 +219,69 @@ TEST(DemoModelsTest, ANumberOutsideTheColumnsRangeIsRefusedWithWhatItTakes)
         EXPECT_EQ(Cell(Model, 3, 1).ToInt64(), Taken);
     }
 }
+
+namespace {
+
+// Whether the model's typed reads of Rows agree with GetData in every column and role: an
+// integer column hands out its numbers, a text column its texts, and only those.
+void ExpectTypedReadsMatchCells(TKestModelAbstract &Model, const std::vector<int> &Rows)
+{
+    for (int Column = 0; Column < 5; ++Column) {
+        for (const TModelItemDataRole Role : {DisplayRole, EditRole, CheckStateRole, TitleRole}) {
+            SCOPED_TRACE(testing::Message() << "column " << Column << " role " << int(Role));
+            bool AllIntegers = true, AllTexts = true;
+            for (const int Row : Rows) {
+                const Variant Value = Cell(Model, Row, Column, Role);
+                AllIntegers = AllIntegers && Value.IsInteger();
+                AllTexts = AllTexts && Value.IsString();
+            }
+            std::vector<int64_t> Numbers(Rows.size());
+            std::vector<const QString *> Texts(Rows.size());
+            const bool ReadsNumbers = Model.ReadColumnIntegers(Column, Rows, TModelIndex::Null(), Role, Numbers);
+            const bool ReadsTexts = Model.ReadColumnTexts(Column, Rows, TModelIndex::Null(), Role, Texts);
+            // A model may decline; what it hands out must be what GetData reads.
+            EXPECT_TRUE(!ReadsNumbers || AllIntegers);
+            EXPECT_TRUE(!ReadsTexts || AllTexts);
+            for (size_t I = 0; I < Rows.size(); ++I) {
+                if (ReadsNumbers) {
+                    EXPECT_EQ(Numbers[I], Cell(Model, Rows[I], Column, Role).ToInt64()) << Rows[I];
+                }
+                if (ReadsTexts) {
+                    EXPECT_EQ(*Texts[I], Cell(Model, Rows[I], Column, Role).ToString()) << Rows[I];
+                }
+            }
+        }
+    }
+    std::vector<int64_t> Number(1);
+    std::vector<const QString *> Text(1);
+    const int Past = Model.GetRowCount(TModelIndex::Null());
+    for (const int Row : {-1, Past}) {
+        EXPECT_FALSE(Model.ReadColumnIntegers(1, std::vector<int>{Row}, TModelIndex::Null(), DisplayRole, Number));
+        EXPECT_FALSE(Model.ReadColumnTexts(2, std::vector<int>{Row}, TModelIndex::Null(), DisplayRole, Text));
+    }
+}
+
+} // namespace
+
+// The showcases' models hand a filter pass their whole-number and text columns without a
+// variant per cell: the same numbers and texts as their cells, also after an edit.
+TEST(DemoModelsTest, TypedReadsGiveWhatTheCellsHold)
+{
+    TKestDataSummaryDemoModel Summary;
+    const std::vector<int> Backwards = {99, 50, 5, 0};
+    std::vector<int64_t> Numbers(Backwards.size());
+    std::vector<const QString *> Texts(Backwards.size());
+    EXPECT_TRUE(Summary.ReadColumnIntegers(1, Backwards, TModelIndex::Null(), DisplayRole, Numbers));
+    EXPECT_TRUE(Summary.ReadColumnTexts(2, Backwards, TModelIndex::Null(), EditRole, Texts));
+    ExpectTypedReadsMatchCells(Summary, Backwards);
+    EXPECT_TRUE(Summary.SetData(Summary.CreateIndex(50, 1, TModelIndex::Null()), Variant(-12), EditRole));
+    EXPECT_TRUE(Summary.SetData(Summary.CreateIndex(5, 2, TModelIndex::Null()), Variant(3.5), EditRole));
+    ExpectTypedReadsMatchCells(Summary, Backwards);
+
+    // The large model's number column holds single-precision numbers: no integers.
+    TKestDataGridTestModel Test;
+    const std::vector<int> Rows = {0, 1, 99999, 12345};
+    EXPECT_FALSE(Test.ReadColumnIntegers(1, Rows, TModelIndex::Null(), DisplayRole, Numbers));
+    EXPECT_TRUE(Test.ReadColumnTexts(2, Rows, TModelIndex::Null(), DisplayRole, Texts));
+    ExpectTypedReadsMatchCells(Test, Rows);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -205,6 +206,160 @@ TEST_F(BulkReadTest, FiltersCompareTheIntegersAModelOffers)
     EXPECT_EQ(Shown(), Expected);
     EXPECT_EQ(Numbers.Offers, 0) << "the binding reads values while a default value applies";
     Controller->GetFilter()->SetActive(false);
+}
+
+} // namespace
+
+namespace {
+
+// Hands out column 1's integers and column 2's texts, chunk by chunk, when every cell of
+// the chunk is of that kind (while Typed); TypedReads counts the chunks it answered.
+class TTypedReadsModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool Typed = true;
+    int TypedReads = 0;
+
+    bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                            std::span<int64_t> Values) override
+    {
+        if (!Typed || Column != 1 || Parent.IsValid() || (Role != DisplayRole && Role != EditRole))
+            return false;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            const Variant &Cell = RowValues(Rows[I])[1];
+            if (!Cell.IsInteger())
+                return false;
+            Values[I] = Cell.ToInt64();
+        }
+        ++TypedReads;
+        return true;
+    }
+    bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                         std::span<const QString *> Texts) override
+    {
+        if (!Typed || Column != 2 || Parent.IsValid() || (Role != DisplayRole && Role != EditRole))
+            return false;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            Texts[I] = RowValues(Rows[I])[2].StringIf();
+            if (!Texts[I])
+                return false;
+        }
+        ++TypedReads;
+        return true;
+    }
+};
+
+// Rows in blocks of 1,500, by turns: a block holds only integers in column 1 and only
+// strings in column 2 (what the typed reads hand out), or any kind of value in both.
+std::vector<TMemoryTestModel::TRow> TypedReadRows(int Count, unsigned Seed)
+{
+    const std::vector<Variant> Texts = {"abc", "ABC", "Abc", "äbc", "ÄBC", "e\u0301", "é", "", "xaby", "ab", "b",
+                                        "12", "a.c"};
+    const std::vector<Variant> Others = {Variant(), Variant::Null(), 12, 600, 1LL << 40, 2.5, true,
+                                         QByteArray("ab"), Variant::FromDateTime(3.25), "600", "abc", ""};
+    std::mt19937 Random(Seed);
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (int Row = 0; Row < Count; ++Row) {
+        const bool Pure = (unsigned(Row / 1500) + Seed) % 2 == 0;
+        Variant Number = (Random() % 4 == 0) ? Variant::FromInteger(int64_t(Random() % 2000) - 500 + (1LL << 33))
+                                             : Variant(int(Random() % 1000));
+        Variant Text = Texts[Random() % Texts.size()];
+        if (!Pure) {
+            if (Random() % 3 == 0)
+                Number = Others[Random() % Others.size()];
+            if (Random() % 3 == 0)
+                Text = Others[Random() % Others.size()];
+        }
+        Rows.push_back({Variant(Row % 7), Number, Text});
+    }
+    return Rows;
+}
+
+// Every kind of condition the typed reads serve, and groups of them, shows the same
+// records through the typed reads as through each row's value: by model column, by the
+// column's binding and by its stored values, over sizes around the pass's chunks.
+TEST_F(BulkReadTest, TypedReadsFilterAsTheValuesDo)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Column;
+        TKestGridFilterValueOperator Op;
+        std::vector<Variant> Keys;
+    };
+    const TCase Cases[] = {
+        {"greater", 1, FilterGreater, {Variant(500)}},
+        {"greater or equal, 64-bit", 1, FilterGreaterEqual, {Variant::FromInteger(1LL << 33)}},
+        {"less", 1, FilterLess, {Variant(10)}},
+        {"less or equal, two keys", 1, FilterLessEqual, {Variant(700), Variant(100)}},
+        {"greater than a real", 1, FilterGreater, {Variant(2.5)}},
+        {"like, plain", 2, FilterLike, {Variant("ab")}},
+        {"like, case", 2, FilterLike, {Variant("AB")}},
+        {"like, accent", 2, FilterLike, {Variant("é")}},
+        {"like, expression", 2, FilterLike, {Variant("^[aA].c$")}},
+        {"like, two patterns", 2, FilterLike, {Variant("a"), Variant("b")}},
+        {"like, empty", 2, FilterLike, {Variant("")}},
+        {"not like", 2, FilterNotLike, {Variant("b")}},
+        {"not like, expression", 2, FilterNotLike, {Variant("^a")}},
+        {"like over numbers", 1, FilterLike, {Variant("6")}},
+        {"equal", 2, FilterEqual, {Variant("abc"), Variant("ÄBC")}},
+        {"equal with a blank", 2, FilterEqual, {Variant("ab"), Variant("")}},
+        {"equal with a null", 2, FilterEqual, {Variant::Null()}},
+        {"not equal", 2, FilterNotEqual, {Variant("abc"), Variant("12")}},
+    };
+    enum TRead { ByColumn, ByBinding, ByStoredValues };
+    int TypedReads = 0;
+    for (const int Count : {0, 1, 1025, 3100}) {
+        for (const unsigned Seed : {1u, 2u}) {
+            auto Owned = std::make_unique<TTypedReadsModel>(3, TypedReadRows(Count, Seed));
+            TTypedReadsModel &Typed = *Owned;
+            BuildWith(std::move(Owned));
+            TKestGridFilter &Filter = *Controller->GetFilter();
+            const auto Records = [&](bool UseTyped, const auto &Fill) {
+                Typed.Typed = UseTyped;
+                auto Root = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+                Fill(*Root);
+                Filter.SetCondition(std::move(Root), false);
+                Filter.SetActive(true);
+                Controller->Refresh();
+                return Controller->GetRecordsMap();
+            };
+            const auto AddCase = [&](TKestGridFilterGroupCondition &Group, const TCase &C, TRead Read,
+                                     TKestGridFilterGroupOperator Op) {
+                TKestGridFilterValueCondition *Condition = Group.AddValue(C.Column, DisplayRole, C.Keys[0], C.Op, Op);
+                for (size_t K = 1; K < C.Keys.size(); ++K)
+                    Condition->AddValue(C.Keys[K]);
+                if (Read == ByBinding)
+                    Condition->SetDataBinding(B(C.Column));
+                else if (Read == ByStoredValues)
+                    Condition->SetDataBinding(&B(C.Column)->StoredValues());
+            };
+            for (const TCase &C : Cases) {
+                for (const TRead Read : {ByColumn, ByBinding, ByStoredValues}) {
+                    SCOPED_TRACE(testing::Message() << C.Name << ", read " << int(Read) << ", " << Count << " rows, seed "
+                                                    << Seed);
+                    const auto One = [&](TKestGridFilterGroupCondition &Root) { AddCase(Root, C, Read, FilterAnd); };
+                    const std::vector<int> Plain = Records(false, One);
+                    const int Before = Typed.TypedReads;
+                    EXPECT_EQ(Records(true, One), Plain);
+                    TypedReads += Typed.TypedReads - Before;
+                    // After a first condition (the rows it keeps are read), under an or
+                    // and under a not.
+                    for (const TKestGridFilterGroupOperator Op : {FilterAnd, FilterOr, FilterNot}) {
+                        const auto Two = [&](TKestGridFilterGroupCondition &Root) {
+                            Root.AddValue(0, DisplayRole, Variant(3), FilterGreater, FilterAnd);
+                            AddCase(Root, C, Read, Op);
+                        };
+                        const std::vector<int> PlainTwo = Records(false, Two);
+                        EXPECT_EQ(Records(true, Two), PlainTwo) << "after a first condition, operator " << int(Op);
+                    }
+                }
+            }
+            Filter.SetActive(false);
+        }
+    }
+    EXPECT_GT(TypedReads, 0) << "the typed reads were never taken";
 }
 
 } // namespace

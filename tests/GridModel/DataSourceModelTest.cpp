@@ -690,10 +690,21 @@ enum { NumId, NumSmall, NumBig, NumGap, NumPrice, NumName, NumColumns };
 std::vector<int> IntegerColumns(TModelFixture<> &F)
 {
     std::vector<int> Columns;
+    const int Rows = F.Model->GetRowCount(TModelIndex::Null());
+    std::vector<int> Backwards;
+    for (int Row = Rows - 1; Row >= 0; --Row)
+        Backwards.push_back(Row);
     for (int Column = 0; Column <= NumColumns; ++Column) {
         std::span<const int64_t> Values;
-        if (!F.Model->GetColumnIntegers(Column, TModelIndex::Null(), DisplayRole, Values))
+        std::vector<int64_t> Read(Backwards.size());
+        const bool ReadsRows = F.Model->ReadColumnIntegers(Column, Backwards, TModelIndex::Null(), DisplayRole, Read);
+        if (!F.Model->GetColumnIntegers(Column, TModelIndex::Null(), DisplayRole, Values)) {
+            EXPECT_FALSE(ReadsRows && Rows > 0) << Column;
             continue;
+        }
+        EXPECT_TRUE(ReadsRows) << Column;
+        for (size_t I = 0; ReadsRows && I < Backwards.size(); ++I)
+            EXPECT_EQ(Read[I], F.Value(Backwards[I], Column).ToInt64()) << Backwards[I] << "," << Column;
         Columns.push_back(Column);
         EXPECT_EQ(int(Values.size()), F.Model->GetRowCount(TModelIndex::Null())) << Column;
         for (int Row = 0; Row < int(Values.size()); ++Row) {
@@ -738,6 +749,63 @@ TEST(DataSourceModelTest, AColumnOfIntegersIsHandedOutAsNumbersOnlyWhileEveryCel
     F.Table.Post();
     F.Timer->Tick();
     EXPECT_EQ(IntegerColumns(F), (std::vector<int>{NumId, NumBig}));
+}
+
+// The columns whose stored texts the model hands out now for every row (read backwards);
+// each text is checked against the cell's value as GetData reads it.
+std::vector<int> TextColumns(TModelFixture<> &F)
+{
+    std::vector<int> Columns;
+    std::vector<int> Backwards;
+    for (int Row = F.Model->GetRowCount(TModelIndex::Null()) - 1; Row >= 0; --Row)
+        Backwards.push_back(Row);
+    for (int Column = 0; Column <= NumColumns; ++Column) {
+        std::vector<const QString *> Texts(Backwards.size());
+        if (!F.Model->ReadColumnTexts(Column, Backwards, TModelIndex::Null(), DisplayRole, Texts))
+            continue;
+        Columns.push_back(Column);
+        for (size_t I = 0; I < Backwards.size(); ++I) {
+            const Variant Cell = F.Value(Backwards[I], Column);
+            EXPECT_TRUE(Cell.IsString()) << Backwards[I] << "," << Column;
+            EXPECT_EQ(*Texts[I], Cell.ToString()) << Backwards[I] << "," << Column;
+        }
+    }
+    return Columns;
+}
+
+TEST(DataSourceModelTest, AColumnOfTextsIsHandedOutInPlaceOnlyWhileEveryCellIsOne)
+{
+    TModelFixture<> F(NumbersSql, "nums");
+    EXPECT_TRUE(TextColumns(F).empty()) << "a closed dataset has no texts";
+    F.Table.Open();
+    const std::vector<int> Texts = {NumName};
+    EXPECT_EQ(TextColumns(F), Texts) << "a number or a null keeps a column out";
+    std::vector<const QString *> Out(1);
+    EXPECT_FALSE(F.Model->ReadColumnTexts(NumName, std::vector<int>{5}, TModelIndex::Null(), DisplayRole, Out))
+        << "a row past the records has no stored text";
+
+    // A pending edit of the column keeps it out until it is written.
+    EXPECT_TRUE(F.Set(1, NumName, Variant("z")));
+    EXPECT_TRUE(TextColumns(F).empty());
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(TextColumns(F), Texts);
+    EXPECT_EQ(F.Value(1, NumName), Variant("z"));
+
+    // A record being edited keeps every column out.
+    F.Table.SetRecNo(3);
+    F.Table.Edit();
+    F.Table.FieldByName("name")->SetValue(Variant("y"));
+    EXPECT_TRUE(TextColumns(F).empty());
+    F.Table.Cancel();
+    EXPECT_EQ(TextColumns(F), Texts);
+
+    // A stored null keeps it out.
+    F.Table.SetRecNo(2);
+    F.Table.Edit();
+    F.Table.FieldByName("name")->SetValue(Variant::Null());
+    F.Table.Post();
+    F.Timer->Tick();
+    EXPECT_TRUE(TextColumns(F).empty());
 }
 
 // Over a column whose numbers the model hands out, a controller filters and sorts as by

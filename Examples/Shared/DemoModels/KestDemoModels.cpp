@@ -133,6 +133,40 @@ bool TKestDemoItemModel<TTraits>::GetData(const TModelIndex &Index, Variant &Val
 }
 
 template <typename TTraits>
+bool TKestDemoItemModel<TTraits>::ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &,
+                                                     TModelItemDataRole Role, std::span<int64_t> Values)
+{
+    // GetData makes an integer of column 1 only when it holds whole numbers.
+    if constexpr (!std::is_integral_v<TValue>) {
+        (void)Column, (void)Rows, (void)Role, (void)Values;
+        return false;
+    } else {
+        if (Column != 1 || (Role != DisplayRole && Role != EditRole))
+            return false;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            if (Rows[I] < 0 || size_t(Rows[I]) >= FValues.size())
+                return false;
+            Values[I] = int64_t(FValues[size_t(Rows[I])].v1);
+        }
+        return true;
+    }
+}
+
+template <typename TTraits>
+bool TKestDemoItemModel<TTraits>::ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &,
+                                                  TModelItemDataRole Role, std::span<const QString *> Texts)
+{
+    if (Column != 2 || (Role != DisplayRole && Role != EditRole))
+        return false;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        if (Rows[I] < 0 || size_t(Rows[I]) >= FValues.size())
+            return false;
+        Texts[I] = &FValues[size_t(Rows[I])].v2;
+    }
+    return true;
+}
+
+template <typename TTraits>
 bool TKestDemoItemModel<TTraits>::SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role)
 {
     if (Role != EditRole || !InRange(Index))

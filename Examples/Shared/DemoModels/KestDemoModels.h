@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 template <typename TTraits>
@@ -52,6 +54,12 @@ public:
     int GetColumnCount(const TModelIndex &Parent) override;
     bool HasChildren(const TModelIndex &Parent) override;
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override;
+    // The number column (when it holds whole numbers) and the text column without a
+    // variant per cell, for filter passes.
+    bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                            std::span<int64_t> Values) override;
+    bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                         std::span<const QString *> Texts) override;
     bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) override;
     Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override;
     bool SetHeaderData(int Section, int Reserved, const Variant &Value) override;

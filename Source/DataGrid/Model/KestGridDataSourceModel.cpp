@@ -462,6 +462,18 @@ bool TKestGridDataSourceModel::GetColumnIntegers(int Column, const TModelIndex &
     return true;
 }
 
+bool TKestGridDataSourceModel::ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                               TModelItemDataRole, std::span<const QString *> Texts)
+{
+    // As GetColumnIntegers: the stored texts, unless a pending edit of the column stands in.
+    if (!Active() || Parent.IsValid() || !FieldOf(Column))
+        return false;
+    for (const auto &Change : FChanges)
+        if (Change.first.Column == Column)
+            return false;
+    return DataSet()->GetFieldTexts(Column, Rows, Texts);
+}
+
 bool TKestGridDataSourceModel::SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role)
 {
     if (!Active() || !FieldOf(Index.Column))

@@ -154,6 +154,8 @@ public:
     // integer in it and none of its cells has a pending edit.
     bool GetColumnIntegers(int Column, const TModelIndex &Parent, TModelItemDataRole Role,
                            std::span<const int64_t> &Values) override;
+    bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                         std::span<const QString *> Texts) override;
     bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) override;
     Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override;
     bool SetHeaderData(int Section, int Reserved, const Variant &Value) override;

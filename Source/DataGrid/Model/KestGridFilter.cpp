@@ -169,6 +169,17 @@ bool CoversRows(const std::vector<int> &Rows, size_t Size)
     return std::all_of(Rows.begin(), Rows.end(), [Size](int Row) { return Row >= 0 && size_t(Row) < Size; });
 }
 
+// Rows[First] .. Rows[First + Count - 1] of a list or range of rows, read as one.
+template <typename TRows>
+struct TRowSlice
+{
+    const TRows *Rows = nullptr;
+    size_t First = 0;
+    size_t Count = 0;
+    size_t size() const { return Count; }
+    int operator[](size_t I) const { return (*Rows)[First + I]; }
+};
+
 bool IsOrderOperator(TKestGridFilterValueOperator Op)
 {
     return Op == FilterLess || Op == FilterLessEqual || Op == FilterGreater || Op == FilterGreaterEqual;
@@ -276,6 +287,7 @@ void TKestGridFilterValueCondition::CompilePatterns(TKestGridFilterValueOperator
         QString Literal;
         if (PlainTextOf(Pattern, Literal)) {
             Like.IsLiteral = true;
+            Like.EmptyLiteral = Literal.isEmpty();
             Like.Literal = QStringMatcher(Literal);
         } else {
             Like.Expression = QRegularExpression(Pattern);
@@ -383,7 +395,7 @@ bool TKestGridFilterValueCondition::TLikePattern::Matches(const QString &Text) c
 {
     // An empty match does not count: look for a non-empty one anywhere.
     if (IsLiteral)
-        return !Literal.pattern().isEmpty() && Literal.indexIn(Text) >= 0;
+        return !EmptyLiteral && Literal.indexIn(Text) >= 0;
     for (auto It = Expression.globalMatch(Text); It.hasNext();)
         if (It.next().capturedLength() > 0)
             return true;
@@ -400,28 +412,40 @@ bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
 
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
+    if (FLiteralPatterns) {
+        // A string is searched where it is stored.
+        if (const QString *Text = Value.StringIf())
+            return MatchesPatterns(*Text);
+        return MatchesPatterns(ValueText(Value));
+    }
+    // The result depends only on the text: other kinds go by their text as a string.
+    if (const QString *Text = Value.StringIf())
+        return MatchesLikeText(*Text, &Value);
+    return MatchesLike(Variant(ValueText(Value)));
+}
+
+bool TKestGridFilterValueCondition::MatchesLikeText(const QString &Text, const Variant *Value)
+{
     if (FLiteralPatterns)
-        return MatchesPatterns(Value.IsString() ? Value.ToString() : ValueText(Value));
-    // The result depends only on the text. Strings are equal exactly when their texts
-    // are, so a string value is its own key and is looked up without a copy; other
-    // kinds go by their text as a string.
-    if (!Value.IsString())
-        return MatchesLike(Variant(ValueText(Value)));
-    const QString Text = Value.ToString();
+        return MatchesPatterns(Text);
+    // Strings are equal exactly when their texts are, so a string value is its own key
+    // and is looked up without a copy.
     if (FLikeSlots.empty())
         FLikeSlots.resize(LikeSlots);
     TLikeSlot &Slot = FLikeSlots[(quintptr(Text.constData()) / sizeof(QChar)) % LikeSlots];
     if (Slot.Filled && Slot.Text.constData() == Text.constData() && Slot.Text.size() == Text.size())
         return Slot.Result;
     bool Result;
-    const auto Found = FLikeResults.constFind(Value);
+    const Variant Key = Value ? Variant() : Variant(Text);
+    const Variant &AsValue = Value ? *Value : Key;
+    const auto Found = FLikeResults.constFind(AsValue);
     if (Found != FLikeResults.constEnd()) {
         Result = *Found;
     } else {
         if (FLikeResults.size() >= MaxLikeResults)
             FLikeResults.clear();
         Result = MatchesPatterns(Text);
-        FLikeResults.insert(Value, Result);
+        FLikeResults.insert(AsValue, Result);
     }
     Slot = {Text, Result, true};
     return Result;
@@ -487,11 +511,81 @@ bool TKestGridFilterValueCondition::ForEachIntegerResult(const TRows &Rows, TSin
     return true;
 }
 
+bool TKestGridFilterValueCondition::ReadChunkIntegers(std::span<const int> Rows, std::span<int64_t> Values)
+{
+    if (FDataBinding)
+        return FDataBinding->ReadIntegers(Rows, FRole, Values);
+    return FFilter->GetController()->ReadModelIntegers(FModelColumn, Rows, FRole, Values);
+}
+
+bool TKestGridFilterValueCondition::ReadChunkTexts(std::span<const int> Rows, std::span<const QString *> Texts)
+{
+    if (FDataBinding)
+        return FDataBinding->ReadTexts(Rows, FRole, Texts);
+    return FFilter->GetController()->ReadModelTexts(FModelColumn, Rows, FRole, Texts);
+}
+
+template <typename TRows, typename TSink, typename TFallback>
+bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink &Sink, TFallback &&Fallback)
+{
+    const bool ByIntegers = FIntegerKeysOnly && IsOrderOperator(FOp);
+    const bool ByTexts = FOp == FilterLike || FOp == FilterNotLike || FOp == FilterEqual || FOp == FilterNotEqual;
+    if (!ByIntegers && !ByTexts)
+        return false;
+    constexpr size_t ChunkRows = TKestModelValueRefs::ChunkRows;
+    std::vector<int> Chunk(std::min(ChunkRows, Rows.size()));
+    std::vector<int64_t> Numbers(ByIntegers ? Chunk.size() : 0);
+    std::vector<const QString *> Texts(ByTexts ? Chunk.size() : 0);
+    for (size_t First = 0; First < Rows.size(); First += ChunkRows) {
+        const size_t Count = std::min(ChunkRows, Rows.size() - First);
+        for (size_t I = 0; I < Count; ++I)
+            Chunk[I] = Rows[First + I];
+        const std::span<const int> ChunkRowsRead(Chunk.data(), Count);
+        // Rows of the chunk are read (into Chunk) before the sink sees any of them.
+        const auto ChunkSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
+        if (ByIntegers && ReadChunkIntegers(ChunkRowsRead, std::span<int64_t>(Numbers.data(), Count))) {
+            for (size_t I = 0; I < Count; ++I) {
+                bool All = true;
+                for (const int64_t Key : FIntegerKeys)
+                    All &= OrderHolds(FOp, CompareIntegers(Numbers[I], Key));
+                ChunkSink(I, All);
+            }
+        } else if (ByTexts && ReadChunkTexts(ChunkRowsRead, std::span<const QString *>(Texts.data(), Count))) {
+            const auto Each = [&](auto Holds) {
+                for (size_t I = 0; I < Count; ++I)
+                    ChunkSink(I, Holds(*Texts[I]));
+            };
+            switch (FOp) {
+            case FilterEqual: Each([this](const QString &Text) { return ContainsText(Text); }); break;
+            case FilterNotEqual: Each([this](const QString &Text) { return !ContainsText(Text); }); break;
+            default: Each([this](const QString &Text) { return MatchesLikeText(Text, nullptr); }); break;
+            }
+        } else {
+            // The column holds other kinds (or the model reads none): the rest of the pass
+            // reads values, as a pass without typed reads would.
+            const auto RestSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
+            Fallback(TRowSlice<TRows>{&Rows, First, Rows.size() - First}, RestSink);
+            break;
+        }
+    }
+    return true;
+}
+
 template <typename TRows, typename TSink>
 void TKestGridFilterValueCondition::ForEachResult(const TRows &Rows, TSink &&Sink)
 {
     if (ForEachIntegerResult(Rows, Sink))
         return;
+    if (ForEachTypedResult(Rows, Sink, [this](const auto &Rest, auto &&RestSink) {
+            ForEachVariantResult(Rest, RestSink);
+        }))
+        return;
+    ForEachVariantResult(Rows, Sink);
+}
+
+template <typename TRows, typename TSink>
+void TKestGridFilterValueCondition::ForEachVariantResult(const TRows &Rows, TSink &&Sink)
+{
     // The source and the test are chosen once for the pass, not per row.
     const auto WithTest = [&](auto &&Each) {
         switch (FOp) {

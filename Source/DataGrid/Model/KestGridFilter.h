@@ -87,6 +87,21 @@ public:
         (void)ModelColumn, (void)Role, (void)Values;
         return false;
     }
+    // One column's cells for many rows as numbers or as stored texts, without a variant
+    // per cell (see TKestModelAbstract::ReadColumnIntegers and ReadColumnTexts); by
+    // default False.
+    virtual bool ReadModelIntegers(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                                   std::span<int64_t> Values)
+    {
+        (void)ModelColumn, (void)ModelRows, (void)Role, (void)Values;
+        return false;
+    }
+    virtual bool ReadModelTexts(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                                std::span<const QString *> Texts)
+    {
+        (void)ModelColumn, (void)ModelRows, (void)Role, (void)Texts;
+        return false;
+    }
     // The model's header data of a column (TitleRole: caption, DisplayRole: name).
     virtual Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) = 0;
     virtual void FilterActivated() = 0;
@@ -156,18 +171,23 @@ private:
     bool Contains(const Variant &Value) const
     {
         if (const QString *Text = Value.StringIf())
-            return Text->isEmpty() ? FHasBlank : FTextKeys.Contains(*Text);
+            return ContainsText(*Text);
         return ContainsNonText(Value);
     }
+    bool ContainsText(const QString &Text) const { return Text.isEmpty() ? FHasBlank : FTextKeys.Contains(Text); }
     bool ContainsNonText(const Variant &Value) const;
     bool MatchesAll(const Variant &Value) const;
     bool MatchesLike(const Variant &Value);
+    // MatchesLike of a string value, Value being that string when the caller has it as a
+    // variant (nullptr when it has the text only).
+    bool MatchesLikeText(const QString &Text, const Variant *Value);
     bool MatchesPatterns(const QString &Text) const;
     // One LIKE pattern. A plain text (no regular-expression character, or each one
     // escaped) is searched as that text and never compiled, so any length works.
     struct TLikePattern
     {
         bool IsLiteral = false;
+        bool EmptyLiteral = false; // matches nothing
         QStringMatcher Literal;
         QRegularExpression Expression; // unless IsLiteral
         // A non-empty match anywhere in Text.
@@ -210,11 +230,22 @@ private:
     // chosen once for the pass. Rows is a list of model rows or a range of row numbers.
     template <typename TRows, typename TSink>
     void ForEachResult(const TRows &Rows, TSink &&Sink);
+    // The same through a variant read of each row.
+    template <typename TRows, typename TSink>
+    void ForEachVariantResult(const TRows &Rows, TSink &&Sink);
     // The same through the model's integers, for an order test against integer keys; False
     // (nothing called) where the source offers none for every row of Rows.
     template <typename TRows, typename TSink>
     bool ForEachIntegerResult(const TRows &Rows, TSink &Sink);
     bool ReadIntegers(std::span<const int64_t> &Values);
+    // The same chunk by chunk through the model's typed reads (integers for an order test
+    // against integer keys, texts for an equality or a LIKE); from the first chunk whose
+    // cells are not all of the kind read, the rest goes through Fallback(rest of the rows,
+    // sink of the rest). False (nothing called) where the condition has no such test.
+    template <typename TRows, typename TSink, typename TFallback>
+    bool ForEachTypedResult(const TRows &Rows, TSink &Sink, TFallback &&Fallback);
+    bool ReadChunkIntegers(std::span<const int> Rows, std::span<int64_t> Values);
+    bool ReadChunkTexts(std::span<const int> Rows, std::span<const QString *> Texts);
 };
 
 class TKestGridFilterFrozenValueCondition : public TKestGridFilterCondition

@@ -1,5 +1,6 @@
 #include "KestGridModel.h"
 
+#include "KestAssert.h"
 #include "KestIsoDateTime.h"
 
 #include <chrono>
@@ -18,6 +19,21 @@ void TKestModelAbstract::GetColumnDataRefs(int Column, std::span<const int> Rows
         if (Index.IsValid())
             Refs.ReadRef(I, [&](Variant &Buffer, const Variant *&Value) { return GetDataRef(Index, Role, Buffer, Value); });
     }
+}
+
+bool TKestModelAbstract::ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                            TModelItemDataRole Role, std::span<int64_t> Values)
+{
+    KEST_ASSERT(Values.size() == Rows.size());
+    std::span<const int64_t> Stored;
+    if (!GetColumnIntegers(Column, Parent, Role, Stored))
+        return false;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        if (Rows[I] < 0 || size_t(Rows[I]) >= Stored.size())
+            return false;
+        Values[I] = Stored[size_t(Rows[I])];
+    }
+    return true;
 }
 
 QString TKestModelAbstract::GetLastError()

@@ -232,6 +232,22 @@ public:
         (void)Column, (void)Parent, (void)Role, (void)Values;
         return false;
     }
+    // One column's cells for many rows as numbers, without a variant per cell, for a pass
+    // that compares them: True when the cell of every row of Rows is an integer in Role,
+    // Values[i] (Values has one entry per row) then being Rows[i]'s number; False when one
+    // is not (Values then means nothing). A model that keeps typed records answers here
+    // for its integer fields. By default from GetColumnIntegers.
+    virtual bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                    TModelItemDataRole Role, std::span<int64_t> Values);
+    // The same for texts: True when the cell of every row of Rows is a string in Role,
+    // Texts[i] then pointing at Rows[i]'s text where the model keeps it, valid until the
+    // model changes. By default False.
+    virtual bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                 TModelItemDataRole Role, std::span<const QString *> Texts)
+    {
+        (void)Column, (void)Rows, (void)Parent, (void)Role, (void)Texts;
+        return false;
+    }
     virtual bool SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role) = 0;
     // Reserved is 0 from every caller and read by no model.
     virtual Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) = 0;

@@ -164,6 +164,20 @@ bool TKestGridModelController::GetModelIntegers(int ModelColumn, TModelItemDataR
     return FModel->GetColumnIntegers(ModelColumn, FParentIndex, Role, Values);
 }
 
+bool TKestGridModelController::ReadModelIntegers(int ModelColumn, std::span<const int> ModelRows,
+                                                 TModelItemDataRole Role, std::span<int64_t> Values)
+{
+    KEST_ASSERT(FModel != nullptr);
+    return FModel->ReadColumnIntegers(ModelColumn, ModelRows, FParentIndex, Role, Values);
+}
+
+bool TKestGridModelController::ReadModelTexts(int ModelColumn, std::span<const int> ModelRows,
+                                              TModelItemDataRole Role, std::span<const QString *> Texts)
+{
+    KEST_ASSERT(FModel != nullptr);
+    return FModel->ReadColumnTexts(ModelColumn, ModelRows, FParentIndex, Role, Texts);
+}
+
 bool TKestGridModelController::SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role,
                                              const Variant &Value)
 {

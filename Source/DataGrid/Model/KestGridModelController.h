@@ -88,6 +88,10 @@ public:
     void GetModelValueRefs(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
                            TKestModelValueRefs &Refs);
     bool GetModelIntegers(int ModelColumn, TModelItemDataRole Role, std::span<const int64_t> &Values) override;
+    bool ReadModelIntegers(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                           std::span<int64_t> Values) override;
+    bool ReadModelTexts(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                        std::span<const QString *> Texts) override;
     bool SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, const Variant &Value);
     Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) override;
     bool SubmitData();

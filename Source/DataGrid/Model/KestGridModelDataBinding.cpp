@@ -248,6 +248,22 @@ bool TKestGridModelDataBinding::GetIntegerValues(TModelItemDataRole Role, std::s
     return FModelController->GetModelIntegers(FColumn, Role, Values);
 }
 
+bool TKestGridModelDataBinding::ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role,
+                                             std::span<int64_t> Values)
+{
+    if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
+        return false;
+    return FModelController->ReadModelIntegers(FColumn, Rows, Role, Values);
+}
+
+bool TKestGridModelDataBinding::ReadTexts(std::span<const int> Rows, TModelItemDataRole Role,
+                                          std::span<const QString *> Texts)
+{
+    if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
+        return false;
+    return FModelController->ReadModelTexts(FColumn, Rows, Role, Texts);
+}
+
 // --- the stored values ------------------------------------------------------------------
 
 bool TKestGridModelDataBinding::TStoredValues::GetValue(int Row, TModelItemDataRole Role, Variant &Value)
@@ -279,6 +295,22 @@ bool TKestGridModelDataBinding::TStoredValues::GetIntegerValues(TModelItemDataRo
     if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
         return false;
     return FBinding.FModelController->GetModelIntegers(FBinding.FColumn, Role, Values);
+}
+
+bool TKestGridModelDataBinding::TStoredValues::ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role,
+                                                            std::span<int64_t> Values)
+{
+    if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
+        return false;
+    return FBinding.FModelController->ReadModelIntegers(FBinding.FColumn, Rows, Role, Values);
+}
+
+bool TKestGridModelDataBinding::TStoredValues::ReadTexts(std::span<const int> Rows, TModelItemDataRole Role,
+                                                         std::span<const QString *> Texts)
+{
+    if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
+        return false;
+    return FBinding.FModelController->ReadModelTexts(FBinding.FColumn, Rows, Role, Texts);
 }
 
 bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const Variant &Value)

@@ -74,6 +74,8 @@ public:
     bool GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value) override;
     void GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role, TKestModelValueRefs &Refs) override;
     bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values) override;
+    bool ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values) override;
+    bool ReadTexts(std::span<const int> Rows, TModelItemDataRole Role, std::span<const QString *> Texts) override;
     bool SetValue(int Row, TModelItemDataRole Role, const Variant &Value);
     // The first relation row whose key column (display role) equals the key, case-sensitively.
     TModelIndex FindRelationModelIndex(const Variant &ForeignKeyValue) const;
@@ -94,6 +96,8 @@ private:
         bool GetValueRef(int Row, TModelItemDataRole Role, Variant &Buffer, const Variant *&Value) override;
         void GetValueRefs(std::span<const int> Rows, TModelItemDataRole Role, TKestModelValueRefs &Refs) override;
         bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values) override;
+        bool ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values) override;
+        bool ReadTexts(std::span<const int> Rows, TModelItemDataRole Role, std::span<const QString *> Texts) override;
 
     private:
         TKestGridModelDataBinding &FBinding;

@@ -52,6 +52,18 @@ public:
         (void)Role, (void)Values;
         return false;
     }
+    // The values of many model rows as numbers or as stored texts, without a variant per
+    // row (see TKestModelAbstract::ReadColumnIntegers and ReadColumnTexts); by default False.
+    virtual bool ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values)
+    {
+        (void)Rows, (void)Role, (void)Values;
+        return false;
+    }
+    virtual bool ReadTexts(std::span<const int> Rows, TModelItemDataRole Role, std::span<const QString *> Texts)
+    {
+        (void)Rows, (void)Role, (void)Texts;
+        return false;
+    }
 };
 
 // One column a pass reads: a binding and the role read.
