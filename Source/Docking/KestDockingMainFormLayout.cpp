@@ -45,18 +45,6 @@ void TKestDockMainFormLayout::resizeEvent(QResizeEvent *Event)
     UpdateGeometry();
 }
 
-void TKestDockMainFormLayout::showEvent(QShowEvent *Event)
-{
-    QWidget::showEvent(Event);
-    // A site built before its window opened gives way from what the user first sees,
-    // not from the size it was built at.
-    if (FShown)
-        return;
-    FShown = true;
-    if (FDockPanelManager)
-        FDockPanelManager->TakeShownLengths();
-}
-
 // ---------------------------------------------------------------------------------
 // TKestDockMainForm
 

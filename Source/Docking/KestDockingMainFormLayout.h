@@ -38,11 +38,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
-    void showEvent(QShowEvent *Event) override;
 
 private:
     QPointer<TKestDockPanelManager> FDockPanelManager; // not owned
-    bool FShown = false;
     QPointer<QWidget> FMenuBar;                        // not owned
     QPointer<QWidget> FStatusBar;                      // not owned
     QPointer<QWidget> FCentralControl;                 // not owned

@@ -219,16 +219,6 @@ void TKestDockPanelManager::RecalcDockLayout()
     LayOutSite(false);
 }
 
-void TKestDockPanelManager::TakeShownLengths()
-{
-    if (!FLayoutEngine)
-        return;
-    for (TKestDockPanelBase *Panel : FLayoutEngine->LayoutPanelList())
-        if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Panel))
-            Split->ForgetLaidOutPanes();
-    RecalcDockLayout();
-}
-
 void TKestDockPanelManager::ResizeDockLayout()
 {
     LayOutSite(true);

@@ -63,9 +63,6 @@ public:
     int UpdateCount() const { return FUpdateCount; }
     // Clean-up and geometry of the site, every panel's limits computed afresh.
     void RecalcDockLayout();
-    // Lays the site out taking the lengths it shows now as the ones a site short of
-    // room shares its length by (as after a change of the sizes).
-    void TakeShownLengths();
     // The same for a resize of the site, which changes no panel's limits: those of the
     // last pass are kept (TKestDockLimitsPass).
     void ResizeDockLayout();

@@ -140,12 +140,6 @@ public:
     // The dock sizes just loaded are the ones the panes were last laid out with: the
     // next pass takes the filler's as its reference and keeps it.
     void KeepLoadedLengths() { FKeepLoadedLengths = true; }
-    // The next pass takes the filler's reference anew, as after a change of the sizes.
-    void ForgetLaidOutPanes()
-    {
-        FLaidOut = {};
-        FKeepLoadedLengths = false;
-    }
     void LayoutSplitChildren(const TRectF &Rect, const TKestDockPanelArray &PanelList);
     // The rectangle Child would get in Rect among PanelList; dock sizes stay untouched.
     static TRectF CalcChildRectInSplit(bool Horizontal, const TKestDockPanelArray &PanelList, const TRectF &Rect,

@@ -71,38 +71,6 @@ TEST_F(BrowserTest, StartsWithOnePageInTheCentreAndTheToolGroupOnTheRight)
     ExpectSane();
 }
 
-// A window made small shares the loss between the tool group and the pages in
-// proportion to their widths; the group gives way no further than its tabs read whole.
-// Grown again, the window shows what it showed.
-TEST_F(BrowserTest, ASmallWindowKeepsThePagesAndTheToolTabsReadable)
-{
-    const QSize Opened = Form->size();
-    const QRect Central = InSite(Engine().GetCentralPanel()), Group = InSite(GroupOf(Form->GetSettingsPanel()));
-    const int GroupMinimum = int(GroupOf(Form->GetSettingsPanel())->PassMinMaxData().MinSize.cx);
-    const QStringList Titles{"Settings", "History", "Favorites"};
-    for (const int Narrower : {60, 180, 260, 320}) {
-        const QSize Size = Opened - QSize(Narrower, Narrower / 2);
-        SCOPED_TRACE(Size.width());
-        Form->resize(Size);
-        QApplication::processEvents();
-        const QRect C = InSite(Engine().GetCentralPanel()), G = InSite(GroupOf(Form->GetSettingsPanel()));
-        EXPECT_LT(C.width(), Central.width());
-        EXPECT_LT(G.width(), Group.width());
-        if (G.width() > GroupMinimum + 1)
-            EXPECT_NEAR(double(C.width()) / Central.width(), double(G.width()) / Group.width(), 2.0 / G.width());
-        else
-            EXPECT_GE(G.width(), GroupMinimum);
-        const QTabBar *Tabs = GroupOf(Form->GetSettingsPanel())->PanelTabBar()->TabControl();
-        for (int I = 0; I < Tabs->count(); ++I)
-            EXPECT_GE(Tabs->tabRect(I).width(), Tabs->fontMetrics().horizontalAdvance(Titles[I])) << I;
-        ExpectSane();
-    }
-    Form->resize(Opened);
-    QApplication::processEvents();
-    EXPECT_EQ(InSite(Engine().GetCentralPanel()), Central);
-    EXPECT_EQ(InSite(GroupOf(Form->GetSettingsPanel())), Group);
-}
-
 TEST_F(BrowserTest, EachNewPageTakesTheNextIndexAndIsActivated)
 {
     QTabWidget &Pages = *Form->GetPages();
