@@ -485,10 +485,8 @@ private:
                 Layout->ResetForLoad();
             else
                 Layout = NewLayout(FManager, L);
-            if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout)) {
+            if (auto *Split = qobject_cast<TKestDockSplitLayoutPanel *>(Layout))
                 Split->SetHorizontal(L.Horizontal);
-                Split->KeepLoadedLengths();
-            }
             if (!L.IsCentral) {
                 Layout->SetID(L.ID);
                 FOrder.push_back(Layout);

@@ -133,11 +133,12 @@ void SaveLayout(TXmlNode Root, const TKestDockLayoutEngine &Engine)
             SaveWindow(Windows.AddChild(QStringLiteral("Window")), Floating);
     }
     Root.AddChild(QStringLiteral("RootPanel")).SetAttribute(QStringLiteral("ID"), Engine.GetRootPanel()->GetID());
-    // With its dock size, which a site short of room shares its length by: a load
-    // then lays the site out as it was.
     TXmlNode Central = Root.AddChild(QStringLiteral("CentralPanel"));
-    if (const TKestDockPanelBase *CentralPanel = Engine.GetCentralPanel())
-        SavePanel(Central, CentralPanel);
+    if (const TKestDockPanelBase *CentralPanel = Engine.GetCentralPanel()) {
+        Central.SetAttribute(QStringLiteral("ID"), CentralPanel->GetID());
+        if (CentralPanel->GetParentPanel())
+            Central.SetAttribute(QStringLiteral("Parent"), CentralPanel->GetParentPanel()->GetID());
+    }
 }
 
 } // namespace

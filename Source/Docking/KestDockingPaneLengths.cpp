@@ -36,12 +36,10 @@ bool FreezePass(const std::vector<TKestDockPaneInput> &Panes, TKestDockPaneDistr
 } // namespace
 
 TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneInput> &Panes, float Available,
-                                                bool CentralPanelVisible, float Gap, bool KeepReference,
-                                                float Reference)
+                                                bool CentralPanelVisible, float Gap)
 {
     TKestDockPaneDistribution D;
     D.Lengths.resize(Panes.size());
-    float Minima = 0;
     for (size_t I = 0; I < Panes.size(); ++I) {
         const TKestDockPaneInput &P = Panes[I];
         float Length = std::max(std::min(P.DockLength, P.MaxLength), P.MinLength);
@@ -51,31 +49,19 @@ TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneI
         }
         D.Lengths[I] = Length;
         D.TotalLength += Length;
-        Minima += P.MinLength;
     }
     D.LengthAvail = Available - float(int(Panes.size()) - 1) * Gap;
     if (D.Filler >= 0) {
         const TKestDockPaneInput &P = Panes[size_t(D.Filler)];
-        const auto Held = [&P](float Length) { return std::max(std::min(Length, P.MaxLength), P.MinLength); };
-        const float Natural = Held(P.NaturalLength);
-        const float Ref = Reference < 0 ? P.DockLength : Reference;
-        const bool Keeps = KeepReference && Ref > 0;
-        const float Weight = Ref > 0 ? std::max(Natural, Held(Ref)) : Natural;
-        const float Surplus = D.LengthAvail - D.TotalLength;
-        // Half a pixel of slack: the reference is a whole number, the surplus it was
-        // taken from need not be.
-        if (Surplus >= Natural && (!Keeps || Surplus + 0.5f >= Weight)) {
-            D.FillerLength = Surplus;
-            D.FillerDockLength = Surplus;
-            D.FillerReference = Keeps ? Ref : Surplus;
-            D.Lengths[size_t(D.Filler)] = Surplus;
+        const float Natural = std::max(std::min(P.NaturalLength, P.MaxLength), P.MinLength);
+        if (D.LengthAvail - D.TotalLength >= Natural) {
+            D.FillerLength = D.LengthAvail - D.TotalLength;
+            D.Lengths[size_t(D.Filler)] = D.FillerLength;
             D.TotalLength = D.LengthAvail;
         } else {
-            D.FillerDockLength = std::max(Ref, 0.0f);
-            D.FillerReference = D.FillerDockLength;
-            const float Share = Minima > D.LengthAvail ? Natural : Weight;
-            D.Lengths[size_t(D.Filler)] = Share;
-            D.TotalLength += Share;
+            // Short of room: the filler shares the shortage as its own panes would.
+            D.Lengths[size_t(D.Filler)] = Natural;
+            D.TotalLength += Natural;
         }
     }
     if (D.LengthAvail > 0)

@@ -6,16 +6,10 @@
 // Pipeline:
 //   1. every pane asks for its dock length, held inside [Min, Max] (Min wins);
 //   2. the first pane that holds the central panel is the filler: it asks for 0 and
-//      soaks up whatever the others leave, and its dock length becomes that surplus.
-//      It remembers a reference length, the surplus it took when the sizes were last
-//      set (a pane docked, moved, shown or dragged, a layout loaded). A site larger
-//      than the reference leaves the filler the surplus; a smaller one shares the
-//      shortage in proportion to every pane's length, the filler's reference
-//      included, and the filler's dock length is then its reference. So the site
-//      gives way in proportion as it shrinks, and as it grows again every pane gets
-//      its length back. The filler is weighed at least by its natural length (what
-//      its own panes ask for), and only by that where the minima themselves do not
-//      fit, so that it is held at its minimum first;
+//      soaks up whatever the others leave; when they leave nothing, it asks for its
+//      natural length (what its own panes ask for), so that the shortage is shared
+//      among all the panes, nested ones too, instead of squeezing the filler's own
+//      panes down to their minima;
 //   3. the rest is shared in proportion to the weights; a pane whose share leaves
 //      its limits is frozen at the limit and the sharing starts over; a freeze that
 //      overshoots the length left is shortened by the overshoot and ends it;
@@ -44,20 +38,14 @@ struct TKestDockPaneDistribution
     std::vector<float> Lengths; // per pane: weight (> 0) or -fixed length
     int Filler = -1;            // index of the filler pane, -1 without
     float FillerLength = 0;     // the surplus the filler took (0: none)
-    float FillerDockLength = 0; // the filler's dock length along the axis from now on
-    float FillerReference = 0;  // the filler's reference length from now on (0: none)
     float TotalLength = 0;      // sum of the weights still sharing
     float LengthAvail = 0;      // length still to share
 };
 
 // Available is the split's full length; the gaps (Panes - 1 splitters of Gap) are
-// taken off first. KeepReference: the sizes are as they were at the distribution
-// that gave the reference, only Available changed (a resize), so the reference
-// stays; otherwise a surplus becomes the new one. Reference below 0: the filler's
-// dock length (as a layout file gives it).
+// taken off first.
 TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneInput> &Panes, float Available,
-                                                bool CentralPanelVisible, float Gap, bool KeepReference = false,
-                                                float Reference = -1);
+                                                bool CentralPanelVisible, float Gap);
 
 // The pane lengths along the axis, in order, for a distribution (placing step 4).
 // The last pane's length is what is left up to Available.

@@ -463,8 +463,7 @@ float NaturalLength(const TKestDockPanelBase *Pane, const TKestDockPanelBase *Ce
 
 void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager, const TKestDockPanelArray &PanelList,
                                                   const TRectF &Rect, bool Horizontal, bool Apply,
-                                                  float &TotalLength, float &LengthAvail, bool KeepReference,
-                                                  float *Reference)
+                                                  float &TotalLength, float &LengthAvail)
 {
     TKestDockLayoutEngine *Engine = Manager ? Manager->LayoutEngine() : nullptr;
     const TKestDockPanelBase *Central = Engine ? Engine->GetCentralPanel() : nullptr;
@@ -479,18 +478,16 @@ void TKestDockSplitLayoutPanel::AdjustPanesLength(TKestDockPanelManager *Manager
                           HoldsCentral ? NaturalLength(P, Central, Horizontal) : 0});
     }
     const bool CentralVisible = Manager && Manager->IsCentralPanelVisible();
-    const TKestDockPaneDistribution D =
-        DistributePaneLengths(Inputs, Horizontal ? Rect.Width() : Rect.Height(), CentralVisible,
-                              KestDockConst::SplitterSize, KeepReference, Reference ? *Reference : -1);
+    const TKestDockPaneDistribution D = DistributePaneLengths(
+        Inputs, Horizontal ? Rect.Width() : Rect.Height(), CentralVisible, KestDockConst::SplitterSize);
     for (size_t I = 0; I < PanelList.size(); ++I)
         PanelList[I]->FLength = D.Lengths[I];
     if (Apply && D.Filler >= 0) {
         TKestDockPanelBase *Filler = PanelList[size_t(D.Filler)];
         Filler->SetDockSize(TSizeF(0, 0));
-        Filler->SetDockLength(Horizontal, D.FillerDockLength);
+        if (D.FillerLength > 0)
+            Filler->SetDockLength(Horizontal, D.FillerLength);
     }
-    if (Reference)
-        *Reference = TKestDockPanelBase::WholeDockLength(D.FillerReference);
     TotalLength = D.TotalLength;
     LengthAvail = D.LengthAvail;
 }
@@ -526,15 +523,6 @@ TRect ToScreenRect(const QWidget *Reference, const TRectF &R)
 
 } // namespace
 
-TKestDockSplitLayoutPanel::TLaidOutPanes TKestDockSplitLayoutPanel::LaidOutPanes(const TKestDockPanelArray &PanelList) const
-{
-    TLaidOutPanes Result;
-    Result.Horizontal = FHorizontal;
-    for (TKestDockPanelBase *P : PanelList)
-        Result.Panes.emplace_back(P, P->GetDockLength(FHorizontal));
-    return Result;
-}
-
 void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TKestDockPanelArray &PanelList)
 {
     if (FRecalcLayout)
@@ -547,17 +535,8 @@ void TKestDockSplitLayoutPanel::LayoutSplitChildren(const TRectF &Rect, const TK
     } Reset{FRecalcLayout};
 
     RebuildSplitters();
-    // The same panes with the same dock lengths as at the last pass: only the split's
-    // length changed, so the filler keeps its reference. Loaded dock sizes are the
-    // ones the panes were laid out with, the filler's being its reference or more.
-    const bool KeepReference = FKeepLoadedLengths || LaidOutPanes(PanelList) == FLaidOut;
-    float Reference = FKeepLoadedLengths ? -1 : FFillerReference;
     float TotalLength, LengthAvail;
-    AdjustPanesLength(DockManager(), PanelList, Rect, FHorizontal, true, TotalLength, LengthAvail, KeepReference,
-                      &Reference);
-    FLaidOut = LaidOutPanes(PanelList);
-    FFillerReference = Reference;
-    FKeepLoadedLengths = false;
+    AdjustPanesLength(DockManager(), PanelList, Rect, FHorizontal, true, TotalLength, LengthAvail);
     const float Start = FHorizontal ? Rect.Left : Rect.Top;
     const float Available = FHorizontal ? Rect.Width() : Rect.Height();
     const std::vector<float> Lengths = PlacedLengths(PanelList, TotalLength, LengthAvail, Available);

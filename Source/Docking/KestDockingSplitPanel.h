@@ -9,8 +9,6 @@
 // insertions append. While a single child is lifted into the parent
 // (LiftSingleChild), insertion and removal act on index 0.
 
-#include <QPointer>
-
 #include <memory>
 #include <vector>
 
@@ -131,15 +129,10 @@ public:
     void ChildLayoutChanged() override;
 
     // Sets FLength of every listed panel (weight, or -fixed length); with Apply the
-    // filler's dock size takes its new length. Reference: the filler's reference
-    // length in and out (null or below 0: its dock length); KeepReference: only the
-    // split's length changed since the reference was taken.
+    // filler's dock size takes the surplus.
     static void AdjustPanesLength(TKestDockPanelManager *Manager, const TKestDockPanelArray &PanelList,
                                   const TRectF &Rect, bool Horizontal, bool Apply, float &TotalLength,
-                                  float &LengthAvail, bool KeepReference = false, float *Reference = nullptr);
-    // The dock sizes just loaded are the ones the panes were last laid out with: the
-    // next pass takes the filler's as its reference and keeps it.
-    void KeepLoadedLengths() { FKeepLoadedLengths = true; }
+                                  float &LengthAvail);
     void LayoutSplitChildren(const TRectF &Rect, const TKestDockPanelArray &PanelList);
     // The rectangle Child would get in Rect among PanelList; dock sizes stay untouched.
     static TRectF CalcChildRectInSplit(bool Horizontal, const TKestDockPanelArray &PanelList, const TRectF &Rect,
@@ -156,15 +149,6 @@ private:
     void RebuildSplitters() const;
     void RaiseSplitters();
 
-    // What a pass laid out: the orientation, the panes and their dock lengths along it.
-    struct TLaidOutPanes
-    {
-        bool Horizontal = false;
-        std::vector<std::pair<QPointer<TKestDockPanelBase>, float>> Panes;
-        bool operator==(const TLaidOutPanes &Other) const = default;
-    };
-    TLaidOutPanes LaidOutPanes(const TKestDockPanelArray &PanelList) const;
-
     mutable std::vector<std::unique_ptr<TKestDockPanelSplitter>> FSplitterList;
     mutable bool FSplittersDirty = false;
     bool FRecalcLayout = false;
@@ -172,9 +156,6 @@ private:
     TKestDockPanelBase *FNext = nullptr; // not owned
     bool FAfter = false;
     bool FReplaceParent = false;
-    TLaidOutPanes FLaidOut;
-    float FFillerReference = -1; // below 0: none taken yet
-    bool FKeepLoadedLengths = false;
 };
 
 // Replaces Panel in its parent split by Panel's only child; Panel is left without
