@@ -76,18 +76,18 @@ bool TKestGridBandedTableView::FitToWidth(const std::vector<TKestGridColumnBase 
 {
     const auto ItemAt = [&Items](size_t Index) { return static_cast<TKestGridTableColumnBase *>(Items[Index]); };
     const int Indent = FirstIndent(*this, Items);
-    // Whether every width is still the one the last fit gave: then the fit starts from the
-    // given widths again; otherwise what changed a width decided them anew.
-    bool Untouched = true;
-    for (size_t Index = 0; Index < Items.size() && Untouched; ++Index)
-        Untouched = FitWidthsOf(ItemAt(Index)).Fitted == ItemAt(Index)->GetUnzoomedWidth();
-    if (Untouched && Keep < 0 && RepeatsLastFit(Items, Width, Indent)) {
+    if (Keep < 0 && RepeatsLastFit(Items, Width, Indent)) {
         // The fit would give the widths it gave last time; the group indent the first one
         // carries still comes and goes.
         for (size_t Index = 0; Index < Items.size(); ++Index)
             ItemAt(Index)->UpdateHeaderCellWidth();
         return false;
     }
+    // Whether every width is still the one the last fit gave: then the fit starts from the
+    // given widths again; otherwise what changed a width decided them anew.
+    bool Untouched = true;
+    for (size_t Index = 0; Index < Items.size() && Untouched; ++Index)
+        Untouched = FitWidthsOf(ItemAt(Index)).Fitted == ItemAt(Index)->GetUnzoomedWidth();
     std::vector<float> Before;
     Before.reserve(Items.size());
     for (size_t Index = 0; Index < Items.size(); ++Index)
@@ -153,23 +153,17 @@ bool TKestGridBandedTableView::RepeatsLastFit(const std::vector<TKestGridColumnB
     const unsigned Serial = FitWidthsOf(static_cast<TKestGridTableColumnBase *>(Items.front())).Fit;
     if (Serial == 0)
         return false;
-    // The same list in the same order (every item from that one fit), starting from the
-    // same widths: the given ones, restored as the fit restores them.
+    // Every width the one that fit gave, the same list in the same order (every item from
+    // that one fit), starting from the same widths (the given ones, restored as the fit
+    // restores them) within the same limits.
     for (size_t Index = 0; Index < Items.size(); ++Index) {
         auto *Item = static_cast<TKestGridTableColumnBase *>(Items[Index]);
         const TKestGridFitWidths &Fit = FitWidthsOf(Item);
         const float Current = Item->GetUnzoomedWidth();
         const float Start = Fit.Given != Current ? TKestGridTableColumnBase::UnzoomedWidth(Fit.Given * Zoom, Zoom) : Current;
-        if (Fit.Fit != Serial || Fit.Index != int(Index) || Fit.Count != int(Items.size()) || Fit.Width != Width ||
-            Fit.Indent != Indent || Fit.Zoom != Zoom || Fit.Start != Start)
-            return false;
-    }
-    // The same limits, last: a band's minimum walks its content.
-    for (TKestGridColumnBase *Each : Items) {
-        auto *Item = static_cast<TKestGridTableColumnBase *>(Each);
-        const TKestGridFitWidths &Fit = FitWidthsOf(Item);
-        if (Fit.Min != GetColumnMinWidth(Item) || Fit.LayoutMin != Item->GetLayoutMinWidth() ||
-            Fit.LayoutMax != Item->GetLayoutMaxWidth())
+        if (Fit.Fitted != Current || Fit.Fit != Serial || Fit.Index != int(Index) || Fit.Count != int(Items.size()) || Fit.Width != Width ||
+            Fit.Indent != Indent || Fit.Zoom != Zoom || Fit.Start != Start || Fit.Min != GetColumnMinWidth(Item) ||
+            Fit.LayoutMin != Item->GetLayoutMinWidth() || Fit.LayoutMax != Item->GetLayoutMaxWidth())
             return false;
     }
     return true;
@@ -177,11 +171,11 @@ bool TKestGridBandedTableView::RepeatsLastFit(const std::vector<TKestGridColumnB
 
 TKestGridFitWidths &TKestGridBandedTableView::FitWidthsOf(TKestGridTableColumnBase *Item) const
 {
-    if (TKestGridTableBand *Band = AsBand(Item))
-        return Band->FFitWidths;
-    TKestGridBandedTableColumn *Column = AsBandedColumn(Item);
-    KEST_ASSERT(Column != nullptr);
-    return Column->FFitWidths;
+    // A band or a banded column of this view, told apart as AsBand does.
+    KEST_ASSERT(Item != nullptr && Item->GetView() == this);
+    if (Item->GetDataBinding())
+        return static_cast<TKestGridBandedTableColumn *>(Item)->FFitWidths;
+    return static_cast<TKestGridTableBand *>(Item)->FFitWidths;
 }
 
 void TKestGridTableBand::LayoutColumnRows(const TKestGridBandedTableColumn *KeepColumn)

@@ -231,8 +231,8 @@ private:
 
     // The fitting's memory of a band or banded column.
     TKestGridFitWidths &FitWidthsOf(TKestGridTableColumnBase *Item) const;
-    // Whether a fit of Items (untouched since their last fit, none kept) to Width with
-    // Indent would start from the inputs of their last fit, which gave their widths.
+    // Whether a fit of Items keeping none to Width with Indent would start from the inputs
+    // of their last fit, which gave the widths they still have.
     bool RepeatsLastFit(const std::vector<TKestGridColumnBase *> &Items, int Width, int Indent) const;
     // What Band's content needs: its nested bands' minimums and its widest row's.
     float BandContentMinWidth(const TKestGridTableBand *Band) const;
