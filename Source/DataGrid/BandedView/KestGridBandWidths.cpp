@@ -37,11 +37,16 @@ float SumOfWidths(const std::vector<TKestGridColumnBase *> &Items)
     return Sum;
 }
 
+// The group indent the first of Items carries.
+int FirstIndent(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items)
+{
+    return !Items.empty() && View.HasGroupIndent(Items.front()) ? View.GetGroupIndent() : 0;
+}
+
 // Whether Items (in order) fill Width: their widths and the group indent of the first.
 bool FillsWidth(const TKestGridBandedTableView &View, const std::vector<TKestGridColumnBase *> &Items, int Width)
 {
-    const int Indent = !Items.empty() && View.HasGroupIndent(Items.front()) ? View.GetGroupIndent() : 0;
-    return std::abs(SumOfWidths(Items) - float(Width - Indent)) < 0.5f;
+    return std::abs(SumOfWidths(Items) - float(Width - FirstIndent(View, Items))) < 0.5f;
 }
 
 // Band's content fitted to its width: its header rows, or its nested bands.
@@ -69,54 +74,108 @@ bool WithinMinimums(const TKestGridBandedTableView &View, const std::vector<TKes
 
 bool TKestGridBandedTableView::FitToWidth(const std::vector<TKestGridColumnBase *> &Items, int Keep, int Width)
 {
-    std::vector<TKestGridTableColumnBase *> List;
-    std::vector<float> Before;
+    const auto ItemAt = [&Items](size_t Index) { return static_cast<TKestGridTableColumnBase *>(Items[Index]); };
+    const int Indent = FirstIndent(*this, Items);
+    if (Keep < 0 && RepeatsLastFit(Items, Width, Indent)) {
+        // The fit would give the widths it gave last time; the group indent the first one
+        // carries still comes and goes.
+        for (size_t Index = 0; Index < Items.size(); ++Index)
+            ItemAt(Index)->UpdateHeaderCellWidth();
+        return false;
+    }
     // Whether every width is still the one the last fit gave: then the fit starts from the
     // given widths again; otherwise what changed a width decided them anew.
     bool Untouched = true;
-    for (TKestGridColumnBase *Item : Items) {
-        auto *TableItem = static_cast<TKestGridTableColumnBase *>(Item);
-        List.push_back(TableItem);
-        Before.push_back(TableItem->GetUnzoomedWidth());
-        Untouched = Untouched && FitWidthsOf(TableItem).Fitted == TableItem->GetUnzoomedWidth();
-    }
+    for (size_t Index = 0; Index < Items.size() && Untouched; ++Index)
+        Untouched = FitWidthsOf(ItemAt(Index)).Fitted == ItemAt(Index)->GetUnzoomedWidth();
+    std::vector<float> Before;
+    Before.reserve(Items.size());
+    for (size_t Index = 0; Index < Items.size(); ++Index)
+        Before.push_back(ItemAt(Index)->GetUnzoomedWidth());
     const std::vector<bool> Kept = ColumnsUpToVisualIndex(Items, Keep);
     const float Zoom = GetOptions()->GetZoomFactor();
-    for (size_t Index = 0; Index < List.size(); ++Index) {
-        TKestGridFitWidths &Fit = FitWidthsOf(List[Index]);
+    for (size_t Index = 0; Index < Items.size(); ++Index) {
+        TKestGridTableColumnBase *Item = ItemAt(Index);
+        TKestGridFitWidths &Fit = FitWidthsOf(Item);
         if (!Untouched)
-            Fit.Given = List[Index]->GetUnzoomedWidth();
-        else if (!Kept[Index] && Fit.Given != List[Index]->GetUnzoomedWidth())
-            List[Index]->StoreWidth(Fit.Given * Zoom);
+            Fit.Given = Item->GetUnzoomedWidth();
+        else if (!Kept[Index] && Fit.Given != Item->GetUnzoomedWidth())
+            Item->StoreWidth(Fit.Given * Zoom);
+    }
+    // The inputs of a fit that keeps no item; the fit itself reads no fitting memory.
+    const bool Remember = Keep < 0;
+    if (Remember) {
+        if (++FFitSerial == 0)
+            FFitSerial = 1;
+        for (size_t Index = 0; Index < Items.size(); ++Index) {
+            TKestGridTableColumnBase *Item = ItemAt(Index);
+            TKestGridFitWidths &Fit = FitWidthsOf(Item);
+            Fit.Fit = FFitSerial;
+            Fit.Index = int(Index);
+            Fit.Count = int(Items.size());
+            Fit.Width = Width;
+            Fit.Indent = Indent;
+            Fit.Zoom = Zoom;
+            Fit.Start = Item->GetUnzoomedWidth();
+            Fit.Min = GetColumnMinWidth(Item);
+            Fit.LayoutMin = Item->GetLayoutMinWidth();
+            Fit.LayoutMax = Item->GetLayoutMaxWidth();
+        }
     }
     // Items that fill the width keep their widths exactly, fractional ones too: every
     // header layout fits the rows again, which would otherwise round them to whole pixels.
     if (FillsWidth(*this, Items, Width) && WithinMinimums(*this, Items)) {
         // The group indent the first one carries comes and goes.
-        for (TKestGridTableColumnBase *Item : List)
-            Item->UpdateHeaderCellWidth();
+        for (size_t Index = 0; Index < Items.size(); ++Index)
+            ItemAt(Index)->UpdateHeaderCellWidth();
     } else {
         StretchColumnsWidth(Items, Keep, Width);
     }
     bool Changed = false;
-    for (size_t Index = 0; Index < List.size(); ++Index) {
-        TKestGridFitWidths &Fit = FitWidthsOf(List[Index]);
-        Fit.Fitted = List[Index]->GetUnzoomedWidth();
+    for (size_t Index = 0; Index < Items.size(); ++Index) {
+        TKestGridFitWidths &Fit = FitWidthsOf(ItemAt(Index));
+        Fit.Fitted = ItemAt(Index)->GetUnzoomedWidth();
         // Widths fitted around a kept item are the ones it was sized against.
-        if (Keep >= 0)
+        if (Keep >= 0) {
             Fit.Given = Fit.Fitted;
+            Fit.Fit = 0;
+        }
         Changed = Changed || Fit.Fitted != Before[Index];
     }
     return Changed;
 }
 
+bool TKestGridBandedTableView::RepeatsLastFit(const std::vector<TKestGridColumnBase *> &Items, int Width, int Indent) const
+{
+    if (Items.empty())
+        return false;
+    const float Zoom = GetOptions()->GetZoomFactor();
+    const unsigned Serial = FitWidthsOf(static_cast<TKestGridTableColumnBase *>(Items.front())).Fit;
+    if (Serial == 0)
+        return false;
+    // Every width the one that fit gave, the same list in the same order (every item from
+    // that one fit), starting from the same widths (the given ones, restored as the fit
+    // restores them) within the same limits.
+    for (size_t Index = 0; Index < Items.size(); ++Index) {
+        auto *Item = static_cast<TKestGridTableColumnBase *>(Items[Index]);
+        const TKestGridFitWidths &Fit = FitWidthsOf(Item);
+        const float Current = Item->GetUnzoomedWidth();
+        const float Start = Fit.Given != Current ? TKestGridTableColumnBase::UnzoomedWidth(Fit.Given * Zoom, Zoom) : Current;
+        if (Fit.Fitted != Current || Fit.Fit != Serial || Fit.Index != int(Index) || Fit.Count != int(Items.size()) || Fit.Width != Width ||
+            Fit.Indent != Indent || Fit.Zoom != Zoom || Fit.Start != Start || Fit.Min != GetColumnMinWidth(Item) ||
+            Fit.LayoutMin != Item->GetLayoutMinWidth() || Fit.LayoutMax != Item->GetLayoutMaxWidth())
+            return false;
+    }
+    return true;
+}
+
 TKestGridFitWidths &TKestGridBandedTableView::FitWidthsOf(TKestGridTableColumnBase *Item) const
 {
-    if (TKestGridTableBand *Band = AsBand(Item))
-        return Band->FFitWidths;
-    TKestGridBandedTableColumn *Column = AsBandedColumn(Item);
-    KEST_ASSERT(Column != nullptr);
-    return Column->FFitWidths;
+    // A band or a banded column of this view, told apart as AsBand does.
+    KEST_ASSERT(Item != nullptr && Item->GetView() == this);
+    if (Item->GetDataBinding())
+        return static_cast<TKestGridBandedTableColumn *>(Item)->FFitWidths;
+    return static_cast<TKestGridTableBand *>(Item)->FFitWidths;
 }
 
 void TKestGridTableBand::LayoutColumnRows(const TKestGridBandedTableColumn *KeepColumn)
@@ -224,8 +283,25 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
     return std::max(BandContentMinWidth(Band), Own);
 }
 
+TKestGridBandedTableView::THeldContentMinimums::THeldContentMinimums(TKestGridBandedTableView &View)
+    : FView(View), FOuter(View.FContentMinHold)
+{
+    if (FOuter != 0)
+        return;
+    if (++FView.FContentMinHolds == 0)
+        FView.FContentMinHolds = 1;
+    FView.FContentMinHold = FView.FContentMinHolds;
+}
+
+TKestGridBandedTableView::THeldContentMinimums::~THeldContentMinimums()
+{
+    FView.FContentMinHold = FOuter;
+}
+
 float TKestGridBandedTableView::BandContentMinWidth(const TKestGridTableBand *Band) const
 {
+    if (FContentMinHold != 0 && Band->FContentMinHold == FContentMinHold)
+        return Band->FContentMin;
     // Both parts count: a band that receives its first nested band holds its columns
     // until they move down to it.
     float Sum = 0;
@@ -243,6 +319,10 @@ float TKestGridBandedTableView::BandContentMinWidth(const TKestGridTableBand *Ba
             RowSum += GetColumnMinWidth(Column);
         Widest = std::max(Widest, RowSum);
     });
+    if (FContentMinHold != 0) {
+        Band->FContentMinHold = FContentMinHold;
+        Band->FContentMin = Sum + Widest;
+    }
     return Sum + Widest;
 }
 

@@ -19,10 +19,27 @@ class TKestGridTableBand;
 // of a list changed since its last fit, the next fit starts from the given widths: a row
 // whose column hides and shows again, or is grouped and ungrouped, or whose band narrows
 // and widens again, takes the widths it had again instead of drifting from fit to fit.
+//
+// A fit is a function of its list, its width, the zoom, the group indent, and each item's
+// width it starts from and limits: each item also keeps what its last fit started from, so
+// a header pass that would fit an untouched list from the same inputs again (every pass
+// does, for a row its given widths do not fill) keeps the widths that fit gave instead.
 struct TKestGridFitWidths
 {
     float Given = -1;
     float Fitted = -1; // -1: not fitted yet (or moved since), its list's widths decide anew
+
+    // The last fit's inputs; Fit 0: none (the memory is reset when the item moves).
+    unsigned Fit = 0;  // the view's serial of that fit, the same for every item of its list
+    int Index = 0;     // the item's place in that list
+    int Count = 0;     // the list's length
+    int Width = 0;     // the width the list was fitted to
+    int Indent = 0;    // the group indent the list's first item carried
+    float Zoom = 0;
+    float Start = 0;   // the unzoomed width the fit started from
+    float Min = 0;     // the view's minimum (zoomed)
+    float LayoutMin = 0;
+    float LayoutMax = 0;
 };
 
 class TKestGridBandedTableColumn : public TKestGridTableColumn

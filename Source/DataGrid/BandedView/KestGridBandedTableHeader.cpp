@@ -170,6 +170,7 @@ int TKestGridBandedTableHeaderGraphic::BandRowHeight(const TKestGridTableBand *B
 
 TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
 {
+    const TKestGridBandedTableView::THeldContentMinimums Held(*FBandedView);
     FBandRowHeight = -1;
     UpdateQuickButtonSize();
     const TSize Bands = LayoutBands(Top);

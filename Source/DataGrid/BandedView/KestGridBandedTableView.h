@@ -189,6 +189,22 @@ public:
     // Band and every band above it are visible (cached until the next TreeChanged).
     bool IsBandShownWithAncestors(const TKestGridTableBand *Band) const;
 
+    // While it lives, what each band's content needs is measured once (a band's minimum
+    // walks its subtree, and a header pass asks it of every band at every level): for the
+    // time of a pass that changes no visibility, limit, option or zoom. Holds nest.
+    class THeldContentMinimums
+    {
+    public:
+        explicit THeldContentMinimums(TKestGridBandedTableView &View);
+        ~THeldContentMinimums();
+        THeldContentMinimums(const THeldContentMinimums &) = delete;
+        THeldContentMinimums &operator=(const THeldContentMinimums &) = delete;
+
+    private:
+        TKestGridBandedTableView &FView;
+        unsigned FOuter;
+    };
+
     // --- parts ---------------------------------------------------------------------------
     TKestGridBandedTableViewOptions *BandedOptions() const;
     TKestGridBandedTableHeaderGraphic *BandedHeader() const;
@@ -215,6 +231,9 @@ private:
 
     // The fitting's memory of a band or banded column.
     TKestGridFitWidths &FitWidthsOf(TKestGridTableColumnBase *Item) const;
+    // Whether a fit of Items keeping none to Width with Indent would start from the inputs
+    // of their last fit, which gave the widths they still have.
+    bool RepeatsLastFit(const std::vector<TKestGridColumnBase *> &Items, int Width, int Indent) const;
     // What Band's content needs: its nested bands' minimums and its widest row's.
     float BandContentMinWidth(const TKestGridTableBand *Band) const;
     // Detaches Band from its parent's list or the root list; its former position, -1
@@ -231,6 +250,9 @@ private:
     int FTopLayouterRowCount = 0;
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
     unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
+    unsigned FFitSerial = 0;      // of the last fit that kept its inputs (TKestGridFitWidths)
+    unsigned FContentMinHold = 0; // while content minimums are held; 0: measured on each ask
+    unsigned FContentMinHolds = 0; // the last hold's serial
     const TLayoutPlan *FLoadPlan = nullptr; // while a load checks the table view's part
 };
 

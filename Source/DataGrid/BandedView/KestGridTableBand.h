@@ -105,6 +105,8 @@ private:
     TKestGridTableBand *FParentBand = nullptr;             // not owned
     mutable unsigned FShownGeneration = 0;                 // the view's tree generation of FShown
     mutable bool FShown = false;                           // this band and those above it visible
+    mutable unsigned FContentMinHold = 0;                  // the view's hold of FContentMin
+    mutable float FContentMin = 0;                         // what the content needs, while held
     TKestGridFitWidths FFitWidths;
 };
 

@@ -107,8 +107,7 @@ void TKestGridTableColumnBase::ApplyWidth(float Width)
 
 void TKestGridTableColumnBase::StoreWidth(float Width)
 {
-    const float Zoom = GetView()->GetOptions()->GetZoomFactor();
-    FWidth = Width / Zoom;
+    FWidth = UnzoomedWidth(Width, GetView()->GetOptions()->GetZoomFactor());
     UpdateHeaderCellWidth();
 }
 

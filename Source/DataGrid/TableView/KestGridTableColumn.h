@@ -99,6 +99,8 @@ public:
     void ApplyWidth(float Width);
     // Stores a width the caller checked, unclamped, and sizes the header cell.
     void StoreWidth(float Width);
+    // What StoreWidth keeps of Width at Zoom.
+    static float UnzoomedWidth(float Width, float Zoom) { return Width / Zoom; }
     // Sizes the header cell from the stored width at the current zoom, plus the group
     // indent where the view gives it (which comes and goes with grouping).
     void UpdateHeaderCellWidth();
