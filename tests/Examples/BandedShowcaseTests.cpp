@@ -136,8 +136,9 @@ TEST_F(BandedShowcaseTest, CellButtonsOfRowsOneAndTwoAreDisabledTheOthersReportT
         ASSERT_NE(Location, nullptr) << Row;
         ASSERT_EQ(Location->Buttons().size(), 1u);
         const TKestGridTableCellButtonGraphic &TextHere = *Location->Buttons()[0];
-        // The fluent button opens two pixels a step.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return TextHere.GetButtonWidth() == TextHere.GetInfo().GetButtonWidth(); }));
+        // The fluent button opens two pixels a step (slow under a sanitizer on a busy machine).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TextHere.GetButtonWidth() == TextHere.GetInfo().GetButtonWidth(); },
+                                    30000));
         const bool Enabled = Row != 1 && Row != 2;
         EXPECT_EQ(TextHere.IsEnabled(), Enabled) << Row;
         TKestGridTableCellGraphic *Date = CellOf(Row, "Date");
