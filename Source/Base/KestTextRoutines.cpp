@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -111,9 +112,40 @@ void WrapParagraph(const QFontMetricsF &Metrics, QStringView Paragraph, double W
     Lines << Line;
 }
 
-} // namespace
+// The last wraps made, since a repaint wraps the same cell texts again (every shown
+// memo cell on each paint). Long texts are not kept, so that the cache never holds on
+// to a large text its cell has let go.
+class TWrapCache
+{
+public:
+    static constexpr qsizetype LongestText = 4096;
 
-QString WrapTextAtWords(const QString &Text, const QFont &Font, double Width, bool *WordTooWide)
+    const std::pair<QString, bool> *Find(const QString &Text, const QString &FontKey, double Width) const
+    {
+        const auto Found = FEntries.constFind(TKey{Text, FontKey, Width});
+        return Found == FEntries.cend() ? nullptr : &*Found;
+    }
+    void Add(const QString &Text, const QString &FontKey, double Width, QString Wrapped, bool WordTooWide)
+    {
+        if (FEntries.size() >= Capacity)
+            FEntries.clear();
+        FEntries.insert(TKey{Text, FontKey, Width}, {std::move(Wrapped), WordTooWide});
+    }
+
+private:
+    static constexpr qsizetype Capacity = 1024;
+    struct TKey
+    {
+        QString Text;
+        QString FontKey;
+        double Width;
+        bool operator==(const TKey &) const = default;
+    };
+    friend size_t qHash(const TKey &Key, size_t Seed) { return qHashMulti(Seed, Key.Text, Key.FontKey, Key.Width); }
+    QHash<TKey, std::pair<QString, bool>> FEntries;
+};
+
+QString WrapTextUncached(const QString &Text, const QFont &Font, double Width, bool *WordTooWide)
 {
     const QFontMetricsF Metrics(Font);
     QStringList Lines;
@@ -132,6 +164,27 @@ QString WrapTextAtWords(const QString &Text, const QFont &Font, double Width, bo
     if (WordTooWide)
         *WordTooWide = TooWide;
     return Lines.join(u'\n');
+}
+
+} // namespace
+
+QString WrapTextAtWords(const QString &Text, const QFont &Font, double Width, bool *WordTooWide)
+{
+    if (Text.size() > TWrapCache::LongestText)
+        return WrapTextUncached(Text, Font, Width, WordTooWide);
+    thread_local TWrapCache Cache;
+    const QString FontKey = Font.key();
+    if (const auto *Found = Cache.Find(Text, FontKey, Width)) {
+        if (WordTooWide)
+            *WordTooWide = Found->second;
+        return Found->first;
+    }
+    bool TooWide = false;
+    QString Wrapped = WrapTextUncached(Text, Font, Width, &TooWide);
+    Cache.Add(Text, FontKey, Width, Wrapped, TooWide);
+    if (WordTooWide)
+        *WordTooWide = TooWide;
+    return Wrapped;
 }
 
 // ---------------------------------------------------------------------------------

@@ -28,12 +28,21 @@ const char *const Texts[] = {
     "",
 };
 
+// Fonts that differ in one thing each, so that a wrap made for one is never the answer
+// for another.
+constexpr int FontCount = 6;
 QFont Fonts(int Index)
 {
     QFont Font = QApplication::font();
-    if (Index == 1) {
+    switch (Index) {
+    case 1:
         Font.setPointSize(14);
         Font.setBold(true);
+        break;
+    case 2: Font.setBold(true); break;
+    case 3: Font.setLetterSpacing(QFont::AbsoluteSpacing, 2); break;
+    case 4: Font.setWordSpacing(6); break;
+    case 5: Font.setPixelSize(Font.pixelSize() > 0 ? Font.pixelSize() + 1 : 13); break;
     }
     return Font;
 }
@@ -58,10 +67,11 @@ QString WordAround(const QString &Text, qsizetype At)
     return Text.mid(Start, End - Start);
 }
 
+// Twice over every font: the second time the wraps are those already made.
 TEST(TextWrapTest, LinesBreakAtWordsAndAWordOnlyWhenWiderThanTheLine)
 {
-    for (int FontIndex = 0; FontIndex < 2; ++FontIndex) {
-        const QFont Font = Fonts(FontIndex);
+    for (int Round = 0; Round < 2 * FontCount; ++Round) {
+        const QFont Font = Fonts(Round % FontCount);
         const QFontMetricsF Metrics(Font);
         for (const char *Raw : Texts) {
             const QString Text = QString::fromUtf8(Raw);
@@ -103,6 +113,21 @@ TEST(TextWrapTest, LinesBreakAtWordsAndAWordOnlyWhenWiderThanTheLine)
                 EXPECT_LE(Lines.size(), WrapTextAtWords(Text, Font, Width - 3).split(u'\n').size()) << Name;
             }
         }
+    }
+}
+
+// A text too long to be kept from one wrap to the next wraps the same each time.
+TEST(TextWrapTest, ALongTextWrapsAlikeEachTime)
+{
+    QString Text;
+    while (Text.size() < 6000)
+        Text += QStringLiteral("Photographed at Larkspur Bay ");
+    for (int FontIndex = 0; FontIndex < FontCount; ++FontIndex) {
+        const QFont Font = Fonts(FontIndex);
+        const QString First = WrapTextAtWords(Text, Font, 150);
+        EXPECT_EQ(WrapTextAtWords(Text, Font, 150), First) << FontIndex;
+        for (const QString &Line : First.split(u'\n'))
+            EXPECT_LE(QFontMetricsF(Font).horizontalAdvance(Line), 150) << FontIndex;
     }
 }
 
