@@ -541,7 +541,8 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
         for (size_t I = 0; I < Count; ++I)
             Chunk[I] = Rows[First + I];
         const std::span<const int> ChunkRowsRead(Chunk.data(), Count);
-        // Rows of the chunk are read (into Chunk) before the sink sees any of them.
+        // Rows of the chunk are read (into Chunk) before the sink sees any of them; the
+        // sink of the chunk is also that of the rest, which starts at the chunk.
         const auto ChunkSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
         if (ByIntegers && ReadChunkIntegers(ChunkRowsRead, std::span<int64_t>(Numbers.data(), Count))) {
             for (size_t I = 0; I < Count; ++I) {
@@ -563,8 +564,7 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
         } else {
             // The column holds other kinds (or the model reads none): the rest of the pass
             // reads values, as a pass without typed reads would.
-            const auto RestSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
-            Fallback(TRowSlice<TRows>{&Rows, First, Rows.size() - First}, RestSink);
+            Fallback(TRowSlice<TRows>{&Rows, First, Rows.size() - First}, ChunkSink);
             break;
         }
     }

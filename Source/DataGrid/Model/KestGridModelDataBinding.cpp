@@ -240,10 +240,16 @@ void TKestGridModelDataBinding::GetValueRefs(std::span<const int> Rows, TModelIt
     FModelController->GetModelValueRefs(FColumn, Rows, Role, Refs);
 }
 
+bool TKestGridModelDataBinding::ReadsModelCells(TModelItemDataRole Role, bool WithDefaults) const
+{
+    return !UsesRelation(Role) && !(WithDefaults && FModelController->HasDefaultValues()) &&
+           FModelController->HasModel();
+}
+
 bool TKestGridModelDataBinding::GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values)
 {
     // Relations and default values change the values read, which a model's own numbers do not show.
-    if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
+    if (!ReadsModelCells(Role, true))
         return false;
     return FModelController->GetModelIntegers(FColumn, Role, Values);
 }
@@ -251,7 +257,7 @@ bool TKestGridModelDataBinding::GetIntegerValues(TModelItemDataRole Role, std::s
 bool TKestGridModelDataBinding::ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role,
                                              std::span<int64_t> Values)
 {
-    if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
+    if (!ReadsModelCells(Role, true))
         return false;
     return FModelController->ReadModelIntegers(FColumn, Rows, Role, Values);
 }
@@ -259,7 +265,7 @@ bool TKestGridModelDataBinding::ReadIntegers(std::span<const int> Rows, TModelIt
 bool TKestGridModelDataBinding::ReadTexts(std::span<const int> Rows, TModelItemDataRole Role,
                                           std::span<const QString *> Texts)
 {
-    if (UsesRelation(Role) || FModelController->HasDefaultValues() || !FModelController->HasModel())
+    if (!ReadsModelCells(Role, true))
         return false;
     return FModelController->ReadModelTexts(FColumn, Rows, Role, Texts);
 }
@@ -292,7 +298,7 @@ void TKestGridModelDataBinding::TStoredValues::GetValueRefs(std::span<const int>
 bool TKestGridModelDataBinding::TStoredValues::GetIntegerValues(TModelItemDataRole Role,
                                                                 std::span<const int64_t> &Values)
 {
-    if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
+    if (!FBinding.ReadsModelCells(Role, false))
         return false;
     return FBinding.FModelController->GetModelIntegers(FBinding.FColumn, Role, Values);
 }
@@ -300,7 +306,7 @@ bool TKestGridModelDataBinding::TStoredValues::GetIntegerValues(TModelItemDataRo
 bool TKestGridModelDataBinding::TStoredValues::ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role,
                                                             std::span<int64_t> Values)
 {
-    if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
+    if (!FBinding.ReadsModelCells(Role, false))
         return false;
     return FBinding.FModelController->ReadModelIntegers(FBinding.FColumn, Rows, Role, Values);
 }
@@ -308,7 +314,7 @@ bool TKestGridModelDataBinding::TStoredValues::ReadIntegers(std::span<const int>
 bool TKestGridModelDataBinding::TStoredValues::ReadTexts(std::span<const int> Rows, TModelItemDataRole Role,
                                                          std::span<const QString *> Texts)
 {
-    if (FBinding.UsesRelation(Role) || !FBinding.FModelController->HasModel())
+    if (!FBinding.ReadsModelCells(Role, false))
         return false;
     return FBinding.FModelController->ReadModelTexts(FBinding.FColumn, Rows, Role, Texts);
 }

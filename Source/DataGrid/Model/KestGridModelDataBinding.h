@@ -113,6 +113,9 @@ private:
     {
         return FRelationMode == ForeignKeyRelation && Role != FForeignKeyMasterRole;
     }
+    // Whether the model's own cells in Role are what is read (no relation stands in), so
+    // that its typed reads may answer; the binding's values also take no default values.
+    bool ReadsModelCells(TModelItemDataRole Role, bool WithDefaults) const;
     // Brings Value to the type of the column's default value in Role, when there is one
     // and the conversion keeps the value; otherwise, and for a currency amount, Value
     // stays as it is.
