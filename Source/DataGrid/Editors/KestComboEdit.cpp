@@ -1,5 +1,6 @@
 #include "KestComboEdit.h"
 
+#include "KestDropDownKeys.h"
 #include "KestPictureEdit.h"
 #include "KestResources.h"
 
@@ -247,21 +248,6 @@ void TKestCustomComboEdit::mousePressEvent(QMouseEvent *Event)
     }
     QWidget::mousePressEvent(Event);
 }
-
-namespace {
-
-bool IsDropDownKey(const QKeyEvent *Event)
-{
-    return (Event->key() == Qt::Key_Down && Event->modifiers() == Qt::AltModifier) ||
-           (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier);
-}
-
-bool IsCloseUpKey(const QKeyEvent *Event)
-{
-    return IsDropDownKey(Event) || (Event->key() == Qt::Key_Up && Event->modifiers() == Qt::AltModifier);
-}
-
-} // namespace
 
 void TKestCustomComboEditPopup::keyPressEvent(QKeyEvent *Event)
 {

@@ -1,5 +1,7 @@
 #include "KestGridDateTimeEditors.h"
 
+#include "KestDropDownKeys.h"
+
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -207,16 +209,6 @@ QAbstractSpinBox::StepEnabled TKestGridDateTimeEdit::stepEnabled() const
     return QDateTimeEdit::stepEnabled();
 }
 
-namespace {
-
-bool IsCalendarKey(const QKeyEvent *Event)
-{
-    return (Event->key() == Qt::Key_Down && Event->modifiers() == Qt::AltModifier) ||
-           (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier);
-}
-
-} // namespace
-
 bool TKestGridDateTimeEdit::DropDownCalendar()
 {
     if (!calendarPopup() || isReadOnly())
@@ -248,7 +240,7 @@ bool TKestGridDateTimeEdit::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() == QEvent::KeyPress && Target && calendarPopup() &&
         (Target == calendarWidget() || calendarWidget()->isAncestorOf(Target))) {
         const auto *Key = static_cast<QKeyEvent *>(Event);
-        if (IsCalendarKey(Key) || (Key->key() == Qt::Key_Up && Key->modifiers() == Qt::AltModifier)) {
+        if (IsCloseUpKey(Key)) {
             calendarWidget()->window()->hide();
             return true;
         }
@@ -258,7 +250,7 @@ bool TKestGridDateTimeEdit::eventFilter(QObject *Watched, QEvent *Event)
 
 void TKestGridDateTimeEdit::keyPressEvent(QKeyEvent *Event)
 {
-    if (IsCalendarKey(Event) && DropDownCalendar()) {
+    if (IsDropDownKey(Event) && DropDownCalendar()) {
         Event->accept();
         return;
     }
