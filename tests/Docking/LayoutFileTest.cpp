@@ -61,7 +61,7 @@ protected:
         return Parts.join(' ');
     }
 
-    static QString LayoutFolder() { return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("LayoutFiles")); }
+    static QString LayoutFolder() { return QStringLiteral(KEST_TEST_SOURCE_DIR "/Docking/LayoutFiles"); }
 
     TKestDockControlPanel *A = nullptr;
     TKestDockControlPanel *B = nullptr;
