@@ -3,6 +3,7 @@
 #include "KestDataSet.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -105,12 +106,34 @@ void TNumericField::CheckRange(double Value, double MinValue, double MaxValue) c
                                       Variant(MaxValue).ToString()));
 }
 
+void TNumericField::CheckWholeRange(int64_t Value, int64_t MinValue, int64_t MaxValue) const
+{
+    if (MinValue == 0 && MaxValue == 0)
+        WholeNumberRange(DataType(), MinValue, MaxValue);
+    if (Value < MinValue || Value > MaxValue)
+        throw EDatabaseError(QStringLiteral("%1 is not a valid value for field %2. The allowed range is %3 to %4")
+                                 .arg(QString::number(Value), Quoted(), QString::number(MinValue),
+                                      QString::number(MaxValue)));
+}
+
+void WholeNumberRange(TFieldType Type, int64_t &Minimum, int64_t &Maximum)
+{
+    switch (Type) {
+    case ftSmallint: Minimum = INT16_MIN, Maximum = INT16_MAX; break;
+    case ftShortint: Minimum = INT8_MIN, Maximum = INT8_MAX; break;
+    case ftByte: Minimum = 0, Maximum = UINT8_MAX; break;
+    case ftWord: Minimum = 0, Maximum = UINT16_MAX; break;
+    case ftLongWord: Minimum = 0, Maximum = UINT32_MAX; break;
+    default: Minimum = INT64_MIN, Maximum = INT64_MAX; break;
+    }
+}
+
 Variant TIntegerField::Coerce(const Variant &Value) const
 {
     if (Value.IsEmptyOrNull())
         return Value;
     const int64_t Result = IntegralValue(Value, Quoted());
-    CheckRange(double(Result), MinValue(), MaxValue());
+    CheckWholeRange(Result, MinValue(), MaxValue());
     return Variant::FromInteger(Result);
 }
 
@@ -125,7 +148,7 @@ Variant TLargeintField::Coerce(const Variant &Value) const
     if (Value.IsEmptyOrNull())
         return Value;
     const int64_t Result = IntegralValue(Value, Quoted());
-    CheckRange(double(Result), double(MinValue()), double(MaxValue()));
+    CheckWholeRange(Result, MinValue(), MaxValue());
     return Variant(static_cast<long long>(Result));
 }
 

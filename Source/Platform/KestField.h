@@ -227,12 +227,20 @@ public:
 protected:
     // Limits apply when either is not zero; throws EDatabaseError outside them.
     void CheckRange(double Value, double MinValue, double MaxValue) const;
+    // The same for whole numbers; without limits the field type's range applies.
+    void CheckWholeRange(int64_t Value, int64_t MinValue, int64_t MaxValue) const;
 
 private:
     QString FDisplayFormat;
     QString FEditFormat;
 };
 
+// The whole numbers a field of an integer type holds: Smallint, Shortint, Byte, Word and
+// LongWord by their size; Integer, AutoInc and Largeint 64-bit, as SQLite stores them.
+void WholeNumberRange(TFieldType Type, int64_t &Minimum, int64_t &Maximum);
+
+// MinValue and MaxValue both 0 (the default) mean no limit: the field type's range bounds
+// the value then.
 class TIntegerField : public TNumericField
 {
 public:
@@ -241,6 +249,7 @@ public:
     void SetMinValue(int32_t Value) { FMinValue = Value; }
     int32_t MaxValue() const { return FMaxValue; }
     void SetMaxValue(int32_t Value) { FMaxValue = Value; }
+    bool HasLimits() const { return FMinValue != 0 || FMaxValue != 0; }
     // Integral numbers and integer texts; a fraction is refused rather than rounded.
     Variant Coerce(const Variant &Value) const override;
 
@@ -263,6 +272,7 @@ public:
     void SetMinValue(int64_t Value) { FMinValue = Value; }
     int64_t MaxValue() const { return FMaxValue; }
     void SetMaxValue(int64_t Value) { FMaxValue = Value; }
+    bool HasLimits() const { return FMinValue != 0 || FMaxValue != 0; }
     Variant Coerce(const Variant &Value) const override;
 
 private:
@@ -278,6 +288,8 @@ public:
     void SetMinValue(double Value) { FMinValue = Value; }
     double MaxValue() const { return FMaxValue; }
     void SetMaxValue(double Value) { FMaxValue = Value; }
+    // Both 0 (the default): no limit.
+    bool HasLimits() const { return FMinValue != 0.0 || FMaxValue != 0.0; }
     int Precision() const { return FPrecision; }
     void SetPrecision(int Precision) { FPrecision = Precision; }
     bool Currency() const { return FCurrency; }

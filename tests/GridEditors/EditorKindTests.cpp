@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <typeinfo>
 
 namespace {
@@ -103,6 +105,21 @@ TEST(EditorKindTest, HeaderDataReachesTheRepository)
     EXPECT_EQ(Numeric.GetPrecision(), 9);
     EXPECT_EQ(Numeric.GetMinimum(), -TKestGridNumericEditorRepository::LargestCurrency); // fractional: not taken
     EXPECT_EQ(Numeric.GetMaximum(), 100.0);
+
+    // 0 and 0 are no limits: the whole-number range of the column's type stays.
+    Model.Header = {{MinValueRole, Variant(0)}, {MaxValueRole, Variant(0)}};
+    TKestGridNumericEditorRepository Whole;
+    ApplyHeaderData(Whole, *Grid.View().TestColumn(0)->GetDataBinding());
+    double Low = 0, High = 0;
+    Whole.GetEditRange(Low, High);
+    EXPECT_EQ(Low, double(std::numeric_limits<int64_t>::min()));
+    EXPECT_EQ(High, double(std::numeric_limits<int64_t>::max()));
+    Model.Header = {{MinValueRole, Variant(0)}, {MaxValueRole, Variant(10)}};
+    TKestGridNumericEditorRepository Ranged;
+    ApplyHeaderData(Ranged, *Grid.View().TestColumn(0)->GetDataBinding());
+    Ranged.GetEditRange(Low, High);
+    EXPECT_EQ(Low, 0.0);
+    EXPECT_EQ(High, 10.0);
 }
 
 // Outside edit mode a cell has no control: the editor paints the repository's text.

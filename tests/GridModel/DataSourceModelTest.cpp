@@ -230,6 +230,59 @@ TEST(DataSourceModelTest, ReadingLeavesAnEditInProgressAloneAndShowsItOnlyInItsR
     F.Table.Cancel();
 }
 
+// Every numeric field type with its default limits (0 and 0): no limit, so the model
+// reports the whole range of a whole-number type and none for a fractional one, and the
+// field takes every value of that range; set limits are reported and kept.
+TEST(DataSourceModelTest, DefaultLimitsOfEveryFieldTypeLimitNothing)
+{
+    struct TCase
+    {
+        TFieldType Type;
+        Variant Minimum, Maximum; // reported without limits
+        Variant Inside;           // a value the type holds at its edge
+        Variant Outside;          // one it does not hold (empty: none)
+    };
+    const TCase Cases[] = {
+        {ftInteger, Variant::FromInteger(INT64_MIN), Variant::FromInteger(INT64_MAX), Variant::FromInteger(INT64_MAX), Variant()},
+        {ftAutoInc, Variant::FromInteger(INT64_MIN), Variant::FromInteger(INT64_MAX), Variant(50), Variant()},
+        {ftLargeint, Variant::FromInteger(INT64_MIN), Variant::FromInteger(INT64_MAX), Variant::FromInteger(INT64_MIN), Variant()},
+        {ftSmallint, Variant(-32768), Variant(32767), Variant(-32768), Variant(32768)},
+        {ftShortint, Variant(-128), Variant(127), Variant(127), Variant(-129)},
+        {ftByte, Variant(0), Variant(255), Variant(255), Variant(-1)},
+        {ftWord, Variant(0), Variant(65535), Variant(65535), Variant(65536)},
+        {ftLongWord, Variant(0), Variant::FromInteger(4294967295), Variant::FromInteger(4294967295), Variant::FromInteger(4294967296)},
+        {ftFloat, Variant(), Variant(), Variant(-1e300), Variant()},
+        {ftSingle, Variant(), Variant(), Variant(3.5), Variant()},
+        {ftExtended, Variant(), Variant(), Variant(1e300), Variant()},
+        {ftCurrency, Variant(), Variant(), Variant(TCurrency{INT64_MAX}), Variant()},
+        {ftBCD, Variant(), Variant(), Variant(TCurrency{-5}), Variant()},
+        {ftFMTBcd, Variant(), Variant(), Variant(TCurrency{123456}), Variant()},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(int(C.Type));
+        TFieldDef Def;
+        Def.Name = QStringLiteral("f");
+        Def.DataType = C.Type;
+        const std::unique_ptr<TField> Field = TField::Create(nullptr, 0, Def);
+        EXPECT_EQ(FieldMinValue(Field.get()), C.Minimum);
+        EXPECT_EQ(FieldMaxValue(Field.get()), C.Maximum);
+        EXPECT_EQ(Field->Coerce(C.Inside), C.Inside);
+        if (!C.Outside.IsEmpty()) {
+            EXPECT_THROW(Field->Coerce(C.Outside), EDatabaseError);
+        }
+        if (auto *Whole = dynamic_cast<TIntegerField *>(Field.get())) {
+            Whole->SetMinValue(0);
+            Whole->SetMaxValue(100);
+            EXPECT_EQ(FieldMaxValue(Field.get()), Variant(100));
+            EXPECT_THROW(Field->Coerce(Variant(101)), EDatabaseError);
+        } else if (auto *Float = dynamic_cast<TFloatField *>(Field.get())) {
+            Float->SetMaxValue(10);
+            EXPECT_FALSE(FieldMaxValue(Field.get()).IsEmpty());
+            EXPECT_THROW(Field->Coerce(Variant(11)), EDatabaseError);
+        }
+    }
+}
+
 TEST(DataSourceModelTest, HeaderDataAndFlagsComeFromTheFields)
 {
     TFixture F;
@@ -259,8 +312,9 @@ TEST(DataSourceModelTest, HeaderDataAndFlagsComeFromTheFields)
         {ColName, DisplayFormatRole, Variant()},
         {ColQty, EditFormatRole, Variant("")},
         {ColBorn, EditFormatRole, Variant()},
-        {ColQty, MinValueRole, Variant(0)},
-        {ColPrice, MaxValueRole, Variant(0.0)},
+        {ColQty, MinValueRole, Variant::FromInteger(INT64_MIN)}, // no limits: the type's range
+        {ColQty, MaxValueRole, Variant::FromInteger(INT64_MAX)},
+        {ColPrice, MaxValueRole, Variant()},
         {ColName, MinValueRole, Variant()},
         {ColPrice, PrecisionRole, Variant(15)},
         {ColQty, PrecisionRole, Variant()},
@@ -272,6 +326,11 @@ TEST(DataSourceModelTest, HeaderDataAndFlagsComeFromTheFields)
     };
     for (const Case &C : Cases)
         EXPECT_EQ(F.Model->GetHeaderData(C.Section, 0, C.Role), C.Expected) << C.Section << " role " << int(C.Role);
+    auto *Qty = dynamic_cast<TIntegerField *>(F.Table.FieldByName("qty"));
+    Qty->SetMinValue(1);
+    Qty->SetMaxValue(9);
+    EXPECT_EQ(F.Model->GetHeaderData(ColQty, 0, MinValueRole), Variant(1));
+    EXPECT_EQ(F.Model->GetHeaderData(ColQty, 0, MaxValueRole), Variant(9));
     EXPECT_EQ(F.Model->GetHeaderData(ColQty, 0, MinValueRole).Type(), TVarType::varInteger);
 
     const auto Flags = [&](int Column) { return F.Model->GetFlags(F.Model->CreateIndex(0, Column, TModelIndex::Null())).Bits(); };

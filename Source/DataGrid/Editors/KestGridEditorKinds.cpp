@@ -90,8 +90,13 @@ void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestG
         Numeric->SetFormat(Format.ToString());
     if (const Variant Precision = Header(PrecisionRole); Precision.IsOrdinal())
         Numeric->SetPrecision(Precision.ToInteger());
-    if (const Variant Minimum = Header(MinValueRole); Minimum.IsOrdinal())
+    // Limits of 0 and 0 are a field's way of saying it has none.
+    const Variant Minimum = Header(MinValueRole), Maximum = Header(MaxValueRole);
+    const auto IsZero = [](const Variant &Limit) { return Limit.IsOrdinal() && Limit.ToInt64() == 0; };
+    if (IsZero(Minimum) && IsZero(Maximum))
+        return;
+    if (Minimum.IsOrdinal())
         Numeric->SetMinimum(double(Minimum.ToInt64()));
-    if (const Variant Maximum = Header(MaxValueRole); Maximum.IsOrdinal())
+    if (Maximum.IsOrdinal())
         Numeric->SetMaximum(double(Maximum.ToInt64()));
 }

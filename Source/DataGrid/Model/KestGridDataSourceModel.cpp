@@ -753,15 +753,25 @@ Variant FieldEditFormat(const TField *Field)
 namespace {
 
 // A limit in the kind of its field: Integer, Int64, Double, or for fixed-point
-// fields currency (BCD) or text (FMTBcd).
+// fields currency (BCD) or text (FMTBcd). Limits of 0 and 0 mean no limit: a whole-number
+// field's type bounds it then, and a fractional one reports none.
 template <typename TGetter>
-Variant FieldLimit(const TField *Field, TGetter Get)
+Variant FieldLimit(const TField *Field, bool Maximum, TGetter Get)
 {
+    const auto Whole = [&](const auto *F) {
+        if (F->HasLimits())
+            return Variant::FromInteger(int64_t(Get(F)));
+        int64_t Low = 0, High = 0;
+        WholeNumberRange(F->DataType(), Low, High);
+        return Variant::FromInteger(Maximum ? High : Low);
+    };
     if (const auto *Integer = dynamic_cast<const TIntegerField *>(Field))
-        return Variant(int(Get(Integer)));
+        return Whole(Integer);
     if (const auto *Large = dynamic_cast<const TLargeintField *>(Field))
-        return Variant((long long)Get(Large));
+        return Whole(Large);
     if (const auto *Float = dynamic_cast<const TFloatField *>(Field)) {
+        if (!Float->HasLimits())
+            return {};
         const double Limit = Get(Float);
         if (Field->DataType() == ftBCD)
             return Variant(TCurrency::FromDouble(Limit));
@@ -776,12 +786,12 @@ Variant FieldLimit(const TField *Field, TGetter Get)
 
 Variant FieldMinValue(const TField *Field)
 {
-    return FieldLimit(Field, [](const auto *F) { return F->MinValue(); });
+    return FieldLimit(Field, false, [](const auto *F) { return F->MinValue(); });
 }
 
 Variant FieldMaxValue(const TField *Field)
 {
-    return FieldLimit(Field, [](const auto *F) { return F->MaxValue(); });
+    return FieldLimit(Field, true, [](const auto *F) { return F->MaxValue(); });
 }
 
 Variant FieldPrecision(const TField *Field)
