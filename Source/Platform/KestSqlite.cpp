@@ -123,21 +123,28 @@ void TSqliteConnection::Open()
         return;
     if (FDatabase.isEmpty())
         throw EDatabaseError("No database file name given");
-    if (FDatabase != MemoryDatabase) {
-        const QFileInfo Info(FDatabase);
+    const bool InMemory = FDatabase == MemoryDatabase;
+    // Resolved now: SQLite resolves a relative path against the current folder as it opens.
+    const QString Path = InMemory ? FDatabase : QFileInfo(FDatabase).absoluteFilePath();
+    int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (!InMemory) {
+        const QFileInfo Info(Path);
+        if (!Info.exists() && !FCreateIfMissing)
+            throw EDatabaseError(QStringLiteral("Database file '%1' does not exist").arg(Path));
+        if (Info.exists() && !Info.isFile())
+            throw EDatabaseError(QStringLiteral("Database path '%1' is not a file").arg(Path));
         if (!Info.exists())
-            throw EDatabaseError(QStringLiteral("Database file '%1' does not exist").arg(FDatabase));
-        if (!Info.isFile())
-            throw EDatabaseError(QStringLiteral("Database path '%1' is not a file").arg(FDatabase));
+            Flags |= SQLITE_OPEN_CREATE;
     }
-    // Without SQLITE_OPEN_CREATE: a wrong path must fail, never leave an empty database behind.
-    // NOMUTEX: a connection is used by one thread; per-call locking would cost a fifth of a load.
+    // Without SQLITE_OPEN_CREATE unless asked: a wrong path must fail, never leave an empty
+    // database behind. NOMUTEX: a connection is used by one thread; per-call locking would
+    // cost a fifth of a load.
     sqlite3 *Db = nullptr;
-    const int Result = sqlite3_open_v2(FDatabase.toUtf8().constData(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int Result = sqlite3_open_v2(Path.toUtf8().constData(), &Db, Flags, nullptr);
     if (Result != SQLITE_OK) {
         const QString Message = Db ? QString::fromUtf8(sqlite3_errmsg(Db)) : QString::fromUtf8(sqlite3_errstr(Result));
         sqlite3_close_v2(Db);
-        throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2").arg(FDatabase, Message));
+        throw EDatabaseError(QStringLiteral("Cannot open database file '%1': %2").arg(Path, Message));
     }
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, FBusyTimeout);
@@ -146,13 +153,19 @@ void TSqliteConnection::Open()
     } catch (const EDatabaseError &Error) {
         sqlite3_close_v2(Db);
         const QString Message = QStringLiteral("Cannot open database file '%1': %2")
-                                    .arg(FDatabase, QString::fromStdString(Error.what()));
+                                    .arg(Path, QString::fromStdString(Error.what()));
         // A lock is no fault of the file: the caller may try again.
         if (dynamic_cast<const EDatabaseBusy *>(&Error))
             throw EDatabaseBusy(Message);
         throw EDatabaseError(Message);
     }
     FDb = Db;
+    FOpenedPath = Path;
+}
+
+QString TSqliteConnection::PathForMessages() const
+{
+    return FDb ? FOpenedPath : FDatabase;
 }
 
 void TSqliteConnection::SetBusyTimeout(int Milliseconds)
@@ -284,7 +297,7 @@ QString TSqliteTable::FindTable() const
     Query.BindText(1, FTableName);
     if (!Query.Step())
         throw EDatabaseError(QStringLiteral("Table '%1' not found in database '%2'")
-                                 .arg(FTableName, FConnection->Database()));
+                                 .arg(FTableName, FConnection->PathForMessages()));
     if (Query.ColumnText(1) != QLatin1String("table"))
         throw EDatabaseError(QStringLiteral("'%1' is a view, not a table").arg(FTableName));
     return Query.ColumnText(0);
@@ -949,7 +962,7 @@ void TSqliteTable::InSavepoint(const char *NotDone, TChange Change)
         if (sqlite3_file_control(Handle, "main", SQLITE_FCNTL_HAS_MOVED, &Moved) == SQLITE_OK && Moved)
             throw EDatabaseError(QStringLiteral("The database file '%1' no longer exists (it was deleted or moved "
                                                 "while open): %2")
-                                     .arg(FConnection->Database(), QLatin1String(NotDone)));
+                                     .arg(FConnection->PathForMessages(), QLatin1String(NotDone)));
     };
     CheckFileThere();
     ExecSql(Handle, QStringLiteral("SAVEPOINT kest_change"));

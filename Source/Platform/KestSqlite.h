@@ -3,7 +3,8 @@
 // A SQLite database file (TSqliteConnection) and a table of it as a dataset
 // (TSqliteTable).
 //
-// Opening never creates a database: a missing file is an error naming the path.
+// Opening creates no database unless asked to (SetCreateIfMissing): a missing file is
+// otherwise an error naming the path. Messages name the file by its absolute path.
 // A table is read into memory (compact columns, see TDataSet) in the order of
 // IndexFieldNames and then of the row id, so moving, reading and sorting never go back
 // to the file. In row id order (no IndexFieldNames) it opens with its first 256 records
@@ -105,10 +106,17 @@ public:
     int BusyTimeout() const { return FBusyTimeout; }
     void SetBusyTimeout(int Milliseconds);
 
+    // Whether Open makes a new, empty database where no file is (by default it does not:
+    // a mistyped path then fails instead of leaving an empty database behind). Its folder
+    // must exist.
+    bool CreateIfMissing() const { return FCreateIfMissing; }
+    void SetCreateIfMissing(bool Create) { FCreateIfMissing = Create; }
+
     bool Connected() const { return FDb != nullptr; }
-    // Opens an existing file read-write (read-only when the file is), or ":memory:".
-    // Throws EDatabaseError naming the path when the file is missing or not a database,
-    // EDatabaseBusy when another connection's lock kept it from reading the file.
+    // Opens an existing file read-write (read-only when the file is), a new one where
+    // CreateIfMissing allows it, or ":memory:". Throws EDatabaseError naming the path when
+    // the file is missing or not a database, EDatabaseBusy when another connection's lock
+    // kept it from reading the file.
     void Open();
     // Closes the connection's open tables first.
     void Close();
@@ -119,8 +127,13 @@ public:
 private:
     friend class TSqliteTable;
 
+    // The database's path for messages: absolute, as it was when it was opened.
+    QString PathForMessages() const;
+
     sqlite3 *FDb = nullptr; // owned (closed in Close)
     QString FDatabase;
+    QString FOpenedPath; // FDatabase made absolute by Open
+    bool FCreateIfMissing = false;
     int FBusyTimeout = BusyTimeoutMilliseconds;
     std::vector<TSqliteTable *> FTables; // not owned
 };

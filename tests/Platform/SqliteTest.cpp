@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -85,6 +87,77 @@ TEST_F(SqliteTest, OpeningNeverCreatesADatabase)
     EXPECT_TRUE(Connection.Connected());
     EXPECT_FALSE(Connection.ReadOnly());
     EXPECT_THROW(Connection.SetDatabase(Missing), EDatabaseError);
+}
+
+// Asked to, Open makes a new database where no file is (its folder must exist); a file
+// that is there is opened as it is, never made anew.
+TEST_F(SqliteTest, AMissingFileIsCreatedOnlyWhenAsked)
+{
+    const TSqliteTestFile File("CREATE TABLE data (x); INSERT INTO data VALUES (7);");
+    const QString Fresh = File.DirPath() + QStringLiteral("/fresh.sqlite");
+    Connection.SetCreateIfMissing(true);
+    Connection.SetDatabase(Fresh);
+    Connection.Open();
+    EXPECT_TRUE(QFile::exists(Fresh));
+    ExecSql(Connection.Handle(), QStringLiteral("CREATE TABLE fleet (name TEXT, seats INTEGER)"));
+    ExecSql(Connection.Handle(), QStringLiteral("INSERT INTO fleet VALUES ('Comet', 44)"));
+    Connection.Close();
+    Connection.Open(); // again: the file made before, with its rows
+    Table.SetConnection(&Connection);
+    Table.SetTableName(QStringLiteral("fleet"));
+    Table.Open();
+    EXPECT_EQ(Table.RecordCount(), 1);
+    Table.Close();
+    Connection.Close();
+
+    Connection.SetDatabase(File.Path());
+    Connection.Open();
+    Table.SetTableName(QStringLiteral("data"));
+    Table.Open();
+    EXPECT_EQ(Table.GetFieldValue(1, 0), Variant(7));
+    Table.Close();
+    Connection.Close();
+
+    const QString NoFolder = File.DirPath() + QStringLiteral("/no/such/folder.sqlite");
+    Connection.SetDatabase(NoFolder);
+    const std::optional<QString> Error = DatabaseErrorOf([&] { Connection.Open(); });
+    ASSERT_TRUE(Error.has_value());
+    EXPECT_TRUE(Error->startsWith(QStringLiteral("Cannot open database file '%1': ").arg(NoFolder))) << Error->toStdString();
+    EXPECT_FALSE(Connection.Connected());
+}
+
+// A relative path is named by its absolute path in every message, as it was resolved when
+// the connection opened (the current folder may change later).
+TEST_F(SqliteTest, MessagesNameTheFileByItsAbsolutePath)
+{
+    const TSqliteTestFile File("CREATE TABLE data (k TEXT PRIMARY KEY, v);"
+                               "INSERT INTO data VALUES ('a', 1);");
+    const QString Before = QDir::currentPath();
+    const auto Restore = qScopeGuard([&] { QDir::setCurrent(Before); });
+    ASSERT_TRUE(QDir::setCurrent(File.DirPath()));
+    const QString Folder = QDir::currentPath(); // as the system spells it
+
+    Connection.SetDatabase(QStringLiteral("missing.sqlite"));
+    EXPECT_EQ(DatabaseErrorOf([&] { Connection.Open(); }),
+              QStringLiteral("Database file '%1/missing.sqlite' does not exist").arg(Folder));
+    Connection.SetDatabase(QStringLiteral("test.sqlite"));
+    Connection.Open();
+    Table.SetConnection(&Connection);
+    Table.SetTableName(QStringLiteral("nosuch"));
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Open(); }),
+              QStringLiteral("Table 'nosuch' not found in database '%1/test.sqlite'").arg(Folder));
+    Table.SetTableName(QStringLiteral("data"));
+    Table.Open();
+
+    ASSERT_TRUE(QDir::setCurrent(Before));
+    ASSERT_TRUE(QFile::remove(File.Path()));
+    Table.Edit();
+    Field("v")->SetValue(2);
+    const std::optional<QString> Error = DatabaseErrorOf([&] { Table.Post(); });
+    ASSERT_TRUE(Error.has_value());
+    EXPECT_TRUE(Error->startsWith(QStringLiteral("The database file '%1/test.sqlite' no longer exists").arg(Folder)))
+        << Error->toStdString();
+    Table.Cancel();
 }
 
 TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
