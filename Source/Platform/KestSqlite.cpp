@@ -830,8 +830,8 @@ Variant TSqliteTable::ReadCell(TSqliteStatement &Statement, int Column, int Fiel
         const double Value = Statement.ColumnDouble(Column);
         if (IsDateType(Type) && IsValidDateNumber(Value))
             return Variant::FromDateTime(Value);
-        if (Type == ftCurrency && std::fabs(Value) < 9.2e14)
-            return Variant(TCurrency::FromDouble(Value));
+        if (TCurrency Amount; Type == ftCurrency && RealAsAmount(Value, Amount))
+            return Variant(Amount);
         return Variant(Value);
     }
     case SQLITE_TEXT: {
@@ -864,6 +864,10 @@ std::optional<Variant> TSqliteTable::TextAsFieldKind(const char *Utf8, qsizetype
 
 Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
 {
+    if (Value.IsCurrency()) {
+        CheckAmountStorable(Value.ToCurrency(), FieldIndex);
+        return Value;
+    }
     if (!Value.IsDateTime())
         return Value;
     switch (FieldDefs()[size_t(FieldIndex)].DataType) {
@@ -871,6 +875,22 @@ Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
     case ftTime: return Variant(IsoTimeText(Value.ToDateTime()));
     default: return Variant(IsoDateTimeText(Value.ToDateTime()));
     }
+}
+
+void TSqliteTable::CheckAmountStorable(TCurrency Amount, int FieldIndex) const
+{
+    // A whole amount is stored as an integer, exactly; one with a fraction as the double
+    // nearest to it, which must read back as the same amount: rounded, never.
+    if (Amount.Scaled % TCurrency::Scale == 0)
+        return;
+    const double Stored = AmountAsReal(Amount);
+    if (TCurrency Back; RealAsAmount(Stored, Back) && Back == Amount)
+        return;
+    throw EDatabaseError(QStringLiteral("The amount %1 cannot be stored exactly in field '%2': the database keeps an "
+                                        "amount with a fraction as a floating-point number, exact to 15 significant "
+                                        "digits, and would hold %3")
+                             .arg(Amount.ToString(), FColumnNames[size_t(FieldIndex)],
+                                  QString::number(Stored, 'g', 17)));
 }
 
 uint64_t TSqliteTable::RowFingerprint(const TSqliteStatement &Statement) const

@@ -71,7 +71,10 @@
 // a column may mix kinds. Only where the field type says how to read a value is it
 // converted: ISO-8601 text or a number (days since 1899-12-30) in a date or time
 // column becomes a date-time, 0/1 and "true"/"false" in a Boolean column a Boolean,
-// numbers in a currency column currency; anything else there is kept as it is.
+// numbers in a currency column currency (a real as the amount it rounds to at 4 decimals,
+// within the currency range); anything else there is kept as it is. A currency amount is
+// written as an integer when whole, else as the nearest real: an amount that real would not
+// give back (more than 15 significant digits) is refused, never stored rounded.
 // Written date-times are ISO-8601 text ("YYYY-MM-DD", "HH:MM:SS[.SSS]" or both),
 // Booleans 0/1.
 
@@ -189,7 +192,9 @@ private:
     Variant ReadCell(TSqliteStatement &Statement, int Column, int FieldIndex) const;
     // A text that the field's type reads as a date-time or Boolean; nullopt for any other.
     std::optional<Variant> TextAsFieldKind(const char *Utf8, qsizetype Size, int FieldIndex) const;
+    // Throws EDatabaseError for an amount the field's column would not hold exactly.
     Variant ToStorage(const Variant &Value, int FieldIndex) const;
+    void CheckAmountStorable(TCurrency Amount, int FieldIndex) const;
     // A fingerprint of the values of the table's columns as stored, read from Statement's
     // result columns 1..FieldCount.
     uint64_t RowFingerprint(const TSqliteStatement &Statement) const;

@@ -5,11 +5,52 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 QString QuoteIdentifier(const QString &Name)
 {
     QString Escaped = Name;
     Escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + Escaped + QLatin1Char('"');
+}
+
+double AmountAsReal(TCurrency Amount)
+{
+    // The decimal text read as a double rounds once, to the nearest; Scaled / 10000 in
+    // doubles would round twice beyond 2^53.
+    const QByteArray Text = Amount.ToString().toLatin1();
+    double Value = 0;
+    std::from_chars(Text.constData(), Text.constData() + Text.size(), Value);
+    return Value;
+}
+
+bool RealAsAmount(double Value, TCurrency &Amount)
+{
+    if (!std::isfinite(Value))
+        return false;
+    // Value = Whole * 2^Exponent exactly, |Whole| < 2^53; times 10000 fits 128 bits.
+    int Exponent = 0;
+    const auto Whole = int64_t(std::ldexp(std::frexp(Value, &Exponent), 53));
+    Exponent -= 53;
+    if (Exponent >= 0)
+        return Whole == 0; // 2^52 and above times 10000 is beyond the range
+    const bool Negative = Whole < 0;
+    const unsigned __int128 Magnitude = (unsigned __int128)(Negative ? -Whole : Whole) * TCurrency::Scale;
+    unsigned __int128 Scaled = 0;
+    if (const int Shift = -Exponent; Shift < 100) {
+        Scaled = Magnitude >> Shift;
+        const unsigned __int128 Rest = Magnitude - (Scaled << Shift);
+        const unsigned __int128 Half = (unsigned __int128)1 << (Shift - 1);
+        if (Rest > Half || (Rest == Half && (Scaled & 1)))
+            ++Scaled;
+    }
+    const auto Limit = (unsigned __int128)std::numeric_limits<int64_t>::max() + (Negative ? 1 : 0);
+    if (Scaled > Limit)
+        return false;
+    Amount.Scaled = Negative ? int64_t(-(__int128)Scaled) : int64_t(Scaled);
+    return true;
 }
 
 TSqliteStatement::TSqliteStatement(sqlite3 *Db, const QString &Sql) : FDb(Db)
@@ -62,7 +103,7 @@ void TSqliteStatement::Bind(int Index, const Variant &Value)
         const TCurrency Amount = Value.ToCurrency();
         Result = Amount.Scaled % TCurrency::Scale == 0
                      ? sqlite3_bind_int64(FStatement, Index, Amount.Scaled / TCurrency::Scale)
-                     : sqlite3_bind_double(FStatement, Index, Amount.ToDouble());
+                     : sqlite3_bind_double(FStatement, Index, AmountAsReal(Amount));
         break;
     }
     case TVarType::varDate: BindText(Index, IsoDateTimeText(Value.ToDateTime())); return;

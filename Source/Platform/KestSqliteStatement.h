@@ -18,6 +18,13 @@ struct sqlite3_stmt;
 // "name" with embedded double quotes doubled.
 QString QuoteIdentifier(const QString &Name);
 
+// How SQLite holds a currency amount with a fraction: as the double nearest to it. Not
+// every amount of more than 15 significant digits reads back from it as itself.
+double AmountAsReal(TCurrency Amount);
+// The amount a stored double stands for: its exact value rounded to 4 decimals (half to
+// even). False beyond the currency range (or for no finite number).
+bool RealAsAmount(double Value, TCurrency &Amount);
+
 class TSqliteStatement
 {
 public:
@@ -27,7 +34,7 @@ public:
     TSqliteStatement &operator=(const TSqliteStatement &) = delete;
 
     // Index is 1-based. Date-times are bound as ISO-8601 text (see BindDateTime), currency
-    // as an integer when whole, else as a real; empty binds NULL.
+    // as an integer when whole, else as a real (AmountAsReal); empty binds NULL.
     void Bind(int Index, const Variant &Value);
     void BindText(int Index, const QString &Text);
     void BindInt64(int Index, int64_t Value);

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -289,6 +291,92 @@ TEST_F(SqliteTest, ReadsEachCellAsTheKindItIsStoredIn)
             EXPECT_EQ(Actual.Type(), Expected[Row][Col].Type()) << testing::PrintToString(Actual);
             EXPECT_EQ(Actual, Expected[Row][Col]) << testing::PrintToString(Actual);
         }
+}
+
+// A currency amount is stored so that it reads back as itself, as Currency: a whole one
+// as an integer, one with a fraction as the nearest real where that real gives it back;
+// an amount it would not give back is refused with the limit named, the file and the
+// edit as they were. Reals other programs stored read as the amounts they round to,
+// within the currency range (no longer below 9.2e14 only).
+TEST_F(SqliteTest, AmountsAreStoredExactlyOrRefused)
+{
+    const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, price MONEY, cost DECIMAL(19,4));"
+                               "INSERT INTO data VALUES (1, 0, 0), (2, 920000000000000.5, -922337203685477.0), "
+                               "(3, 922337203685477.625, 0.30000000000000004);");
+    Open(File);
+    enum TStored { Integer, Real, Refused };
+    struct TCase
+    {
+        const char *Typed;
+        TStored Stored; // the kind of cell the file holds, of the typed number exactly
+    };
+    const TCase Cases[] = {
+        {"12.5", Real},
+        {"-0.0001", Real},
+        {"1234567890.1234", Real},
+        {"920000000000000.5", Real},
+        {"922337203685477", Integer},
+        {"-922337203685477", Integer},
+        {"1234567890123.4568", Real}, // the nearest real gives it back
+        {"1234567890123.4567", Refused},
+        {"922337203685477.5807", Refused},
+        {"-922337203685477.5808", Refused},
+    };
+    // The cell of record 1 as stored: its kind and its number, exactly.
+    const auto StoredCell = [&](const char *Column) {
+        sqlite3 *Db = nullptr;
+        sqlite3_open_v2(File.Path().toUtf8().constData(), &Db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *Query = nullptr;
+        sqlite3_prepare_v2(Db, QStringLiteral("SELECT %1 FROM data WHERE id = 1").arg(Column).toUtf8().constData(), -1,
+                           &Query, nullptr);
+        sqlite3_step(Query);
+        const int Kind = sqlite3_column_type(Query, 0);
+        const Variant Value = Kind == SQLITE_INTEGER ? Variant::FromInteger(sqlite3_column_int64(Query, 0))
+                                                     : Variant(sqlite3_column_double(Query, 0));
+        sqlite3_finalize(Query);
+        sqlite3_close(Db);
+        return std::make_pair(Kind, Value);
+    };
+    for (const char *Column : {"price", "cost"})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(testing::Message() << Column << " " << C.Typed);
+            const QString Typed = QString::fromLatin1(C.Typed);
+            const auto Before = StoredCell(Column);
+            Table.SetRecNo(1);
+            Table.Edit();
+            const std::optional<QString> Error = DatabaseErrorOf([&] {
+                Field(Column)->SetValue(Variant(Typed));
+                Table.Post();
+            });
+            const Variant Amount(Variant(Typed).ToCurrency());
+            if (C.Stored == Refused) {
+                ASSERT_TRUE(Error.has_value());
+                EXPECT_TRUE(Error->startsWith(QStringLiteral("The amount %1 cannot be stored exactly in field '%2': ")
+                                                  .arg(Typed, QString::fromLatin1(Column))))
+                    << Error->toStdString();
+                EXPECT_TRUE(Error->contains(QLatin1String("15 significant digits"))) << Error->toStdString();
+                EXPECT_EQ(Table.State(), dsEdit);
+                EXPECT_EQ(Field(Column)->Value(), Amount);
+                Table.Cancel();
+                EXPECT_EQ(StoredCell(Column), Before);
+                continue;
+            }
+            ASSERT_FALSE(Error.has_value()) << Error->toStdString();
+            double Nearest = 0;
+            std::from_chars(C.Typed, C.Typed + std::strlen(C.Typed), Nearest);
+            EXPECT_EQ(StoredCell(Column), C.Stored == Integer ? std::make_pair(SQLITE_INTEGER, Variant(Typed.toLongLong()))
+                                                              : std::make_pair(SQLITE_FLOAT, Variant(Nearest)));
+            EXPECT_EQ(Field(Column)->Value().Type(), TVarType::varCurrency); // as read back
+            EXPECT_EQ(Field(Column)->Value(), Amount);
+            Open(File); // read afresh from the file
+            EXPECT_EQ(Table.GetFieldValue(1, Field(Column)->Index()).Type(), TVarType::varCurrency);
+            EXPECT_EQ(Table.GetFieldValue(1, Field(Column)->Index()), Amount);
+        }
+    EXPECT_EQ(Table.GetFieldValue(2, 1), Variant(TCurrency{9200000000000005000}));
+    EXPECT_EQ(Table.GetFieldValue(2, 1).Type(), TVarType::varCurrency);
+    EXPECT_EQ(Table.GetFieldValue(2, 2), Variant(TCurrency{-9223372036854770000}));
+    EXPECT_EQ(Table.GetFieldValue(3, 1).Type(), TVarType::varDouble); // beyond the range
+    EXPECT_EQ(Table.GetFieldValue(3, 2), Variant(TCurrency{3000}));
 }
 
 TEST_F(SqliteTest, EditedRecordsAreStoredAndReadBack)
