@@ -455,8 +455,10 @@ void TSqliteTable::LoadRows()
         Column(I).BeginLoad();
     }
     // Read before the rows: a commit in between is then seen as one after them.
-    FFetchDataVersion = DataVersion();
+    FFetchDataVersion = FOpenDataVersion = DataVersion();
     FRowIdSchemaVersion = SchemaVersion();
+    FOwnTotalChanges = sqlite3_total_changes64(Db());
+    FChangedElsewhere = false;
     if (Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
         // In another order the rest cannot be told by the last row id: read it all now.
         TSqliteStatement Query(Db(), Select + Order);
@@ -686,14 +688,8 @@ void TSqliteTable::EndDeferredReads()
 
 void TSqliteTable::InternalReadDeferred(int RecordIndex, bool Wait)
 {
-    if (!FDeferredQuery) {
-        QStringList Items;
-        for (size_t I = 0; I < FColumnNames.size(); ++I)
-            if (FDeferredFields[I])
-                Items.append(QuoteIdentifier(FColumnNames[I]));
-        FDeferredQuery = std::make_unique<TSqliteStatement>(
-            Db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(Items.join(QLatin1String(", ")), FQuotedTable, FRowIdName));
-    }
+    if (!FDeferredQuery)
+        FDeferredQuery = std::make_unique<TSqliteStatement>(Db(), SelectRowSql());
     std::optional<TNoWait> NoWait;
     if (!Wait)
         NoWait.emplace(*FConnection);
@@ -704,26 +700,33 @@ void TSqliteTable::InternalReadDeferred(int RecordIndex, bool Wait)
         ~TReset() { Query.Reset(); }
     } Reset{Query};
     Query.BindInt64(1, FRowIds[size_t(RecordIndex)]);
-    const bool Found = Query.Step(); // throws, leaving the cells deferred
-    int Result = 0;
+    bool Found = false;
+    try {
+        // Checked after the row is read, under the same lock: a change since then would
+        // show in the next read.
+        Found = Query.Step() && (!FileChangedElsewhere() || RowIsRecord(Query, RecordIndex));
+    } catch (const EDatabaseBusy &) {
+        if (!Wait)
+            throw; // leaves the cells deferred, to be read later
+        throw EDatabaseBusy(QStringLiteral("The database file '%1' is locked by another connection, so the large "
+                                           "cells of the record could not be read")
+                                .arg(FConnection->PathForMessages()));
+    }
     for (int I = 0; I < int(FColumnNames.size()); ++I) {
-        if (!FDeferredFields[size_t(I)])
-            continue;
-        const int Cell = Result++;
         TVariantColumn &Target = Column(I);
-        if (!Target.IsDeferred(RecordIndex))
+        if (!FDeferredFields[size_t(I)] || !Target.IsDeferred(RecordIndex))
             continue;
         qsizetype Size;
         if (!Found) {
-            Target.Set(RecordIndex, Variant()); // another connection deleted the row
-        } else if (const int Type = Query.ColumnType(Cell); Type == SQLITE_BLOB) {
-            const char *Data = Query.ColumnBlobData(Cell, Size);
+            Target.Set(RecordIndex, Variant()); // the record's row is gone
+        } else if (const int Type = Query.ColumnType(I + 1); Type == SQLITE_BLOB) {
+            const char *Data = Query.ColumnBlobData(I + 1, Size);
             Target.SetBytes(RecordIndex, Data, Size);
         } else if (Type == SQLITE_TEXT) {
-            const char *Text = Query.ColumnUtf8(Cell, Size);
+            const char *Text = Query.ColumnUtf8(I + 1, Size);
             Target.SetText(RecordIndex, Text, Size);
         } else {
-            Target.Set(RecordIndex, ReadCell(Query, Cell, I));
+            Target.Set(RecordIndex, ReadCell(Query, I + 1, I));
         }
         if (Target.DeferredCount() == 0 && !FFetchQuery)
             Target.EndLoad();
@@ -803,6 +806,8 @@ void TSqliteTable::InternalClose()
     FKeyFields.clear();
     FDeferredFields.clear();
     FDeferredQuery.reset();
+    FVersionQuery.reset();
+    FChangedElsewhere = false;
     FFetchAfter = 0;
     FColumnNames.clear();
     FQuotedTable.clear();
@@ -946,8 +951,17 @@ void TSqliteTable::BindKey(TSqliteStatement &Query, int RecordIndex)
 int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict, const char *Verb)
 {
     const int64_t RowId = FRowIds[size_t(RecordIndex)];
-    if (FRowIdIsKey)
-        return RowId; // whether the row is still there shows when it is changed
+    if (FRowIdIsKey) {
+        // While only this table changed the file, whether the row is still there shows
+        // when it is changed; after that another row may have been given its id.
+        if (!FileChangedElsewhere())
+            return RowId;
+        TSqliteStatement Query(Db(), SelectRowSql());
+        Query.BindInt64(1, RowId);
+        if (!Query.Step() || !RowIsRecord(Query, RecordIndex))
+            throw EDatabaseError(Conflict);
+        return RowId;
+    }
     if (!FKeyFields.empty()) {
         TSqliteStatement Query(Db(), KeyLookupSql());
         BindKey(Query, RecordIndex);
@@ -963,6 +977,38 @@ int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict, const 
     if (!Query.Step() || RowFingerprint(Query) != FFingerprints[size_t(RecordIndex)])
         throw EDatabaseError(Conflict);
     return RowId;
+}
+
+bool TSqliteTable::FileChangedElsewhere()
+{
+    NoteOtherStatements();
+    if (FChangedElsewhere)
+        return true;
+    if (!FVersionQuery)
+        FVersionQuery = std::make_unique<TSqliteStatement>(Db(), QStringLiteral("PRAGMA data_version"));
+    const int64_t Version = FVersionQuery->Step() ? FVersionQuery->ColumnInt64(0) : 0;
+    FVersionQuery->Reset();
+    FChangedElsewhere = Version != FOpenDataVersion;
+    return FChangedElsewhere;
+}
+
+void TSqliteTable::NoteOtherStatements()
+{
+    if (sqlite3_total_changes64(Db()) != FOwnTotalChanges)
+        FChangedElsewhere = true;
+}
+
+void TSqliteTable::OwnChangesStored()
+{
+    FOwnTotalChanges = sqlite3_total_changes64(Db());
+}
+
+bool TSqliteTable::RowIsRecord(TSqliteStatement &Query, int RecordIndex)
+{
+    for (int I = 0; I < int(FColumnNames.size()); ++I)
+        if (!FDeferredFields[size_t(I)] && !(Column(I).Get(RecordIndex) == ReadCell(Query, I + 1, I)))
+            return false;
+    return true;
 }
 
 template <typename TChange>
@@ -1089,6 +1135,7 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
     int64_t RowId = 0;
     uint64_t Fingerprint = 0;
     std::vector<Variant> Stored = Values;
+    NoteOtherStatements(); // before this table's own change counts as seen
     InSavepoint(Inserting ? "the new record was not stored" : "the edit was not stored", [&] {
         if (Inserting) {
             RowId = InsertRow(Values, Modified);
@@ -1098,6 +1145,7 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
         }
         Fingerprint = ReadBack(RowId, Stored);
     });
+    OwnChangesStored();
     if (Inserting) {
         FRowIds.insert(FRowIds.begin() + RecordIndex, RowId);
         if (RowIdsMayChange())
@@ -1114,6 +1162,7 @@ void TSqliteTable::InternalDelete(int RecordIndex)
 {
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
+    NoteOtherStatements();
     InSavepoint("the record was not deleted", [&] {
         const int64_t RowId = LocateRow(RecordIndex, DeleteConflict(), "delete");
         TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
@@ -1122,6 +1171,7 @@ void TSqliteTable::InternalDelete(int RecordIndex)
         if (sqlite3_changes(Db()) == 0)
             throw EDatabaseError(DeleteConflict());
     });
+    OwnChangesStored();
     FRowIds.erase(FRowIds.begin() + RecordIndex);
     if (RowIdsMayChange())
         FFingerprints.erase(FFingerprints.begin() + RecordIndex);

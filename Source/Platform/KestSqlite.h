@@ -19,12 +19,23 @@
 //
 // An update or delete changes exactly the row the record was read from, or fails with
 // the edit kept. How the row is found depends on what identifies it for good:
-//   INTEGER PRIMARY KEY          its row id, which is that key
+//   INTEGER PRIMARY KEY          its row id, which is that key; once the file changed other
+//                                than through this table, only while the row still holds
+//                                the values the record has of it (see below)
 //   another PRIMARY KEY          the key's values as read (VACUUM may renumber row ids)
 //   no primary key               its row id, and only while the row still holds the
 //                                values it was read with (a fingerprint of them) and
 //                                no renumbering came between
 // No row found is a conflict: another connection deleted or changed it.
+//
+// A row id that is the key names the record's row only while that row lives: SQLite gives
+// the id of a deleted row to the next row inserted after it when it was the highest (and
+// to any row inserted with that id). So while nothing but this table changed the file
+// since it opened (PRAGMA data_version for other connections, the connection's change
+// count for its own other statements), a row id is taken as it is; after that, a row read
+// again by it (large cells, Post, Delete) is the record's only when its cells other than
+// the large ones still hold what the record holds. Else it is no longer the record's row:
+// its large cells read as unassigned and a change of the record is a conflict.
 //
 // The fetch reads on after the last row id read. That is exact while row ids keep their
 // rows, as they do through deletes (gaps) and updates. Only a VACUUM renumbers row ids
@@ -41,13 +52,14 @@
 // Honest limit: a row another connection inserts with an explicit row id below the last
 // one read, or with one freed at the table's end, is not fetched.
 //
-// Large cells are left in the file where a record's row is told by its row id for good
-// (an INTEGER PRIMARY KEY): the fetch reads a BLOB or memo column's cells only as their
-// kind (typeof, which SQLite answers without the cell's pages), and each record's such
-// cells are read by its key when first asked for (see TDataSet), or by the idle fetch
-// later. Such a cell shows the row as it is when read: another connection's change in
-// between shows, a deleted row's cells read as unassigned. Other tables read every cell
-// when they fetch.
+// Large cells are left in the file where a record's row is told by its row id (an
+// INTEGER PRIMARY KEY): the fetch reads a BLOB or memo column's cells only as their kind
+// (typeof, which SQLite answers without the cell's pages), and each record's such cells
+// are read by its key when first asked for (see TDataSet), or by the idle fetch later.
+// Such a cell shows the record's row as it is when read: another connection's change of
+// the large cells in between shows; a row deleted, replaced by another under its id, or
+// with other cells changed reads as unassigned (see above), never as another row's. Other
+// tables read every cell when they fetch.
 //
 // A change while the database file is gone (deleted or moved while open) fails with a
 // message that names the file and says that the change was not stored.
@@ -202,6 +214,17 @@ private:
     // The row id record RecordIndex has in the file now; throws EDatabaseError with
     // Conflict when no row is that record any more (Verb: "update", "delete").
     int64_t LocateRow(int RecordIndex, const QString &Conflict, const char *Verb);
+    // Whether the file may have changed since the table opened other than through this table
+    // (see above): then a row read again by its row id must prove it is the record's.
+    bool FileChangedElsewhere();
+    // The part of it that needs no statement: the connection's change count moved since
+    // this table's last change (another statement of the connection changed the file).
+    void NoteOtherStatements();
+    // The connection's own changes so far are this table's: called after it stored one.
+    void OwnChangesStored();
+    // Whether the row Query read (the columns of SelectList) holds what record RecordIndex
+    // holds in every cell but the deferred fields'.
+    bool RowIsRecord(TSqliteStatement &Query, int RecordIndex);
     QString UpdateConflict() const;
     QString DeleteConflict() const;
     QString RenumberedConflict(const char *Verb) const;
@@ -240,7 +263,11 @@ private:
     bool FRowIdIsKey = false;          // an INTEGER PRIMARY KEY column is the row id
     std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
     std::vector<bool> FDeferredFields; // per field: fetched as its kind only, read when asked for
-    std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row's deferred fields by its row id
+    std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row by its row id, for its deferred fields
+    std::unique_ptr<TSqliteStatement> FVersionQuery;  // PRAGMA data_version
+    int64_t FOpenDataVersion = 0;       // PRAGMA data_version before the first rows were read
+    int64_t FOwnTotalChanges = 0;       // the connection's change count after this table's last change
+    bool FChangedElsewhere = false;     // seen once, kept until the table closes
     bool FDeferredReadsOwn = false;    // BeginDeferredReads began a transaction
     std::vector<int64_t> FRowIds;      // per record, in record order
     std::vector<uint64_t> FFingerprints; // per record, kept where row ids may change

@@ -3,6 +3,7 @@
 
 #include "KestDataLink.h"
 #include "KestSqlite.h"
+#include "KestSqliteStatement.h"
 
 #include "SqliteTestFile.h"
 #include "TestSupport.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -105,9 +108,10 @@ protected:
 
 } // namespace
 
-// A large cell shows its own row as it is when read: another connection's change in
-// between shows, a deleted row reads as unassigned (never another row's value). Cells the
-// fetch read whole (the other columns, and NULLs, whose kind is their value) stay as fetched.
+// A large cell shows its own row as it is when read: another connection's change of the
+// large cells in between shows; a deleted row, or one whose other cells changed too, reads
+// as unassigned (never another row's value). Cells the fetch read whole (the other
+// columns, and NULLs, whose kind is their value) stay as fetched.
 TEST_F(SqliteDeferredTest, ALargeCellReadsItsOwnRowWhenAskedFor)
 {
     const TSqliteTestFile File(LargeSql);
@@ -120,8 +124,9 @@ TEST_F(SqliteDeferredTest, ALargeCellReadsItsOwnRowWhenAskedFor)
               "UPDATE data SET memo = 'moved' WHERE id = 9;");
     for (int Id = 1; Id <= 600; ++Id) {
         if (Id == 13) {
-            ExpectCell(Id, FMemo, Variant(QStringLiteral("changed")));
-            ExpectCell(Id, FPhoto, Variant(QByteArray("\x01\x02")));
+            // Its name changed too: the row can no longer be told from another one.
+            ExpectCell(Id, FMemo, Variant());
+            ExpectCell(Id, FPhoto, Variant());
             ExpectCell(Id, FName, Variant(QStringLiteral("n13")));
         } else if (Id == 8 || Id == 599) {
             ExpectCell(Id, FMemo, Variant());
@@ -250,6 +255,97 @@ TEST_F(SqliteDeferredTest, AnEditReadsItsRecordsLargeCellsAndConflictsStayConfli
     EXPECT_EQ(File.Dump("SELECT count(*) FROM data WHERE id = 400 OR memo = 'lost?'"), QStringList({"integer:0"}));
 }
 
+// SQLite gives a deleted row's id to the next row inserted when it was the highest (and
+// to a row inserted with that id): a record whose row went that way must never show the
+// new row's large cells or store its edit there. Read when asked for, by the idle fetch or
+// by Edit, a record reads its row's large cells only while the row still holds the
+// record's other cells; otherwise they read as unassigned and an edit or a delete is a
+// conflict that leaves the file as it was. Changes through another connection and through
+// the table's own connection alike.
+TEST_F(SqliteDeferredTest, ARowIdGivenToAnotherRowNeverShowsOrTakesThatRow)
+{
+    enum TRead { Asked, Idle, Edited };
+    struct TCase
+    {
+        const char *Name;
+        int Id;              // the record looked at
+        const char *Foreign; // run after the fetch
+        bool Own;            // through the table's own connection
+        bool Lost;           // the record's row can no longer be told
+        const char *Memo;    // what its memo reads otherwise (nullptr: as created)
+    };
+    const char *const Intruder = "INSERT INTO data (name, photo, memo, note) VALUES ('intruder', x'ff', 'not yours', 'x');";
+    const std::string AtTheEnd = std::string("DELETE FROM data WHERE id = 600;") + Intruder;
+    const TCase Cases[] = {
+        {"the highest id given again", 600, AtTheEnd.c_str(), false, true, nullptr},
+        {"the same through the own connection", 600, AtTheEnd.c_str(), true, true, nullptr},
+        {"an id inserted again", 10,
+         "DELETE FROM data WHERE id = 10; INSERT INTO data VALUES (10, 'intruder', x'ff', 'not yours', 'x');", false, true,
+         nullptr},
+        {"deleted", 20, "DELETE FROM data WHERE id = 20", false, true, nullptr},
+        {"other cells changed", 30, "UPDATE data SET name = 'renamed' WHERE id = 30", false, true, nullptr},
+        {"large cells changed", 40, "UPDATE data SET memo = 'new memo', photo = x'01' WHERE id = 40", false, false,
+         "new memo"},
+        {"another row changed", 50, "UPDATE data SET name = 'renamed' WHERE id = 1", false, false, nullptr},
+        {"renumbering kept the ids", 60, "DELETE FROM data WHERE id = 59; VACUUM", false, false, nullptr},
+    };
+    for (const TRead Read : {Asked, Idle, Edited})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Name << ", read " << int(Read));
+            Table.Close();
+            Connection.Close();
+            const TSqliteTestFile File(LargeSql);
+            Open(File);
+            Table.FetchAll();
+            ASSERT_FALSE(Table.AllValuesRead());
+            if (C.Own)
+                for (const QString &Statement : QString::fromLatin1(C.Foreign).split(';', Qt::SkipEmptyParts))
+                    ExecSql(Connection.Handle(), Statement);
+            else
+                File.Exec(C.Foreign);
+            const QString RowBefore = File.Dump(QStringLiteral("SELECT * FROM data WHERE id = %1").arg(C.Id).toUtf8().constData()).join('\n');
+            // A lost row's large cells read as unassigned, but for NULLs: the fetch read those.
+            const auto Lost = [&](const Variant &Fetched) { return Fetched.IsNull() ? Fetched : Variant(); };
+            const Variant Memo = C.Lost ? Lost(ExpectedMemo(C.Id)) : C.Memo ? Variant(QString::fromLatin1(C.Memo)) : ExpectedMemo(C.Id);
+            const Variant Photo = C.Lost ? Lost(ExpectedPhoto(C.Id)) : C.Memo ? Variant(QByteArray("\x01")) : ExpectedPhoto(C.Id);
+            if (Read == Idle)
+                ReadWhileIdle();
+            TField *Name = Table.FieldByName("name");
+            if (Read == Edited) {
+                Table.SetRecNo(C.Id);
+                Table.Edit();
+                EXPECT_EQ(Table.FieldByName("memo")->Value(), Memo);
+                EXPECT_EQ(Table.FieldByName("photo")->Value(), Photo);
+                Name->SetValue(Variant(QStringLiteral("edited")));
+                const std::optional<QString> Error = DatabaseErrorOf([&] { Table.Post(); });
+                if (C.Lost) {
+                    EXPECT_EQ(Error, QStringLiteral("The record to update no longer exists in table 'data': another "
+                                                    "connection deleted or changed it"));
+                    EXPECT_EQ(Table.State(), dsEdit);
+                    Table.Cancel();
+                    EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
+                              QStringLiteral("The record to delete no longer exists in table 'data': another "
+                                             "connection deleted or changed it"));
+                    EXPECT_EQ(File.Dump(QStringLiteral("SELECT * FROM data WHERE id = %1").arg(C.Id).toUtf8().constData()).join('\n'),
+                              RowBefore);
+                } else {
+                    EXPECT_FALSE(Error.has_value()) << Error->toStdString();
+                    EXPECT_EQ(File.Dump(QStringLiteral("SELECT name FROM data WHERE id = %1").arg(C.Id).toUtf8().constData()),
+                              QStringList{QStringLiteral("text:edited")});
+                }
+            }
+            ExpectCell(C.Id, FMemo, Memo);
+            ExpectCell(C.Id, FPhoto, Photo);
+            // The records around it read their own rows.
+            for (const int Id : {C.Id - 2, C.Id + 2})
+                if (Id >= 2 && Id <= 598) {
+                    ExpectCell(Id, FMemo, ExpectedMemo(Id));
+                    ExpectCell(Id, FPhoto, ExpectedPhoto(Id));
+                }
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        }
+}
+
 // With another connection's lock, a value read does not wait (the busy timeout here is an
 // hour: a wait would hang the test): the cell reads as not read yet. The idle fetch reads
 // it once the lock is gone and announces it. Edit waits, as a fetch on demand does.
@@ -270,6 +366,11 @@ TEST_F(SqliteDeferredTest, AForeignLockLeavesACellUnreadUntilTheIdleFetchReadsIt
     EXPECT_TRUE(Table.FieldByName("memo")->Value().IsEmpty());
     Connection.SetBusyTimeout(50);
     EXPECT_THROW(Table.Edit(), EDatabaseBusy);
+    // What is locked, and that no edit began.
+    EXPECT_EQ(DatabaseErrorOf([&] { Table.Edit(); }),
+              QStringLiteral("The database file '%1' is locked by another connection, so the large cells of the "
+                             "record could not be read: the edit was not started")
+                  .arg(File.Path()));
     EXPECT_EQ(Table.State(), dsBrowse);
     Connection.SetBusyTimeout(3600 * 1000);
     QTest::qWait(100); // the idle fetch meets the lock and waits for it to go

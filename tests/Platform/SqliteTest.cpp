@@ -823,6 +823,7 @@ std::string Numbered(const char *Schema, int Rows)
 
 const char *const NoKey = "CREATE TABLE data (k TEXT, v INTEGER)";
 const char *const TextKey = "CREATE TABLE data (k TEXT PRIMARY KEY, v INTEGER)";
+const char *const RowIdKey = "CREATE TABLE data (id INTEGER PRIMARY KEY, k TEXT, v INTEGER)";
 
 } // namespace
 
@@ -853,6 +854,18 @@ TEST_F(SqliteTest, ChangesReachExactlyTheRowReadOrReportAConflict)
          {"text:k1|integer:1", "text:k4|integer:4"}},
         {"text key, deleted", TextKey, "DELETE FROM data WHERE k = 'k3'", false, true,
          {"text:k1|integer:1", "text:k2|integer:2", "text:k4|integer:4"}},
+        // A new row takes the id of the deleted highest one: the record's id names another row.
+        {"row id key, id given again", RowIdKey, "DELETE FROM data WHERE id >= 3; INSERT INTO data (k, v) VALUES ('k9', 9)",
+         false, true, {"text:k1|integer:1", "text:k2|integer:2", "text:k9|integer:9"}},
+        {"row id key, id given again, delete", RowIdKey,
+         "DELETE FROM data WHERE id >= 3; INSERT INTO data (k, v) VALUES ('k9', 9)", true, true,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k9|integer:9"}},
+        {"row id key, changed", RowIdKey, "UPDATE data SET v = 33 WHERE k = 'k3'", false, true,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k3|integer:33", "text:k4|integer:4"}},
+        {"row id key, another changed", RowIdKey, "UPDATE data SET v = 44 WHERE k = 'k4'", false, false,
+         {"text:k1|integer:1", "text:k2|integer:2", "text:k3|integer:-1", "text:k4|integer:44"}},
+        {"row id key, renumbered", RowIdKey, "DELETE FROM data WHERE k = 'k2'; VACUUM", false, false,
+         {"text:k1|integer:1", "text:k3|integer:-1", "text:k4|integer:4"}},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
