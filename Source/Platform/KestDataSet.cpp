@@ -494,7 +494,11 @@ void TDataSet::Edit()
     CheckBrowseMode();
     if (HasDeferred(FCurrent)) {
         std::vector<TDeferredCell> Shown;
-        ReadDeferred(FCurrent, true, Shown);
+        try {
+            ReadDeferred(FCurrent, true, Shown);
+        } catch (const EDatabaseBusy &Error) {
+            throw EDatabaseBusy(QStringLiteral("%1: the edit was not started").arg(QString::fromUtf8(Error.what())));
+        }
         AnnounceRead(Shown);
     }
     FBuffer.clear();

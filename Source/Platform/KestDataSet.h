@@ -24,7 +24,8 @@
 // for another connection's lock: refused, the cell reads as unassigned for the time
 // being ("not read yet", never another value), and once the idle fetch has read it,
 // deDeferredRead announces it so that whatever was derived from it is made again. Edit
-// reads its record's cells first, waiting for a lock as a fetch on demand does.
+// reads its record's cells first, waiting for a lock as a fetch on demand does; a lock
+// that outlasts the wait fails it with EDatabaseBusy saying that the edit was not started.
 //
 // States: dsInactive (closed), dsBrowse, dsEdit (changing the current record),
 // dsInsert (a new record not yet stored), dsSetKey (kept for the editing test only).

@@ -10,6 +10,8 @@
 #include "Platform/SqliteTestFile.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -913,6 +915,46 @@ namespace {
 // A memo column of a table keyed by its row id: the cells are read when first asked for.
 const char *const MemosSql = "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
                              "INSERT INTO memos VALUES (1, 'pear'), (2, 'apple'), (3, 'plum'), (4, 'fig'), (5, 'kiwi');";
+
+// Storing an edit of a record whose large cells are unread reads them first and may wait
+// for another connection's lock, under the wait cursor; a lock that outlasts the wait
+// fails the submit with a message that says what is locked and that the edit was not
+// started, and the edit stays pending until it can be stored.
+TEST(DataSourceModelTest, AnEditWaitingForALockShowsTheWaitCursorAndSaysItWasNotStarted)
+{
+    TModelFixture<> F(MemosSql, "memos");
+    F.Table.Open();
+    ASSERT_FALSE(F.Table.AllValuesRead());
+    sqlite3 *Other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Each try of the wait notes the cursor; the third ends the wait.
+    std::vector<int> Cursors;
+    sqlite3_busy_handler(
+        F.Connection.Handle(),
+        [](void *Data, int Tries) {
+            const QCursor *Cursor = QGuiApplication::overrideCursor();
+            static_cast<std::vector<int> *>(Data)->push_back(Cursor ? int(Cursor->shape()) : -1);
+            return Tries < 2 ? 1 : 0;
+        },
+        &Cursors);
+    ASSERT_TRUE(F.Set(2, 1, Variant(QStringLiteral("cherry"))));
+    EXPECT_FALSE(F.Model->Submit());
+    EXPECT_EQ(Cursors, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(F.Model->GetLastError(),
+              QStringLiteral("The database file '%1' is locked by another connection, so the large cells of the record "
+                             "could not be read: the edit was not started")
+                  .arg(F.File.Path()));
+    EXPECT_EQ(F.Table.State(), dsBrowse);
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 1);
+
+    sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(Other);
+    EXPECT_TRUE(F.Model->Submit()) << F.Model->GetLastError().toStdString();
+    EXPECT_EQ(F.File.Dump("SELECT memo FROM memos WHERE id = 3"), QStringList({"text:cherry"}));
+    EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
+}
 
 // A controller sorts and filters such a column by its values; a cell that another
 // connection's lock kept unread while the controller sorted is announced as changed once
