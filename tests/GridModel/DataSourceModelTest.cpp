@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <sstream>
+#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -1000,6 +1002,103 @@ TEST(DataSourceModelTest, AControllerSortsAndFiltersByCellsReadWhenAskedFor)
         EXPECT_EQ(Controller.GetRecordsMap(), (std::vector<int>{0, 2}));
         Controller.SetModel(nullptr);
     }
+}
+
+
+// Rows of memos of a few dozen values, some repeated far more than others, and NULLs.
+std::string ManyMemosSql(int Rows)
+{
+    return "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
+           ") INSERT INTO memos SELECT i, CASE WHEN i % 97 = 0 THEN NULL "
+           "ELSE 'memo ' || ((i * 7919) % 37) * ((i * 7919) % 37) % 41 END FROM n;";
+}
+
+// What a view shows: records in order, groups with their ranges and values, the footer.
+std::string ShownState(TKestGridModelController &Controller, TKestGridModelDataBinding &Memo)
+{
+    std::ostringstream Text;
+    for (const int Row : Controller.GetRecordsMap())
+        Text << Row << ' ';
+    for (const TKestGridModelGroup &G : Controller.GetGroups())
+        Text << '[' << G.GroupValue.ToString().toStdString() << ' ' << G.FirstRecord << '-' << G.LastRecord << ']';
+    if (const PKestGridSummaryValue Count = Controller.GetSummary()->GetFooterSummaryValue(&Memo))
+        Text << " count " << Count->Value.ToString().toStdString();
+    return Text.str();
+}
+
+// Sorted, grouped, filtered or summed by a memo column while another connection's lock
+// kept its cells unread, a view gets the cells once they are read: all of them in one
+// announcement (one re-sort, one regroup, one re-summary, one change for the view, however
+// many cells), and it ends as a fresh open of the table shows it.
+TEST(DataSourceModelTest, CellsReadAfterALockArriveTogetherAndEndAsAFreshOpenWould)
+{
+    enum TUse { Sorted, Grouped, Filtered };
+    // Few unread: all but one cell in 50 read before the lock (the rest are placed among
+    // the records); else all of them (the records are sorted again).
+    for (const bool FewUnread : {false, true})
+    for (const int Rows : {300, 2000, 20000})
+        for (const TUse Use : {Sorted, Grouped, Filtered}) {
+            SCOPED_TRACE(testing::Message() << Rows << " rows, use " << int(Use) << (FewUnread ? ", few unread" : ""));
+            const std::string Sql = ManyMemosSql(Rows);
+            TModelFixture<> F(Sql.c_str(), "memos");
+            F.Table.Open();
+            F.Table.FetchAll();
+            F.Timer->Tick();
+            ASSERT_EQ(F.Model->GetRowCount(TModelIndex::Null()), Rows);
+            size_t Asked = 0; // the unread cells that are no NULL (the fetch reads those)
+            for (int Row = 0; Row < Rows; ++Row) {
+                if (FewUnread && Row % 50 != 7)
+                    F.Value(Row, 1);
+                else
+                    Asked += (Row + 1) % 97 != 0;
+            }
+            sqlite3 *Other = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+            int ViewChanges = 0;
+            auto Interface = std::make_unique<TKestGridViewInterfaceImplemetation>();
+            Interface->OnControllerChanged = [&](const TKestGridChangeFlags &) { ++ViewChanges; };
+            TKestGridModelController Controller(std::move(Interface));
+            Controller.SetShowWaitCursor(false);
+            Controller.SetModel(F.Model.get());
+            TKestGridModelDataBinding Memo(&Controller, 1);
+            if (Use == Grouped)
+                Controller.SetGroupOrder(&Memo, 0, SortAscending);
+            else
+                Controller.SetSortOrder(&Memo, -1, Use == Sorted ? SortAscending : SortDescending);
+            if (Use == Filtered) {
+                auto Root = std::make_unique<TKestGridFilterGroupCondition>(Controller.GetFilter());
+                Root->AddValue(1, DisplayRole, Variant(QStringLiteral("memo 2")), FilterGreater, FilterAnd);
+                Controller.GetFilter()->SetCondition(std::move(Root), false);
+                Controller.GetFilter()->SetActive(true);
+            }
+            Controller.GetSummary()->SetFooterSetting(&Memo, DisplayRole, SummaryCount);
+            int Calculations = 0;
+            Controller.GetSummary()->OnCalculate = [&](TKestGridSummary *) { ++Calculations; };
+            Controller.Refresh();
+            EXPECT_TRUE(F.Value(7, 1).IsEmpty()); // not read yet
+
+            sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(Other);
+            QElapsedTimer Clock;
+            Clock.start();
+            while (!F.Table.AllValuesRead() && Clock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_TRUE(F.Table.AllValuesRead());
+            ASSERT_EQ(F.Model->GetDataLink().GetEvents().size(), Asked) << "every unread cell asked for";
+
+            ViewChanges = Calculations = 0;
+            F.Timer->Tick(); // every cell read since, in one delivery
+            EXPECT_EQ(ViewChanges, 1);
+            EXPECT_EQ(Calculations, 1);
+            const std::string Gathered = ShownState(Controller, Memo);
+            Controller.Refresh(); // what the rules give from the values as they are now
+            EXPECT_EQ(Gathered, ShownState(Controller, Memo));
+            Controller.SetModel(nullptr);
+        }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 namespace {
 
@@ -157,6 +158,7 @@ void TKestGridDataLink::ActiveChanged()
     FAllRecordCount = Active() && DataSet() ? DataSet()->RecordCount() : -1;
     // The reset below covers whatever was queued about the previous content.
     FEvents.clear();
+    FQueuedInserts = 0;
     FEventsTimer->SetEnabled(false);
     FModel->AboutToBeResetEvent();
     FAnnouncedRowCount = FAllRecordCount;
@@ -291,17 +293,22 @@ void TKestGridDataLink::AddEvent(TModelEventID ID, int RecNo, int Column)
     switch (ID) {
     case meReset:
         FEvents.clear();
+        FQueuedInserts = 0;
         FEvents.push_back({meReset, -1, -1});
         break;
     case meInsert:
     case meAppend:
     case meRemove: FEvents.push_back({ID, RecNo, Column}); break;
     case meChange:
-        if (std::none_of(FEvents.begin(), FEvents.end(),
-                         [RecNo](const TModelEvent &E) { return E.ID == meInsert && E.RecNo == RecNo; }))
+        // A record whose insertion is queued is announced whole; the look-up is skipped
+        // while none is, since cells may be announced by the thousand.
+        if (FQueuedInserts == 0 || std::none_of(FEvents.begin(), FEvents.end(), [RecNo](const TModelEvent &E) {
+                return E.ID == meInsert && E.RecNo == RecNo;
+            }))
             FEvents.push_back({ID, RecNo, Column});
         break;
     }
+    FQueuedInserts += ID == meInsert;
 }
 
 void TKestGridDataLink::SendEvents()
@@ -310,7 +317,12 @@ void TKestGridDataLink::SendEvents()
     try {
         while (!FEvents.empty()) {
             const TModelEvent Event = FEvents.front();
+            if (Event.ID == meChange) {
+                SendChanges();
+                continue;
+            }
             FEvents.pop_front();
+            FQueuedInserts -= Event.ID == meInsert;
             switch (Event.ID) {
             case meReset:
                 FModel->AboutToBeResetEvent();
@@ -329,9 +341,7 @@ void TKestGridDataLink::SendEvents()
                 --FAnnouncedRowCount;
                 FModel->RemoveRowsEvent(TModelIndex::Null(), Event.RecNo, Event.RecNo);
                 break;
-            case meChange:
-                FModel->DataChangedEvent(FModel->CreateIndex(Event.RecNo, Event.Column, TModelIndex::Null()));
-                break;
+            case meChange: break;
             }
         }
     } catch (...) {
@@ -340,6 +350,24 @@ void TKestGridDataLink::SendEvents()
             FEventsTimer->SetEnabled(true);
         throw;
     }
+}
+
+void TKestGridDataLink::SendChanges()
+{
+    // The cells changed one after another go out as one announcement, each once: a grid
+    // then sorts, groups and sums again once for all of them.
+    std::vector<TModelIndex> Cells;
+    std::unordered_set<int64_t> Seen;
+    while (!FEvents.empty() && FEvents.front().ID == meChange) {
+        const TModelEvent Event = FEvents.front();
+        FEvents.pop_front();
+        if (Seen.insert(int64_t(Event.RecNo) << 32 | uint32_t(Event.Column)).second)
+            Cells.push_back(FModel->CreateIndex(Event.RecNo, Event.Column, TModelIndex::Null()));
+    }
+    if (Cells.size() == 1)
+        FModel->DataChangedEvent(Cells.front());
+    else
+        FModel->DataChangesEvent(Cells);
 }
 
 void TKestGridDataLink::EventsTimerTick()

@@ -27,6 +27,8 @@
 //   RecordsFetched   records fetched after the last one: meAppend, so that the grid
 //                    keeps its editor, filter and focus while a large table arrives
 //   DeferredRead     a cell shown as not read yet has been read: meChange of it
+// Change events queued one after another are delivered as one announcement of all their
+// cells (DataChangesEvent), so that a grid re-sorts, regroups and sums once for them.
 //   LayoutChanged    the model's layout event, at once
 
 #include "KestDataLink.h"
@@ -119,6 +121,8 @@ private:
     // The 0-based number of the record being edited or inserted, -1 when none.
     int GetEditingRecNo();
     void EventsTimerTick();
+    // Delivers the change events at the front of the queue as one announcement.
+    void SendChanges();
 
     TKestGridDataSourceModel *FModel; // not owned
     TDataSetState FSaveState = dsInactive;
@@ -127,6 +131,7 @@ private:
     int FBrowseRecNo = -1;
     int FSequencedRecNo = -1;
     std::deque<TModelEvent> FEvents;
+    int FQueuedInserts = 0; // meInsert events in FEvents
     std::unique_ptr<TKestGridEventsTimer> FEventsTimer;
     bool FDisableChanges = false;
 };

@@ -67,6 +67,16 @@ void TKestModelAbstract::DataChangedEvent(const TModelIndex &Index)
         OnDataChange(this, Index);
 }
 
+void TKestModelAbstract::DataChangesEvent(std::span<const TModelIndex> Indexes)
+{
+    if (OnDataChanges) {
+        OnDataChanges(this, Indexes);
+        return;
+    }
+    for (const TModelIndex &Index : Indexes)
+        DataChangedEvent(Index);
+}
+
 void TKestModelAbstract::InsertRowEvent(const TModelIndex &Parent, int Row)
 {
     if (OnRowInsert)

@@ -185,6 +185,8 @@ private:
 
 using TKestModelNotifyEvent = std::function<void(TKestModelAbstract *Sender)>;
 using TKestModelDataChangeNotifyEvent = std::function<void(TKestModelAbstract *Sender, const TModelIndex &Index)>;
+using TKestModelDataChangesNotifyEvent =
+    std::function<void(TKestModelAbstract *Sender, std::span<const TModelIndex> Indexes)>;
 // Row is the new row's number.
 using TKestModelInsertRowNotifyEvent =
     std::function<void(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row)>;
@@ -285,6 +287,9 @@ public:
     void ResetEvent();
     void LayoutChangedEvent();
     void DataChangedEvent(const TModelIndex &Index);
+    // Cells that changed together (any rows and columns, each once); without an
+    // OnDataChanges handler each is announced through OnDataChange.
+    void DataChangesEvent(std::span<const TModelIndex> Indexes);
     void InsertRowEvent(const TModelIndex &Parent, int Row);
     // Rows StartRow..EndRow arrived together; without an OnRowsInsert handler each is
     // announced through OnRowInsert.
@@ -295,6 +300,7 @@ public:
     TKestModelNotifyEvent OnAboutToBeReset;
     TKestModelNotifyEvent OnLayoutChange;
     TKestModelDataChangeNotifyEvent OnDataChange;
+    TKestModelDataChangesNotifyEvent OnDataChanges;
     TKestModelInsertRowNotifyEvent OnRowInsert;
     TKestModelInsertRowsNotifyEvent OnRowsInsert;
     TKestModelRemoveRowsNotifyEvent OnRowsRemove;

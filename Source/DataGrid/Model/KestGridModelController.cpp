@@ -104,6 +104,9 @@ void TKestGridModelController::HookModel(TKestModelAbstract *Model)
     Model->OnDataChange = [this](TKestModelAbstract *Sender, const TModelIndex &Index) {
         ModelDataChanged(Sender, Index);
     };
+    Model->OnDataChanges = [this](TKestModelAbstract *Sender, std::span<const TModelIndex> Indexes) {
+        ModelDataChanges(Sender, Indexes);
+    };
     Model->OnRowInsert = [this](TKestModelAbstract *Sender, const TModelIndex &Parent, int Row) {
         ModelRowInserted(Sender, Parent, Row);
     };
@@ -121,6 +124,7 @@ void TKestGridModelController::UnhookModel(TKestModelAbstract *Model)
     Model->OnAboutToBeReset = nullptr;
     Model->OnLayoutChange = nullptr;
     Model->OnDataChange = nullptr;
+    Model->OnDataChanges = nullptr;
     Model->OnRowInsert = nullptr;
     Model->OnRowsInsert = nullptr;
     Model->OnRowsRemove = nullptr;

@@ -31,6 +31,7 @@
 #include "KestGridViewInterface.h"
 
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -264,12 +265,16 @@ private:
     void ModelReset(TKestModelAbstract *Sender);
     void ModelLayoutChanged(TKestModelAbstract *Sender) {}
     void ModelDataChanged(TKestModelAbstract *Sender, const TModelIndex &Index);
+    void ModelDataChanges(TKestModelAbstract *Sender, std::span<const TModelIndex> Indexes);
     void ModelRowInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int Row);
     void ModelRowsInserted(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow);
     void ModelRowsRemoved(TKestModelAbstract *Sender, const TModelIndex &Parent, int StartRow, int EndRow);
     void RemoveRecords(int StartRow, int EndRow, bool KeepIndexes);
     void InsertRecords(int StartRow, int EndRow, bool KeepIndexes);
-    bool InsertRecord(int ModelRow);
+    // Whether the filters pass the row; a frozen one is added to the frozen rows.
+    bool AdmitRecord(int ModelRow);
+    void RemoveRecords(const std::vector<int> &SortedRows);
+    void PlaceRecords(std::span<const int> ModelRows);
     bool MoveRecord(int ModelRow);
     bool PassesFilters(int ModelRow);
     void RecountPureRows();

@@ -10,6 +10,9 @@
 #include "KestGridWaitCursor.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 // --- Event handlers --------------------------------------------------------------------
 
@@ -52,6 +55,33 @@ void TKestGridModelController::ModelDataChanged(TKestModelAbstract *Sender, cons
             RemoveRecords(Index.Row, Index.Row, true);
             InsertRecords(Index.Row, Index.Row, true);
         }
+        if (FModelFilter->IsActive())
+            RecountPureRows();
+    }
+    UpdateController();
+}
+
+void TKestGridModelController::ModelDataChanges(TKestModelAbstract *Sender, std::span<const TModelIndex> Indexes)
+{
+    // Cells that changed together are placed together: re-placed one by one, each would be
+    // searched for among records that the others' new values have put out of order.
+    std::vector<int> Rows;
+    bool Reorder = FFilter->IsActive() || FModelFilter->IsActive();
+    for (const TModelIndex &Index : Indexes) {
+        if (!Index.GetParent().IsEqual(FParentIndex))
+            continue;
+        FChanges.Include(ccfDataChanged);
+        FSummary->MarkChanged(Index.Column);
+        Reorder = Reorder || RecordOrderDependsOn(Index.Column);
+        Rows.push_back(Index.Row);
+    }
+    if (Rows.empty())
+        return;
+    if (Reorder) {
+        std::sort(Rows.begin(), Rows.end());
+        Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
+        RemoveRecords(Rows);
+        PlaceRecords(Rows);
         if (FModelFilter->IsActive())
             RecountPureRows();
     }
@@ -161,12 +191,12 @@ void TKestGridModelController::InsertRecords(int StartRow, int EndRow, bool Keep
         if (FAddingModelRowIndex >= StartRow && !Itself)
             FAddingModelRowIndex += Count;
     }
-    for (int Row = StartRow; Row <= EndRow; ++Row)
-        InsertRecord(Row);
+    std::vector<int> Rows(size_t(EndRow - StartRow + 1));
+    std::iota(Rows.begin(), Rows.end(), StartRow);
+    PlaceRecords(Rows);
     if (!KeepIndexes)
         RecountPureRows();
 }
-
 bool TKestGridModelController::PassesFilters(int ModelRow)
 {
     if (ModelRow == FAddingModelRowIndex)
@@ -176,7 +206,7 @@ bool TKestGridModelController::PassesFilters(int ModelRow)
     return !FModelFilter->IsActive() || FModelFilter->validateRow(ModelRow);
 }
 
-bool TKestGridModelController::InsertRecord(int ModelRow)
+bool TKestGridModelController::AdmitRecord(int ModelRow)
 {
     if (!PassesFilters(ModelRow))
         return false;
@@ -184,18 +214,60 @@ bool TKestGridModelController::InsertRecord(int ModelRow)
         const TKestGridFilterFrozenValueCondition *Condition = FrozenCondition();
         AddFrozenRow(ModelRow, !Condition || Condition->GetFrozenPosition(ModelRow));
     }
-    const TKestGridRecordOrder Order(FSortRules, FFrozenRows);
-    int Lo = -1, Hi = int(FRecordsMap.size());
-    while (Hi - Lo > 1) {
-        const int Mid = Lo + (Hi - Lo) / 2;
-        if (Order.CompareRecords(FRecordsMap[size_t(Mid)], ModelRow) <= 0)
-            Lo = Mid;
-        else
-            Hi = Mid;
-    }
-    FRecordsMap.insert(FRecordsMap.begin() + (Lo + 1), ModelRow);
-    FRecordGroupingDirty = true;
     return true;
+}
+
+void TKestGridModelController::RemoveRecords(const std::vector<int> &SortedRows)
+{
+    const size_t Before = FRecordsMap.size();
+    FRecordsMap.erase(std::remove_if(FRecordsMap.begin(), FRecordsMap.end(),
+                                     [&](int Row) {
+                                         if (!std::binary_search(SortedRows.begin(), SortedRows.end(), Row))
+                                             return false;
+                                         RemoveFrozenRow(Row);
+                                         return true;
+                                     }),
+                      FRecordsMap.end());
+    if (FRecordsMap.size() != Before)
+        FRecordGroupingDirty = true;
+}
+
+// Rows that are no records yet become records where the filters pass them. Each finds its
+// place among the records, which are in order, by a binary search, and one pass lays them
+// in: that gives what sorting them all gives, since the order is total (model rows
+// break ties). Many of them at once cost more that way than a sort from the rules.
+void TKestGridModelController::PlaceRecords(std::span<const int> ModelRows)
+{
+    std::vector<int> Admitted;
+    for (const int Row : ModelRows)
+        if (AdmitRecord(Row))
+            Admitted.push_back(Row);
+    if (Admitted.empty())
+        return;
+    FRecordGroupingDirty = true;
+    if (Admitted.size() > 1 && Admitted.size() * 32 > FRecordsMap.size()) {
+        FRecordSortingDirty = true;
+        return;
+    }
+    const TKestGridRecordOrder Order(FSortRules, FFrozenRows);
+    const auto Before = [&](int Left, int Right) { return Order.CompareRecords(Left, Right) < 0; };
+    std::vector<std::pair<size_t, int>> Places; // the place among the records, the row
+    Places.reserve(Admitted.size());
+    for (const int Row : Admitted)
+        Places.emplace_back(std::lower_bound(FRecordsMap.begin(), FRecordsMap.end(), Row, Before) - FRecordsMap.begin(), Row);
+    std::sort(Places.begin(), Places.end(), [&](const auto &L, const auto &R) {
+        return L.first != R.first ? L.first < R.first : Before(L.second, R.second);
+    });
+    TKestGridRecordsMap Placed;
+    Placed.reserve(FRecordsMap.size() + Places.size());
+    size_t Next = 0;
+    for (const auto &[At, Row] : Places) {
+        Placed.insert(Placed.end(), FRecordsMap.begin() + ptrdiff_t(Next), FRecordsMap.begin() + ptrdiff_t(At));
+        Placed.push_back(Row);
+        Next = At;
+    }
+    Placed.insert(Placed.end(), FRecordsMap.begin() + ptrdiff_t(Next), FRecordsMap.end());
+    FRecordsMap = std::move(Placed);
 }
 
 // A changed row that stays shown and is not frozen moves to its new place in one step,
