@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -152,6 +153,21 @@ void TDataSet::ReadDeferredWhileIdle()
     }
     // Announced once the reads are over: a handler may change the dataset.
     AnnounceRead(Shown);
+}
+
+void TDataSet::BeginValueReads()
+{
+    if (FValueReads++ == 0 && Active() && !AllValuesRead()) {
+        BeginDeferredReads();
+        FValueReadsBegun = true;
+    }
+}
+
+void TDataSet::EndValueReads()
+{
+    KEST_ASSERT(FValueReads > 0);
+    if (--FValueReads == 0 && std::exchange(FValueReadsBegun, false))
+        EndDeferredReads();
 }
 
 void TDataSet::FetchAll()

@@ -155,6 +155,12 @@ public:
     void CheckBrowseMode();
     void UpdateRecord();
 
+    // Bracket many value reads in a row (a grid sorting or grouping by a column), so that
+    // reading the cells of them still in the file is one read of it, as for an idle slice.
+    // Nested; nothing waits for a lock in between. No change may be stored inside.
+    void BeginValueReads();
+    void EndValueReads();
+
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -264,6 +270,8 @@ private:
     std::unique_ptr<QTimer> FFetchTimer; // runs while records remain to be fetched
     int FFetchRetryMilliseconds = 0;     // the wait before the next try after a lock, 0 when none
     int FDeferredScan = 0;               // where the idle fetch goes on reading deferred cells
+    int FValueReads = 0;                 // BeginValueReads nesting
+    bool FValueReadsBegun = false;       // the outermost one began deferred reads
 
     std::vector<TDataSource *> FDataSources; // not owned
 };

@@ -390,6 +390,43 @@ TEST_F(SqliteDeferredTest, AForeignLockLeavesACellUnreadUntilTheIdleFetchReadsIt
     }
 }
 
+// Many value reads bracketed together (a grid sorting by a column) read the cells still in
+// the file in one read transaction, nested brackets in the outermost one; under a foreign
+// lock they do not wait either. The bracket leaves no transaction and no lock behind.
+TEST_F(SqliteDeferredTest, ValueReadsTogetherLeaveNoTransactionBehind)
+{
+    const TSqliteTestFile File(LargeSql);
+    Open(File);
+    Table.FetchAll();
+    Connection.SetBusyTimeout(3600 * 1000); // a wait would hang the test
+    Table.BeginValueReads();
+    Table.BeginValueReads();
+    for (int Id = 1; Id <= 300; ++Id)
+        ExpectCell(Id, FMemo, ExpectedMemo(Id));
+    Table.EndValueReads();
+    EXPECT_FALSE(sqlite3_get_autocommit(Connection.Handle())) << "the outermost bracket holds the reads";
+    Table.EndValueReads();
+    EXPECT_TRUE(sqlite3_get_autocommit(Connection.Handle()));
+    EXPECT_NO_THROW(File.Exec("UPDATE data SET note = 'written' WHERE id = 1")); // no busy timeout: no lock left
+
+    sqlite3 *Other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Table.BeginValueReads();
+    for (int Id = 301; Id <= 310; ++Id) // not read yet (a NULL the fetch read)
+        ExpectCell(Id, FMemo, ExpectedMemo(Id).IsNull() ? Variant::Null() : Variant());
+    Table.EndValueReads();
+    EXPECT_TRUE(sqlite3_get_autocommit(Connection.Handle()));
+    sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(Other);
+    Table.SetRecNo(305);
+    Table.Edit();
+    Table.FieldByName("name")->SetValue(Variant(QStringLiteral("stored")));
+    Table.Post();
+    EXPECT_EQ(File.Dump("SELECT name FROM data WHERE id = 305"), QStringList({"text:stored"}));
+    ExpectCell(305, FMemo, ExpectedMemo(305));
+}
+
 // Without a read, the idle fetch reads every large cell once the records are there, and
 // leaves the file free for other connections' writes between its slices; equal byte
 // arrays then share their bytes, as a fetch that reads them whole keeps them.

@@ -4,6 +4,7 @@
 #include "KestGridSortRules.h"
 #include "KestGridWaitCursor.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -471,6 +472,19 @@ bool TKestGridDataSourceModel::GetData(const TModelIndex &Index, Variant &Value,
         return true;
     }
     return false;
+}
+
+void TKestGridDataSourceModel::GetColumnDataRefs(int Column, std::span<const int> Rows, const TModelIndex &Parent,
+                                                 TModelItemDataRole Role, TKestModelValueRefs &Refs)
+{
+    TDataSet *Set = Active() && Rows.size() > 1 ? DataSet() : nullptr;
+    if (Set)
+        Set->BeginValueReads();
+    const auto End = qScopeGuard([Set] {
+        if (Set)
+            Set->EndValueReads();
+    });
+    TKestModelAbstract::GetColumnDataRefs(Column, Rows, Parent, Role, Refs);
 }
 
 bool TKestGridDataSourceModel::GetColumnIntegers(int Column, const TModelIndex &Parent, TModelItemDataRole,

@@ -155,6 +155,9 @@ public:
     int GetColumnCount(const TModelIndex &Parent) override;
     bool HasChildren(const TModelIndex &Parent) override;
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override;
+    // The cells of many rows in one read of the dataset's file (BeginValueReads).
+    void GetColumnDataRefs(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
+                           TKestModelValueRefs &Refs) override;
     // A field's stored integers, while the dataset is browsed, every record holds an
     // integer in it and none of its cells has a pending edit.
     bool GetColumnIntegers(int Column, const TModelIndex &Parent, TModelItemDataRole Role,
