@@ -258,6 +258,11 @@ void TKestGridModelController::PlaceRecords(std::span<const int> ModelRows)
     std::sort(Places.begin(), Places.end(), [&](const auto &L, const auto &R) {
         return L.first != R.first ? L.first < R.first : Before(L.second, R.second);
     });
+    if (Places.front().first == FRecordsMap.size()) { // all after the records (rows fetched in order)
+        for (const auto &Place : Places)
+            FRecordsMap.push_back(Place.second);
+        return;
+    }
     TKestGridRecordsMap Placed;
     Placed.reserve(FRecordsMap.size() + Places.size());
     size_t Next = 0;
