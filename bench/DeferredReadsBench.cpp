@@ -17,6 +17,7 @@
 // The files are made once into <build>/bench-data/deferred/ and copied for each run.
 
 #include "BenchRatioReporter.h"
+#include "../tests/GridModel/ShownState.h"
 #include "KestDataLink.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridModelController.h"
@@ -80,19 +81,6 @@ QString SourceFile(int Rows)
     sqlite3_close(Db);
     QFile::rename(Partial, Path);
     return Path;
-}
-
-// What the grid shows: its records in order, its groups and the footer count.
-std::string ShownState(TKestGridModelController &Controller, TKestGridModelDataBinding &Memo)
-{
-    std::ostringstream Text;
-    for (const int Row : Controller.GetRecordsMap())
-        Text << Row << ' ';
-    for (const TKestGridModelGroup &G : Controller.GetGroups())
-        Text << '[' << G.GroupValue.ToString().toStdString() << ' ' << G.FirstRecord << '-' << G.LastRecord << ']';
-    if (const PKestGridSummaryValue Count = Controller.GetSummary()->GetFooterSummaryValue(&Memo))
-        Text << " count " << Count->Value.ToString().toStdString();
-    return Text.str();
 }
 
 // One run: the table and a grid grouped by its memo column, with a lock of another

@@ -7,6 +7,7 @@
 #include "KestSqlite.h"
 
 #include "GridModel/ModelTester.h"
+#include "GridModel/ShownState.h"
 #include "Platform/SqliteTestFile.h"
 
 #include <QCoreApplication>
@@ -1004,7 +1005,6 @@ TEST(DataSourceModelTest, AControllerSortsAndFiltersByCellsReadWhenAskedFor)
     }
 }
 
-
 // Rows of memos of a few dozen values, some repeated far more than others, and NULLs.
 std::string ManyMemosSql(int Rows)
 {
@@ -1012,19 +1012,6 @@ std::string ManyMemosSql(int Rows)
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
            ") INSERT INTO memos SELECT i, CASE WHEN i % 97 = 0 THEN NULL "
            "ELSE 'memo ' || ((i * 7919) % 37) * ((i * 7919) % 37) % 41 END FROM n;";
-}
-
-// What a view shows: records in order, groups with their ranges and values, the footer.
-std::string ShownState(TKestGridModelController &Controller, TKestGridModelDataBinding &Memo)
-{
-    std::ostringstream Text;
-    for (const int Row : Controller.GetRecordsMap())
-        Text << Row << ' ';
-    for (const TKestGridModelGroup &G : Controller.GetGroups())
-        Text << '[' << G.GroupValue.ToString().toStdString() << ' ' << G.FirstRecord << '-' << G.LastRecord << ']';
-    if (const PKestGridSummaryValue Count = Controller.GetSummary()->GetFooterSummaryValue(&Memo))
-        Text << " count " << Count->Value.ToString().toStdString();
-    return Text.str();
 }
 
 // Sorted, grouped, filtered or summed by a memo column while another connection's lock

@@ -30,6 +30,7 @@
 #include "KestGridSummary.h"
 #include "KestGridViewInterface.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -273,7 +274,8 @@ private:
     void InsertRecords(int StartRow, int EndRow, bool KeepIndexes);
     // Whether the filters pass the row; a frozen one is added to the frozen rows.
     bool AdmitRecord(int ModelRow);
-    void RemoveRecords(const std::vector<int> &SortedRows);
+    // Removes the records Taken names (and their frozen places), keeping the others' order.
+    void TakeOutRecords(const std::function<bool(int ModelRow)> &Taken);
     void PlaceRecords(std::span<const int> ModelRows);
     bool MoveRecord(int ModelRow);
     bool PassesFilters(int ModelRow);

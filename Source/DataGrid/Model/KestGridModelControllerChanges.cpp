@@ -10,6 +10,7 @@
 #include "KestGridWaitCursor.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -80,7 +81,7 @@ void TKestGridModelController::ModelDataChanges(TKestModelAbstract *Sender, std:
     if (Reorder) {
         std::sort(Rows.begin(), Rows.end());
         Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
-        RemoveRecords(Rows);
+        TakeOutRecords([&](int Row) { return std::binary_search(Rows.begin(), Rows.end(), Row); });
         PlaceRecords(Rows);
         if (FModelFilter->IsActive())
             RecountPureRows();
@@ -123,17 +124,7 @@ void TKestGridModelController::RemoveRecords(int StartRow, int EndRow, bool Keep
     // change): the record that comes to it, or the new last one, takes it.
     if (!KeepIndexes && InRange(FFocusedRowIndex->FModelRowIndex))
         FFocusLostRowIndex = FFocusedRowIndex->GetRowIndex();
-    const size_t Before = FRecordsMap.size();
-    FRecordsMap.erase(std::remove_if(FRecordsMap.begin(), FRecordsMap.end(),
-                                     [&](int Row) {
-                                         if (!InRange(Row))
-                                             return false;
-                                         RemoveFrozenRow(Row);
-                                         return true;
-                                     }),
-                      FRecordsMap.end());
-    if (FRecordsMap.size() != Before)
-        FRecordGroupingDirty = true;
+    TakeOutRecords(InRange);
     if (KeepIndexes)
         return;
 
@@ -217,12 +208,12 @@ bool TKestGridModelController::AdmitRecord(int ModelRow)
     return true;
 }
 
-void TKestGridModelController::RemoveRecords(const std::vector<int> &SortedRows)
+void TKestGridModelController::TakeOutRecords(const std::function<bool(int ModelRow)> &Taken)
 {
     const size_t Before = FRecordsMap.size();
     FRecordsMap.erase(std::remove_if(FRecordsMap.begin(), FRecordsMap.end(),
                                      [&](int Row) {
-                                         if (!std::binary_search(SortedRows.begin(), SortedRows.end(), Row))
+                                         if (!Taken(Row))
                                              return false;
                                          RemoveFrozenRow(Row);
                                          return true;
