@@ -1,9 +1,11 @@
 #include "FilterTestSupport.h"
 
+#include "KestGridEditorRepository.h"
 #include "KestGridFilter.h"
 #include "KestGridFilterHistoryPopup.h"
 #include "KestResources.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <algorithm>
