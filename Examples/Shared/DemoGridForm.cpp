@@ -17,9 +17,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -34,6 +37,7 @@ TKestGridDemoForm::TKestGridDemoForm(QWidget *Owner, QSize ClientSize) : TKestDe
     FGrid->setObjectName(QStringLiteral("KestDataGrid1"));
     FGrid->setFocusPolicy(Qt::StrongFocus);
     SetAlign(FGrid, TAlignLayout::Client);
+    FOpeningGeometry = geometry();
 }
 
 TKestGridDemoForm::~TKestGridDemoForm()
@@ -269,6 +273,28 @@ void TKestGridDemoForm::LayOutAt(QSize ClientSize)
     resize(ClientSize);
     ActivateLayouts(*this);
     FGrid->FitRootPrimitive();
+}
+
+void TKestGridDemoForm::showEvent(QShowEvent *Event)
+{
+    if (!FShown && !Event->spontaneous()) {
+        FShown = true;
+        // A size the program or its user gave the form stays.
+        if (geometry() == FOpeningGeometry)
+            FitSettingsColumn();
+    }
+    TKestDemoForm::showEvent(Event);
+}
+
+void TKestGridDemoForm::FitSettingsColumn()
+{
+    const QScreen *Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!FSettingsFrame || !Screen)
+        return;
+    ActivateLayouts(*this);
+    const int Needed = height() - GetSettingsLayout()->height() + FSettingsFrame->ContentHeight();
+    if (Needed > height())
+        setGeometry(InitialGeometry(Screen->size(), Screen->availableGeometry(), QSize(width(), Needed)));
 }
 
 void TKestGridDemoForm::closeEvent(QCloseEvent *Event)

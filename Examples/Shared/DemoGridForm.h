@@ -85,6 +85,9 @@ protected:
     void RunFormCreateWithDatabase(std::function<void()> FormCreate);
 
     void closeEvent(QCloseEvent *Event) override;
+    // The first time the form shows at the geometry it was made with, it grows (as far as
+    // the desktop allows) until its settings column shows whole, Load and Save Layout too.
+    void showEvent(QShowEvent *Event) override;
 
     // Runs FormCreate with the form laid out at its designed client size, as a form's
     // description lays it out before its creation handler runs (so that columns fitted
@@ -107,6 +110,7 @@ protected:
 
 private:
     void LayOutAt(QSize ClientSize);
+    void FitSettingsColumn();
     void ShowDataError(const QString &Message);
     // The retry timer's tick while the database is locked.
     void TryOpenDatabase();
@@ -126,6 +130,8 @@ private:
     // Child widgets, owned through the QObject tree.
     TKestDataGrid *FGrid = nullptr;
     TKestDataGridSettingsFrame *FSettingsFrame = nullptr;
+    QRect FOpeningGeometry; // as the shell placed the form
+    bool FShown = false;
 
     // While waiting for a locked database.
     std::function<void()> FPendingFormCreate;

@@ -152,6 +152,12 @@ void TKestDataGridSettingsFrame::CreateControls()
     Scroll->setWidget(Content);
 }
 
+int TKestDataGridSettingsFrame::ContentHeight() const
+{
+    // The group box's rows and padding; the scroll box has no frame of its own.
+    return FSettings->parentWidget()->sizeHint().height();
+}
+
 // The labels of the combo rows share one width: the designed one, or less when the
 // texts of the rows shown need less, which leaves the combo boxes room to show their
 // items (a hidden row's long label must not narrow the boxes, most of all when the

@@ -50,6 +50,8 @@ public:
 
     void EnableSelectionPolicySetting(bool Enabled);
     void EnableNewRowPositionSetting(bool Enabled);
+    // The height that shows every row shown, down to the layout buttons, without scrolling.
+    int ContentHeight() const;
 
     // The zoom factor a slider value gives: Round(Value / 25) x 25 / 100, halves to even.
     static float ZoomFactorOfSlider(int Value);

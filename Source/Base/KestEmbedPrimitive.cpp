@@ -25,6 +25,13 @@ bool IsInside(const QWidget *Root, const QWidget *W)
     return Root && W && (W == Root || Root->isAncestorOf(W));
 }
 
+// Whether the keyboard is inside Root: it has the focus, or its window gives the focus back
+// to it when the window is active again (a dialog or popup of the program runs meanwhile).
+bool HoldsKeyboard(const QWidget *Root)
+{
+    return Root && (IsInside(Root, QApplication::focusWidget()) || IsInside(Root, Root->window()->focusWidget()));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -356,7 +363,9 @@ void TKestEmbedGraphicPrimitive::DetachWidget()
     if (!W)
         return;
     QObject::disconnect(FDestroyedConnection);
-    const bool HadFocus = IsInside(W, QApplication::focusWidget());
+    // Given to the host even while another window has the focus: otherwise the window would
+    // give it, when active again, to whatever comes first in its tab order.
+    const bool HadFocus = HoldsKeyboard(W);
     FChangingVisibility = true;
     W->hide();
     W->setParent(nullptr);
@@ -474,7 +483,7 @@ void TKestEmbedGraphicPrimitive::ShowWidget(bool Show)
 {
     if (FWidget->isHidden() != Show)
         return;
-    const bool HadFocus = HasFocusWithin();
+    const bool HadFocus = HoldsKeyboard(FWidget);
     FChangingVisibility = true;
     FWidget->setVisible(Show);
     FChangingVisibility = false;

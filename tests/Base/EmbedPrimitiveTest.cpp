@@ -198,6 +198,51 @@ TEST(EmbedPrimitiveTest, FocusInOfTheWidgetMakesThePrimitiveActive)
     EXPECT_EQ(F.E->GetFocused(), F.Edit.data());
 }
 
+// A widget that goes while another window of the program is active (a dialog opened from
+// it) leaves the keyboard to the host: back in its window the keys go to the host, not to
+// the window's first control. Detached or hidden, with the other window active or not.
+TEST(EmbedPrimitiveTest, AWidgetThatGoesLeavesTheKeyboardToTheHostEvenWhileAnotherWindowIsActive)
+{
+    for (const bool Detach : {true, false})
+        for (const bool OtherActive : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (Detach ? "detached" : "hidden") << (OtherActive ? ", dialog open" : ""));
+            TEmbedFixture F;
+            QWidget Window;
+            Window.resize(320, 260);
+            auto *First = new QLineEdit(&Window); // first in the window's tab order
+            First->setGeometry(0, 0, 100, 20);
+            F.Host.Control->setParent(&Window);
+            F.Host.Control->setGeometry(0, 40, 300, 200);
+            F.Host.Control->setFocusPolicy(Qt::StrongFocus);
+            Window.show();
+            Window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+            ASSERT_TRUE(QTest::qWaitFor([&F] { F.Pass(); return !F.Edit->isHidden(); }));
+            F.Edit->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), F.Edit.data());
+            QWidget Other;
+            if (OtherActive) {
+                Other.show();
+                Other.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
+            }
+            std::unique_ptr<QWidget> Gone;
+            if (Detach)
+                Gone = F.E->SetWidget(nullptr);
+            else {
+                F.E->SetVisibility(false);
+                F.Pass();
+            }
+            ASSERT_TRUE(Gone || F.Edit->isHidden());
+            Other.hide();
+            Window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), F.Host.Control.get());
+            F.Host.Control->setParent(nullptr); // the fixture owns it
+        }
+}
+
 TEST(EmbedPrimitiveTest, DisabledWidgetGetsNothingAndPassesTheContextMenuOn)
 {
     TEmbedFixture F;

@@ -1,9 +1,10 @@
 // What the table view does keeps working in the banded view: sorting by a header click (a
 // band's click does nothing), grouping by a drag to the group panel, footers and group summaries under their columns' lines,
 // frozen rows, zoom, cell buttons, editing in a cell of a second line, and automatic row
-// heights per cell line.
+// heights per cell line, paging through rows of many heights.
 
 #include "BandedTestGrid.h"
+#include "GridTableView/PagingWalk.h"
 #include "GridTableView/TextRepository.h"
 #include "TestSupport.h"
 
@@ -293,4 +294,25 @@ TEST(BandedTableFeatures, AutomaticRowHeightsPerCellLine)
     Grid.Options().SetIgnoreRowSpanForCells(true);
     Grid.Render();
     EXPECT_TRUE(Grid.View().GetRowsLayout()->GetAutoHeight());
+}
+
+// Page Down and Page Up over rows of two cell lines whose first line is 1 to 16 text lines
+// high, in panels of many heights and both scroll styles: every row is shown whole on some
+// page in either direction, and each press moves on (see WalkPages).
+TEST(BandedTableFeatures, PagingNeverSkipsARowEitherWay)
+{
+    TTextRepositoryInstall Install;
+    for (const TKestGridScrollItemStyle Style : {ScrollByItem, ScrollByPixel})
+        for (const int Seed : {1, 5, 6})
+            for (const int Height : {140, 233, 377, 530}) {
+                SCOPED_TRACE(testing::Message() << "style " << int(Style) << " seed " << Seed << " height " << Height);
+                TBandedTestGrid Grid(2, RowsOfManyHeights(40, Seed), 600, Height);
+                Grid.Column(1).SetRowIndex(1);
+                Grid.Options().SetScrollRowStyle(Style);
+                Grid.Options().SetRowAutoHeight(true);
+                Grid.Render();
+                ASSERT_TRUE(Grid.View().GetRowsLayout()->GetAutoHeight());
+                WalkPages(Grid, false);
+                WalkPages(Grid, true);
+            }
 }

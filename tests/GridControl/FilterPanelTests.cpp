@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QPainter>
 
@@ -212,28 +214,38 @@ TEST(FilterHistoryPopupTest, ItemsFollowTheHistoryAtMostFive)
     KEST_SAVE_IMAGE_ON_FAILURE(Image, "FilterHistoryPopup");
 }
 
-TEST(FilterHistoryPopupTest, WidthIsCappedByThePanelAndNineHundred)
+// The balloon is at most 900 wide and 14 narrower than the panel, its bottom 14 above the
+// panel; its arrow (the middle of its bottom edge) points at the filter text it opens
+// from, unless that would take it within 7 pixels of the panel's sides.
+TEST(FilterHistoryPopupTest, TheBalloonPointsAtTheFilterTextWithinThePanel)
 {
     struct TCase
     {
         int PanelWidth;
-        int MaxWidth;
-    } Cases[] = {{2000, 900}, {300, 286}};
+        int TextLength; // of the filtered value
+        int WantWidth;  // 0: the popup's own width
+        bool Centred;   // the arrow under the text's middle; else 7 in from the left
+    } Cases[] = {{2000, 400, 900, true}, {300, 400, 286, false}, {1300, 2, 0, true}, {400, 2, 0, true}};
     for (const TCase &C : Cases) {
-        SCOPED_TRACE(C.PanelWidth);
+        SCOPED_TRACE(testing::Message() << C.PanelWidth << " " << C.TextLength);
         TFilterPanelFixture F(C.PanelWidth);
-        // A filter whose text is far wider than either limit.
         auto Root = std::make_unique<TKestGridFilterGroupCondition>(&F.Filter());
-        Root->AddValue(1, DisplayRole, Variant(QString(400, QLatin1Char('x'))), FilterEqual, FilterAnd);
+        Root->AddValue(1, DisplayRole, Variant(QString(C.TextLength, QLatin1Char('x'))), FilterEqual, FilterAnd);
         F.Filter().SetCondition(std::move(Root), true);
         F.ShowPanel();
         ASSERT_EQ(F.Panel().GetWidth(), C.PanelWidth);
         F.Panel().SetHistoryWindowVisible(true);
-        const TKestGridFilterHistoryPopupPrimitive &Popup = F.Popup();
-        ASSERT_GT(F.Popup().SizeHint().cx, C.MaxWidth);
-        EXPECT_EQ(Popup.GetWidth(), C.MaxWidth);
-        // 7 pixels in from the left, its bottom 14 above the panel.
-        EXPECT_EQ(Popup.GetLeft(), 7);
+        TKestGridFilterHistoryPopupPrimitive &Popup = F.Popup();
+        EXPECT_EQ(Popup.GetWidth(), C.WantWidth ? C.WantWidth : Popup.SizeHint().cx);
+        const TRect Text = F.Panel().TextButton()->GetRect();
+        const int TextMiddle = F.Panel().GetLeft() + (Text.Left + Text.Right) / 2;
+        if (C.Centred) {
+            EXPECT_LE(std::abs(Popup.GetLeft() + Popup.GetWidth() / 2 - TextMiddle), 1);
+        } else {
+            EXPECT_EQ(Popup.GetLeft(), 7);
+        }
+        EXPECT_GE(Popup.GetLeft(), F.Panel().GetLeft() + 7);
+        EXPECT_LE(Popup.GetRect().Right, F.Panel().GetLeft() + F.Panel().GetWidth() - 7);
         const int PanelTop = F.View().GetLayout()->BoundedRect().Height() - F.Panel().GetHeight();
         EXPECT_EQ(Popup.GetRect().Bottom, PanelTop - 14);
         EXPECT_EQ(Popup.GetHeight(), F.Popup().SizeHint().cy);

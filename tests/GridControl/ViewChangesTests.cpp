@@ -31,7 +31,8 @@ protected:
 
 // What one pass does for each mix of controller changes and pending view states: reload
 // the virtual rows, reset the automatic row heights, and lay out again or only run the
-// rows pass and repaint the rows panel.
+// rows pass and repaint the rows panel; after rows sorted anew the view follows the
+// focused row (FocusedRowChanged with the focused row as old and new).
 TEST_F(ViewChangesTest, ApplyViewChangesDecisionTable)
 {
     using F = TKestGridChangeFlags;
@@ -75,7 +76,12 @@ TEST_F(ViewChangesTest, ApplyViewChangesDecisionTable)
         }
         EXPECT_EQ(View.LastContextStates, C.States);
         EXPECT_TRUE(View.GetViewContextStates().IsEmpty());
-        EXPECT_TRUE(View.FocusedRowChanges.empty());
+        const int Focused = View.GetFocusedRowIndex();
+        if (C.Changes.Contains(ccfSortingChanged)) {
+            EXPECT_EQ(View.FocusedRowChanges, (std::vector<std::pair<int, int>>{{Focused, Focused}}));
+        } else {
+            EXPECT_TRUE(View.FocusedRowChanges.empty());
+        }
         EXPECT_EQ(View.UpdateFocusGraphicCalls, 0);
     }
 }

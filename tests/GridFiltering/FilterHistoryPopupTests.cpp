@@ -1,9 +1,11 @@
 #include "FilterTestSupport.h"
 
+#include "KestGridEditorRepository.h"
 #include "KestGridFilter.h"
 #include "KestGridFilterHistoryPopup.h"
 #include "KestResources.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -206,6 +208,8 @@ TEST(FilterPanelHistoryWindow, ItStaysOpaqueOverLiveWidgetsAndItsTitleReads)
         Rows.push_back({Variant(Row % 2 == 0), Variant(Row)});
     TFilterTestGrid Grid(2, Rows);
     Grid.Column(0).SetEditorType(CheckBoxEditorType);
+    // Wide enough to lie under the window, which points at the filter text mid-panel.
+    Grid.Column(0).SetWidth(500);
     TKestGridFilter &Filter = *Grid.View().GetFilter();
     auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
     Group->AddValue(1, DisplayRole, 99, FilterLess, FilterAnd);

@@ -1,5 +1,6 @@
 // Keyboard navigation of the table view, as a table of (start, key) -> focus.
 
+#include "PagingWalk.h"
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
@@ -183,81 +184,21 @@ TEST_F(Keyboard, PageDownWithAutomaticHeightsGoesToTheLastWholeRow)
     }
 }
 
-// Page Down over rows of many heights, panels of many heights and both scroll styles: the
-// first press goes to the last row shown whole; each later one shows, as its first row, the
-// row after the last one shown whole before, and focuses the last row shown whole then. So
-// every row is shown whole (or, taller than the panel, first) on some page and the walk
-// ends on the last row.
-TEST_F(Keyboard, PageDownNeverSkipsARow)
+// Page Down and Page Up over rows of many heights (some taller than the panel), panels of
+// many heights and both scroll styles: each press moves on, the focused row shows whole, and
+// every row is shown whole on some page in either direction (see WalkPages).
+TEST_F(Keyboard, PagingNeverSkipsARowEitherWay)
 {
-    const int RowCount = 45;
     for (const TKestGridScrollItemStyle Style : {ScrollByItem, ScrollByPixel})
-        for (int Seed = 0; Seed < 5; ++Seed)
+        for (int Seed = 0; Seed < 7; ++Seed)
             for (const int Height : {140, 187, 233, 301, 377, 452, 530}) {
                 SCOPED_TRACE(testing::Message() << "style " << int(Style) << " seed " << Seed << " height " << Height);
-                // Seed 0: every row one line; else 1 to 5 lines by a small generator.
-                std::vector<TMemoryTestModel::TRow> Data;
-                uint32_t State = 2654435761u * uint32_t(Seed + 1);
-                for (int Row = 0; Row < RowCount; ++Row) {
-                    State = State * 1664525u + 1013904223u;
-                    const int Lines = Seed == 0 ? 1 : 1 + int((State >> 24) % 5);
-                    Data.push_back({Variant(QString(Lines * 9 - 1, QChar('x'))), Variant(Row)});
-                }
-                TTableTestGrid Grid(2, Data, 600, Height);
+                TTableTestGrid Grid(2, RowsOfManyHeights(45, Seed), 600, Height);
                 Grid.Options().SetScrollRowStyle(Style);
                 Grid.Options().SetRowAutoHeight(true);
                 Grid.Render();
-                Grid.View().SetFocusedRowIndex(0, {}, {eaOtherMouseEvents});
-                Grid.Layout();
-                TKestGridTableView &View = Grid.View();
-                TKestGridVirtualRowsLayout &Layout = *View.GetRowsLayout();
-                const auto WholeRows = [&] {
-                    std::vector<int> Rows;
-                    for (int Row = 0; Row < RowCount; ++Row)
-                        if (View.IsRowShowing(Row))
-                            Rows.push_back(Row);
-                    return Rows;
-                };
-                std::vector<bool> Seen(size_t(RowCount), false);
-                const auto Note = [&] {
-                    const std::vector<int> Rows = WholeRows();
-                    for (const int Row : Rows)
-                        Seen[size_t(Row)] = true;
-                    if (Rows.empty()) // a row taller than the panel: seen as the first row
-                        Seen[size_t(Layout.GetTopRow()->GetRowIndex())] = true;
-                    return Rows;
-                };
-                std::vector<int> Before = Note();
-                int Presses = 0;
-                for (; Presses < 3 * RowCount; ++Presses) {
-                    const int Focused = View.GetFocusedRowIndex();
-                    Press(Grid, vkNext);
-                    Grid.Render();
-                    const std::vector<int> Now = Note();
-                    const int NowFocused = View.GetFocusedRowIndex();
-                    if (NowFocused == Focused)
-                        break;
-                    ASSERT_GT(NowFocused, Focused);
-                    if (Now.empty()) {
-                        // Only a row taller than the panel shows: it is the first and focused.
-                        EXPECT_EQ(Layout.GetTopRow()->GetRowIndex(), NowFocused);
-                        EXPECT_EQ(NowFocused, (Before.empty() ? Focused : Before.back()) + 1);
-                    } else {
-                        EXPECT_EQ(NowFocused, Now.back());
-                        if (Now != Before && !Before.empty()) {
-                            // A new page starts right after the old one, or ends on the last row.
-                            const bool Next = Now.front() == Before.back() + 1;
-                            EXPECT_TRUE(Next || (Now.back() == RowCount - 1 && Now.front() <= Before.back() + 1))
-                                << "page " << Before.front() << ".." << Before.back() << " -> " << Now.front()
-                                << ".." << Now.back();
-                        }
-                    }
-                    Before = Now;
-                }
-                EXPECT_LT(Presses, 3 * RowCount);
-                EXPECT_EQ(View.GetFocusedRowIndex(), RowCount - 1);
-                for (int Row = 0; Row < RowCount; ++Row)
-                    EXPECT_TRUE(Seen[size_t(Row)]) << "row " << Row << " never shown whole";
+                WalkPages(Grid, false);
+                WalkPages(Grid, true);
             }
 }
 

@@ -5,6 +5,7 @@
 #include "TextRepository.h"
 
 #include "KestGridEventArgs.h"
+#include "KestGridFilter.h"
 #include "KestGridModelController.h"
 #include "KestGridPanels.h"
 #include "KestGridTableCells.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace KestKeys;
@@ -172,9 +174,11 @@ TEST_F(RowsLayout, AControllerRebuildLeavesNoStaleGridRows)
             EXPECT_EQ(Row->GetGridRow(), Controller->GetGridRow(Row->GetGridRow()->GetRowIndex()));
         }
     }
+    // The view followed the focused record to the end; the rows shown are the last ones.
     const auto Rows = ShownRows(Grid);
     ASSERT_FALSE(Rows.empty());
-    EXPECT_EQ(Rows.front().first, 0);
+    EXPECT_EQ(Grid.View().GetFocusedRowIndex(), 299);
+    EXPECT_EQ(Rows.back().first, 299);
 }
 
 // Back in the event loop after a pass, the controller keeps only the grid rows the virtual
@@ -373,4 +377,70 @@ TEST_F(RowsLayout, ThePrinterLayoutKeepsItsRowsAwayFromTheScreenAndNeverFades)
     const QImage Image = Grid.Render();
     EXPECT_FALSE(Image.isNull());
     EXPECT_GT(Grid.View().GetRowsLayout()->PoolSize(), 0);
+}
+
+// Rows sorted, grouped or filtered anew keep the focused record; the view follows it, so
+// it shows and the next key moves on from there. Expanding a group elsewhere, while the
+// user has scrolled away from the focus, leaves the view where it is.
+TEST_F(RowsLayout, TheViewFollowsTheFocusedRecordIntoTheNewOrder)
+{
+    const auto Rows = [] {
+        std::vector<TMemoryTestModel::TRow> Data;
+        for (int Row = 0; Row < 400; ++Row)
+            Data.push_back({Variant(Row % 4), Variant(Row), Variant(QStringLiteral("t%1").arg(Row))});
+        return Data;
+    };
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TTableTestGrid &)> Reorder;
+    };
+    const TCase Cases[] = {
+        {"sorted descending", [](TTableTestGrid &G) { G.Column(1).SetSortOrder(SortDescending); }},
+        {"grouped, the groups expanded", [](TTableTestGrid &G) {
+             InViewUpdate(G.View(), [&] {
+                 G.Column(0).SetGroupIndex(0);
+                 G.View().ExpandAll();
+             });
+         }},
+        {"filtered", [](TTableTestGrid &G) {
+             TKestGridFilter &Filter = *G.View().GetFilter();
+             auto Group = std::make_unique<TKestGridFilterGroupCondition>(&Filter);
+             Group->AddValue(1, DisplayRole, Variant(50), FilterGreaterEqual, FilterAnd);
+             Filter.SetCondition(std::move(Group), false);
+             G.View().ShowFilterPanel();
+         }},
+    };
+    for (const TKestGridScrollItemStyle Style : {ScrollByItem, ScrollByPixel})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Name << " style " << int(Style));
+            TTableTestGrid Grid(3, Rows());
+            Grid.Options().SetScrollRowStyle(Style);
+            Grid.View().SetFocusedRowIndex(70, {}, {eaOtherMouseEvents});
+            Grid.View().ScrollToRow(70, true);
+            Grid.Render();
+            const int Record = Grid.View().GetFocusedRow()->GetModelRowIndex();
+            C.Reorder(Grid);
+            Grid.Render();
+            const int Focused = Grid.View().GetFocusedRowIndex();
+            ASSERT_EQ(Grid.View().GetFocusedRow()->GetModelRowIndex(), Record);
+            EXPECT_TRUE(Grid.View().IsRowShowing(Focused)) << "row " << Focused;
+            uint16_t Key = vkDown;
+            char16_t Char = 0;
+            Grid.View().ViewKeyDown(Key, Char, {});
+            EXPECT_EQ(Grid.View().GetFocusedRowIndex(), Focused + 1);
+        }
+
+    TTableTestGrid Grid(3, Rows());
+    Grid.Column(0).SetGroupIndex(0);
+    Grid.View().ExpandAll();
+    Grid.View().SetFocusedRowIndex(2, {}, {eaOtherMouseEvents});
+    Grid.Render();
+    ScrollRows(Grid, 150);
+    Grid.Render();
+    const int Top = RowsOf(Grid).GetTopRow()->GetRowIndex();
+    const int LastGroupRow = Grid.View().GetModelController()->ModelGroup(3)->RowIndex;
+    Grid.View().GetModelController()->GetGridRow(LastGroupRow)->SetExpanded(false);
+    Grid.Render();
+    EXPECT_EQ(RowsOf(Grid).GetTopRow()->GetRowIndex(), Top);
 }

@@ -297,3 +297,46 @@ TEST_F(RowsPaint, VerticalAndHorizontalGridLinesTakeTheLineColour)
         }
     }
 }
+
+// A summary text wider than its cell is cut as the column's cells cut theirs (at the end by
+// default), whatever its alignment: a right-aligned "AVG=..." keeps its start. Two texts that
+// differ only at the start paint differently there, two that differ only at the end alike;
+// a column that cuts its texts at the start shows their ends.
+TEST_F(RowsPaint, ASummaryTooWideForItsCellIsCutAsTheColumnCutsItsTexts)
+{
+    struct TCase
+    {
+        TKestTextElideMode Elide;
+        const char *First, *Second;
+        bool StartsDiffer;
+    };
+    const TCase Cases[] = {
+        {TKestTextElideMode::ElideRight, "AVG=60.0909090909091", "XYZ=60.0909090909091", true},
+        {TKestTextElideMode::ElideRight, "AVG=60.0909090909091", "AVG=60.0909090909555", false},
+        {TKestTextElideMode::ElideLeft, "AVG=60.0909090909091", "XYZ=60.0909090909091", false},
+    };
+    for (const TAlignment Alignment : {taLeftJustify, taRightJustify, taCenter})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(testing::Message() << "alignment " << int(Alignment) << " elide " << int(C.Elide) << " "
+                                            << C.Second);
+            std::vector<QImage> Starts;
+            for (const char *Text : {C.First, C.Second}) {
+                TTableTestGrid Grid(3, 10);
+                Grid.Column(1).SetFooterSummary(SummaryAvg);
+                Grid.Column(1).SetWidth(70);
+                Grid.Column(1).GetEditorRepository()->SetTextElideMode(C.Elide);
+                Grid.Options().SetFooterSummaryVisible(true);
+                Grid.View().OnSummaryFooterText = [&](TKestGridViewBase *, TKestGridSummaryTextEventArgs &Args) {
+                    Args.SetText(QString::fromLatin1(Text));
+                    Args.SetAlignment(Alignment);
+                };
+                const QImage Image = Grid.Render();
+                const TKestGraphicPrimitive *Summary =
+                    Grid.View().TableLayout()->TableFooter()->SummaryGraphic()->CellOf(&Grid.Column(1));
+                ASSERT_NE(Summary, nullptr);
+                const QRect Box = SiteRect(*Summary, TKestGridTableSummaryCellGraphic::TextInset + 1);
+                Starts.push_back(Image.copy(Box.left(), Box.top(), Box.width() / 3, Box.height()));
+            }
+            EXPECT_EQ(Starts[0] != Starts[1], C.StartsDiffer);
+        }
+}

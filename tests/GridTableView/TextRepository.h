@@ -77,8 +77,8 @@ public:
     TAlignment GetAlignment() const override { return FAlignment; }
     void SetVerticalAlignment(TVerticalAlignment) override {}
     TVerticalAlignment GetVerticalAlignment() const override { return taVerticalCenter; }
-    TKestTextElideMode GetTextElideMode() const override { return TKestTextElideMode(); }
-    void SetTextElideMode(TKestTextElideMode) override {}
+    TKestTextElideMode GetTextElideMode() const override { return FElideMode; }
+    void SetTextElideMode(TKestTextElideMode Mode) override { FElideMode = Mode; }
     bool GetEnabled() const override { return true; }
     void SetEnabled(bool) override {}
     bool GetEditable() const override { return true; }
@@ -113,6 +113,7 @@ public:
 
 private:
     TAlignment FAlignment = taLeftJustify;
+    TKestTextElideMode FElideMode = TKestTextElideMode::ElideRight;
 };
 
 // Installs the text repository for the table view's columns while it lives.

@@ -125,7 +125,7 @@ TSize TKestGridFilterPanelPrimitive::SizeHint()
 
 void TKestGridFilterPanelPrimitive::UpdateLayout()
 {
-    UpdateHistoryPopupLayout();
+    UpdateFilterState();
 
     const TRect Bounds = BoundedRect();
     const int TextHeight = FTextButton->SizeHint().cy;
@@ -153,6 +153,7 @@ void TKestGridFilterPanelPrimitive::UpdateLayout()
     TSize TextSize = FTextButton->SizeHint();
     TextSize.cx = std::max(0, std::min(TextSize.cx, Line.Width()));
     FTextButton->SetRect(AlignSizeInRect(taCenter, taVerticalCenter, TextSize, Line));
+    UpdateHistoryPopupLayout();
 
     TKestStyledGraphicPrimitive::UpdateLayout();
 }
@@ -235,29 +236,39 @@ bool TKestGridFilterPanelPrimitive::IsHistoryWindowVisible() const
     return FHistoryPopup->GetVisibility();
 }
 
+// The balloon's arrow (the middle of its bottom edge) points at the filter text it opens
+// from, as far as the balloon stays 7 pixels in from the panel's sides.
 void TKestGridFilterPanelPrimitive::UpdateHistoryPopupLayout()
 {
-    if (FHistoryPopup->GetVisibility()) {
-        const TKestGraphicPrimitive *Graphic = ViewGraphic();
-        const int Left = 0;
-        const int Bottom = (Graphic ? Graphic->BoundedRect().Height() : 0) - GetHeight();
-        const TSize Hint = FHistoryPopup->SizeHint();
-        const int Width = std::max(0, std::min({Hint.cx, GetWidth() - 2 * PopupSideGap, PopupMaxWidth}));
-        const int Top = Bottom - (Hint.cy + PopupGapAbove);
-        FHistoryPopup->SetRect(TRect(Left + PopupSideGap, Top, Left + PopupSideGap + Width, Top + Hint.cy));
-        FHistoryPopup->UpdateLayout();
-    }
-    if (GetVisibility() && FView) {
-        TKestGridFilter *Filter = FView->GetFilter();
-        TKestGridModelController *Controller = FView->GetModelController();
-        if (Filter && Controller) {
-            SetFilterText(Filter->GetPresentation(Filter->GetCondition()));
-            SetFilterChecked(Filter->IsActive());
-            SetFilterStatus(unsigned(std::max(0, Controller->GetPureRowCount())),
-                            unsigned(std::max(0, Controller->GetRecordCount())),
-                            unsigned(std::max(0, Filter->GetConditionCount())));
-        }
-    }
+    if (!FHistoryPopup->GetVisibility())
+        return;
+    const TKestGraphicPrimitive *Graphic = ViewGraphic();
+    const int Bottom = (Graphic ? Graphic->BoundedRect().Height() : 0) - GetHeight();
+    const TSize Hint = FHistoryPopup->SizeHint();
+    const int Width = std::max(0, std::min({Hint.cx, GetWidth() - 2 * PopupSideGap, PopupMaxWidth}));
+    const TRect Text = FTextButton->GetRect();
+    const int Arrow = GetLeft() + (Text.Left + Text.Right) / 2;
+    const int Left = std::clamp(Arrow - Width / 2, GetLeft() + PopupSideGap,
+                                std::max(GetLeft() + PopupSideGap, GetLeft() + GetWidth() - PopupSideGap - Width));
+    const int Top = Bottom - (Hint.cy + PopupGapAbove);
+    FHistoryPopup->SetRect(TRect(Left, Top, Left + Width, Top + Hint.cy));
+    FHistoryPopup->UpdateLayout();
+}
+
+// The filter text, the check box and the status as the view's filter has them now.
+void TKestGridFilterPanelPrimitive::UpdateFilterState()
+{
+    if (!GetVisibility() || !FView)
+        return;
+    TKestGridFilter *Filter = FView->GetFilter();
+    TKestGridModelController *Controller = FView->GetModelController();
+    if (!Filter || !Controller)
+        return;
+    SetFilterText(Filter->GetPresentation(Filter->GetCondition()));
+    SetFilterChecked(Filter->IsActive());
+    SetFilterStatus(unsigned(std::max(0, Controller->GetPureRowCount())),
+                    unsigned(std::max(0, Controller->GetRecordCount())),
+                    unsigned(std::max(0, Filter->GetConditionCount())));
 }
 
 void TKestGridFilterPanelPrimitive::CheckFilterActive(QObject *)

@@ -50,6 +50,7 @@ public:
     void SetHistoryWindowVisible(bool Visible);
     bool IsHistoryWindowVisible() const;
     void UpdateHistoryPopupLayout();
+    void UpdateFilterState();
 
     void CheckFilterActive(QObject *Sender);
     void FilterTextClicked(TKestGridShadeButtonPrimitive *Sender);

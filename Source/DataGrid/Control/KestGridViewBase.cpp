@@ -326,6 +326,24 @@ void TKestGridViewBase::SelectCurrentRanges(const TKestGridSelectionRanges &Rang
     FModelController->SelectRanges(Ranges, Operation);
 }
 
+void TKestGridViewBase::SelectFocusedOnly()
+{
+    if (!FModelController || FOptions->IsMultiSelect())
+        return;
+    const TKestGridSelectionPolicy Policy = FOptions->GetSelectionPolicy();
+    const int Row = GetFocusedRowIndex();
+    const TKestGridColumnBase *First = GetFirstColumn();
+    const TKestGridColumnBase *Last = GetLastColumn();
+    if (Policy == IgnoreSelection || !GetRow(Row) || !First || !Last) {
+        SelectCurrentRanges(TKestGridSelectionRanges(), {sopClear});
+        return;
+    }
+    int FirstColumn = GetColumnListIndex(First), LastColumn = GetColumnListIndex(Last);
+    if (Policy == CellSelection && GetFocusedColumnIndex() >= 0)
+        FirstColumn = LastColumn = GetFocusedColumnIndex();
+    SelectRange(Row, Row, FirstColumn, LastColumn, {sopClear, sopSelect});
+}
+
 void TKestGridViewBase::ExpandAll(QObject * /*Sender*/)
 {
     FModelController->ExpandAllGroup();

@@ -244,6 +244,10 @@ public:
     int GetRowCount() const;
     PKestGridRow GetFocusedRow() const;
     void SelectCurrentRanges(const TKestGridSelectionRanges &Ranges, TKestGridSelectionOperation Operation);
+    // Where the selection policy lets one row (cell) at most be selected, the focused row
+    // (cell) becomes the only one selected; under IgnoreSelection none stays selected. The
+    // policies of several selections keep theirs.
+    void SelectFocusedOnly();
     void ExpandAll(QObject *Sender = nullptr);
     void CollapseAll(QObject *Sender = nullptr);
     void PrintPreview();

@@ -105,6 +105,11 @@ void TKestGridViewBase::ApplyViewChanges(const TKestGridChangeFlags &Changes, co
 
     if (Changes.Contains(ccfFocusChanged))
         ApplyFocusChange();
+    // Sorted, grouped or filtered anew, the rows keep the focused record wherever it went:
+    // the view goes there too, so the next key acts where the user sees the focus.
+    const int Focused = FModelController->GetFocusedRowIndex();
+    if (Changes.Contains(ccfSortingChanged) && Focused >= 0)
+        FocusedRowChanged(Focused, Focused);
 }
 
 // The focus moved during the controller's update: the view scrolls to it (unless a

@@ -344,6 +344,8 @@ void TKestGridViewOptions::SetRubberBandSelection(bool Value)
 void TKestGridViewOptions::SetSelectionPolicy(TKestGridSelectionPolicy Value)
 {
     if (Change(FSelectionPolicy, Value)) {
+        // A selection of several rows does not stay where one at most may be selected.
+        FView->SelectFocusedOnly();
         RequestLayout();
         DoChange();
     }

@@ -165,53 +165,58 @@ void TKestGridTableView::NavigateBacktab(TShiftState Shift)
     SetCellFocus((Row->GetRowIndex() + Count - 1) % Count, Last ? GetColumnListIndex(Last) : -1, Shift, KeyboardFocus);
 }
 
+// Page Up and Page Down move within the rows shown whole first: to the first (last) of them.
+// From there a page beyond scrolls so that the row before the first (after the last) one
+// shown whole comes last (first) and focuses the first (last) row then shown whole, that row
+// itself when even it is taller than the panel. So every row is shown whole on some page, in
+// both directions, and a press always moves while there is a row beyond.
 void TKestGridTableView::NavigatePageUp(TShiftState Shift)
 {
-    TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
-    const PKestGridRow Row = GetFocusedRow();
-    if (!Layout || !Row)
-        return;
-    const PKestGridRow Top = Layout->GetTopRow();
-    if (Row->GetFrozenPlace() != FrozenNone || Row == Top || !Top) {
-        int Remaining = 0;
-        const int Target = FindPageRow(Row->GetRowIndex(), true, Remaining);
-        if (Target >= 0 && Target != Row->GetRowIndex())
-            SetFocusedRowIndex(Target, Shift, KeyboardFocus);
-        return;
-    }
-    SetFocusedRowIndex(Top->GetRowIndex(), Shift, KeyboardFocus);
+    NavigatePage(Shift, true);
 }
 
-// Page Down from the last row shown whole scrolls on by a page: the row after it comes
-// first, and the focus goes to the last row that then shows whole (the first row itself
-// when even it is taller than the panel), so that every row is shown whole on some page.
 void TKestGridTableView::NavigatePageDown(TShiftState Shift)
+{
+    NavigatePage(Shift, false);
+}
+
+void TKestGridTableView::NavigatePage(TShiftState Shift, bool Up)
 {
     TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
     TKestGridModelController *Controller = GetModelController();
     const PKestGridRow Row = GetFocusedRow();
     if (!Layout || !Controller || !Row)
         return;
+    const int Focused = Row->GetRowIndex();
     if (Row->GetFrozenPlace() != FrozenNone) {
         int Remaining = 0;
-        const int Target = FindPageRow(Row->GetRowIndex(), false, Remaining);
-        if (Target >= 0 && Target != Row->GetRowIndex())
+        const int Target = FindPageRow(Focused, Up, Remaining);
+        if (Target >= 0 && Target != Focused)
             SetFocusedRowIndex(Target, Shift, KeyboardFocus);
         return;
     }
-    const int Focused = Row->GetRowIndex();
-    const int LastWhole = LastWholeShownRow();
-    if (LastWhole > Focused) {
-        SetFocusedRowIndex(LastWhole, Shift, KeyboardFocus);
+    int FirstWhole = -1, LastWhole = -1;
+    WholeShownRows(FirstWhole, LastWhole);
+    const int Whole = Up ? FirstWhole : LastWhole;
+    if (Whole >= 0 && (Up ? Whole < Focused : Whole > Focused)) {
+        SetFocusedRowIndex(Whole, Shift, KeyboardFocus);
         return;
     }
+    // The row just beyond the page, or beyond the focus when that lies outside the rows shown.
+    int Beyond = 0;
+    if (Up)
+        Beyond = (Whole >= 0 ? std::min(Whole, Focused) : Focused) - 1;
+    else
+        Beyond = std::max(Whole, Focused) + 1;
+    const int FirstScrolled = Controller->GetFrozenTopGridRowCount();
     const int LastScrolled = Controller->GetGridRowCount() - Controller->GetFrozenBottomGridRowCount() - 1;
-    const int First = std::max(LastWhole, Focused) + 1;
-    if (First > LastScrolled)
+    if (Beyond < FirstScrolled || Beyond > LastScrolled)
         return;
-    if (!SetFocusedRowIndex(LastWholeRowFrom(First), Shift, KeyboardFocus))
+    const int Target = Up ? FirstWholeRowTo(Beyond) : LastWholeRowFrom(Beyond);
+    if (!SetFocusedRowIndex(Target, Shift, KeyboardFocus))
         return;
-    ScrollToRow(First, true);
+    // A row taller than the panel shows its top.
+    ScrollToRow(Beyond, !Up || Target == Beyond);
     TKestGridTableViewGraphic *Graphic = TableLayout();
     if (Graphic && Graphic->UpdateTimeout() && Graphic->UpdateTimeout()->isActive())
         Graphic->DeferredRowsUpdate();

@@ -4,12 +4,14 @@
 #include "KestDataGrid.h"
 #include "KestGridModelController.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestGraphicControl.h"
 #include "KestGridColumnBase.h"
 #include "KestGridMetrics.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableView.h"
 #include "KestGridThemeManager.h"
+#include "KestGridViewOptions.h"
 #include "KestPainter.h"
 #include "KestTextRoutines.h"
 
@@ -211,19 +213,34 @@ bool TKestGridTableQuickSelectButtonPrimitive::IsBoxChecked() const
     return FView->GetModelController()->IsAllSelected();
 }
 
+// Where the policy lets one row (cell) at most be selected, the selected one is the focused
+// one: a click on an unselected row's box focuses that row, and selects it only when the
+// focus went there (an editor may refuse to close). Elsewhere the box toggles its row.
 void TKestGridTableQuickSelectButtonPrimitive::ToggleRow()
 {
     const PKestGridRow Row = FRowLayoutItem->GetGridRow();
     KEST_ASSERT(Row != nullptr);
-    TKestGridSelectionOperation Operation = IsBoxChecked() ? TKestGridSelectionOperation{sopUnselect}
-                                                           : TKestGridSelectionOperation{sopSelect};
-    if (!FView->GetOptions()->IsMultiSelect())
+    const int RowIndex = Row->GetRowIndex();
+    const bool Selected = IsBoxChecked();
+    const bool Multi = FView->GetOptions()->IsMultiSelect();
+    if (!Multi && !Selected) {
+        // Focusing may close an editor, which may ask the user first.
+        TKestGridViewBase *View = FView;
+        const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
+        if (View->SetFocusedRowIndex(RowIndex, {}, {eaOtherMouseEvents}) && Self &&
+            View->GetFocusedRowIndex() == RowIndex)
+            View->SelectFocusedOnly();
+        return;
+    }
+    TKestGridSelectionOperation Operation = Selected ? TKestGridSelectionOperation{sopUnselect}
+                                                     : TKestGridSelectionOperation{sopSelect};
+    if (!Multi)
         Operation.Include(sopClear);
     TKestGridColumnBase *First = FView->GetFirstColumn();
     TKestGridColumnBase *Last = FView->GetLastColumn();
     if (First && Last)
-        FView->SelectRange(Row->GetRowIndex(), Row->GetRowIndex(), FView->GetColumnListIndex(First),
-                           FView->GetColumnListIndex(Last), Operation);
+        FView->SelectRange(RowIndex, RowIndex, FView->GetColumnListIndex(First), FView->GetColumnListIndex(Last),
+                           Operation);
 }
 
 void TKestGridTableQuickSelectButtonPrimitive::PaintEvent(TKestPainter &Painter)
@@ -251,9 +268,12 @@ void TKestGridTableQuickSelectButtonPrimitive::MouseUpEvent(const TPoint &Pos, T
 // and the box takes its state from it again.
 void TKestGridTableQuickSelectButtonPrimitive::BoxClicked()
 {
+    const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
     if (FRowLayoutItem) {
         if (FRowLayoutItem->GetGridRow())
             ToggleRow();
+        if (!Self)
+            return;
     } else {
         auto *View = static_cast<TKestGridTableView *>(FView);
         if (FView->GetModelController()->IsAllSelected())

@@ -412,33 +412,48 @@ int TKestGridTableView::FindPageRow(int StartIndex, bool Up, int &Remaining)
 // first row of the panel, or StartIndex itself when even it does not fit.
 int TKestGridTableView::LastWholeRowFrom(int StartIndex)
 {
-    int Remaining = 0;
-    const int Last = FindPageRow(StartIndex, false, Remaining);
-    if (Last < 0)
-        return -1;
-    if (GetModelController()->GetGridRow(Last)->GetFrozenPlace() != FrozenNone)
-        return StartIndex;
-    return Last > StartIndex && Remaining < 0 ? Last - 1 : Last;
+    return WholePageEnd(StartIndex, false);
 }
 
-// The last scrolled row the rows layout shows whole; -1 when none does. A top row cut by
-// pixel scrolling is passed over.
-int TKestGridTableView::LastWholeShownRow()
+// The page up to EndIndex: the first scrolled row shown whole when EndIndex is the last row
+// of the panel, or EndIndex itself when even it does not fit.
+int TKestGridTableView::FirstWholeRowTo(int EndIndex)
 {
+    return WholePageEnd(EndIndex, true);
+}
+
+int TKestGridTableView::WholePageEnd(int StartIndex, bool Up)
+{
+    int Remaining = 0;
+    const int End = FindPageRow(StartIndex, Up, Remaining);
+    if (End < 0)
+        return -1;
+    if (GetModelController()->GetGridRow(End)->GetFrozenPlace() != FrozenNone)
+        return StartIndex;
+    if (End == StartIndex || Remaining >= 0)
+        return End;
+    return Up ? End + 1 : End - 1;
+}
+
+// The first and last scrolled rows the rows layout shows whole; both -1 when none does. A
+// top row cut by pixel scrolling is passed over.
+void TKestGridTableView::WholeShownRows(int &First, int &Last)
+{
+    First = Last = -1;
     TKestGridVirtualRowsLayout *Layout = GetRowsLayout();
     TKestGridModelController *Controller = GetModelController();
     const PKestGridRow Top = Layout ? Layout->GetTopRow() : nullptr;
     if (!Top || !Controller)
-        return -1;
+        return;
     const int End = Controller->GetGridRowCount() - Controller->GetFrozenBottomGridRowCount();
-    int Last = -1;
     for (int Index = Top->GetRowIndex(); Index < End; ++Index) {
-        if (IsRowShowing(Index))
+        if (IsRowShowing(Index)) {
+            if (First < 0)
+                First = Index;
             Last = Index;
-        else if (Index > Top->GetRowIndex())
+        } else if (Index > Top->GetRowIndex())
             break;
     }
-    return Last;
 }
 
 void TKestGridTableView::ScrollToRow(int RowIndex, bool AtTop)

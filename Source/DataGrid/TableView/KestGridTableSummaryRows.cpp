@@ -2,6 +2,7 @@
 
 #include "KestAssert.h"
 #include "KestDataGrid.h"
+#include "KestGridContracts.h"
 #include "KestGridEventArgs.h"
 #include "KestGridHitInfo.h"
 #include "KestGridModelDataBinding.h"
@@ -114,7 +115,17 @@ void TKestGridTableSummaryCellGraphic::PaintEvent(TKestPainter &Painter)
     // A program's text colour gives way where it does not read on the box.
     Painter.SetTextColor(ReadableTextOn(FPalette.GetBase(), FPalette.GetText()));
     const TRect TextRect(R.Left + 2, R.Top, R.Right - 2, R.Bottom);
-    DrawTextInRect(Painter, Text, TextRect, FTextAlignment, taVerticalCenter, false);
+    // A text wider than its box is cut as the column's cells cut theirs (at the end by
+    // default), whatever its alignment: a right-aligned "AVG=..." keeps its start.
+    DrawIconAndText(Painter, TextRect, nullptr, Text, FTextAlignment, taVerticalCenter, TextElideMode(),
+                    TKestIconApperance::IconInvisible, TOrientation::Horizontal, 0);
+}
+
+TKestTextElideMode TKestGridTableSummaryCellGraphic::TextElideMode() const
+{
+    const auto *Column = dynamic_cast<const TKestGridTableColumn *>(FColumn);
+    const TKestGridEditorRepositoryAbstract *Repository = Column ? Column->GetEditorRepository() : nullptr;
+    return Repository ? Repository->GetTextElideMode() : TKestTextElideMode::ElideRight;
 }
 
 void TKestGridTableSummaryCellGraphic::StyleChangedEvent()

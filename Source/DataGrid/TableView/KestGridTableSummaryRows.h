@@ -51,6 +51,8 @@ public:
 
 private:
     PKestGridSummaryValue SummaryValue() const;
+    // How a text too wide for the cell is cut: as the column's cells cut theirs.
+    TKestTextElideMode TextElideMode() const;
 
     TKestGridTableSummaryRowGraphic *FRow; // not owned: the parent
     TKestGridColumnBase *FColumn;          // not owned

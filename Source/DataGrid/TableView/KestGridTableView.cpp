@@ -905,18 +905,10 @@ void TKestGridTableView::SelectAll()
 {
     TKestGridColumnBase *First = GetFirstColumn();
     TKestGridColumnBase *Last = GetLastColumn();
-    if (!First || !Last || GetRowCount() == 0)
-        return;
-    TKestGridSelectionOperation Select;
-    Select.Include(sopSelect);
-    const TKestGridSelectionPolicy Policy = GetOptions()->GetSelectionPolicy();
-    const int Focused = GetFocusedRowIndex();
-    if (GetOptions()->IsMultiSelect())
-        SelectRange(0, GetRowCount() - 1, First->GetIndex(), Last->GetIndex(), Select);
-    else if (Focused >= 0 && Policy == CellSelection && GetFocusedColumnIndex() >= 0)
-        SelectRange(Focused, Focused, GetFocusedColumnIndex(), GetFocusedColumnIndex(), Select);
-    else if (Focused >= 0)
-        SelectRange(Focused, Focused, First->GetIndex(), Last->GetIndex(), Select);
+    if (!GetOptions()->IsMultiSelect())
+        SelectFocusedOnly();
+    else if (First && Last && GetRowCount() > 0)
+        SelectRange(0, GetRowCount() - 1, First->GetIndex(), Last->GetIndex(), {sopSelect});
 }
 
 void TKestGridTableView::DeselectAll()

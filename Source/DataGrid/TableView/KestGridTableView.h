@@ -295,7 +295,10 @@ public:
     int FindPageRow(int StartIndex, bool Up, int &Remaining);
     void ScrollToRow(int Row, bool AtTop);
     int LastWholeRowFrom(int StartIndex);
-    int LastWholeShownRow();
+    int FirstWholeRowTo(int EndIndex);
+    void NavigatePage(TShiftState Shift, bool Up);
+    int WholePageEnd(int StartIndex, bool Up);
+    void WholeShownRows(int &First, int &Last);
     void ScrollToIndex(int ModelRow, bool AtTop);
     bool IsRowShowing(int Row);
     bool IsCellFocused(int Row, int Column) const;
