@@ -6,11 +6,12 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// Qt's own limit of a line edit, used when the setting is "no limit".
-constexpr int NoLengthLimit = 32767;
+// "No limit": a line edit's own default (32,767) would cut longer texts as they are set.
+constexpr int NoLengthLimit = std::numeric_limits<int>::max();
 
 } // namespace
 
