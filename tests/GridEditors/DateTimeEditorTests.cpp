@@ -377,19 +377,36 @@ TEST_F(DateTimeEditorTest, EveryDateIsShownAndOnlyHeldOnesAreStepped)
                 << Name << " became " << IsoDateTimeText(Value.ToDateTime()).toStdString();
         }
 
-    // A date before the control's range takes a new date typed over it.
-    TEditorGrid TypedGrid;
-    auto Owned = std::make_unique<TKestGridDateEditorRepository>();
-    Owned->SetFormat(QStringLiteral("dd.MM.yyyy"));
-    TEditorCell &Cell = TypedGrid.Bind(0, std::move(Owned));
-    TypedGrid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(50, 6, 15)));
-    ASSERT_NE(TypedGrid.Open(), nullptr);
-    QLineEdit *Line = Edit(Cell)->findChild<QLineEdit *>();
-    Line->selectAll();
-    QTest::keyClicks(Edit(Cell), QStringLiteral("07022020")); // the fields advance by themselves
-    EXPECT_EQ(Line->text(), QStringLiteral("07.02.2020"));
-    ASSERT_TRUE(TypedGrid.View().CloseEditor());
-    EXPECT_EQ(TypedGrid.ModelValue(0, 0), Variant::FromDateTime(EncodeDate(2020, 2, 7)));
+    // A date before the control's range, and no date, take a new date typed over them; the
+    // time of the old value stays.
+    const Variant Typed[] = {Variant::FromDateTime(ComposeDateTime(EncodeDate(50, 6, 15), EncodeTime(9, 30, 0, 0))),
+                             Variant::Null()};
+    for (const Variant &Old : Typed) {
+        TEditorGrid TypedGrid;
+        auto Owned = std::make_unique<TKestGridDateEditorRepository>();
+        Owned->SetFormat(QStringLiteral("dd.MM.yyyy"));
+        TEditorCell &Cell = TypedGrid.Bind(0, std::move(Owned));
+        TypedGrid.Model().SetCell(0, 0, Old);
+        ASSERT_NE(TypedGrid.Open(), nullptr);
+        QTest::keyClicks(Edit(Cell), QStringLiteral("07022020")); // the fields advance by themselves
+        EXPECT_EQ(Edit(Cell)->text(), QStringLiteral("07.02.2020"));
+        ASSERT_TRUE(TypedGrid.View().CloseEditor());
+        const TDateTime Time = Old.IsNull() ? 0 : EncodeTime(9, 30, 0, 0);
+        EXPECT_EQ(TypedGrid.ModelValue(0, 0), Variant::FromDateTime(ComposeDateTime(EncodeDate(2020, 2, 7), Time)));
+    }
+
+    // Midnight in a time edit is a time like any other (Qt's minimum follows the date).
+    TEditorGrid TimeGrid;
+    auto Time = std::make_unique<TKestGridTimeEditorRepository>();
+    Time->SetFormat(QStringLiteral("HH:mm:ss"));
+    TEditorCell &TimeCell = TimeGrid.Bind(0, std::move(Time));
+    TimeGrid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(2024, 1, 5)));
+    ASSERT_NE(TimeGrid.Open(), nullptr);
+    EXPECT_EQ(Edit(TimeCell)->text(), QStringLiteral("00:00:00"));
+    Edit(TimeCell)->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(Edit(TimeCell), Qt::Key_Up);
+    ASSERT_TRUE(TimeGrid.View().CloseEditor());
+    EXPECT_EQ(TimeGrid.ModelValue(0, 0), Variant::FromDateTime(ComposeDateTime(EncodeDate(2024, 1, 5), EncodeTime(1, 0, 0, 0))));
 }
 
 // Popups opened while editing (the calendar, a drop-down of the application) do not

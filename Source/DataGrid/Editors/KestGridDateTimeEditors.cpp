@@ -250,15 +250,17 @@ Variant TKestGridDateTimeEdit::Value() const
 {
     if (FPlaceholder)
         return FBase;
-    const TDateTime Number = QDateTimeToDateTime(dateTime());
+    const QDateTime Current = dateTime();
     if (!FOverPlaceholder)
-        return Variant::FromDateTime(Number);
+        return Variant::FromDateTime(QDateTimeToDateTime(Current));
     // Typed over a placeholder: what the format does not show comes from the value it
     // stood for, or the neutral one.
     const TDateTime Base = FBase.IsNull() ? FNeutralValue : FBase.ToDateTime();
     const bool Date = displayedSections() & DateSections_Mask;
     const bool Time = displayedSections() & TimeSections_Mask;
-    return Variant::FromDateTime(ComposeDateTime(Date ? DateOf(Number) : DateOf(Base), Time ? TimeOf(Number) : TimeOf(Base)));
+    const QDateTime Whole(Date ? Current.date() : DateTimeToQDate(Base), Time ? Current.time() : DateTimeToQTime(Base),
+                          Qt::UTC);
+    return Variant::FromDateTime(QDateTimeToDateTime(Whole));
 }
 
 void TKestGridDateTimeEdit::stepBy(int Steps)
