@@ -371,6 +371,7 @@ const TKestGridDateTimeEditorRepository *TKestGridDateTimeEditor::DateTimeReposi
 TKestGridDateTimeEdit *TKestGridDateTimeEditor::MakeControl(QWidget *Parent)
 {
     auto *Edit = new TKestGridDateTimeEdit(Parent);
+    GuardTextPaste(Edit);
     if (const TKestGridDateTimeEditorRepository *Settings = DateTimeRepository()) {
         Edit->setCalendarPopup(Settings->HasCalendar());
         Edit->SetNeutralValue(Settings->NeutralValue());

@@ -611,6 +611,7 @@ const TKestGridNumericEditorRepository *TKestGridNumericEditor::NumericRepositor
 TKestGridNumberBox *TKestGridNumericEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new TKestGridNumberBox(Parent);
+    GuardTextPaste(Box);
     Box->OnNumberEdited = [this] { NumberEdited(); };
     return Box;
 }

@@ -59,6 +59,7 @@ const TKestGridStringEditorRepository *TKestGridStringEditor::StringRepository()
 QLineEdit *TKestGridStringEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new QLineEdit(Parent);
+    GuardTextPaste(Box);
     QObject::connect(Box, &QLineEdit::textEdited, Box,
                      [this](const QString &Text) { ControlValueChanged(Variant(Text), false); });
     return Box;
