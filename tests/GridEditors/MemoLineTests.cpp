@@ -21,7 +21,7 @@
 
 #include <functional>
 
-namespace {
+namespace MemoLineCases {
 
 constexpr char16_t BlockEnd = 0x2029;
 
@@ -215,4 +215,4 @@ TEST(MemoLineTest, BothMemoKindsStoreALongLineWithTheKeystroke)
     }
 }
 
-} // namespace
+} // namespace MemoLineCases

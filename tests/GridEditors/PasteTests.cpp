@@ -29,7 +29,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace PasteCases {
 
 struct TKindCase
 {
@@ -225,4 +225,4 @@ TEST(PasteTest, TheMemoControlTakesOnlyText)
     QGuiApplication::clipboard()->clear();
 }
 
-} // namespace
+} // namespace PasteCases

@@ -29,7 +29,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace DropDownKeysCases {
 
 enum { DateColumn, LookupColumn, MemoColumn, PictureColumn, NumberColumn, ColumnCount };
 constexpr int EditRow = 2;
@@ -276,4 +276,4 @@ TEST_F(DropDownKeys, DeleteInAnOpenEditorRemovesNoRecord)
     EXPECT_EQ(Grid.Model().GetRowCount(TModelIndex::Null()), 5);
 }
 
-} // namespace
+} // namespace DropDownKeysCases
