@@ -126,6 +126,22 @@ public:
             PrintNotMeasured(Title);
     }
 
+    // Prints the time of Function (with its arguments, "BM_X/100") in the benchmark's unit
+    // against Limit, a goal the program is held to: a time over it fails the run, as a
+    // failed check does.
+    void PrintTimeGoal(const std::string &Title, const std::string &Function, double Limit) const
+    {
+        const auto Time = FTimes.find(Function);
+        if (Time == FTimes.end()) {
+            PrintNotMeasured(Title);
+            return;
+        }
+        const bool Met = Time->second < Limit;
+        std::printf("%-46s %9.1f   (goal < %g)%s\n", Title.c_str(), Time->second, Limit, Met ? "" : "  MISSED");
+        if (!Met)
+            BenchFailures().push_back(Title + ": goal missed");
+    }
+
     // Lists the failed checks; answers the program's exit code.
     static int ExitCode()
     {

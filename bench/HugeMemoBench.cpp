@@ -1,10 +1,14 @@
-// Huge memos: one paragraph of 10 MB against one of 10 KB, in the memo kinds.
+// Huge memos: one paragraph of 10 MB against one of 10 KB, in the memo kinds, and one line
+// of 1,000,000 characters without a space or line break.
 //   - painting a memo cell and measuring its height hint: goal, the 10 MB text costs at
 //     most 2 times what the 10 KB one does (only what the cell can show is laid out)
 //   - opening the memo editor on the 10 MB text (the control made, fed and painted), one
 //     keystroke in it (the value reported, the control painted again), and dropping down
 //     the memo combo's popup with it: goal, each under 1 s
 //   - the resident memory these take: goal, under 10 times the text (as UTF-8 bytes)
+//   - the one long line: opening the memo editor on it, a keystroke and closing it, and in
+//     the memo combo dropping the popup down, a keystroke and closing it: goal, each
+//     under 1 s (CPU time), held by the program
 // Run on one core (taskset -c 0).
 //
 // Each case checks its work, and a failed check ends the program with exit code 1: the
@@ -12,7 +16,8 @@
 // begin alike, and the cell shows only their start); the height hint of the 10 MB text is
 // the tallest row's, that of the 10 KB text higher than the cell; the opened editor is
 // shown and holds the whole text; every keystroke reached the text and the value the
-// editor reports; every drop-down showed the popup with the whole text.
+// editor reports; every drop-down showed the popup with the whole text; every closing
+// reported the typed text, exactly.
 
 #include "BenchResidentMemory.h"
 #include "BenchWidgetMain.h"
@@ -29,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTest>
+#include <QTextCursor>
 
 #include <unistd.h>
 
@@ -236,6 +242,149 @@ void BM_MemoComboPopup(benchmark::State &State)
 }
 BENCHMARK(BM_MemoComboPopup)->Arg(10240)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One line of Length characters without a space or line break.
+const QString &LongLine(int Length)
+{
+    static std::map<int, QString> Lines;
+    QString &Line = Lines[Length];
+    if (Line.isEmpty()) {
+        Line.reserve(Length);
+        for (int Index = 0; Index < Length; ++Index)
+            Line += QChar(u'a' + Index % 26);
+    }
+    return Line;
+}
+
+// Puts the cursor of Memo, which holds a line without breaks of its own, in the middle of
+// the document; answers the index of the line it is before (the document holds the line
+// in blocks).
+qsizetype CursorToMiddle(QPlainTextEdit &Memo)
+{
+    const QString Raw = Memo.document()->toRawText();
+    const qsizetype At = Raw.size() / 2;
+    QTextCursor Cursor = Memo.textCursor();
+    Cursor.setPosition(int(At));
+    Memo.setTextCursor(Cursor);
+    return At - Raw.left(At).count(QChar(0x2029));
+}
+
+void BM_MemoLineOpen(benchmark::State &State)
+{
+    const QString &Text = LongLine(int(State.range(0)));
+    TMemoFixture Fixture;
+    QWidget *Control = nullptr;
+    for (auto _ : State) {
+        Control = Fixture.Open(Text);
+        State.PauseTiming();
+        const auto *Memo = qobject_cast<const QPlainTextEdit *>(Control);
+        const bool Held = Memo && Memo->isVisible() && DocumentHolds(*Memo, Text, Text);
+        Fixture.Editor->SetEditMode(false);
+        State.ResumeTiming();
+        if (!BenchCheck(State, Held, "the memo editor does not show the whole line"))
+            break;
+    }
+}
+BENCHMARK(BM_MemoLineOpen)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemoLineKeystroke(benchmark::State &State)
+{
+    const QString &Text = LongLine(int(State.range(0)));
+    TMemoFixture Fixture;
+    auto *Memo = qobject_cast<QPlainTextEdit *>(Fixture.Open(Text));
+    Memo->setFocus();
+    const qsizetype At = CursorToMiddle(*Memo);
+    for (auto _ : State) {
+        QTest::keyClick(Memo, Qt::Key_X);
+        Memo->viewport()->repaint();
+    }
+    QString Typed = Text;
+    Typed.insert(At, QString(qsizetype(State.iterations()), u'x'));
+    if (BenchCheck(State, DocumentHolds(*Memo, Text, Typed), "the keystrokes did not all reach the line"))
+        BenchCheck(State, Fixture.Memo().GetEditingValue().ToString() == Typed, "the editor's value is not the typed line");
+}
+BENCHMARK(BM_MemoLineKeystroke)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MemoLineClose(benchmark::State &State)
+{
+    const QString &Text = LongLine(int(State.range(0)));
+    TMemoFixture Fixture;
+    bool Reported = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto *Memo = qobject_cast<QPlainTextEdit *>(Fixture.Open(Text));
+        QString Typed = Text;
+        Typed.insert(CursorToMiddle(*Memo), u'x');
+        QTest::keyClick(Memo, Qt::Key_X);
+        State.ResumeTiming();
+        // What the grid does on Enter: the value is taken, edit mode ends, the control goes.
+        const Variant Value = Fixture.Memo().GetEditingValue();
+        Fixture.Editor->SetEditMode(false);
+        RunEventLoopOnce();
+        Reported = Reported && Value.ToString() == Typed && !Fixture.Memo().IsEditMode();
+    }
+    BenchCheck(State, Reported, "closing the memo editor did not report the typed line");
+}
+BENCHMARK(BM_MemoLineClose)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The memo combo on the long line: Stage 0 takes the line and drops the popup down, 1
+// types a key in it, 2 closes it with Ok (the change reported).
+void BM_MemoComboLine(benchmark::State &State)
+{
+    const QString &Text = LongLine(1000000);
+    const int Stage = int(State.range(0));
+    QWidget Window;
+    Window.resize(400, 300);
+    TKestMemoComboEdit Combo(&Window);
+    Combo.setGeometry(10, 10, CellWidth, 22);
+    QString Reported;
+    Combo.OnDataChange = [&](QObject *) { Reported = Combo.GetText(); };
+    Window.show();
+    bool Done = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Combo.SetText(QString());
+        if (Stage == 0)
+            State.ResumeTiming();
+        Combo.SetText(Text);
+        if (Stage == 0)
+            State.PauseTiming();
+        Reported.clear();
+        QString Typed = Text;
+        Typed.insert(CursorToMiddle(*Combo.GetMemo()), u'x');
+        if (Stage > 0) {
+            Combo.DropDown();
+            Combo.GetPopup()->repaint();
+        }
+        if (Stage > 1)
+            QTest::keyClick(Combo.GetMemo(), Qt::Key_X);
+        State.ResumeTiming();
+        switch (Stage) {
+        case 0:
+            Combo.DropDown();
+            Combo.GetPopup()->repaint();
+            break;
+        case 1:
+            QTest::keyClick(Combo.GetMemo(), Qt::Key_X);
+            Combo.GetMemo()->viewport()->repaint();
+            break;
+        default:
+            Combo.GetPopup()->OkClick();
+            break;
+        }
+        State.PauseTiming();
+        if (Stage < 2) // still open: shown with its memo
+            Done = Done && Combo.GetPopup()->isVisible() && Combo.GetMemo()->isVisible();
+        if (Stage < 1)
+            QTest::keyClick(Combo.GetMemo(), Qt::Key_X);
+        if (Stage < 2)
+            Combo.GetPopup()->OkClick();
+        Done = Done && Combo.GetPopup()->isHidden() && Reported == Typed;
+        State.ResumeTiming();
+    }
+    BenchCheck(State, Done, "the memo combo did not show its popup or report the typed line");
+}
+BENCHMARK(BM_MemoComboLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -247,5 +396,11 @@ int main(int argc, char **argv)
                               "goal < 10");
         Reporter.PrintCounter("memo keystroke: resident / text", "BM_MemoKeystroke/10240", "rss_per_text",
                               "goal < 10");
+        Reporter.PrintTimeGoal("memo, 1,000,000 on a line: open", "BM_MemoLineOpen/1000000", 1000);
+        Reporter.PrintTimeGoal("memo, 1,000,000 on a line: keystroke", "BM_MemoLineKeystroke/1000000", 1000);
+        Reporter.PrintTimeGoal("memo, 1,000,000 on a line: close", "BM_MemoLineClose/1000000", 1000);
+        Reporter.PrintTimeGoal("memo combo, 1,000,000 on a line: fed, dropped", "BM_MemoComboLine/0", 1000);
+        Reporter.PrintTimeGoal("memo combo, 1,000,000 on a line: keystroke", "BM_MemoComboLine/1", 1000);
+        Reporter.PrintTimeGoal("memo combo, 1,000,000 on a line: close", "BM_MemoComboLine/2", 1000);
     });
 }

@@ -299,6 +299,116 @@ TEST_F(DateTimeEditorTest, AStepInAnEmptyCellStartsFromANeutralValue)
     }
 }
 
+// Every key that changes a time leaves the rest of a date-time value as it was: the date
+// part, and the milliseconds the fields do not show.
+TEST_F(DateTimeEditorTest, TheTimeEditorKeepsTheDateAndTheMilliseconds)
+{
+    struct Case
+    {
+        QDateTimeEdit::Section Section;
+        Qt::Key Key;
+        int Hours, Minutes, Seconds; // the change
+    };
+    const Case Cases[] = {
+        {QDateTimeEdit::HourSection, Qt::Key_Up, 1, 0, 0},      {QDateTimeEdit::HourSection, Qt::Key_Down, -1, 0, 0},
+        {QDateTimeEdit::MinuteSection, Qt::Key_PageUp, 0, 10, 0}, {QDateTimeEdit::SecondSection, Qt::Key_Up, 0, 0, 1},
+        {QDateTimeEdit::MinuteSection, Qt::Key_Down, 0, -1, 0},
+    };
+    const TDateTime Dates[] = {EncodeDate(2024, 1, 5), EncodeDate(1899, 12, 30), EncodeDate(1850, 6, 1),
+                               EncodeDate(9999, 12, 31), EncodeDate(100, 1, 2)};
+    for (const TDateTime Date : Dates)
+        for (const Case &C : Cases) {
+            TEditorGrid CaseGrid;
+            auto Owned = std::make_unique<TKestGridTimeEditorRepository>();
+            Owned->SetFormat(QStringLiteral("HH:mm:ss"));
+            TEditorCell &Cell = CaseGrid.Bind(0, std::move(Owned));
+            const TDateTime Stored = ComposeDateTime(Date, EncodeTime(12, 34, 56, 789));
+            CaseGrid.Model().SetCell(0, 0, Variant::FromDateTime(Stored));
+            ASSERT_NE(CaseGrid.Open(), nullptr);
+            ASSERT_NE(Edit(Cell), nullptr);
+            Edit(Cell)->setCurrentSection(C.Section);
+            QTest::keyClick(Edit(Cell), C.Key);
+            ASSERT_TRUE(CaseGrid.View().CloseEditor());
+            const Variant Value = CaseGrid.ModelValue(0, 0);
+            const std::string Name = IsoDateText(Date).toStdString() + ", case " + std::to_string(&C - Cases);
+            ASSERT_TRUE(Value.IsDateTime()) << Name;
+            const TDateTime Expected =
+                ComposeDateTime(Date, EncodeTime(12 + C.Hours, 34 + C.Minutes, 56 + C.Seconds, 789));
+            EXPECT_EQ(MilliSecondsBetween(Value.ToDateTime(), Expected), 0)
+                << Name << ": " << IsoDateTimeText(Value.ToDateTime()).toStdString();
+        }
+}
+
+// The control holds dates from 0100-01-01 on. Every date of the value type is shown as it
+// is; one the control holds is stepped from itself, one before it stays as it is unless a
+// new date is typed.
+TEST_F(DateTimeEditorTest, EveryDateIsShownAndOnlyHeldOnesAreStepped)
+{
+    struct Case
+    {
+        int Year, Month, Day;
+        bool Steps; // an Up changes the day
+    };
+    const Case Cases[] = {
+        {1, 1, 1, false},       {50, 6, 15, false},   {99, 12, 31, false}, {100, 1, 1, true},
+        {100, 1, 2, true},      {1752, 9, 14, true},  {1899, 12, 30, true}, {2024, 1, 5, true},
+        {9999, 12, 30, true},   {9999, 12, 31, false}, // the last day: Up stops there
+    };
+    for (const bool WithTime : {false, true})
+        for (const Case &C : Cases) {
+            TEditorGrid CaseGrid;
+            auto Owned = std::make_unique<TKestGridDateEditorRepository>();
+            Owned->SetFormat(QStringLiteral("dd.MM.yyyy"));
+            TKestGridDateTimeEditorRepository &Settings = *Owned;
+            TEditorCell &Cell = CaseGrid.Bind(0, std::move(Owned));
+            const TDateTime Date = EncodeDate(C.Year, C.Month, C.Day);
+            const TDateTime Stored = WithTime ? ComposeDateTime(Date, EncodeTime(12, 34, 56, 789)) : Date;
+            CaseGrid.Model().SetCell(0, 0, Variant::FromDateTime(Stored));
+            const std::string Name = IsoDateTimeText(Stored).toStdString();
+            ASSERT_NE(CaseGrid.Open(), nullptr) << Name;
+            ASSERT_NE(Edit(Cell), nullptr) << Name;
+            EXPECT_EQ(Edit(Cell)->text(), Settings.ValueToText(Variant::FromDateTime(Stored))) << Name;
+            Edit(Cell)->setCurrentSection(QDateTimeEdit::DaySection);
+            QTest::keyClick(Edit(Cell), Qt::Key_Up);
+            ASSERT_TRUE(CaseGrid.View().CloseEditor()) << Name;
+            const Variant Value = CaseGrid.ModelValue(0, 0);
+            ASSERT_TRUE(Value.IsDateTime()) << Name;
+            EXPECT_EQ(MilliSecondsBetween(Value.ToDateTime(), C.Steps ? Stored + 1 : Stored), 0)
+                << Name << " became " << IsoDateTimeText(Value.ToDateTime()).toStdString();
+        }
+
+    // A date before the control's range, and no date, take a new date typed over them; the
+    // time of the old value stays.
+    const Variant Typed[] = {Variant::FromDateTime(ComposeDateTime(EncodeDate(50, 6, 15), EncodeTime(9, 30, 0, 0))),
+                             Variant::Null()};
+    for (const Variant &Old : Typed) {
+        TEditorGrid TypedGrid;
+        auto Owned = std::make_unique<TKestGridDateEditorRepository>();
+        Owned->SetFormat(QStringLiteral("dd.MM.yyyy"));
+        TEditorCell &Cell = TypedGrid.Bind(0, std::move(Owned));
+        TypedGrid.Model().SetCell(0, 0, Old);
+        ASSERT_NE(TypedGrid.Open(), nullptr);
+        QTest::keyClicks(Edit(Cell), QStringLiteral("07022020")); // the fields advance by themselves
+        EXPECT_EQ(Edit(Cell)->text(), QStringLiteral("07.02.2020"));
+        ASSERT_TRUE(TypedGrid.View().CloseEditor());
+        const TDateTime Time = Old.IsNull() ? 0 : EncodeTime(9, 30, 0, 0);
+        EXPECT_EQ(TypedGrid.ModelValue(0, 0), Variant::FromDateTime(ComposeDateTime(EncodeDate(2020, 2, 7), Time)));
+    }
+
+    // Midnight in a time edit is a time like any other (Qt's minimum follows the date).
+    TEditorGrid TimeGrid;
+    auto Time = std::make_unique<TKestGridTimeEditorRepository>();
+    Time->SetFormat(QStringLiteral("HH:mm:ss"));
+    TEditorCell &TimeCell = TimeGrid.Bind(0, std::move(Time));
+    TimeGrid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(2024, 1, 5)));
+    ASSERT_NE(TimeGrid.Open(), nullptr);
+    EXPECT_EQ(Edit(TimeCell)->text(), QStringLiteral("00:00:00"));
+    Edit(TimeCell)->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::keyClick(Edit(TimeCell), Qt::Key_Up);
+    ASSERT_TRUE(TimeGrid.View().CloseEditor());
+    EXPECT_EQ(TimeGrid.ModelValue(0, 0), Variant::FromDateTime(ComposeDateTime(EncodeDate(2024, 1, 5), EncodeTime(1, 0, 0, 0))));
+}
+
 // Popups opened while editing (the calendar, a drop-down of the application) do not
 // outlive edit mode.
 TEST_F(DateTimeEditorTest, LeavingEditModeClosesOpenPopups)

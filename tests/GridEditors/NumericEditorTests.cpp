@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Runs the tests of this file in one known locale, then puts the default back.
@@ -225,6 +227,71 @@ TEST(NumericExactTest, EditModeShowsTheStoredValueAndStoresWhatIsTyped)
         const Variant Stored = Grid.ModelValue(0, 0);
         EXPECT_EQ(Stored, C.Expected) << Name << ": " << Stored.ToString().toStdString();
         EXPECT_EQ(Stored.IsInteger(), C.Decimals < 1) << Name;
+    }
+}
+
+// A whole number stays exact and whole in a whole-number column and in one with decimals:
+// shown with every digit, stepped by whole steps that stop at the 64-bit bounds, and a
+// whole number typed over it is stored as one.
+TEST(NumericExactTest, WholeNumbersStayExactAndWholeInEveryNumberEditor)
+{
+    TLocaleScope Locale(QLocale::c());
+    constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t Min = std::numeric_limits<int64_t>::min();
+    const int64_t Stored[] = {Min, Min + 1, Min + 5, -9007199254740993LL, 0, 9007199254740993LL, Max - 5, Max - 1, Max};
+    struct Key
+    {
+        Qt::Key Code;
+        int Steps;
+    };
+    const Key Keys[] = {{Qt::Key_Up, 1}, {Qt::Key_Down, -1}, {Qt::Key_PageUp, 10}, {Qt::Key_PageDown, -10}};
+    for (const int Decimals : {0, 2})
+        for (const int64_t Value : Stored)
+            for (const Key &K : Keys) {
+                const std::string Name = std::to_string(Decimals) + " decimals, " + std::to_string(Value) + ", " +
+                                         std::to_string(K.Steps) + " steps";
+                TEditorGrid Grid;
+                auto Owned = std::make_unique<TKestGridNumericEditorRepository>();
+                Owned->SetDecimals(Decimals);
+                TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+                Grid.Model().SetCell(0, 0, Variant(static_cast<long long>(Value)));
+                ASSERT_NE(Grid.Open(), nullptr) << Name;
+                auto *Box = dynamic_cast<TKestGridNumberBox *>(Cell.Hosted);
+                ASSERT_NE(Box, nullptr) << Name;
+                EXPECT_EQ(Box->Text(), QString::number(Value)) << Name;
+                QTest::keyClick(Box->LineEdit(), K.Code);
+                ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+                const __int128 Wanted = std::clamp<__int128>(__int128(Value) + K.Steps, Min, Max);
+                const Variant Result = Grid.ModelValue(0, 0);
+                int64_t Whole = 0;
+                ASSERT_TRUE(Result.ReadInteger(Whole)) << Name << ": " << Variant::TypeName(Result.Type());
+                EXPECT_EQ(Whole, int64_t(Wanted)) << Name;
+            }
+
+    // Typed over a whole number in a column with decimals: a whole number stays one, a
+    // fraction is a fraction.
+    const struct
+    {
+        const char *Typed;
+        Variant Expected;
+    } Typed[] = {{"9223372036854775807", Variant(static_cast<long long>(Max))},
+                 {"-9223372036854775808", Variant(static_cast<long long>(Min))},
+                 {"9007199254740993", Variant(9007199254740993LL)},
+                 {"2.5", Variant(2.5)}};
+    for (const auto &T : Typed) {
+        TEditorGrid Grid;
+        auto Owned = std::make_unique<TKestGridNumericEditorRepository>();
+        Owned->SetDecimals(2);
+        TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+        Grid.Model().SetCell(0, 0, Variant(static_cast<long long>(Min)));
+        ASSERT_NE(Grid.Open(), nullptr);
+        auto *Box = dynamic_cast<TKestGridNumberBox *>(Cell.Hosted);
+        Box->LineEdit()->selectAll();
+        QTest::keyClicks(Box->LineEdit(), QString::fromUtf8(T.Typed));
+        ASSERT_TRUE(Grid.View().CloseEditor()) << T.Typed;
+        const Variant Result = Grid.ModelValue(0, 0);
+        EXPECT_TRUE(Result == T.Expected && Result.IsInteger() == T.Expected.IsInteger())
+            << T.Typed << " became " << Variant::TypeName(Result.Type()) << " " << Result.ToString().toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "KestGridStringEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QStyle>
@@ -127,6 +128,65 @@ TEST_F(StringEditorTest, AStoredValueLongerThanTheLimitKeepsItsTail)
     QTest::keyClick(Box(), Qt::Key_Delete);
     EXPECT_TRUE(Grid.View().CloseEditor());
     EXPECT_EQ(Grid.ModelValue(0, 0), Variant("bcdefgh"));
+}
+
+// Without a limit any text is kept whole through open, edit and close, at Qt's own limit
+// of a line edit (32,767) and far beyond it; with one, the limit stops growth only.
+TEST_F(StringEditorTest, LongTextsAreKeptWholeThroughOpenEditAndClose)
+{
+    const QString Digits = QString(100000, u'7');
+    enum class TEdit { Untouched, EndBackspace, TypeAtStart, PasteOverAll };
+    struct Case
+    {
+        int MaxLength;
+        qsizetype Length;
+        TEdit Edit;
+        qsizetype StoredLength; // what is stored: the text as edited
+    };
+    const Case Cases[] = {
+        {-1, 32766, TEdit::TypeAtStart, 32767},   {-1, 32767, TEdit::TypeAtStart, 32768},
+        {-1, 32768, TEdit::EndBackspace, 32767},  {-1, 40001, TEdit::EndBackspace, 40000},
+        {-1, 40001, TEdit::Untouched, 40001},     {0, 250000, TEdit::TypeAtStart, 250001},
+        {-1, 10, TEdit::PasteOverAll, 100000},    {50, 10, TEdit::PasteOverAll, 50},
+        {50, 40001, TEdit::TypeAtStart, 40001},   {50, 40001, TEdit::EndBackspace, 40000},
+    };
+    for (const Case &C : Cases) {
+        const std::string Name = std::to_string(C.MaxLength) + " / " + std::to_string(C.Length) + " / " +
+                                 std::to_string(int(C.Edit));
+        Settings().SetMaxLength(C.MaxLength);
+        QString Text(C.Length, u'a');
+        Text[0] = u'b';
+        Text[Text.size() - 1] = u'z';
+        Grid.Model().SetCell(0, 0, Variant(Text));
+        Grid.Open();
+        ASSERT_NE(Box(), nullptr) << Name;
+        EXPECT_TRUE(Box()->text() == Text) << Name << ": the box holds " << Box()->text().size();
+        QString Expected = Text;
+        switch (C.Edit) {
+        case TEdit::Untouched:
+            break;
+        case TEdit::EndBackspace:
+            QTest::keyClick(Box(), Qt::Key_End);
+            QTest::keyClick(Box(), Qt::Key_Backspace);
+            Expected.chop(1);
+            break;
+        case TEdit::TypeAtStart:
+            QTest::keyClick(Box(), Qt::Key_Home);
+            QTest::keyClicks(Box(), QStringLiteral("x"));
+            Expected = C.StoredLength > C.Length ? QStringLiteral("x") + Text : Text;
+            break;
+        case TEdit::PasteOverAll:
+            QGuiApplication::clipboard()->setText(Digits);
+            Box()->selectAll();
+            QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
+            Expected = Digits.left(C.StoredLength);
+            break;
+        }
+        ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+        const QString Stored = Grid.ModelValue(0, 0).ToString();
+        EXPECT_EQ(Stored.size(), C.StoredLength) << Name;
+        EXPECT_TRUE(Stored == Expected) << Name;
+    }
 }
 
 TEST_F(StringEditorTest, AHyperlinkShowsTheHandOutsideEditModeOnly)

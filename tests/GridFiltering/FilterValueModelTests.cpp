@@ -111,12 +111,22 @@ TEST_F(FilterValueModelTest, StructuralEditsAreProgrammingErrors)
     const std::function<void()> Unsupported[] = {
         [&] { Model.SetHeaderData(0, 0, Variant(1)); }, [&] { Model.InsertRow(0, Root); },
         [&] { Model.InsertColumns(0, 1, Root); },       [&] { Model.InsertColumn(0, Root); },
-        [&] { Model.RemoveRows(0, 1, Root); },          [&] { Model.RemoveRow(0, Root); },
         [&] { Model.RemoveColumns(0, 1, Root); },       [&] { Model.RemoveColumn(0, Root); },
         [&] { Model.Revert(); },
     };
     for (const auto &Call : Unsupported)
         EXPECT_THROW(Call(), EAssertionFailure);
+    EXPECT_EQ(Model.GetRowCount(Root), 2);
+}
+
+// A key can ask the values grid to remove a row (Delete): the model offers no removal and
+// refuses it, with no assertion.
+TEST_F(FilterValueModelTest, RowsAreNeverRemoved)
+{
+    const TModelIndex Root = TModelIndex::Null();
+    EXPECT_FALSE(Model.CanRemoveRows(Root));
+    EXPECT_FALSE(Model.RemoveRows(0, 1, Root));
+    EXPECT_FALSE(Model.RemoveRow(1, Root));
     EXPECT_EQ(Model.GetRowCount(Root), 2);
 }
 

@@ -14,7 +14,9 @@
 #include "KestDataLink.h"
 #include "KestDragDrop.h"
 #include "KestGeometry.h"
+#include "KestGridAction.h"
 #include "KestGridColumnBase.h"
+#include "KestGridDropDownKeys.h"
 #include "KestGridMetrics.h"
 #include "KestGridPrimitiveAccess.h"
 #include "KestGridThemeManager.h"
@@ -76,10 +78,12 @@ TKestCustomDataGrid::TKestCustomDataGrid(QWidget *AOwner) : TKestGraphicControl(
     FThemeManager = std::make_unique<TKestGridThemeManager>(*this);
     FMetrics = std::make_unique<TKEstGridMetrics>(*this);
     FTooltip = std::make_unique<TKestGridTooltip>(this);
+    FDropDownKeys = std::make_unique<TKestGridDropDownKeys>(this);
 }
 
 TKestCustomDataGrid::~TKestCustomDataGrid()
 {
+    FDropDownKeys.reset();
     SetView(nullptr);
     FTooltip.reset();
     FThemeManager.reset();
@@ -149,12 +153,21 @@ bool TKestCustomDataGrid::event(QEvent *Event)
     // key (a line edit's Ctrl+A) has accepted it before it comes here.
     if (Event->type() == QEvent::ShortcutOverride && FView) {
         const auto *Key = static_cast<QKeyEvent *>(Event);
-        if (FView->IsViewKey(VirtualKeyOf(*Key), ShiftStateOf(Key->modifiers()))) {
+        if (FView->IsViewKey(VirtualKeyOf(*Key), ShiftStateOf(Key->modifiers())) || IsOpenEditorKey(*Key)) {
             Event->accept();
             return true;
         }
     }
     return TKestGraphicControl::event(Event);
+}
+
+// Delete never removes the record under an open editor: it goes to the editor's control.
+bool TKestCustomDataGrid::IsOpenEditorKey(const QKeyEvent &Key) const
+{
+    if (!FView->IsEditing())
+        return false;
+    const TKestAction *Remove = TKestGridViewBase::FindActionByID(FView->GetActionList(), DeleteRowAction);
+    return Remove && Remove->shortcuts().contains(QKeySequence(Key.keyCombination()));
 }
 
 // ---------------------------------------------------------------------------------

@@ -25,8 +25,10 @@
 #include "KestGridHitInfo.h"
 
 struct TXmlLimits;
+class TKestGridDropDownKeys;
 class TKestGridViewBase;
 class TKestGridTooltip;
+class QKeyEvent;
 class TKestGridThemeManager;
 class TKEstGridMetrics;
 
@@ -97,11 +99,13 @@ public:
 protected:
     virtual std::unique_ptr<TKestGridViewBase> CreateView(TKestGridViewType ViewType);
     void paintEvent(QPaintEvent *Event) override;
-    // A key the view's key table gives a meaning is the grid's, not an action shortcut.
+    // A key the view's key table gives a meaning is the grid's, not an action shortcut;
+    // while an editor is open, the keys that remove rows are the editor's.
     bool event(QEvent *Event) override;
 
 private:
     void PaintPlaceholder();
+    bool IsOpenEditorKey(const QKeyEvent &Key) const;
     void ApplyStyleToOptions();
 
     std::unique_ptr<TKestGridViewBase> FView;
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<TKestGridTooltip> FTooltip;
     std::unique_ptr<TKestGridThemeManager> FThemeManager;
     std::unique_ptr<TKEstGridMetrics> FMetrics;
+    std::unique_ptr<TKestGridDropDownKeys> FDropDownKeys;
     QString FLayoutError;
     int FUpdateCount = 0;
     TKestGridViewBase *FUpdatingView = nullptr; // not owned; the view the open batch began on

@@ -332,10 +332,9 @@ void TKestPictureComboEdit::RestoreState()
 
 // --- memo ------------------------------------------------------------------------------
 
-TKestMemoComboEdit::TKestMemoComboEdit(QWidget *Parent) : TKestCustomComboEdit(Parent), FMemo(new QPlainTextEdit)
+TKestMemoComboEdit::TKestMemoComboEdit(QWidget *Parent) : TKestCustomComboEdit(Parent), FMemo(new TKestMemoEdit)
 {
     SetIcon(LoadDataGridBitmap(QStringLiteral("grid_cbtexticon_png")));
-    FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     connect(FMemo, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
     auto Popup = std::make_unique<TKestMemoComboEditPopup>(this);
     Popup->SetCentralWidget(FMemo);
@@ -360,16 +359,14 @@ QWidget *TKestMemoComboEdit::GetPopupContent() const
 
 void TKestMemoComboEdit::SetText(const QString &Text)
 {
-    if (GetText() != Text) {
-        FText.SetStored(Text);
-        FMemo->setPlainText(FText.Document());
-    }
+    if (GetText() != Text)
+        FMemo->SetStoredText(Text);
     SetModified(false);
 }
 
 QString TKestMemoComboEdit::GetText() const
 {
-    return FText.Edited(FMemo->document()->toRawText());
+    return FMemo->StoredText();
 }
 
 void TKestMemoComboEdit::SaveState()
@@ -381,6 +378,5 @@ void TKestMemoComboEdit::RestoreState()
 {
     if (GetText() == FStateText)
         return;
-    FText.SetStored(FStateText);
-    FMemo->setPlainText(FText.Document());
+    FMemo->SetStoredText(FStateText);
 }

@@ -22,7 +22,7 @@
 // First showing: the popup is as wide as the control within 150 .. 550 and 200 high;
 // later showings keep the size the user gave it with the grip.
 
-#include "KestMemoText.h"
+#include "KestMemoEdit.h"
 #include "KestPopupBase.h"
 
 #include <QImage>
@@ -31,7 +31,6 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
 class TKestCustomComboEdit;
 class TKestPictureEdit;
 
@@ -175,7 +174,7 @@ public:
 
     void ShowPopup() override;
     QWidget *GetPopupContent() const override;
-    QPlainTextEdit *GetMemo() const { return FMemo; }
+    TKestMemoEdit *GetMemo() const { return FMemo; }
     // SetText clears the modified flag.
     void SetText(const QString &Text);
     QString GetText() const;
@@ -187,8 +186,7 @@ protected:
     void RestoreState() override;
 
 private:
-    QPlainTextEdit *FMemo; // the popup's central widget
+    TKestMemoEdit *FMemo; // the popup's central widget
     bool FHTML = false;
-    TKestMemoText FText; // the text last put into the memo
     QString FStateText;
 };

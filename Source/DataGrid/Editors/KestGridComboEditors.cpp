@@ -55,6 +55,13 @@ Variant TKestGridPictureComboBoxEditor::ControlValue() const
     return Control() ? Variant(Control()->GetBitmap()) : Variant();
 }
 
+TKestMemoComboEdit *TKestGridComboBoxMemoEditor::MakeControl(QWidget *Parent)
+{
+    TKestMemoComboEdit *Combo = TKestGridComboEditor::MakeControl(Parent);
+    GuardTextPaste(Combo->GetMemo()); // the memo in its popup
+    return Combo;
+}
+
 void TKestGridComboBoxMemoEditor::SetValueToControl(const Variant &Value)
 {
     TKestMemoComboEdit *Combo = Control();

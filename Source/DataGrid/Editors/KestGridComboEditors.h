@@ -73,6 +73,7 @@ protected:
 class TKestGridComboBoxMemoEditor : public TKestGridComboEditor<TKestMemoComboEdit>
 {
 protected:
+    TKestMemoComboEdit *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;
     Variant ControlValue() const override;
     void ComboDataChange() override;

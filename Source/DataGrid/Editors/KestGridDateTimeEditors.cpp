@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -23,7 +24,10 @@ QLocale::FormatType LocaleFormatType(TDTFormatKind Kind)
     return Kind == TDTFormatKind::Long ? QLocale::LongFormat : QLocale::ShortFormat;
 }
 
-const QDateTime NoValue(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+// The earliest moment Qt's date-time edit holds.
+const QDateTime EarliestHeld(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+// The special value text of no value: an empty one would switch it off.
+const QString NoValueText = QStringLiteral(" ");
 
 } // namespace
 
@@ -135,17 +139,25 @@ QString TKestGridTimeEditorRepository::GetFormat() const
 TKestGridDateTimeEdit::TKestGridDateTimeEdit(QWidget *Parent) : QDateTimeEdit(Parent)
 {
     setTimeSpec(Qt::UTC);
-    setMinimumDateTime(NoValue);
-    setSpecialValueText(QStringLiteral(" ")); // an empty one would switch it off
+    setMinimumDateTime(EarliestHeld);
+    setSpecialValueText(NoValueText);
     // The clear button empties the text; the control then holds no value.
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &Text) {
-        if (Text.isEmpty() && IsClearButtonVisible())
-            Clear();
+        if (!Text.isEmpty() || !IsClearButtonVisible())
+            return;
+        const bool Unchanged = FPlaceholder && FBase.IsNull();
+        Clear();
+        const QScopedValueRollback<bool> Setting(FSetting, true);
+        if (!Unchanged)
+            emit dateTimeChanged(dateTime()); // also from a placeholder that stays where it is
     });
-    // A value set from outside the section being typed (a day picked in the calendar)
-    // leaves the selection at the old text's length: "1" of a new "15". Once the change
-    // is through, a selected section is selected whole again. Typing selects nothing.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (FSetting)
+            return;
+        UserChanged();
+        // A value set from outside the section being typed (a day picked in the calendar)
+        // leaves the selection at the old text's length: "1" of a new "15". Once the change
+        // is through, a selected section is selected whole again. Typing selects nothing.
         QTimer::singleShot(0, this, [this] {
             const Section Current = currentSection();
             if (Current != NoSection && lineEdit()->hasSelectedText()
@@ -165,9 +177,49 @@ bool TKestGridDateTimeEdit::IsClearButtonVisible() const
     return lineEdit()->isClearButtonEnabled();
 }
 
+QString TKestGridDateTimeEdit::ValueText(TDateTime Value) const
+{
+    const QDateTime Shown(DateTimeToQDate(Value), DateTimeToQTime(Value), Qt::UTC);
+    const QString Text = locale().toString(Shown, displayFormat());
+    return Text.isEmpty() ? NoValueText : Text;
+}
+
+void TKestGridDateTimeEdit::UpdateSpecialText()
+{
+    if (!FPlaceholder && dateTime() != minimumDateTime())
+        return; // not shown; setting it would rewrite a text being typed
+    const Variant Shown = FPlaceholder ? FBase : Value();
+    const QString Text = Shown.IsNull() ? NoValueText : ValueText(Shown.ToDateTime());
+    if (specialValueText() != Text)
+        setSpecialValueText(Text);
+}
+
+void TKestGridDateTimeEdit::ShowPlaceholder(const Variant &Base)
+{
+    const QScopedValueRollback<bool> Setting(FSetting, true);
+    FPlaceholder = true;
+    FOverPlaceholder = false;
+    FBase = Base;
+    setDateTime(EarliestHeld);
+    UpdateSpecialText();
+    if (lineEdit()->text() != specialValueText())
+        lineEdit()->setText(specialValueText()); // the control rewrites its text on a change only
+}
+
+void TKestGridDateTimeEdit::UserChanged()
+{
+    if (FPlaceholder && dateTime() == EarliestHeld)
+        return; // the text read back (on leaving, say): still the placeholder
+    if (FPlaceholder) {
+        FPlaceholder = false;
+        FOverPlaceholder = true;
+    }
+    UpdateSpecialText();
+}
+
 void TKestGridDateTimeEdit::Clear()
 {
-    setDateTime(NoValue);
+    ShowPlaceholder(Variant::Null());
 }
 
 void TKestGridDateTimeEdit::SetValue(const Variant &Value)
@@ -177,36 +229,64 @@ void TKestGridDateTimeEdit::SetValue(const Variant &Value)
         Clear();
         return;
     }
+    QDateTime Held;
     try {
-        setDateTime(ToControlDateTime(Number));
+        Held = ToControlDateTime(Number);
     } catch (const EDateTimeError &) {
         Clear();
+        return;
     }
+    if (Held < EarliestHeld) {
+        ShowPlaceholder(Variant::FromDateTime(Number));
+        return;
+    }
+    const QScopedValueRollback<bool> Setting(FSetting, true);
+    FPlaceholder = FOverPlaceholder = false;
+    setDateTime(Held);
+    UpdateSpecialText();
 }
 
 Variant TKestGridDateTimeEdit::Value() const
 {
+    if (FPlaceholder)
+        return FBase;
     const QDateTime Current = dateTime();
-    if (Current == NoValue)
-        return Variant::Null();
-    const TDateTime Number = QDateTimeToDateTime(Current);
-    return Variant::FromDateTime(FTimeOfDay ? TimeOf(Number) : Number);
+    if (!FOverPlaceholder)
+        return Variant::FromDateTime(QDateTimeToDateTime(Current));
+    // Typed over a placeholder: what the format does not show comes from the value it
+    // stood for, or the neutral one.
+    const TDateTime Base = FBase.IsNull() ? FNeutralValue : FBase.ToDateTime();
+    const bool Date = displayedSections() & DateSections_Mask;
+    const bool Time = displayedSections() & TimeSections_Mask;
+    const QDateTime Whole(Date ? Current.date() : DateTimeToQDate(Base), Time ? Current.time() : DateTimeToQTime(Base),
+                          Qt::UTC);
+    return Variant::FromDateTime(QDateTimeToDateTime(Whole));
 }
 
 void TKestGridDateTimeEdit::stepBy(int Steps)
 {
-    if (dateTime() == NoValue) {
-        setDateTime(ToControlDateTime(FNeutralValue));
+    if (!FPlaceholder) {
+        QDateTimeEdit::stepBy(Steps);
         return;
     }
-    QDateTimeEdit::stepBy(Steps);
+    if (FBase.IsNull())
+        LeavePlaceholder(); // a date before the control's range stays as it is
+}
+
+void TKestGridDateTimeEdit::LeavePlaceholder()
+{
+    const QScopedValueRollback<bool> Setting(FSetting, true);
+    FPlaceholder = false;
+    FOverPlaceholder = true;
+    setDateTime(ToControlDateTime(FNeutralValue));
+    UpdateSpecialText();
 }
 
 QAbstractSpinBox::StepEnabled TKestGridDateTimeEdit::stepEnabled() const
 {
-    if (dateTime() == NoValue)
-        return StepUpEnabled | StepDownEnabled;
-    return QDateTimeEdit::stepEnabled();
+    if (!FPlaceholder)
+        return QDateTimeEdit::stepEnabled();
+    return FBase.IsNull() ? StepUpEnabled | StepDownEnabled : StepNone;
 }
 
 bool TKestGridDateTimeEdit::DropDownCalendar()
@@ -259,6 +339,14 @@ void TKestGridDateTimeEdit::keyPressEvent(QKeyEvent *Event)
         Event->ignore(); // on to the grid
         return;
     }
+    // The placeholder has no fields to type into: typing starts in the first field of the
+    // neutral value.
+    const bool Typing = !Event->text().isEmpty() && Event->text().front().isPrint() &&
+                        !(Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (Typing && FPlaceholder && !isReadOnly()) {
+        LeavePlaceholder();
+        setSelectedSection(sectionAt(0));
+    }
     QDateTimeEdit::keyPressEvent(Event);
 }
 
@@ -283,9 +371,9 @@ const TKestGridDateTimeEditorRepository *TKestGridDateTimeEditor::DateTimeReposi
 TKestGridDateTimeEdit *TKestGridDateTimeEditor::MakeControl(QWidget *Parent)
 {
     auto *Edit = new TKestGridDateTimeEdit(Parent);
+    GuardTextPaste(Edit);
     if (const TKestGridDateTimeEditorRepository *Settings = DateTimeRepository()) {
         Edit->setCalendarPopup(Settings->HasCalendar());
-        Edit->SetTimeOfDay(Settings->IsTimeOfDay());
         Edit->SetNeutralValue(Settings->NeutralValue());
     }
     QObject::connect(Edit, &QDateTimeEdit::dateTimeChanged, Edit,

@@ -3,7 +3,8 @@
 // The date and the time kind. Both show a value through a formatter of the kind's format
 // (an explicit one, else the locale's short or long date or time format) and edit it in a
 // QDateTimeEdit that shows the same fields. The control keeps the whole value: editing the
-// date of a value with a time of day keeps the time, and the other way round.
+// date of a value with a time of day keeps the time, and the other way round (a time cell
+// holding a date-time keeps its date and milliseconds).
 //
 // Values are date-time numbers (days since 1899-12-30); the control reports a date-time
 // Variant, or Null after its clear button emptied it.
@@ -26,7 +27,8 @@ public:
     virtual bool GetWeekNumbersVisible() const { return false; }
     // The date kind edits with a calendar popup.
     virtual bool HasCalendar() const { return false; }
-    // The time kind edits and stores a time of day only; the date kind the whole value.
+    // The time kind edits the time of day, the date kind the date (a refused text's
+    // message says which).
     virtual bool IsTimeOfDay() const { return false; }
     // Where a step in an empty cell starts: today for the date kind, midnight for the time kind.
     virtual TDateTime NeutralValue() const { return 0; }
@@ -85,9 +87,23 @@ public:
     bool IsTimeOfDay() const override { return true; }
 };
 
-// The date-time control with an optional clear button. The earliest date it holds stands
-// for "no value" and shows blank; a step from there goes to the neutral value first, never
-// to a day of that placeholder's year.
+// The date-time control with an optional clear button. Qt's date-time edit holds dates
+// from 0100-01-01 on; a placeholder at that earliest moment stands for what the control
+// holds no date of its own for, shown as the special value text:
+//
+//   no value                       blank; a step goes to the neutral value first, never
+//                                  to a day of the placeholder's year
+//   a date before 0100-01-01       its text; steps are refused, so it stays as it is
+//                                  unless the user types a new date (or picks one)
+//
+// Typing over a placeholder starts in the first field of the neutral value; the fields
+// the format shows are then the typed ones, the rest those of the value the placeholder
+// stood for (the neutral value's over no value).
+//
+// Every other value is held whole: a step or typing in the fields shown changes only
+// them, so a time edit keeps the date of a date-time value and its milliseconds. (Qt shows
+// the special text at its minimum, which follows the date in a time-only format: at
+// midnight the special text is the value's own.)
 class TKestGridDateTimeEdit : public QDateTimeEdit
 {
 public:
@@ -96,12 +112,11 @@ public:
     void SetClearButtonVisible(bool Visible);
     bool IsClearButtonVisible() const;
     void SetValue(const Variant &Value);
-    // Null without a value; the time of day alone in time-of-day mode.
+    // Null without a value; a value the control holds no date for as it is.
     Variant Value() const;
     // What the clear button does.
     void Clear();
     void SetNeutralValue(TDateTime Value) { FNeutralValue = Value; }
-    void SetTimeOfDay(bool TimeOfDay) { FTimeOfDay = TimeOfDay; }
 
 protected:
     void stepBy(int Steps) override;
@@ -120,8 +135,21 @@ public:
     bool DropDownCalendar();
 
 private:
+    // Shows the placeholder standing for Base (Null: no value).
+    void ShowPlaceholder(const Variant &Base);
+    // Puts the neutral value's fields in the placeholder's place, for a step or typing.
+    void LeavePlaceholder();
+    // A change the user made in the control.
+    void UserChanged();
+    // The special value text that the control shows at its minimum just now.
+    void UpdateSpecialText();
+    QString ValueText(TDateTime Value) const;
+
     TDateTime FNeutralValue = 0;
-    bool FTimeOfDay = false;
+    Variant FBase = Variant::Null(); // what the placeholder stands for
+    bool FPlaceholder = true;        // the control shows the placeholder
+    bool FOverPlaceholder = false;   // the user changed the control from the placeholder
+    bool FSetting = false;           // the control is given a value, not edited
 };
 
 class TKestGridDateTimeEditor : public TKestGridControlEditor<TKestGridDateTimeEdit>

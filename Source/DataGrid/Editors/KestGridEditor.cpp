@@ -6,6 +6,7 @@
 #include "KestGridEventArgs.h"
 #include "KestGridViewBase.h"
 #include "KestPainter.h"
+#include "KestPasteGuard.h"
 #include "KestRounding.h"
 #include "KestTextRoutines.h"
 
@@ -233,8 +234,18 @@ bool TKestGridEditor::RaiseValidate(TKestGridEditorValidationEventArgs &Args)
 
 // --- popups ----------------------------------------------------------------------------
 
+void TKestGridEditor::GuardTextPaste(QWidget *Control)
+{
+    FPasteGuard = TKestPasteGuard::Install(Control, [this] {
+        if (FSite)
+            FSite->ShowHint(QStringLiteral("The clipboard holds no text to paste."));
+    });
+}
+
 void TKestGridEditor::DestroyEditModeContext()
 {
+    // A control that outlives edit mode (freed later) no longer reaches the editor.
+    delete FPasteGuard.data();
     // A popup that a control opened must not outlive the control's edit mode. Each close
     // takes one popup off Qt's stack; the bound stops a popup that refuses to close.
     for (int Guard = 0; Guard < 16; ++Guard) {

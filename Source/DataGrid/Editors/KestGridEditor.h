@@ -146,6 +146,9 @@ protected:
     void DrawCellText(TKestPainter &Painter, const TKestGridEditorStyleOption &Option, const QString &Text);
     // The owner of new controls: the site's parent widget.
     QWidget *ControlParent() const;
+    // Keeps a paste of a clipboard without text away from Control, a text control of the
+    // kind, until edit mode ends; the site's hint says why nothing was pasted.
+    void GuardTextPaste(QWidget *Control);
     void ClearNeedToolTip() { FNeedToolTip = false; }
     // The mode flag alone (and no modification), for a kind whose control outlives edit mode.
     void SetEditModeFlag(bool Mode);
@@ -164,6 +167,7 @@ private:
     Variant FControlBaseline; // the control's reading of FStoredValue
     bool FHasControlBaseline = false;
     TKestGridEditorSiteAbstract *FSite = nullptr; // not owned
+    QPointer<QObject> FPasteGuard;                // owned by the control it guards
     bool FContextValidated = false;
     bool FContextModified = false;
     int FUpdateContextCount = 0;

@@ -11,6 +11,9 @@
 #include "KestGridPictureEditor.h"
 #include "KestGridStringEditor.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 template <class TRepository>
@@ -81,6 +84,12 @@ void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestG
 
     if (const std::optional<TAlignment> Alignment = HeaderAlignment(Binding))
         Repository.SetAlignment(*Alignment);
+    // A text field's size limits typing; a longer stored text is still kept whole.
+    if (auto *Text = dynamic_cast<TKestGridStringEditorRepository *>(&Repository)) {
+        if (const Variant Size = Header(MaxLengthRole); Size.IsInteger() && Size.ToInt64() > 0)
+            Text->SetMaxLength(int(std::min<int64_t>(Size.ToInt64(), std::numeric_limits<int>::max())));
+        return;
+    }
     auto *Numeric = dynamic_cast<TKestGridNumericEditorRepository *>(&Repository);
     if (!Numeric)
         return;

@@ -47,6 +47,7 @@ TKestGridEditorRepositoryClass StandardRepositoryClass(TKestGridEditorKind Kind,
 std::optional<TAlignment> HeaderAlignment(const TKestGridModelDataBinding &Binding);
 
 // Takes the header data of the bound model column into the repository: the alignment
-// (when ordinal), and for a numeric repository the currency flag, display format,
-// precision and a whole-number minimum and maximum.
+// (when ordinal), for a string repository the maximum length (a text field's size), and
+// for a numeric repository the currency flag, display format, precision and a
+// whole-number minimum and maximum.
 void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestGridModelDataBinding &Binding);

@@ -138,7 +138,7 @@ void TKestGridMemoBox::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(Event);
+    TKestMemoEdit::keyPressEvent(Event);
 }
 
 // --- editor ----------------------------------------------------------------------------
@@ -151,7 +151,7 @@ const TKestGridMemoEditorRepository *TKestGridMemoEditor::MemoRepository() const
 TKestGridMemoBox *TKestGridMemoEditor::MakeControl(QWidget *Parent)
 {
     auto *Memo = new TKestGridMemoBox(Parent);
-    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    GuardTextPaste(Memo);
     QObject::connect(Memo, &QPlainTextEdit::textChanged, Memo,
                      [this] {
                          if (!IsContextUpdating()) // a feed: reading a huge text back costs
@@ -184,18 +184,14 @@ void TKestGridMemoEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     const QString Text = SafeVariantText(Value);
-    // Unchanged since it was fed this text: nothing to do (the document's modified flag
-    // is cleared by each feed and set by the user's edits).
-    QTextDocument &Document = *Memo->document();
-    if (Text == FText.Stored() && !Document.isModified() && Document.characterCount() == FText.Document().size() + 1)
-        return;
-    FText.SetStored(Text);
-    Memo->setPlainText(FText.Document());
+    if (Text == Memo->FedText() && Memo->HoldsFedText())
+        return; // unchanged since it was fed this text
+    Memo->SetStoredText(Text);
 }
 
 Variant TKestGridMemoEditor::ControlValue() const
 {
-    return Control() ? Variant(FText.Edited(Control()->document()->toRawText())) : Variant();
+    return Control() ? Variant(Control()->StoredText()) : Variant();
 }
 
 void TKestGridMemoEditor::PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option)

@@ -12,9 +12,7 @@
 
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
-#include "KestMemoText.h"
-
-#include <QPlainTextEdit>
+#include "KestMemoEdit.h"
 
 class TKestGridMemoEditorRepository : public TKestGridEditorRepository
 {
@@ -74,10 +72,10 @@ private:
 };
 
 // The memo control: plain Enter is left to the grid, which posts.
-class TKestGridMemoBox : public QPlainTextEdit
+class TKestGridMemoBox : public TKestMemoEdit
 {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    using TKestMemoEdit::TKestMemoEdit;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -96,8 +94,6 @@ protected:
 
 private:
     const TKestGridMemoEditorRepository *MemoRepository() const;
-
-    TKestMemoText FText; // the text fed to the control
 };
 
 // Paints Text wrapped (when WordWrap) in the option's rectangle less the memo insets, in

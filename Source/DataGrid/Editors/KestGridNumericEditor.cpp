@@ -288,9 +288,21 @@ void TKestGridNumberBox::CurrencyRange(int64_t &Low, int64_t &High) const
     High = CurrencyBound(FMaximum, true);
 }
 
+void TKestGridNumberBox::WholeRange(int64_t &Low, int64_t &High) const
+{
+    const auto Inside = [](long double Bound) {
+        if (std::isnan(Bound) || Bound >= WholeHigh)
+            return std::numeric_limits<int64_t>::max();
+        return Bound <= WholeLow ? std::numeric_limits<int64_t>::min() : int64_t(Bound);
+    };
+    Low = Inside(std::ceil(static_cast<long double>(FMinimum)));
+    High = Inside(std::floor(static_cast<long double>(FMaximum)));
+}
+
 void TKestGridNumberBox::SetNumber(const Variant &Value)
 {
     FCurrency = Value.IsNumeric() ? Value.IsCurrency() : FCurrencyColumn;
+    FWhole = Value.IsInteger();
     Variant Number;
     long double Exact = 0;
     const bool FromText = Value.IsString() && Parse(Value.ToString(), Number);
@@ -349,7 +361,7 @@ bool TKestGridNumberBox::Parse(const QString &Text, Variant &Number) const
             return true;
         }
         bool Ok = false;
-        if (WholeNumbers()) {
+        if (KeepsWholeNumbers()) {
             const qlonglong Whole = Locale.toLongLong(Clean, &Ok);
             if (Ok) {
                 Number = Variant::FromInteger(Whole);
@@ -514,10 +526,29 @@ void TKestGridNumberBox::StepAmount(int Steps)
     FNumber = Variant(TCurrency{Scaled});
 }
 
+void TKestGridNumberBox::StepWhole(int Steps)
+{
+    int64_t Low = 0, High = 0, X = 0;
+    WholeRange(Low, High);
+    FNumber.ReadInteger(X);
+    const __int128 Next = __int128(X) + __int128(Steps) * int64_t(FSingleStep);
+    int64_t Whole = 0;
+    if (Next > High)
+        Whole = wrapping() && X >= High ? Low : High;
+    else if (Next < Low)
+        Whole = wrapping() && X <= Low ? High : Low;
+    else
+        Whole = int64_t(Next);
+    FNumber = Variant::FromInteger(Whole);
+}
+
 void TKestGridNumberBox::stepBy(int Steps)
 {
+    const bool WholeStep = std::trunc(FSingleStep) == FSingleStep && std::fabs(FSingleStep) < 1e18;
     if (FNumber.IsCurrency()) {
         StepAmount(Steps);
+    } else if (FNumber.IsInteger() && WholeStep) {
+        StepWhole(Steps);
     } else {
         long double X = 0;
         ExactNumber(FNumber, X);
@@ -551,6 +582,11 @@ QAbstractSpinBox::StepEnabled TKestGridNumberBox::stepEnabled() const
         CurrencyRange(Low, High);
         Below = FNumber.ToCurrency().Scaled < High;
         Above = FNumber.ToCurrency().Scaled > Low;
+    } else if (int64_t Whole = 0; FNumber.ReadInteger(Whole)) {
+        int64_t Low = 0, High = 0;
+        WholeRange(Low, High);
+        Below = Whole < High;
+        Above = Whole > Low;
     } else {
         long double X = 0;
         ExactNumber(FNumber, X);
@@ -575,6 +611,7 @@ const TKestGridNumericEditorRepository *TKestGridNumericEditor::NumericRepositor
 TKestGridNumberBox *TKestGridNumericEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new TKestGridNumberBox(Parent);
+    GuardTextPaste(Box);
     Box->OnNumberEdited = [this] { NumberEdited(); };
     return Box;
 }

@@ -83,9 +83,11 @@ private:
 // integers, fractions as doubles and currency amounts as currency, and shows a value
 // exactly (every digit of a whole number or an amount, the shortest text that reads back
 // as the same double, in exponent form where that is shorter), so that an edit starts
-// from the stored value and stores what was typed, of the stored value's type. The range
-// bounds typing and steps; a value fed from outside it is shown as it is. An empty text
-// is taken as 0 rather than refused. Its accessors follow QDoubleSpinBox's.
+// from the stored value and stores what was typed, of the stored value's type: a whole
+// number fed to a box with decimals stays whole when a whole number is typed over it or
+// it is stepped by a whole step. The range bounds typing and steps, and whole steps stop
+// at the 64-bit bounds; a value fed from outside the range is shown as it is. An empty
+// text is taken as 0 rather than refused. Its accessors follow QDoubleSpinBox's.
 class TKestGridNumberBox : public QAbstractSpinBox
 {
 public:
@@ -140,15 +142,22 @@ protected:
 
 private:
     bool WholeNumbers() const { return FDecimals < 1; }
+    // Whether a whole number typed is kept as one: in whole-number mode, or over a whole
+    // number fed to a box with decimals.
+    bool KeepsWholeNumbers() const { return WholeNumbers() || FWhole; }
     Variant Zero() const;
     // The range in 10,000ths: the amounts from Low to High inclusive.
     void CurrencyRange(int64_t &Low, int64_t &High) const;
+    // The whole numbers of the range, within the 64-bit ones.
+    void WholeRange(int64_t &Low, int64_t &High) const;
     // Text as a number of the box's kind; False when it is none (yet).
     bool Parse(const QString &Text, Variant &Number) const;
     bool InRange(const Variant &Number) const;
     QString NumberText(const Variant &Number) const;
     void TextEdited(const QString &Text);
     void StepAmount(int Steps);
+    // A whole step from a whole number, in whole numbers.
+    void StepWhole(int Steps);
 
     int FDecimals = 2;
     double FMinimum = 0;
@@ -156,6 +165,7 @@ private:
     double FSingleStep = 1;
     Variant FNumber = Variant(0.0);
     bool FCurrency = false; // FNumber is an amount
+    bool FWhole = false;    // a whole number was fed
     bool FCurrencyColumn = false;
 };
 

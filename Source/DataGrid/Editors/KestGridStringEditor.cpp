@@ -6,11 +6,12 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// Qt's own limit of a line edit, used when the setting is "no limit".
-constexpr int NoLengthLimit = 32767;
+// "No limit": a line edit's own default (32,767) would cut longer texts as they are set.
+constexpr int NoLengthLimit = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -58,6 +59,7 @@ const TKestGridStringEditorRepository *TKestGridStringEditor::StringRepository()
 QLineEdit *TKestGridStringEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new QLineEdit(Parent);
+    GuardTextPaste(Box);
     QObject::connect(Box, &QLineEdit::textEdited, Box,
                      [this](const QString &Text) { ControlValueChanged(Variant(Text), false); });
     return Box;

@@ -2,6 +2,7 @@
 
 #include "KestDataGrid.h"
 #include "KestDeleteManager.h"
+#include "KestGridAction.h"
 #include "KestGridCheckBoxEditor.h"
 #include "KestGridFilterValueModel.h"
 #include "KestGridHashTable.h"
@@ -369,6 +370,9 @@ TKestGridFilterPopupWidget::TKestGridFilterPopupWidget(TKestGridFilterColumnPopu
     InitializeGridSettings();
 
     TKestGridTableView &View = *GridView();
+    // The list filters the grid it belongs to; it has no filter dialog of its own (Ctrl+F).
+    if (TKestAction *Filter = TKestGridViewBase::FindActionByID(View.GetActionList(), FilterAction))
+        Filter->setEnabled(false);
     InViewUpdate(View, [&] {
         FValueModel = CreateValueModel();
         View.SetModel(FValueModel.get(), TModelIndex::Null());

@@ -129,13 +129,11 @@ bool TKestGridFilterValueModel::InsertColumn(int, const TModelIndex &)
 
 bool TKestGridFilterValueModel::RemoveRows(int, int, const TModelIndex &)
 {
-    KEST_ASSERT(false);
-    return false;
+    return false; // the list holds the column's values: none is removed
 }
 
 bool TKestGridFilterValueModel::RemoveRow(int, const TModelIndex &)
 {
-    KEST_ASSERT(false);
     return false;
 }
 

@@ -4,7 +4,9 @@
 // column, a check column (the value is chosen) and a text column (the value as text).
 // A flat two-column model that a table view shows and edits; the popup fills its rows
 // directly, so the row and column operations of the model contract, header edits and
-// Revert are programming errors here (they assert).
+// Revert are programming errors here (they assert). Only row removal is refused instead:
+// the values grid offers none (CanRemoveRows), and a key in the popup must never come to
+// an assertion.
 //
 //   column   display / edit role       role 10   flags
 //   0        active (Boolean)          active    selectable, editable, checkable, enabled
@@ -49,6 +51,7 @@ public:
     bool InsertColumn(int Column, const TModelIndex &Parent) override;
     bool RemoveRows(int Row, int Count, const TModelIndex &Parent) override;
     bool RemoveRow(int Row, const TModelIndex &Parent) override;
+    bool CanRemoveRows(const TModelIndex &) override { return false; }
     bool RemoveColumns(int Column, int Count, const TModelIndex &Parent) override;
     bool RemoveColumn(int Column, const TModelIndex &Parent) override;
     TModelItemFlags GetFlags(const TModelIndex &Index) override;

@@ -565,6 +565,7 @@ Variant TKestGridDataSourceModel::GetHeaderData(int Section, int, TModelItemData
     case MaxValueRole: return FieldMaxValue(Field);
     case PrecisionRole: return FieldPrecision(Field);
     case CurrencyRole: return FieldCurrency(Field);
+    case MaxLengthRole: return FieldMaxLength(Field);
     default: return {};
     }
 }
@@ -840,6 +841,13 @@ Variant FieldPrecision(const TField *Field)
 {
     if (const auto *Float = dynamic_cast<const TFloatField *>(Field))
         return Float->Precision();
+    return {};
+}
+
+Variant FieldMaxLength(const TField *Field)
+{
+    if (dynamic_cast<const TStringField *>(Field) && Field->Size() > 0)
+        return Field->Size();
     return {};
 }
 

@@ -207,3 +207,5 @@ Variant FieldMinValue(const TField *Field);
 Variant FieldMaxValue(const TField *Field);
 Variant FieldPrecision(const TField *Field);
 Variant FieldCurrency(const TField *Field);
+// The declared size of a text field (VARCHAR(40): 40); empty without one.
+Variant FieldMaxLength(const TField *Field);

@@ -41,6 +41,7 @@ enum TModelItemDataRole : uint8_t {
     MaxValueRole = 36,      // header: maximum value
     PrecisionRole = 37,     // header: precision (Integer)
     CurrencyRole = 38,      // header: Boolean, the value is a currency amount
+    MaxLengthRole = 39,     // header: the most characters of a text column (Integer), when it has a limit
     NoRole = 100,           // a column binding's "no role mapped"
 };
 

@@ -191,6 +191,10 @@ void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Varian
     Variant Default;
     if (!FModelController->GetDefaultValue(FColumn, Role, Default) || Default.Type() == Value.Type())
         return;
+    // A whole number stays whole in a column of fractions: a double holds no 64-bit one
+    // beyond 2^53 and turns 2^63 - 1 into 2^63, and the number editors keep whole numbers.
+    if (Value.IsInteger() && Default.IsFloat())
+        return;
     Variant Converted;
     try {
         Converted = Value.ConvertTo(Default.Type());

@@ -1,0 +1,41 @@
+#pragma once
+
+// The plain text edit of both memo kinds (the in-place memo and the memo combo's popup).
+// It holds a stored text exactly (TKestMemoText) and reads it back as the user edited it.
+//
+//   SetStoredText    puts a text in; the undo history starts afresh
+//   StoredText       the text as edited, every character the user did not touch as stored
+//
+// A block end that stands for no character of the text (inside a long run) is invisible
+// to Backspace and Delete: they remove the character beyond it, as they would on a wrapped
+// line. A paste or drop takes only a clipboard that holds text: Qt 6.4's text edits crash
+// on an empty one (another program's empty copy), and any other content is refused with
+// nothing changed (the grid's editors also say so, TKestPasteGuard).
+
+#include "KestMemoText.h"
+
+#include <QPlainTextEdit>
+
+class TKestMemoEdit : public QPlainTextEdit
+{
+public:
+    explicit TKestMemoEdit(QWidget *Parent = nullptr);
+
+    void SetStoredText(const QString &Text);
+    QString StoredText() const;
+    // The text last put in.
+    const QString &FedText() const { return FText.Stored(); }
+    // Whether the document holds the text last put in, unedited.
+    bool HoldsFedText() const;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *Source) const override;
+    void insertFromMimeData(const QMimeData *Source) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    // Backspace or Delete next to a block end inside a run: the character beyond it goes.
+    bool DeleteAcrossInsertedEnd(QKeyEvent *Event);
+
+    TKestMemoText FText;
+};

@@ -1,0 +1,228 @@
+// A paste into a text editor takes only a clipboard that holds text. With an empty
+// clipboard (another program's empty copy), a picture, HTML alone or a list of files on
+// it, Ctrl+V and Shift+Insert over the selected value change nothing, say so in the
+// cell's hint, and leave the stored value as it was; Qt 6.4's text edits crash on an
+// empty one without the guard. A clipboard with text pastes as before.
+
+#include "EditorTestSupport.h"
+
+#include "KestComboEdit.h"
+#include "KestDateTime.h"
+#include "KestGridComboEditors.h"
+#include "KestGridDateTimeEditors.h"
+#include "KestGridMemoEditor.h"
+#include "KestGridNumericEditor.h"
+#include "KestGridStringEditor.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace PasteCases {
+
+struct TKindCase
+{
+    const char *Name;
+    std::function<std::unique_ptr<TKestGridEditorRepository>()> MakeRepository;
+    Variant Stored;
+};
+
+std::vector<TKindCase> TextKinds()
+{
+    const auto Dates = [](bool Time) {
+        return [Time]() -> std::unique_ptr<TKestGridEditorRepository> {
+            std::unique_ptr<TKestGridDateTimeEditorRepository> Repository;
+            if (Time)
+                Repository = std::make_unique<TKestGridTimeEditorRepository>();
+            else
+                Repository = std::make_unique<TKestGridDateEditorRepository>();
+            Repository->SetFormat(Time ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
+            Repository->SetClearButtonVisible(true);
+            return Repository;
+        };
+    };
+    return {
+        {"text", [] { return std::make_unique<TKestGridStringEditorRepository>(); }, Variant("a text")},
+        {"memo", [] { return std::make_unique<TKestGridMemoEditorRepository>(); }, Variant("a memo\r\nof two lines")},
+        {"memo combo", [] { return std::make_unique<TKestGridComboBoxMemoEditorRepository>(); }, Variant("a memo")},
+        {"whole number", [] { return std::make_unique<TKestGridNumericEditorRepository>(); },
+         Variant(static_cast<long long>(9007199254740993LL))},
+        {"number with decimals",
+         [] {
+             auto Repository = std::make_unique<TKestGridNumericEditorRepository>();
+             Repository->SetDecimals(2);
+             return Repository;
+         },
+         Variant(2.5)},
+        {"date", Dates(false), Variant::FromDateTime(EncodeDate(2024, 1, 5) + EncodeTime(12, 34, 56, 789))},
+        {"time", Dates(true), Variant::FromDateTime(EncodeDate(2024, 1, 5) + EncodeTime(12, 34, 56, 789))},
+    };
+}
+
+struct TClipboardCase
+{
+    const char *Name;
+    std::function<QMimeData *()> Make;
+};
+
+std::vector<TClipboardCase> ForeignClipboards()
+{
+    return {
+        {"empty", [] { return new QMimeData; }},
+        {"picture",
+         [] {
+             auto *Data = new QMimeData;
+             QImage Image(4, 4, QImage::Format_ARGB32);
+             Image.fill(Qt::red);
+             Data->setImageData(Image);
+             return Data;
+         }},
+        {"HTML alone",
+         [] {
+             auto *Data = new QMimeData;
+             Data->setHtml(QStringLiteral("<b>bold</b>"));
+             return Data;
+         }},
+        {"files",
+         [] {
+             auto *Data = new QMimeData;
+             Data->setUrls({QUrl(QStringLiteral("file:///tmp/a.txt"))});
+             Data->setText(QString());
+             return Data;
+         }},
+        {"empty text",
+         [] {
+             auto *Data = new QMimeData;
+             Data->setText(QString());
+             return Data;
+         }},
+    };
+}
+
+// The widget the keys of the opened control go to, with its whole value selected: a memo
+// combo's memo in its open popup, a memo, a spin box's line edit.
+QWidget *SelectAllIn(QWidget *Control)
+{
+    if (auto *Combo = qobject_cast<TKestMemoComboEdit *>(Control)) {
+        Combo->DropDown();
+        Combo->GetMemo()->selectAll();
+        return Combo->GetMemo();
+    }
+    if (auto *Memo = qobject_cast<QPlainTextEdit *>(Control)) {
+        Memo->selectAll();
+        return Memo;
+    }
+    QLineEdit *Line = qobject_cast<QLineEdit *>(Control);
+    if (!Line)
+        Line = Control->findChild<QLineEdit *>();
+    Line->selectAll();
+    return qobject_cast<QAbstractSpinBox *>(Control) ? Control : Line;
+}
+
+QString ControlText(QWidget *Control)
+{
+    if (auto *Combo = qobject_cast<TKestMemoComboEdit *>(Control))
+        return Combo->GetMemo()->toPlainText();
+    if (auto *Memo = qobject_cast<QPlainTextEdit *>(Control))
+        return Memo->toPlainText();
+    QLineEdit *Line = qobject_cast<QLineEdit *>(Control);
+    return (Line ? Line : Control->findChild<QLineEdit *>())->text();
+}
+
+TEST(PasteTest, APasteWithoutTextChangesNothingInAnyTextEditor)
+{
+    for (const TKindCase &Kind : TextKinds())
+        for (const TClipboardCase &Clipboard : ForeignClipboards())
+            for (const QKeyCombination Key : {QKeyCombination(Qt::ControlModifier, Qt::Key_V),
+                                              QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert)}) {
+                const std::string Name = std::string(Kind.Name) + ", " + Clipboard.Name +
+                                         (Key.key() == Qt::Key_V ? ", Ctrl+V" : ", Shift+Insert");
+                TEditorGrid Grid;
+                Grid.Widget().show();
+                TEditorCell &Cell = Grid.Bind(0, Kind.MakeRepository());
+                Grid.Model().SetCell(0, 0, Kind.Stored);
+                TKestGridEditor *Editor = Grid.Open();
+                ASSERT_NE(Editor, nullptr) << Name;
+                ASSERT_NE(Cell.Hosted, nullptr) << Name;
+                QWidget *Target = SelectAllIn(Cell.Hosted);
+                const QString Before = ControlText(Cell.Hosted);
+
+                QGuiApplication::clipboard()->setMimeData(Clipboard.Make());
+                QTest::keyClick(Target, Key.key(), Key.keyboardModifiers());
+
+                EXPECT_EQ(ControlText(Cell.Hosted), Before) << Name;
+                EXPECT_FALSE(Editor->IsContextModified()) << Name;
+                ASSERT_EQ(Cell.Site().Hints.size(), 1u) << Name;
+                EXPECT_EQ(Cell.Site().Hints.front(), QStringLiteral("The clipboard holds no text to paste.")) << Name;
+                if (auto *Combo = qobject_cast<TKestMemoComboEdit *>(Cell.Hosted))
+                    Combo->GetPopup()->OkClick();
+                ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+                const Variant Stored = Grid.ModelValue(0, 0);
+                EXPECT_TRUE(Stored == Kind.Stored && Stored.Type() == Kind.Stored.Type())
+                    << Name << " became " << Stored.ToString().toStdString();
+            }
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST(PasteTest, AClipboardWithTextPastesAsBefore)
+{
+    const struct
+    {
+        int Kind; // in TextKinds()
+        const char *Pasted;
+        Variant Expected;
+    } Cases[] = {
+        {0, "pasted", Variant("pasted")},
+        {1, "pasted", Variant("pasted")},
+        {2, "pasted", Variant("pasted")},
+        {3, "42", Variant(42)},
+        {4, "0.25", Variant(0.25)},
+    };
+    const std::vector<TKindCase> Kinds = TextKinds();
+    for (const auto &C : Cases) {
+        const TKindCase &Kind = Kinds[size_t(C.Kind)];
+        TEditorGrid Grid;
+        Grid.Widget().show();
+        TEditorCell &Cell = Grid.Bind(0, Kind.MakeRepository());
+        Grid.Model().SetCell(0, 0, Kind.Stored);
+        ASSERT_NE(Grid.Open(), nullptr) << Kind.Name;
+        QWidget *Target = SelectAllIn(Cell.Hosted);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(C.Pasted));
+        QTest::keyClick(Target, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(Cell.Site().Hints.empty()) << Kind.Name;
+        if (auto *Combo = qobject_cast<TKestMemoComboEdit *>(Cell.Hosted))
+            Combo->GetPopup()->OkClick();
+        ASSERT_TRUE(Grid.View().CloseEditor()) << Kind.Name;
+        EXPECT_EQ(Grid.ModelValue(0, 0), C.Expected) << Kind.Name;
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+// The memo control refuses every route in (a drop, a paste not made by a key) from a
+// clipboard without text instead of crashing on an empty one.
+TEST(PasteTest, TheMemoControlTakesOnlyText)
+{
+    TKestMemoEdit Memo;
+    Memo.SetStoredText(QStringLiteral("kept"));
+    Memo.selectAll();
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    Memo.paste();
+    EXPECT_EQ(Memo.StoredText(), QStringLiteral("kept"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("new"));
+    Memo.paste();
+    EXPECT_EQ(Memo.StoredText(), QStringLiteral("new"));
+    QGuiApplication::clipboard()->clear();
+}
+
+} // namespace PasteCases
