@@ -127,6 +127,7 @@ TKestDockAutoHideLayoutPanel::TKestDockAutoHideLayoutPanel(TKestDockPanelManager
 
 TKestDockAutoHideLayoutPanel::~TKestDockAutoHideLayoutPanel()
 {
+    LeaveLayoutForDeletion();
     StopAnimation();
 }
 

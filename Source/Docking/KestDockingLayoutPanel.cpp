@@ -2,6 +2,9 @@
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
+#include "KestDockingLayoutEngine.h"
+#include "KestDockingPanelManager.h"
+#include "KestDockingSplitPanel.h"
 
 TKestDockLayoutPanel::TKestDockLayoutPanel(TKestDockPanelManager *Manager, const QString &ClassName)
     : TKestDockPanelBase(Manager, ClassName, TKestDockNodeRole::Layout)
@@ -16,6 +19,56 @@ TKestDockLayoutPanel::~TKestDockLayoutPanel()
     for (TKestDockPanelBase *Child : FChildPanelList)
         OrphanChildForDeletion(Child);
     FChildPanelList.clear();
+}
+
+namespace {
+
+void CollectSubtree(const TKestDockLayoutPanel *Layout, std::vector<TKestDockPanelBase *> &Nodes)
+{
+    for (TKestDockPanelBase *Child : Layout->ChildPanelList()) {
+        Nodes.push_back(Child);
+        if (auto *ChildLayout = qobject_cast<const TKestDockLayoutPanel *>(Child))
+            CollectSubtree(ChildLayout, Nodes);
+    }
+}
+
+} // namespace
+
+void TKestDockLayoutPanel::LeaveLayoutForDeletion() noexcept
+{
+    TKestDockPanelManager *Manager = DockManager();
+    TKestDockLayoutEngine *Engine = Manager ? Manager->CurrentLayoutEngine() : nullptr;
+    // The engine frees its panels out of its registers and emptied: nothing to do.
+    if (!Engine || !Engine->IsRegistered(this))
+        return;
+    try {
+        const TKestDockUpdateLock Lock(Manager);
+        TKestDockPanelBase *Central = Engine->GetCentralPanel();
+        const bool WasRoot = this == Engine->GetRootPanel();
+        // Out of the registers first, so that no clean-up on the way frees it again.
+        Engine->ForgetDockPanel(this);
+        // A drag holding it ends while the links still show what it holds.
+        EndDragOfThis();
+        // A split that holds the central panel hands the part holding it to its parent.
+        auto *Parent = qobject_cast<TKestDockSplitLayoutPanel *>(GetParentPanel());
+        if (Central && Parent && ContainsPanel(Central) >= 0 && Central != this)
+            Parent->ReplacePanel(this, FChildPanelList[size_t(ContainsPanel(Central))]);
+        // Deepest first, so each node leaves a parent that still holds it.
+        std::vector<TKestDockPanelBase *> Below;
+        CollectSubtree(this, Below);
+        for (auto It = Below.rbegin(); It != Below.rend(); ++It)
+            (*It)->SetParentPanel(nullptr);
+        // Out of its parent's widget too, which the clean-up may free before this is gone.
+        SetParentPanel(nullptr);
+        if (TKestDockCustomWindow *Window = DockWindow()) {
+            Window->SetLayoutPanel(nullptr);
+            if (GetLayoutType() == Kind::AutoHide)
+                Engine->CloseAutoHideWindow(Window);
+        }
+        if (WasRoot)
+            Engine->RebuildRoot();
+    } catch (...) {
+    }
 }
 
 bool TKestDockLayoutPanel::CanDock(TKestDockPanelArea Area, TKestDockPanelBase *DragPanel, bool)

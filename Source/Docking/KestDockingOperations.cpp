@@ -4,6 +4,16 @@
 //
 // A panel is docked (in a tab group of the site), floating (its top window is a
 // floating window), auto-hidden (its group lies in an auto-hide strip) or closed.
+//
+// The operations also take the other nodes of the tree:
+//   node                   close, remove          show               float, auto-hide
+//   tab group              each of its panels     its front panel    the group as a whole
+//   split, window root,    each panel below       the front panel    float false docks a
+//   strip, document area                          of its first group floating window back;
+//                                                                    else nothing
+//   central control        nothing                nothing            nothing
+// Close and show act through each control panel's own operation (and event); the
+// central panel never leaves the site.
 
 #include "KestDockingPanelManager.h"
 #include "KestDockingWindow.h"
@@ -31,6 +41,38 @@ TRect DesktopCenterRect()
 {
     const QScreen *Screen = QGuiApplication::primaryScreen();
     return CentredRect(Screen ? Screen->availableGeometry().center() : QPoint(0, 0));
+}
+
+// The control panels below a layout panel, in tree order; guarded, as acting on one
+// may free the groups of the others.
+std::vector<QPointer<TKestDockControlPanel>> ControlPanelsBelow(const TKestDockPanelBase *Panel)
+{
+    std::vector<QPointer<TKestDockControlPanel>> Found;
+    auto *Layout = qobject_cast<const TKestDockLayoutPanel *>(Panel);
+    if (!Layout)
+        return Found;
+    for (TKestDockPanelBase *Child : Layout->ChildPanelList()) {
+        if (auto *Control = qobject_cast<TKestDockControlPanel *>(Child)) {
+            Found.emplace_back(Control);
+            continue;
+        }
+        for (const QPointer<TKestDockControlPanel> &P : ControlPanelsBelow(Child))
+            Found.push_back(P);
+    }
+    return Found;
+}
+
+// The panel a layout panel shows first: a group's active panel, else the active panel
+// of its first group that has one.
+TKestDockControlPanel *FrontPanelOf(const TKestDockPanelBase *Panel)
+{
+    if (auto *Group = qobject_cast<const TKestDockTabbedLayoutPanel *>(Panel))
+        return Group->ActivePanel();
+    if (auto *Layout = qobject_cast<const TKestDockLayoutPanel *>(Panel))
+        for (const TKestDockPanelBase *Child : Layout->ChildPanelList())
+            if (TKestDockControlPanel *Front = FrontPanelOf(Child))
+                return Front;
+    return nullptr;
 }
 
 } // namespace
@@ -75,7 +117,15 @@ void TKestDockPanelManager::RemoveDockPanel(TKestDockPanelBase *Panel)
         return;
     // A batch of its own: a floating window goes with its last panel.
     const TKestDockUpdateLock Lock(this);
-    Panel->SetParentPanel(nullptr);
+    if (qobject_cast<TKestDockControlPanel *>(Panel)) {
+        Panel->SetParentPanel(nullptr);
+        return;
+    }
+    // A layout goes with its panels (the clean-up frees what they leave empty); a group
+    // taken out whole would hold them in no tree.
+    for (const QPointer<TKestDockControlPanel> &Control : ControlPanelsBelow(Panel))
+        if (Control)
+            Control->SetParentPanel(nullptr);
 }
 
 void TKestDockPanelManager::ClearDockPanels()
@@ -124,7 +174,15 @@ TRect TKestDockPanelManager::FloatRectOnSite() const
 
 void TKestDockPanelManager::SetDockPanelFloat(TKestDockPanelBase *Panel, bool Float)
 {
-    if (!Panel || RaiseEvent(OnFloatPanel, Panel))
+    if (!Panel)
+        return;
+    const bool Control = qobject_cast<TKestDockControlPanel *>(Panel) != nullptr;
+    const bool Group = IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed);
+    // Only panels and groups float (a group without panels has nothing to float); any
+    // node in a floating window docks its window back.
+    if (!Control && ((Float && !Group) || (Group && !FrontPanelOf(Panel))))
+        return;
+    if (RaiseEvent(OnFloatPanel, Panel))
         return;
     const bool AutoHidden = Panel->IsAutoHide();
     const bool Floating = Panel->IsInFloatingWindow() && !AutoHidden;
@@ -132,17 +190,21 @@ void TKestDockPanelManager::SetDockPanelFloat(TKestDockPanelBase *Panel, bool Fl
     if (Float) {
         if (!Docked)
             AddDockWindow(Panel, FloatRectOnSite());
-        else if (TKestDockPanelBase *Group = Panel->GetParentPanel())
-            AddDockWindow(Group, Group->ScreenRect());
+        else if (Group)
+            AddDockWindow(Panel, Panel->ScreenRect());
+        else if (TKestDockPanelBase *ParentGroup = Panel->GetParentPanel())
+            AddDockWindow(ParentGroup, ParentGroup->ScreenRect());
         else
             AddDockWindow(Panel, DesktopCenterRect());
         return;
     }
     if (Docked)
         return;
+    // A group restored from its strip is emptied and freed.
+    const QPointer<TKestDockPanelBase> Guard(Panel);
     if (AutoHidden)
         SetDockPanelAutoHide(Panel, false);
-    if (Panel->IsInFloatingWindow())
+    if (Guard && Panel->IsInFloatingWindow())
         RestoreDockPanelOwner(Panel->TopDockWindow()->GetLayoutPanel());
 }
 
@@ -155,6 +217,9 @@ bool TKestDockPanelManager::IsDockPanelAutoHide(const TKestDockPanelBase *Panel)
 void TKestDockPanelManager::SetDockPanelAutoHide(TKestDockPanelBase *Panel, bool AutoHide)
 {
     KEST_ASSERT(Panel);
+    // Panels and groups go to a strip and back, nothing else.
+    if (!qobject_cast<TKestDockControlPanel *>(Panel) && !IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed))
+        return;
     if (RaiseEvent(OnAutoHidePanel, Panel))
         return;
     if (!AutoHide) {
@@ -168,12 +233,24 @@ void TKestDockPanelManager::SetDockPanelAutoHide(TKestDockPanelBase *Panel, bool
 
 void TKestDockPanelManager::ShowDockPanel(TKestDockPanelBase *Panel, bool SetFocus)
 {
-    if (!Panel || !FLayoutEngine || RaiseEvent(OnShowPanel, Panel))
+    if (!Panel || !FLayoutEngine)
+        return;
+    auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
+    // A layout shows its front panel; without one there is nothing to show.
+    if (!Control) {
+        if (TKestDockControlPanel *Front = FrontPanelOf(Panel))
+            ShowDockPanel(Front, SetFocus);
+        return;
+    }
+    if (RaiseEvent(OnShowPanel, Panel))
         return;
     const TKestDockUpdateLock Lock(this);
-    auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
-    if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel()); Group && Control) {
+    if (auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel())) {
         Group->ShowChildPanel(Control, SetFocus);
+        // A panel shown in a hidden floating window shows the window.
+        if (TKestDockCustomWindow *Window = Group->TopDockWindow();
+            Window && Window->IsFloatingWindow() && !Window->IsVisible())
+            Window->Show();
     } else if (!Panel->GetParentPanel() && Control) {
         if (auto *Last = qobject_cast<TKestDockTabbedLayoutPanel *>(Control->GetInfo().LastOwner.data())) {
             Panel->SetParentPanel(Last);
@@ -200,6 +277,13 @@ void TKestDockPanelManager::CloseDockPanel(TKestDockPanelBase *Panel)
     if (!Panel)
         return;
     const TKestDockUpdateLock Lock(this);
+    if (!qobject_cast<TKestDockControlPanel *>(Panel)) {
+        // Closing a layout closes each panel below it, each with its own event.
+        for (const QPointer<TKestDockControlPanel> &Control : ControlPanelsBelow(Panel))
+            if (Control)
+                CloseDockPanel(Control);
+        return;
+    }
     if (!RaiseEvent(OnClosePanel, Panel))
         Panel->SetParentPanel(nullptr);
 }

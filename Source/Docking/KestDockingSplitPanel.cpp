@@ -165,6 +165,7 @@ TKestDockSplitLayoutPanel::TKestDockSplitLayoutPanel(TKestDockPanelManager *Mana
 
 TKestDockSplitLayoutPanel::~TKestDockSplitLayoutPanel()
 {
+    LeaveLayoutForDeletion();
     FSplitterList.clear();
 }
 

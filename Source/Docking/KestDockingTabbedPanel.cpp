@@ -42,7 +42,10 @@ void TKestDockTabbedLayoutPanel::SyncTabs() const
     SelectActiveTab();
 }
 
-TKestDockTabbedLayoutPanel::~TKestDockTabbedLayoutPanel() = default;
+TKestDockTabbedLayoutPanel::~TKestDockTabbedLayoutPanel()
+{
+    LeaveLayoutForDeletion();
+}
 
 // ---------------------------------------------------------------------------------
 // Tree hooks
