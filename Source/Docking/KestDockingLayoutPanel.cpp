@@ -49,10 +49,10 @@ void TKestDockLayoutPanel::LeaveLayoutForDeletion() noexcept
         Engine->ForgetDockPanel(this);
         // A drag holding it ends while the links still show what it holds.
         EndDragOfThis();
-        // A split that holds the central panel hands the part holding it to its parent.
+        // The central panel stays on the site: in the place of the split that held it.
         auto *Parent = qobject_cast<TKestDockSplitLayoutPanel *>(GetParentPanel());
-        if (Central && Parent && ContainsPanel(Central) >= 0 && Central != this)
-            Parent->ReplacePanel(this, FChildPanelList[size_t(ContainsPanel(Central))]);
+        if (Central && Parent && Central != this && HoldsPanel(Central))
+            Parent->ReplacePanel(this, Central);
         // Deepest first, so each node leaves a parent that still holds it.
         std::vector<TKestDockPanelBase *> Below;
         CollectSubtree(this, Below);

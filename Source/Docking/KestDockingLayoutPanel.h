@@ -52,8 +52,9 @@ protected:
     // First in the destructor of each layout kind, while the panel is still whole: an
     // application that frees a layout panel still in its engine (Qt programs delete
     // widgets) closes every control panel below it, as a close of each would, in a batch
-    // that lays out what is left. The site keeps a root holding the central panel, and an
-    // auto-hide strip goes with its popup. Nothing here may throw.
+    // that lays out what is left. The central panel stays on the site (in the place of a
+    // deleted split, or in a new root), and an auto-hide strip goes with its popup.
+    // Nothing here may throw.
     void LeaveLayoutForDeletion() noexcept;
 
     TKestDockPanelArray FChildPanelList; // not owned
