@@ -1,5 +1,7 @@
 #include "KestDockingLayoutPanel.h"
 
+#include <unordered_set>
+
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
 #include "KestDockingLayoutEngine.h"
@@ -58,6 +60,16 @@ void TKestDockLayoutPanel::LeaveLayoutForDeletion() noexcept
         CollectSubtree(this, Below);
         for (auto It = Below.rbegin(); It != Below.rend(); ++It)
             (*It)->SetParentPanel(nullptr);
+        // The groups taken out are no place to go back to: panels that name them forget
+        // them, and the clean-up frees them.
+        Below.push_back(this);
+        const std::unordered_set<const TKestDockPanelBase *> Gone(Below.begin(), Below.end());
+        for (TKestDockControlPanel *Control : Engine->ControlPanelList()) {
+            TKestDockControlPanelInfo &Info = Control->GetInfo();
+            for (QPointer<TKestDockPanelBase> *Owner : {&Info.DockingOwner, &Info.FloatingOwner, &Info.LastOwner})
+                if (Gone.count(Owner->data()))
+                    *Owner = nullptr;
+        }
         // Out of its parent's widget too, which the clean-up may free before this is gone.
         SetParentPanel(nullptr);
         if (TKestDockCustomWindow *Window = DockWindow()) {

@@ -141,13 +141,14 @@ void TKestDockPanelManager::ClearDockPanels()
 
 TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *Panel, const TRect &ScreenRect)
 {
-    KEST_ASSERT(qobject_cast<TKestDockControlPanel *>(Panel)
-                || IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed));
-    // Without a floating window kind the panel stays where it is.
-    if (!FFloatingWindowFactory)
+    // A control panel or a group with panels floats; anything else stays where it is, as
+    // everything does without a floating window kind.
+    const bool Control = qobject_cast<TKestDockControlPanel *>(Panel) != nullptr;
+    if (!FFloatingWindowFactory || !Panel || (!Control && !(IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)
+                                                            && FrontPanelOf(Panel))))
         return nullptr;
     const TKestDockUpdateLock Lock(this);
-    if (qobject_cast<TKestDockControlPanel *>(Panel))
+    if (Control)
         Panel->SetParentPanel(nullptr);
     else
         Panel = Panel->Clone(nullptr);

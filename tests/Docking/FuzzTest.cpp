@@ -1,5 +1,7 @@
 // A seeded random walk over the docking API: add (also at tiny sizes), insert beside,
-// attach, float, auto-hide and back, show, close, remove, free and destroy panels,
+// attach, float, auto-hide and back, show, close, remove, free and destroy panels, the
+// same operations (and a delete) on tab groups, splits, window roots, strips and the
+// central panel,
 // tab clicks on the strips, splitter drags, best fit, site resizes down to a pixel (and,
 // between steps, to small sizes, each followed by a save, load and save in place),
 // sequences of site sizes of every kind (a pixel, small, usual, a large screen), each
@@ -127,6 +129,8 @@ public:
             QStringList Problems;
             try {
                 Operation = RandomStep();
+                if (qEnvironmentVariableIsSet("KEST_DOCK_FUZZ_TRACE"))
+                    fprintf(stderr, "TRACE %d %s\n", Step, qPrintable(Operation));
                 // Now and then the site shrinks to a small size between steps, short of
                 // room for its panels: the layout must round-trip there as well.
                 if (Below(4) == 0) {
@@ -250,7 +254,7 @@ private:
             {"document", &DockFuzzer::AddDocument}, {"reload", &DockFuzzer::LoadOlder},
             {"destroy", &DockFuzzer::Destroy}, {"free", &DockFuzzer::Free},     {"bestfit", &DockFuzzer::BestFit},
             {"resize", &DockFuzzer::Resize},   {"damaged", &DockFuzzer::LoadDamaged}, {"misuse", &DockFuzzer::Misuse},
-            {"resizes", &DockFuzzer::ResizeSequence},
+            {"resizes", &DockFuzzer::ResizeSequence}, {"node", &DockFuzzer::OnLayoutNode},
         };
         const auto &[Name, Operation] = AnyOf(Operations);
         FOperation = QString::fromUtf8(Name);
@@ -388,6 +392,42 @@ private:
             FManager->LayoutEngine()->FreePanel(P);
             return QString();
         });
+    }
+
+    // A panel operation on a node that is no control panel: a tab group, a split, a
+    // window's root, a strip, the document area or the central panel.
+    QString OnLayoutNode()
+    {
+        std::vector<TKestDockPanelBase *> Nodes = FManager->LayoutEngine()->LayoutPanelList();
+        Nodes.push_back(FManager->LayoutEngine()->GetCentralPanel());
+        TKestDockPanelBase *Node = AnyOf(Nodes);
+        const QString Name = Node->GetClassName();
+        const bool On = Coin();
+        switch (Below(8)) {
+        case 0: FManager->CloseDockPanel(Node); return QStringLiteral("node close ") + Name;
+        case 1: FManager->RemoveDockPanel(Node); return QStringLiteral("node remove ") + Name;
+        case 2: FManager->SetDockPanelFloat(Node, On); return QStringLiteral("node float %1 ").arg(On) + Name;
+        case 3: FManager->SetDockPanelAutoHide(Node, On); return QStringLiteral("node autohide %1 ").arg(On) + Name;
+        case 4: FManager->ShowDockPanel(Node, On); return QStringLiteral("node show ") + Name;
+        case 5:
+            // The application frees a layout panel; the central panel is not for freeing.
+            if (Node == FManager->LayoutEngine()->GetCentralPanel() || Below(4) != 0)
+                return QStringLiteral("node delete: kept");
+            delete Node;
+            return QStringLiteral("node delete ") + Name;
+        default: {
+            // Most groups and splits hold panels: act on a group of some panel.
+            TKestDockControlPanel *P = AnyPanel();
+            TKestDockPanelBase *Group = P ? P->GetParentPanel() : nullptr;
+            if (!Group)
+                return QStringLiteral("node: no group");
+            if (Coin())
+                FManager->SetDockPanelFloat(Group, On);
+            else
+                FManager->SetDockPanelAutoHide(Group, On);
+            return QStringLiteral("node group float or autohide %1").arg(On);
+        }
+        }
     }
 
     QString BestFit()

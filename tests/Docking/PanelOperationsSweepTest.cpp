@@ -153,6 +153,7 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
         {"show", [](auto *M, auto *P) { M->ShowDockPanel(P, false); }},
         {"show with focus", [](auto *M, auto *P) { M->ShowDockPanel(P, true); }},
         {"delete", [](auto *, auto *P) { delete P; }},
+        {"add a window", [](auto *M, auto *P) { M->AddDockWindow(P, RectFromBounds(300, 200, 250, 350)); }},
     };
     for (const TNodeCase &Node : Nodes)
         for (const TOperation &Operation : Operations) {
@@ -179,7 +180,7 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
             if (Name == "float" && IsGroup && WasDocked && !Below.empty())
                 for (const auto &P : Below)
                     EXPECT_TRUE(P && P->IsFloat()) << qPrintable(P ? P->GetTitle() : QString());
-            if (Name == "float" && IsControl)
+            if ((Name == "float" || Name == "add a window") && IsControl)
                 EXPECT_TRUE(Below.front()->IsFloat());
             if (Central())
                 EXPECT_TRUE(Root()->HoldsPanel(Central()));
