@@ -22,7 +22,8 @@
 // In the suite it runs a few thousand steps. For a longer run:
 //   KEST_DOCK_FUZZ_SEED=7 KEST_DOCK_FUZZ_STEPS=200000 KestDockingTests --gtest_filter='DockFuzz*'
 // (seed 0 or none: a few fixed seeds). Odd seeds have a document area at the centre.
-// With KEST_DOCK_FUZZ_DEBUG set, the files of a failed comparison are kept in /tmp.
+// With KEST_DOCK_FUZZ_DEBUG set, the files of a failed comparison are kept in /tmp; with
+// KEST_DOCK_FUZZ_TRACE set, every step is printed as it runs.
 
 #include "DockingFixture.h"
 

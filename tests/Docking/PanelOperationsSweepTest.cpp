@@ -27,7 +27,8 @@ struct TSweepSite
     TKestDockControlPanel *InHiddenWindow = nullptr;
     TKestDockControlPanel *DockedBack = nullptr; // floated and docked again
     TKestDockControlPanel *Closed = nullptr;
-    TKestDockDocumentPanel *Document = nullptr; // document sites only
+    TKestDockDocumentPanel *Document = nullptr;         // document sites only
+    TKestDockDocumentPanel *FloatingDocument = nullptr; // alone in a window
 };
 
 class PanelOperationsSweep : public DockingTest
@@ -68,6 +69,10 @@ protected:
             Manager->InsertDockPanel(S.Document, Area::InsideDockPanelArea, Manager->GetCentralDocumentPanel());
             auto *Other = new TKestDockDocumentPanel(Manager, "Other document");
             Manager->InsertDockPanel(Other, Area::InsideDockPanelArea, S.Document);
+            S.FloatingDocument = new TKestDockDocumentPanel(Manager, "Floating document");
+            Manager->InsertDockPanel(S.FloatingDocument, Area::InsideDockPanelArea, S.Document);
+            Manager->SetDockPanelFloat(S.FloatingDocument, true);
+            EXPECT_TRUE(S.FloatingDocument->IsFloat());
         }
         Manager->RecalcDockLayout();
         return S;
@@ -142,6 +147,8 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
         {"document group", true, [](S s) { return s.Document->GetParentPanel(); }},
         {"document area", true, [this](S) { return Central(); }},
         {"panel beside documents", true, [](S s) { return s.Right; }},
+        {"floating document", true, [](S s) { return s.FloatingDocument; }},
+        {"floating document's group", true, [](S s) { return s.FloatingDocument->GetParentPanel(); }},
     };
     const TOperation Operations[] = {
         {"close", [](auto *M, auto *P) { M->CloseDockPanel(P); }},
@@ -153,6 +160,13 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
         {"show", [](auto *M, auto *P) { M->ShowDockPanel(P, false); }},
         {"show with focus", [](auto *M, auto *P) { M->ShowDockPanel(P, true); }},
         {"delete", [](auto *, auto *P) { delete P; }},
+        {"destroy", // the application frees a panel it closed
+         [](auto *M, auto *P) {
+             const QPointer<TKestDockControlPanel> Control = qobject_cast<TKestDockControlPanel *>(P);
+             M->CloseDockPanel(P); // a layout's emptied groups may go with it
+             if (Control && Control->IsClosed())
+                 delete Control.data();
+         }},
         {"add a window", [](auto *M, auto *P) { M->AddDockWindow(P, RectFromBounds(300, 200, 250, 350)); }},
     };
     for (const TNodeCase &Node : Nodes)
@@ -174,7 +188,7 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
             EXPECT_EQ(Manager->UpdateCount(), 0);
 
             const std::string Name = Operation.Name;
-            if ((Name == "close" || Name == "remove" || Name == "delete") && !IsControl)
+            if ((Name == "close" || Name == "remove" || Name == "delete" || Name == "destroy") && !IsControl)
                 for (const auto &P : Below)
                     EXPECT_TRUE(P && P->IsClosed()) << qPrintable(P ? P->GetTitle() : QString());
             if (Name == "float" && IsGroup && WasDocked && !Below.empty())
