@@ -23,7 +23,8 @@
 //   KEST_DOCK_FUZZ_SEED=7 KEST_DOCK_FUZZ_STEPS=200000 KestDockingTests --gtest_filter='DockFuzz*'
 // (seed 0 or none: a few fixed seeds). Odd seeds have a document area at the centre.
 // With KEST_DOCK_FUZZ_DEBUG set, the files of a failed comparison are kept in /tmp; with
-// KEST_DOCK_FUZZ_TRACE set, every step is printed as it runs.
+// KEST_DOCK_FUZZ_TRACE set, every step is printed as it runs; with KEST_DOCK_FUZZ_INPLACE
+// set, every step is followed by a save, load and save in place (a walk of its own).
 
 #include "DockingFixture.h"
 
@@ -139,6 +140,8 @@ public:
                     SaveLoad();
                 }
                 Problems = Check();
+                if (Problems.isEmpty() && qEnvironmentVariableIsSet("KEST_DOCK_FUZZ_INPLACE"))
+                    SaveLoad();
             } catch (const std::exception &Error) {
                 return Describe(Step, Operation.isEmpty() ? FOperation : Operation, QString::fromUtf8(Error.what()));
             }

@@ -7,11 +7,11 @@
 #include "DockingFixture.h"
 
 #include <functional>
-#include <set>
 
 #include "KestDockingAutoHidePanel.h"
 #include "KestDockingAutoHideWindow.h"
 #include "KestDockingDocument.h"
+#include "KestGeometry.h"
 
 namespace {
 
