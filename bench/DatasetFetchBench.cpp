@@ -9,8 +9,11 @@
 // tenth row and a distinct memo in each, whose large cells the fetch leaves in the file:
 // the idle fetch reads the records and then every large cell; LongestSliceMs as above,
 // the time until every value is in memory.
+// Each case checks that every row arrived; a failed check or a LongestSliceMs of 50 or
+// more fails the program.
 // The file is made once into <build>/bench-data/fetch/ and copied for each run.
 
+#include "BenchRatioReporter.h"
 #include "KestSqlite.h"
 
 #include <benchmark/benchmark.h>
@@ -118,11 +121,12 @@ void RunFetch(benchmark::State &State, const QString &Source, int Count, bool Re
         Loop.exec();
 
         State.PauseTiming();
-        if (!Failure.isEmpty() || Table.RecordCount() != Count)
-            State.SkipWithError("the fetch did not bring every row");
+        const bool Fetched = Failure.isEmpty() && Table.RecordCount() == Count;
         Table.Close();
         Connection.Close();
         State.ResumeTiming();
+        if (!BenchCheck(State, Fetched, "the fetch did not bring every row"))
+            break;
     }
     State.counters["LongestSliceMs"] = double(LongestSlice);
 }
@@ -152,8 +156,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nGoal: LongestSliceMs under 50.\n");
+    TBenchRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    std::printf("\nGoals measured in this run:\n");
+    for (const char *Name : {"BM_FetchAfterRenumbering_NoKey", "BM_Fetch_NoKey", "BM_FetchAndReadLargeCells"})
+        Reporter.PrintCounter(std::string(Name) + ": longest slice, ms", Name, "LongestSliceMs", "goal < 50");
     benchmark::Shutdown();
-    return 0;
+    return TBenchRatioReporter::ExitCode();
 }
