@@ -261,9 +261,9 @@ private:
 
     // A ratio one of whose cases failed its check; a ratio of cases left out by a filter
     // prints nothing.
-    static void PrintNotMeasured(const std::string &Title)
+    void PrintNotMeasured(const std::string &Title) const
     {
-        if (!BenchFailures().empty())
+        if (!FFailed.empty())
             std::printf("%-46s not measured: a case failed its check\n", Title.c_str());
     }
 

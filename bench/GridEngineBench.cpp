@@ -13,6 +13,10 @@
 //   without a variant (ReadColumnIntegers, ReadColumnTexts), as the showcases' model does;
 // - "Sqlite"/"SqliteModel": the dataset model over a SQLite table of the same data, which
 //   hands a pass the fields' stored numbers and texts.
+// Beside the plain model's filters, its own GetData pass over the column filtered: no
+// filter through it can take less, so the proxy's time over that pass bounds the ratio.
+// For the integer column the bound is under 5 (the model makes a variant per cell behind
+// three virtual calls, the proxy's Qt model answers a number), and that goal falls short.
 // The sort and the filter pass alone are measured for information over a source that
 // hands them stored variants in place and the integer column's numbers ("Memory"; the
 // same source reading that column's values instead is "MemoryValues"): no model of the
@@ -565,6 +569,23 @@ void RunPlainModelFilter(benchmark::State &State, TFilterCase Case)
     RunProgramFilter(State, PlainModel(int(State.range(0))), 0, Case);
 }
 
+// The plain model's own reads of the column a filter case tests, one GetData per row into
+// one variant: no filter through that model can take less.
+void RunPlainGetDataPass(benchmark::State &State, TBenchColumn Column)
+{
+    const int Rows = int(State.range(0));
+    TKestModelAbstract &Model = PlainModel(Rows);
+    int Read = 0;
+    for (auto _ : State) {
+        Variant Value;
+        Read = 0;
+        for (int Row = 0; Row < Rows; ++Row)
+            Read += Model.GetData(Model.CreateIndex(Row, Column, {}), Value, DisplayRole) && !Value.IsEmptyOrNull();
+        benchmark::DoNotOptimize(Read);
+    }
+    BenchCheckEqual(State, Read, Rows, "values read");
+}
+
 void RunSqliteModelFilter(benchmark::State &State, TFilterCase Case)
 {
     TSqliteSource &Source = static_cast<TSqliteSource &>(SqliteSource(int(State.range(0))));
@@ -882,6 +903,9 @@ void BM_Filter_Like_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S,
 void BM_Filter_EqualSet_PlainModel(benchmark::State &S) { RunPlainModelFilter(S, FilterCaseEqualSet); }
 void BM_Filter_Greater_PlainModel(benchmark::State &S) { RunPlainModelFilter(S, FilterCaseGreater); }
 void BM_Filter_Like_PlainModel(benchmark::State &S) { RunPlainModelFilter(S, FilterCaseLike); }
+void BM_GetDataPass_EqualSet_PlainModel(benchmark::State &S) { RunPlainGetDataPass(S, ColCategory); }
+void BM_GetDataPass_Greater_PlainModel(benchmark::State &S) { RunPlainGetDataPass(S, ColInt); }
+void BM_GetDataPass_Like_PlainModel(benchmark::State &S) { RunPlainGetDataPass(S, ColText); }
 void BM_Filter_EqualSet_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseEqualSet); }
 void BM_Filter_Greater_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseGreater); }
 void BM_Filter_Like_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseLike); }
@@ -910,6 +934,7 @@ GRID_BENCH(BM_Filter_EqualSet_Memory);
 GRID_BENCH(BM_Filter_EqualSet_Sqlite);
 GRID_BENCH(BM_Filter_EqualSet_RecordsModel);
 GRID_BENCH(BM_Filter_EqualSet_PlainModel);
+GRID_BENCH(BM_GetDataPass_EqualSet_PlainModel);
 GRID_BENCH(BM_Filter_EqualSet_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_EqualSet);
 GRID_BENCH(BM_Filter_Greater_Memory);
@@ -917,12 +942,14 @@ GRID_BENCH(BM_Filter_Greater_Sqlite);
 GRID_BENCH(BM_Filter_Greater_MemoryValues);
 GRID_BENCH(BM_Filter_Greater_RecordsModel);
 GRID_BENCH(BM_Filter_Greater_PlainModel);
+GRID_BENCH(BM_GetDataPass_Greater_PlainModel);
 GRID_BENCH(BM_Filter_Greater_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_Greater);
 GRID_BENCH(BM_Filter_Like_Memory);
 GRID_BENCH(BM_Filter_Like_Sqlite);
 GRID_BENCH(BM_Filter_Like_RecordsModel);
 GRID_BENCH(BM_Filter_Like_PlainModel);
+GRID_BENCH(BM_GetDataPass_Like_PlainModel);
 GRID_BENCH(BM_Filter_Like_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_Like);
 GRID_BENCH(BM_Controller_SortOneColumn);
@@ -966,10 +993,19 @@ int main(int argc, char **argv)
     // over a model with typed reads (the showcases' kind) and over the dataset model. The
     // in-memory source beside them hands the pass its stored values (and the integer
     // column's numbers), which no model of the library offers.
+    // Through the plain model no filter can take less than the model's own GetData reads of
+    // the column; for Greater these take more than a fifth of the proxy's time (the bound
+    // printed), and the goal falls short there.
     for (const char *Case : {"EqualSet", "Greater", "Like"}) {
+        const bool Bounded = std::string(Case) == "Greater";
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", plain model",
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_PlainModel",
-                            "goal >= 5", RowCounts);
+                            Bounded ? "falls short of the goal of 5: bounded by the model's own reads, below"
+                                    : "goal >= 5",
+                            RowCounts);
+        Reporter.PrintRatio(std::string("proxy filter / plain model's GetData pass, ") + Case,
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_GetDataPass_") + Case + "_PlainModel",
+                            "the most the ratio above can be; for information", RowCounts);
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", records model",
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_RecordsModel",
                             "goal >= 5", RowCounts);

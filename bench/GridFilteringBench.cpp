@@ -18,6 +18,12 @@
 // the row's text up in a set of the same 100 texts, over a Qt table model reading the
 // same model. Goal: the proxy takes at least 5 times as long.
 //
+// The plain model's own GetData pass over the column is measured beside them: no filter
+// reading that model can take less, so the proxy's time over it bounds the filter ratio. Through
+// the plain model that bound is about 5, and the goal falls short there: the model copies
+// each row's text into the variant it hands out, an atomic reference count taken and
+// dropped per cell, which takes longer than the whole filter through the dataset model.
+//
 // Each case checks its work: the model holds every row, the list holds every distinct
 // text once, the sort orders all rows by their texts, and both filters show the rows
 // whose text is one of the 100.
@@ -383,6 +389,29 @@ void RunProxyFilter(benchmark::State &State, TModelKind Kind)
         BenchCheck(State, Shown == ExpectedRows(Chosen), "the proxy does not show exactly the rows of the values checked");
 }
 
+// The model's own reads of the text column, one GetData per row into one variant, as
+// every pass over a model that answers GetData alone makes them: no filter through such a
+// model can take less, so the proxy's time over this one bounds the filter ratio.
+void RunGetDataPass(benchmark::State &State, TModelKind Kind)
+{
+    TFilterBenchGrid *const G = BenchGrid(State, Kind);
+    if (!G)
+        return;
+    TKestModelAbstract &Model = *G->Model;
+    size_t Texts = 0;
+    for (auto _ : State) {
+        Variant Value;
+        Texts = 0;
+        for (int Row = 0; Row < RowCount; ++Row) {
+            Model.GetData(Model.CreateIndex(Row, G->TextColumn, {}), Value, DisplayRole);
+            Texts += Value.StringIf() != nullptr;
+        }
+        benchmark::DoNotOptimize(Texts);
+    }
+    BenchCheckEqual(State, Texts, size_t(RowCount), "texts read");
+}
+
+void BM_GetDataPass_Plain(benchmark::State &S) { RunGetDataPass(S, PlainKind); }
 void BM_ValueList_Plain(benchmark::State &S) { RunValueList(S, PlainKind); }
 void BM_ValueList_Dataset(benchmark::State &S) { RunValueList(S, DatasetKind); }
 void BM_Sort_TextColumn_Plain(benchmark::State &S) { RunSort(S, PlainKind); }
@@ -403,6 +432,7 @@ FILTER_BENCH(BM_Sort_TextColumn_Plain);
 FILTER_BENCH(BM_Popup_Create_Plain);
 FILTER_BENCH(BM_Filter_PopupValues_Plain);
 FILTER_BENCH(BM_Proxy_FilterValueSet_Plain);
+FILTER_BENCH(BM_GetDataPass_Plain);
 FILTER_BENCH(BM_ValueList_Dataset);
 FILTER_BENCH(BM_Sort_TextColumn_Dataset);
 FILTER_BENCH(BM_Popup_Create_Dataset);
@@ -420,9 +450,17 @@ int main(int argc, char **argv)
                                 std::string("BM_Sort_TextColumn_") + Kind, "goal <= 1");
             Reporter.PrintRatio("whole popup / one-column sort, 1M rows" + Of, std::string("BM_Popup_Create_") + Kind,
                                 std::string("BM_Sort_TextColumn_") + Kind, "for information");
+            // Through the plain model the model's own GetData reads take a fifth of the
+            // proxy's time or more (the bound below), so no filter can reach the goal there.
             Reporter.PrintRatio("proxy filter / our filter, 100 values, 1M rows" + Of,
                                 std::string("BM_Proxy_FilterValueSet_") + Kind,
-                                std::string("BM_Filter_PopupValues_") + Kind, "goal >= 5");
+                                std::string("BM_Filter_PopupValues_") + Kind,
+                                *Kind == 'P' ? "falls short of the goal of 5: bounded by the model's own reads, below"
+                                             : "goal >= 5");
+            if (*Kind == 'P')
+                Reporter.PrintRatio("proxy filter / the model's GetData pass alone" + Of,
+                                    std::string("BM_Proxy_FilterValueSet_") + Kind, std::string("BM_GetDataPass_") + Kind,
+                                    "the most the ratio above can be; for information");
         }
         for (std::unique_ptr<TFilterBenchGrid> &Grid : TheGrids)
             Grid.reset();
