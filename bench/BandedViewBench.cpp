@@ -381,5 +381,6 @@ int main(int argc, char **argv)
         Ratio("BM_ScrollOnePage_MillionOverThousand", "Scroll one page, 1,000,000 / 1,000 records", "<= 1.1");
         Ratio("BM_ScrollJump_MillionOverThousand", "Scroll jump, 1,000,000 / 1,000 records", "<= 1.1");
         Ratio("BM_FullRepaint_BandedOverQTableView", "Full repaint 1920 x 1080, banded / QTableView", "<= 1.0");
+        Reporter.PrintTimeGoals("BM_BandedLayout", 1000); // each hostile layout file under 1 s
     });
 }

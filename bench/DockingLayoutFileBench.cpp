@@ -155,7 +155,7 @@ BENCHMARK(BM_LoadOwnLayout)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &) {
-        std::printf("  (none: every hostile file must be answered in well under a second)\n");
+    return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
+        Reporter.PrintTimeGoals("BM_Load", 1000); // every file answered in under a second
     });
 }

@@ -1,20 +1,26 @@
-// Sorting and filtering of the grid engine over 100,000 and 1,000,000 rows, from an
-// in-memory data set and from a SQLite table holding the same data, beside
-// std::stable_sort of the same keys and a QSortFilterProxyModel over a table model.
+// Sorting and filtering of the grid engine over 100,000 and 1,000,000 rows, beside
+// std::stable_sort of the same keys and a QSortFilterProxyModel over a Qt table model of
+// the same data.
 //
 // Columns: integer, double, text (about 1,000 distinct values), date, category (10 values).
 // Every benchmark runs on both sizes; the data is generated once per size and kept.
 //
-// The filter goals hold for the filter a program gets: the filter of a controller over one
-// of the library's model kinds, refreshed as a grid refreshes when its filter changes
-// ("RecordsModel": an in-memory model of typed records, of the kind the showcases use;
-// "SqliteModel": the dataset-backed model over the SQLite table). The records model makes
-// a variant of each cell it is asked for and, as the showcases' model does, hands a pass
-// its integer and text fields without one (ReadColumnIntegers, ReadColumnTexts); the
-// dataset-backed model hands it the fields' stored numbers and texts. The filter pass alone is measured for information over
-// a source that hands it stored variants in place and the integer column's numbers
-// ("Memory"; the same source reading that column's values instead is "MemoryValues"):
-// no model of the library offers that source, so its ratios are not the goals'.
+// The sort and filter goals hold for what a program gets, through the library's model
+// kinds as a grid reads them (a controller and its column bindings):
+// - "PlainModel": a program's own in-memory model of typed records that answers GetData
+//   alone, making a variant of each cell it is asked for;
+// - "RecordsModel" (filters): the same model handing a pass its integer and text fields
+//   without a variant (ReadColumnIntegers, ReadColumnTexts), as the showcases' model does;
+// - "Sqlite"/"SqliteModel": the dataset model over a SQLite table of the same data, which
+//   hands a pass the fields' stored numbers and texts.
+// Beside the plain model's filters, its own GetData pass over the column filtered: no
+// filter through it can take less, so the proxy's time over that pass bounds the ratio.
+// For the integer column the bound is under 5 (the model makes a variant per cell behind
+// three virtual calls, the proxy's Qt model answers a number), and that goal falls short.
+// The sort and the filter pass alone are measured for information over a source that
+// hands them stored variants in place and the integer column's numbers ("Memory"; the
+// same source reading that column's values instead is "MemoryValues"): no model of the
+// library offers that source, so its ratios are not the goals'.
 // The controller cases run the whole pipeline over an in-memory item model: a refresh
 // sorted by one column, grouping by one and two columns with footer and group summaries,
 // expanding and collapsing one group, keeping the focus across a resort, and 1,000
@@ -123,22 +129,6 @@ private:
     std::vector<Variant> FValues;
 };
 
-class TModelBinding : public TKestGridValueBinding
-{
-public:
-    TModelBinding(TKestModelAbstract &Model, int Column) : FModel(&Model), FColumn(Column) {}
-    int GetColumn() const override { return FColumn; }
-    TModelItemDataRole GetSortRole() const override { return DisplayRole; }
-    bool GetValue(int Row, TModelItemDataRole Role, Variant &Value) override
-    {
-        return FModel->GetData(TModelIndex(FModel, Row, FColumn), Value, Role);
-    }
-
-private:
-    TKestModelAbstract *FModel; // not owned
-    int FColumn;
-};
-
 class TBenchSource : public TKestGridFilterHost
 {
 public:
@@ -201,7 +191,21 @@ TBenchSource &MemorySource(int Rows)
     return *Slot;
 }
 
-// A SQLite file in a temporary folder, opened as a table behind the dataset-backed model.
+// The bindings of a controller over Model, through which a grid's columns read it:
+// FirstColumn is the model column of TBenchColumn 0.
+void BindThroughController(TBenchSource &Source, std::unique_ptr<TKestGridModelController> &Controller,
+                           TKestModelAbstract &Model, int FirstColumn)
+{
+    Controller = std::make_unique<TKestGridModelController>(std::make_unique<TKestGridViewInterfaceImplemetation>());
+    Controller->SetShowWaitCursor(false);
+    Controller->SetModel(&Model);
+    Source.Rows = Model.GetRowCount({});
+    for (int Column = 0; Column < ColCount; ++Column)
+        Source.Bindings.push_back(std::make_unique<TKestGridModelDataBinding>(Controller.get(), FirstColumn + Column));
+}
+
+// A SQLite file in a temporary folder, opened as a table behind the dataset-backed model
+// and read through a controller's bindings.
 struct TSqliteSource : TBenchSource
 {
     QTemporaryDir Folder;
@@ -209,6 +213,7 @@ struct TSqliteSource : TBenchSource
     TSqliteTable Table;
     TDataSource DataSource;
     TKestGridDataSourceModel Model;
+    std::unique_ptr<TKestGridModelController> Controller;
 };
 
 void WriteDatabase(sqlite3 *Db, const TBenchData &D)
@@ -250,9 +255,7 @@ TBenchSource &SqliteSource(int Rows)
     S.Table.FetchAll();
     S.DataSource.SetDataSet(&S.Table);
     S.Model.SetDataSource(&S.DataSource);
-    S.Rows = S.Model.GetRowCount(TModelIndex());
-    for (int Column = 0; Column < ColCount; ++Column)
-        S.Bindings.push_back(std::make_unique<TModelBinding>(S.Model, Column + 1)); // field 0 is the id
+    BindThroughController(S, S.Controller, S.Model, 1); // field 0 is the id
     return S;
 }
 
@@ -402,11 +405,12 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
 // rows, the summaries), as a grid does when its filter changes.
 
 // An in-memory model of the kind the showcases use: typed records, each cell made a
-// variant when it is read, the integer and text fields also read as such.
+// variant when it is read, the integer and text fields also read as such. Without
+// TypedReads it is a program's plain model, which answers GetData alone.
 class TBenchRecordsModel : public TKestModelAbstract
 {
 public:
-    explicit TBenchRecordsModel(const TBenchData &Data) : FData(Data) {}
+    TBenchRecordsModel(const TBenchData &Data, bool TypedReads) : FData(Data), FTypedReads(TypedReads) {}
 
     bool HasIndex(int Row, int Column, const TModelIndex &Parent) override
     {
@@ -443,7 +447,7 @@ public:
     bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
                             std::span<int64_t> Values) override
     {
-        if (Parent.IsValid() || Column != ColInt || (Role != DisplayRole && Role != EditRole))
+        if (!FTypedReads || Parent.IsValid() || Column != ColInt || (Role != DisplayRole && Role != EditRole))
             return false;
         for (size_t I = 0; I < Rows.size(); ++I) {
             if (Rows[I] < 0 || Rows[I] >= FData.Rows())
@@ -455,7 +459,8 @@ public:
     bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &Parent, TModelItemDataRole Role,
                          std::span<const QString *> Texts) override
     {
-        if (Parent.IsValid() || (Column != ColText && Column != ColCategory) || (Role != DisplayRole && Role != EditRole))
+        if (!FTypedReads || Parent.IsValid() || (Column != ColText && Column != ColCategory)
+            || (Role != DisplayRole && Role != EditRole))
             return false;
         const std::vector<QString> &Stored = Column == ColText ? FData.Texts : FData.Categories;
         for (size_t I = 0; I < Rows.size(); ++I) {
@@ -483,6 +488,7 @@ public:
 
 private:
     const TBenchData &FData;
+    bool FTypedReads;
 };
 
 TKestModelAbstract &RecordsModel(int Rows)
@@ -490,7 +496,33 @@ TKestModelAbstract &RecordsModel(int Rows)
     static std::map<int, std::unique_ptr<TBenchRecordsModel>> Cache;
     auto &Slot = Cache[Rows];
     if (!Slot)
-        Slot = std::make_unique<TBenchRecordsModel>(Data(Rows));
+        Slot = std::make_unique<TBenchRecordsModel>(Data(Rows), true);
+    return *Slot;
+}
+
+TKestModelAbstract &PlainModel(int Rows)
+{
+    static std::map<int, std::unique_ptr<TBenchRecordsModel>> Cache;
+    auto &Slot = Cache[Rows];
+    if (!Slot)
+        Slot = std::make_unique<TBenchRecordsModel>(Data(Rows), false);
+    return *Slot;
+}
+
+// The plain model read through a controller's bindings, as a grid's columns read it.
+struct TPlainModelSource : TBenchSource
+{
+    std::unique_ptr<TKestGridModelController> Controller;
+};
+
+TBenchSource &PlainModelSource(int Rows)
+{
+    static std::map<int, std::unique_ptr<TPlainModelSource>> Cache;
+    auto &Slot = Cache[Rows];
+    if (!Slot) {
+        Slot = std::make_unique<TPlainModelSource>();
+        BindThroughController(*Slot, Slot->Controller, PlainModel(Rows), 0);
+    }
     return *Slot;
 }
 
@@ -530,6 +562,28 @@ void RunProgramFilter(benchmark::State &State, TKestModelAbstract &Model, int Fi
 void RunRecordsModelFilter(benchmark::State &State, TFilterCase Case)
 {
     RunProgramFilter(State, RecordsModel(int(State.range(0))), 0, Case);
+}
+
+void RunPlainModelFilter(benchmark::State &State, TFilterCase Case)
+{
+    RunProgramFilter(State, PlainModel(int(State.range(0))), 0, Case);
+}
+
+// The plain model's own reads of the column a filter case tests, one GetData per row into
+// one variant: no filter through that model can take less.
+void RunPlainGetDataPass(benchmark::State &State, TBenchColumn Column)
+{
+    const int Rows = int(State.range(0));
+    TKestModelAbstract &Model = PlainModel(Rows);
+    int Read = 0;
+    for (auto _ : State) {
+        Variant Value;
+        Read = 0;
+        for (int Row = 0; Row < Rows; ++Row)
+            Read += Model.GetData(Model.CreateIndex(Row, Column, {}), Value, DisplayRole) && !Value.IsEmptyOrNull();
+        benchmark::DoNotOptimize(Read);
+    }
+    BenchCheckEqual(State, Read, Rows, "values read");
 }
 
 void RunSqliteModelFilter(benchmark::State &State, TFilterCase Case)
@@ -832,7 +886,9 @@ void BM_Controller_ThousandRowChanges(benchmark::State &State)
 
 void BM_Sort_OneColumn_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColInt}); }
 void BM_Sort_OneColumn_Sqlite(benchmark::State &S) { RunSort(S, SqliteSource, {ColInt}); }
+void BM_Sort_OneColumn_PlainModel(benchmark::State &S) { RunSort(S, PlainModelSource, {ColInt}); }
 void BM_Sort_TwoColumns_Memory(benchmark::State &S) { RunSort(S, MemorySource, {ColCategory, ColText}); }
+void BM_Sort_TwoColumns_PlainModel(benchmark::State &S) { RunSort(S, PlainModelSource, {ColCategory, ColText}); }
 void BM_Sort_TwoColumns_Sqlite(benchmark::State &S) { RunSort(S, SqliteSource, {ColCategory, ColText}); }
 void BM_Filter_EqualSet_Memory(benchmark::State &S) { RunFilter(S, MemorySource, FilterCaseEqualSet); }
 void BM_Filter_EqualSet_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, FilterCaseEqualSet); }
@@ -844,6 +900,12 @@ void BM_Filter_Like_Sqlite(benchmark::State &S) { RunFilter(S, SqliteSource, Fil
 void BM_Filter_EqualSet_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S, FilterCaseEqualSet); }
 void BM_Filter_Greater_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S, FilterCaseGreater); }
 void BM_Filter_Like_RecordsModel(benchmark::State &S) { RunRecordsModelFilter(S, FilterCaseLike); }
+void BM_Filter_EqualSet_PlainModel(benchmark::State &S) { RunPlainModelFilter(S, FilterCaseEqualSet); }
+void BM_Filter_Greater_PlainModel(benchmark::State &S) { RunPlainModelFilter(S, FilterCaseGreater); }
+void BM_Filter_Like_PlainModel(benchmark::State &S) { RunPlainModelFilter(S, FilterCaseLike); }
+void BM_GetDataPass_EqualSet_PlainModel(benchmark::State &S) { RunPlainGetDataPass(S, ColCategory); }
+void BM_GetDataPass_Greater_PlainModel(benchmark::State &S) { RunPlainGetDataPass(S, ColInt); }
+void BM_GetDataPass_Like_PlainModel(benchmark::State &S) { RunPlainGetDataPass(S, ColText); }
 void BM_Filter_EqualSet_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseEqualSet); }
 void BM_Filter_Greater_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseGreater); }
 void BM_Filter_Like_SqliteModel(benchmark::State &S) { RunSqliteModelFilter(S, FilterCaseLike); }
@@ -860,26 +922,34 @@ void BM_Proxy_Filter_Like(benchmark::State &S) { RunProxyFilter(S, FilterCaseLik
         ->ReportAggregatesOnly(true)
 
 GRID_BENCH(BM_Sort_OneColumn_Memory);
+GRID_BENCH(BM_Sort_OneColumn_PlainModel);
 GRID_BENCH(BM_Sort_OneColumn_Sqlite);
 GRID_BENCH(BM_StableSort_OneColumn);
 GRID_BENCH(BM_Proxy_SortOneColumn);
 GRID_BENCH(BM_Sort_TwoColumns_Memory);
+GRID_BENCH(BM_Sort_TwoColumns_PlainModel);
 GRID_BENCH(BM_Sort_TwoColumns_Sqlite);
 GRID_BENCH(BM_StableSort_TwoColumns);
 GRID_BENCH(BM_Filter_EqualSet_Memory);
 GRID_BENCH(BM_Filter_EqualSet_Sqlite);
 GRID_BENCH(BM_Filter_EqualSet_RecordsModel);
+GRID_BENCH(BM_Filter_EqualSet_PlainModel);
+GRID_BENCH(BM_GetDataPass_EqualSet_PlainModel);
 GRID_BENCH(BM_Filter_EqualSet_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_EqualSet);
 GRID_BENCH(BM_Filter_Greater_Memory);
 GRID_BENCH(BM_Filter_Greater_Sqlite);
 GRID_BENCH(BM_Filter_Greater_MemoryValues);
 GRID_BENCH(BM_Filter_Greater_RecordsModel);
+GRID_BENCH(BM_Filter_Greater_PlainModel);
+GRID_BENCH(BM_GetDataPass_Greater_PlainModel);
 GRID_BENCH(BM_Filter_Greater_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_Greater);
 GRID_BENCH(BM_Filter_Like_Memory);
 GRID_BENCH(BM_Filter_Like_Sqlite);
 GRID_BENCH(BM_Filter_Like_RecordsModel);
+GRID_BENCH(BM_Filter_Like_PlainModel);
+GRID_BENCH(BM_GetDataPass_Like_PlainModel);
 GRID_BENCH(BM_Filter_Like_SqliteModel);
 GRID_BENCH(BM_Proxy_Filter_Like);
 GRID_BENCH(BM_Controller_SortOneColumn);
@@ -900,16 +970,42 @@ int main(int argc, char **argv)
     TBenchRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     std::printf("\nRatios measured in this run:\n");
-    Reporter.PrintRatio("sort by one column / stable_sort of the keys", "BM_Sort_OneColumn_Memory",
-                        "BM_StableSort_OneColumn", "goal <= 1.5", RowCounts);
-    Reporter.PrintRatio("sort by two columns / stable_sort of the keys", "BM_Sort_TwoColumns_Memory",
-                        "BM_StableSort_TwoColumns", "for information", RowCounts);
-    Reporter.PrintRatio("proxy sort / our sort", "BM_Proxy_SortOneColumn", "BM_Sort_OneColumn_Memory",
-                        "goal >= 5", RowCounts);
-    // The goal holds for the filter a program gets: a controller over the library's model
-    // kinds. The in-memory source beside them hands the pass its stored values (and the
-    // integer column's numbers), which no model of the library offers.
+    // The sort goals hold for the sort a program gets: through a controller's bindings over
+    // a plain model (GetData alone) and over the dataset model. The in-memory source hands
+    // the sort its stored values, which no program's model does: for information.
+    for (const auto &[Source, Of] : {std::pair{"PlainModel", ", plain model"}, std::pair{"Sqlite", ", dataset model"}}) {
+        Reporter.PrintRatio(std::string("sort by one column / stable_sort of the keys") + Of,
+                            std::string("BM_Sort_OneColumn_") + Source, "BM_StableSort_OneColumn", "goal <= 1.5",
+                            RowCounts);
+        Reporter.PrintRatio(std::string("sort by two columns / stable_sort of the keys") + Of,
+                            std::string("BM_Sort_TwoColumns_") + Source, "BM_StableSort_TwoColumns", "for information",
+                            RowCounts);
+        Reporter.PrintRatio(std::string("proxy sort / our sort") + Of, "BM_Proxy_SortOneColumn",
+                            std::string("BM_Sort_OneColumn_") + Source, "goal >= 5", RowCounts);
+    }
+    Reporter.PrintRatio("sort by one column / stable_sort, stored values", "BM_Sort_OneColumn_Memory",
+                        "BM_StableSort_OneColumn", "no model offers this source; for information", RowCounts);
+    Reporter.PrintRatio("dataset model sort / plain model sort, one column", "BM_Sort_OneColumn_Sqlite",
+                        "BM_Sort_OneColumn_PlainModel", "goal <= 2", RowCounts);
+    Reporter.PrintRatio("dataset model sort / plain model sort, two columns", "BM_Sort_TwoColumns_Sqlite",
+                        "BM_Sort_TwoColumns_PlainModel", "goal <= 2", RowCounts);
+    // The filter goals hold for the filter a program gets: a controller over a plain model,
+    // over a model with typed reads (the showcases' kind) and over the dataset model. The
+    // in-memory source beside them hands the pass its stored values (and the integer
+    // column's numbers), which no model of the library offers.
+    // Through the plain model no filter can take less than the model's own GetData reads of
+    // the column; for Greater these take more than a fifth of the proxy's time (the bound
+    // printed), and the goal falls short there.
     for (const char *Case : {"EqualSet", "Greater", "Like"}) {
+        const bool Bounded = std::string(Case) == "Greater";
+        Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", plain model",
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_PlainModel",
+                            Bounded ? "falls short of the goal of 5: bounded by the model's own reads, below"
+                                    : "goal >= 5",
+                            RowCounts);
+        Reporter.PrintRatio(std::string("proxy filter / plain model's GetData pass, ") + Case,
+                            std::string("BM_Proxy_Filter_") + Case, std::string("BM_GetDataPass_") + Case + "_PlainModel",
+                            "the most the ratio above can be; for information", RowCounts);
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", records model",
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_RecordsModel",
                             "goal >= 5", RowCounts);
@@ -922,10 +1018,6 @@ int main(int argc, char **argv)
     }
     Reporter.PrintRatio("proxy filter / filter pass, Greater, values read", "BM_Proxy_Filter_Greater",
                         "BM_Filter_Greater_MemoryValues", "for information", RowCounts);
-    Reporter.PrintRatio("SQLite-backed sort / in-memory sort, one column", "BM_Sort_OneColumn_Sqlite",
-                        "BM_Sort_OneColumn_Memory", "goal <= 2", RowCounts);
-    Reporter.PrintRatio("SQLite-backed sort / in-memory sort, two columns", "BM_Sort_TwoColumns_Sqlite",
-                        "BM_Sort_TwoColumns_Memory", "goal <= 2", RowCounts);
     Reporter.PrintRatio("grouping by two columns with summaries / sort", "BM_Controller_GroupTwoColumns",
                         "BM_Controller_SortOneColumn", "goal <= 3", RowCounts);
     Reporter.PrintRatio("grouping by one column with summaries / sort", "BM_Controller_GroupOneColumn",

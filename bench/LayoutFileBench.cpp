@@ -284,6 +284,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     std::printf("\n");
     Reporter.PrintCounter("largest file: peak memory / file size", "BM_LayoutLargestFile", "peak_per_file", "goal <= 4");
+    Reporter.PrintTimeGoals("BM_Layout", 1000); // each case under 1 s
     benchmark::Shutdown();
     return TBenchRatioReporter::ExitCode();
 }

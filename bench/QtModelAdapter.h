@@ -38,3 +38,27 @@ public:
 private:
     mutable TModel FModel; // read through its non-const interface
 };
+
+// The same over a grid model owned elsewhere (one a program or a data source keeps).
+class TQtModelView : public QAbstractTableModel
+{
+public:
+    explicit TQtModelView(TKestModelAbstract &Model) : FModel(&Model) {}
+
+    int rowCount(const QModelIndex &Parent) const override { return Parent.isValid() ? 0 : FModel->GetRowCount({}); }
+    int columnCount(const QModelIndex &Parent) const override
+    {
+        return Parent.isValid() ? 0 : FModel->GetColumnCount({});
+    }
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole)
+            return {};
+        Variant Value;
+        FModel->GetData(FModel->CreateIndex(Index.row(), Index.column(), {}), Value, DisplayRole);
+        return Value.ToString();
+    }
+
+private:
+    TKestModelAbstract *FModel; // not owned
+};
