@@ -390,37 +390,80 @@ void BM_Sort_Text(benchmark::State &State)
     RunSort(State, TextGrid(), TextColumn, false);
 }
 
-void BM_PopupOpen_Text(benchmark::State &State)
+// Makes the popup of a column, shows it and paints it.
+std::unique_ptr<TKestGridFilterColumnPopup> OpenPopup(TBenchGrid &Grid, int Column)
 {
-    TBenchGrid &Grid = TextGrid();
-    const size_t Expected = DistinctTexts();
+    auto Popup = std::make_unique<TKestGridFilterColumnPopup>(Grid.Grid.get(), &Grid.Column(Column));
+    Popup->Popup(TPoint(100, 100), 200);
+    Popup->repaint();
+    return Popup;
+}
+
+void ClosePopup(std::unique_ptr<TKestGridFilterColumnPopup> Popup)
+{
+    Popup->ClosePopup();
+    Popup.reset();
+    TDeleteManager::DeleteManagerInstance().Flush();
+}
+
+// The popup of Column is shown with its Expected values.
+bool CheckPopup(benchmark::State &State, TBenchGrid &Grid, int Column, size_t Expected, bool Numbers)
+{
+    std::unique_ptr<TKestGridFilterColumnPopup> Popup = OpenPopup(Grid, Column);
+    const bool Shown = Popup->isVisible() && Popup->PopupWidget()->GridView()->GetRowCount() == int(Expected);
+    const bool Ok = CheckList(State, *Popup->PopupWidget()->ValueModel(), Expected, Numbers)
+                    && BenchCheck(State, Shown, "the popup is not shown with every value");
+    ClosePopup(std::move(Popup));
+    return Ok;
+}
+
+void RunPopupOpen(benchmark::State &State, TBenchGrid &Grid, int Column, size_t Expected, bool Numbers)
+{
     ShowLaidOut(*Grid.Grid);
-    const auto Open = [&] {
-        auto Popup = std::make_unique<TKestGridFilterColumnPopup>(Grid.Grid.get(), &Grid.Column(TextColumn));
-        Popup->Popup(TPoint(100, 100), 200);
-        Popup->repaint();
-        return Popup;
-    };
-    const auto Close = [](std::unique_ptr<TKestGridFilterColumnPopup> Popup) {
-        Popup->ClosePopup();
-        Popup.reset();
-        TDeleteManager::DeleteManagerInstance().Flush();
-    };
-    {
-        std::unique_ptr<TKestGridFilterColumnPopup> Popup = Open();
-        const bool Shown = Popup->isVisible() && Popup->PopupWidget()->GridView()->GetRowCount() == int(Expected);
-        if (!CheckList(State, *Popup->PopupWidget()->ValueModel(), Expected, false)
-            || !BenchCheck(State, Shown, "the popup is not shown with every value"))
-            return;
-        Close(std::move(Popup));
-    }
+    if (!CheckPopup(State, Grid, Column, Expected, Numbers))
+        return;
     for (auto _ : State) {
-        std::unique_ptr<TKestGridFilterColumnPopup> Popup = Open();
+        std::unique_ptr<TKestGridFilterColumnPopup> Popup = OpenPopup(Grid, Column);
         State.PauseTiming();
-        Close(std::move(Popup));
+        ClosePopup(std::move(Popup));
         State.ResumeTiming();
     }
     State.counters["values"] = double(Expected);
+}
+
+void BM_PopupOpen_Text(benchmark::State &State)
+{
+    RunPopupOpen(State, TextGrid(), TextColumn, DistinctTexts(), false);
+}
+
+// The first popup of the text column over a table just opened: the memo cells, which
+// the fetch leaves in the file, are read as the list reads them.
+void BM_PopupFirstOpen_Text(benchmark::State &State)
+{
+    const size_t Expected = DistinctTexts();
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Texts = std::make_unique<TDatasetModel>(TextFile());
+        auto Grid = std::make_unique<TBenchGrid>(&Texts->Model);
+        ShowLaidOut(*Grid->Grid);
+        State.ResumeTiming();
+        std::unique_ptr<TKestGridFilterColumnPopup> Popup = OpenPopup(*Grid, TextColumn);
+        State.PauseTiming();
+        const bool Ok = CheckList(State, *Popup->PopupWidget()->ValueModel(), Expected, false);
+        ClosePopup(std::move(Popup));
+        Grid.reset();
+        Texts.reset();
+        State.ResumeTiming();
+        if (!Ok)
+            break;
+    }
+    State.counters["values"] = double(Expected);
+}
+
+// The popup of the integer column of 632,000 distinct values over 1,000,000 rows.
+void BM_PopupOpen_Integers(benchmark::State &State)
+{
+    RunPopupOpen(State, DatasetGrid(), ColumnOf(632000), 632000, true);
 }
 
 void DistinctArgs(benchmark::internal::Benchmark *B)
@@ -439,24 +482,32 @@ VALUE_BENCH(BM_Sort_Dataset)->Apply(DistinctArgs);
 VALUE_BENCH(BM_ValueList_Text);
 VALUE_BENCH(BM_Sort_Text);
 VALUE_BENCH(BM_PopupOpen_Text);
+BENCHMARK(BM_PopupFirstOpen_Text)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+VALUE_BENCH(BM_PopupOpen_Integers);
 
-// The ratio against its goal; a ratio over it fails the run.
-void RatioGoal(const TBenchRatioReporter &Reporter, const char *Title, const char *List, const char *Sort)
+// The ratio of List over Sort (with Arg) against its goal; a ratio over it fails the run.
+void RatioGoal(const TBenchRatioReporter &Reporter, const std::string &Title, const char *List, const char *Sort,
+               const std::string &Arg)
 {
-    for (const int64_t Distinct : DistinctCounts) {
-        const std::string Arg = std::to_string(Distinct);
-        const double Ratio = Reporter.Ratio(List + ("/" + Arg), Sort + ("/" + Arg));
-        if (Ratio < 0) {
-            // A case left out by a filter prints nothing; one that failed its check says so.
-            if (!BenchFailures().empty())
-                std::printf("%-46s %8s values: not measured, a case failed its check\n", Title, Arg.c_str());
-            continue;
-        }
-        const bool Met = Ratio <= 1.5;
-        std::printf("%-46s %8s values %7.3f   (goal <= 1.5)%s\n", Title, Arg.c_str(), Ratio, Met ? "" : "  MISSED");
-        if (!Met)
-            BenchFailures().push_back(std::string(Title) + " at " + Arg + " values: goal missed");
+    const std::string Suffix = Arg.empty() ? "" : "/" + Arg;
+    const double Ratio = Reporter.Ratio(List + Suffix, Sort + Suffix);
+    if (Ratio < 0) {
+        // A case left out by a filter prints nothing; one that failed its check says so.
+        if (!BenchFailures().empty())
+            std::printf("%-52s not measured, a case failed its check\n", Title.c_str());
+        return;
     }
+    const bool Met = Ratio <= 1.5;
+    std::printf("%-52s %7.3f   (goal <= 1.5)%s\n", Title.c_str(), Ratio, Met ? "" : "  MISSED");
+    if (!Met)
+        BenchFailures().push_back(Title + ": goal missed");
+}
+
+void RatioGoals(const TBenchRatioReporter &Reporter, const char *Model, const char *List, const char *Sort)
+{
+    for (const int64_t Distinct : DistinctCounts)
+        RatioGoal(Reporter, "value list / sort, " + std::string(Model) + ", " + std::to_string(Distinct) + " values",
+                  List, Sort, std::to_string(Distinct));
 }
 
 } // namespace
@@ -464,11 +515,13 @@ void RatioGoal(const TBenchRatioReporter &Reporter, const char *Title, const cha
 int main(int argc, char **argv)
 {
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
-        RatioGoal(Reporter, "value list / sort, plain model, 1M rows", "BM_ValueList_Plain", "BM_Sort_Plain");
-        RatioGoal(Reporter, "value list / sort, dataset model, 1M rows", "BM_ValueList_Dataset", "BM_Sort_Dataset");
-        Reporter.PrintRatio("value list / sort, 100K texts, dataset model", "BM_ValueList_Text", "BM_Sort_Text",
-                            "for information");
-        Reporter.PrintTimeGoal("popup open, 100K texts, dataset model (ms)", "BM_PopupOpen_Text", 500);
+        RatioGoals(Reporter, "plain model", "BM_ValueList_Plain", "BM_Sort_Plain");
+        RatioGoals(Reporter, "dataset model", "BM_ValueList_Dataset", "BM_Sort_Dataset");
+        RatioGoal(Reporter, "value list / sort, 100K texts, dataset model", "BM_ValueList_Text", "BM_Sort_Text", "");
+        Reporter.PrintTimeGoal("popup open, 100K texts (ms)", "BM_PopupOpen_Text", 500);
+        Reporter.PrintTimeGoal("first popup open, 100K memo texts (ms)", "BM_PopupFirstOpen_Text", 500);
+        if (const double Ratio = Reporter.Ratio("BM_PopupOpen_Integers", "BM_Sort_Dataset/632000"); Ratio >= 0)
+            std::printf("%-52s %7.3f   (for information)\n", "popup open / sort, 632K of 1M integers", Ratio);
         TheData.reset();
     });
 }
