@@ -284,6 +284,27 @@ TEST_F(ValueList, TypedReadsInChunksListAsReadsValueByValue)
     EXPECT_EQ(List(Cases[1].Values)->Value(0).Type(), TVarType::varInt64);
 }
 
+// Texts in natural order where they share beginnings, digit runs cross the first unit
+// that differs, and texts differ only in case or leading zeros.
+TEST_F(ValueList, TextsSharingTheirBeginningsListInNaturalOrder)
+{
+    const std::vector<QString> Expected{
+        "ab",       "Ab1",      "ab1",      "ab2",      "ab9x",     "ab10",     "ab012",    "ab12",
+        "ab12a",    "ab12b",    "ab123",    "abc",      "ABd",      "Item 2",   "item 10",  "Item 10a",
+        "x1a",      "x1B",      "x10",      "x19y",     "x19z",     "x0020 y",  "x20 y",    "x20 z",
+        "x\u00e4",  "x\u00e4b",
+    };
+    std::vector<QString> Shuffled = Expected;
+    std::mt19937 Random(3);
+    for (int Round = 0; Round < 5; ++Round) {
+        std::shuffle(Shuffled.begin(), Shuffled.end(), Random);
+        std::vector<Variant> Values;
+        for (const QString &Text : Shuffled)
+            Values.push_back(Variant(Text));
+        EXPECT_EQ(Titles(*List(Values)), Expected);
+    }
+}
+
 // A popup over a column of integers: checks by click and by key, Select All and Ok work
 // on the list of numbers as it is, without making an item per value.
 TEST(ValueListPopup, ChecksOfANumberListFilterTheRows)

@@ -22,6 +22,7 @@
 #include "KestGridFilter.h"
 #include "KestTypes.h"
 
+#include <QDialog>
 #include <QPointer>
 
 #include <memory>

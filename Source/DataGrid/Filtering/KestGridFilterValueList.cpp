@@ -36,6 +36,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -66,7 +67,23 @@ inline bool IsDigitUnit(QChar C)
 int NaturalCompare(QStringView A, QStringView B)
 {
     const qsizetype SizeA = A.size(), SizeB = B.size();
-    qsizetype I = 0, J = 0;
+    // The units both texts share from the start compare equal, except for a digit run
+    // that goes on past them: the walk starts at the beginning of that run. Texts of a
+    // column often share long beginnings.
+    const qsizetype Common = std::min(SizeA, SizeB);
+    const char16_t *UnitsA = A.utf16(), *UnitsB = B.utf16();
+    qsizetype Same = 0;
+    for (uint64_t WordA, WordB; Same + 4 <= Common; Same += 4) {
+        std::memcpy(&WordA, UnitsA + Same, sizeof WordA);
+        std::memcpy(&WordB, UnitsB + Same, sizeof WordB);
+        if (WordA != WordB)
+            break;
+    }
+    while (Same < Common && UnitsA[Same] == UnitsB[Same])
+        ++Same;
+    while (Same > 0 && IsDigitUnit(A[Same - 1]))
+        --Same;
+    qsizetype I = Same, J = Same;
     while (I < SizeA && J < SizeB) {
         // The common case first: the same unit that is no digit.
         if (A[I] == B[J] && !IsDigitUnit(A[I])) {
