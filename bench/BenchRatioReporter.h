@@ -192,6 +192,15 @@ public:
         }
     }
 
+    // The time of Numerator over that of Denominator ("BM_X/100" with their arguments);
+    // negative when either was not measured.
+    double Ratio(const std::string &Numerator, const std::string &Denominator) const
+    {
+        const auto N = FTimes.find(Numerator);
+        const auto D = FTimes.find(Denominator);
+        return N != FTimes.end() && D != FTimes.end() && D->second > 0 ? N->second / D->second : -1;
+    }
+
     // Prints the time of Function at NumeratorArg over its time at DenominatorArg.
     void PrintArgRatio(const std::string &Title, const std::string &Function, const std::string &NumeratorArg,
                        const std::string &DenominatorArg, const char *Goal) const

@@ -82,12 +82,13 @@ public:
     }
 };
 
-// The titles of a popup's list in order.
+// The titles of a popup's list in order, read row by row as the values grid reads them
+// (a list of numbers stays one).
 inline std::vector<QString> Titles(const TKestGridFilterValueModel &Model)
 {
     std::vector<QString> Result;
-    for (const TKestGridFilterValueModel::DataItem &Item : Model.Items())
-        Result.push_back(Item.title);
+    for (size_t Row = 0; Row < Model.Count(); ++Row)
+        Result.push_back(Model.Title(Row));
     return Result;
 }
 

@@ -1,6 +1,8 @@
 #include "KestAssert.h"
 #include "KestGridFilterValueModel.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -128,6 +130,74 @@ TEST_F(FilterValueModelTest, RowsAreNeverRemoved)
     EXPECT_FALSE(Model.RemoveRows(0, 1, Root));
     EXPECT_FALSE(Model.RemoveRow(1, Root));
     EXPECT_EQ(Model.GetRowCount(Root), 2);
+}
+
+// A list of numbers: one key per row behind a blank row, values and texts made when a
+// row is read, checks kept beside the keys and carried over when the rows become items.
+TEST(FilterValueNumbers, RowsOfKeysReadAndCheckAsItems)
+{
+    TKestGridFilterValueModel Model;
+    const Variant Blank = Variant::Null();
+    Model.SetNumbers(&Blank, {-9223372036854775807LL - 1, 7, 42},
+                     +[](int64_t Key) { return Variant(TCurrency{Key}); });
+    const auto At = [&](int Row, int Column) { return Model.CreateIndex(Row, Column, TModelIndex::Null()); };
+    ASSERT_TRUE(Model.HoldsNumbers());
+    EXPECT_EQ(Model.GetRowCount(TModelIndex::Null()), 4);
+    struct TCase
+    {
+        int Row, Column;
+        TModelItemDataRole Role;
+        bool Result;
+        Variant Value;
+    };
+    const TCase Cases[] = {
+        {0, 1, DisplayRole, true, Variant("")},
+        {1, 1, DisplayRole, true, Variant("-922337203685477.5808")},
+        {2, 1, EditRole, true, Variant("0.0007")},
+        {3, 0, DisplayRole, true, Variant(false)},
+        {3, 0, CheckStateRole, true, Variant(false)},
+        {3, 1, CheckStateRole, false, Variant()},
+        {4, 1, DisplayRole, false, Variant()},
+        {-1, 0, DisplayRole, false, Variant()},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Row << "," << C.Column);
+        Variant Value = 99;
+        EXPECT_EQ(Model.GetData(At(C.Row, C.Column), Value, C.Role), C.Result);
+        EXPECT_EQ(Value, C.Value);
+    }
+    EXPECT_EQ(Model.Value(0), Blank);
+    EXPECT_EQ(Model.Value(3), Variant(TCurrency{42}));
+    EXPECT_TRUE(Model.Value(4).IsEmpty());
+
+    EXPECT_TRUE(Model.SetData(At(2, 0), Variant(true), EditRole));
+    EXPECT_TRUE(Model.IsActive(2));
+    Model.SetActive(0, true);
+    Model.SetActive(9, true); // beyond the rows: nothing
+    EXPECT_TRUE(Model.HoldsNumbers()) << "checks leave the keys as they are";
+
+    const std::vector<TKestGridFilterValueModel::DataItem> &Items = Model.Items();
+    EXPECT_FALSE(Model.HoldsNumbers());
+    ASSERT_EQ(Items.size(), 4u);
+    const bool Active[] = {true, false, true, false};
+    const char *Texts[] = {"", "-922337203685477.5808", "0.0007", "0.0042"};
+    for (size_t Row = 0; Row < Items.size(); ++Row) {
+        EXPECT_EQ(Items[Row].active, Active[Row]) << Row;
+        EXPECT_EQ(Items[Row].title, QString::fromUtf8(Texts[Row])) << Row;
+        EXPECT_EQ(Items[Row].value, Model.Value(Row)) << Row;
+        EXPECT_EQ(Model.Title(Row), Items[Row].title) << Row;
+    }
+    Model.SetAllActive(false);
+    EXPECT_FALSE(Model.Items()[0].active);
+
+    // Titles are edited as items; a list of numbers becomes items for it.
+    Model.SetNumbers(nullptr, {1, 2}, +[](int64_t Key) { return Variant::FromInteger(Key); });
+    Model.SetAllActive(true);
+    EXPECT_TRUE(Model.SetData(At(1, 1), Variant("two"), EditRole));
+    EXPECT_FALSE(Model.HoldsNumbers());
+    EXPECT_EQ(Model.Title(1), "two");
+    EXPECT_EQ(Model.Value(1), Variant(2));
+    EXPECT_TRUE(Model.IsActive(0) && Model.IsActive(1));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "KestGridCompare.h"
 
+#include "ExactNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -186,3 +189,96 @@ TEST_F(CompareValuesTest, FoldedTextsCompareAsTheOriginals)
 }
 
 } // namespace
+
+namespace {
+
+Variant Currency(int64_t Scaled)
+{
+    return Variant(TCurrency{Scaled});
+}
+
+Variant Int64(long long Value)
+{
+    return Variant(Value);
+}
+
+} // namespace
+
+// Numbers of every kind by their exact value, where rounding through a double or a
+// decimal division would tie or swap them.
+TEST_F(CompareValuesTest, NumbersCompareExactlyAtTheirLimits)
+{
+    constexpr long long Min = std::numeric_limits<long long>::min(), Max = std::numeric_limits<long long>::max();
+    const double Two53 = 9007199254740992.0, Two63 = 9223372036854775808.0;
+    const TCompareCase Cases[] = {
+        {"int64 min < min + 1", Int64(Min), Int64(Min + 1), false, false, -1},
+        {"int64 max - 1 < max", Int64(Max - 1), Int64(Max), false, false, -1},
+        {"-2^53 - 1 < -2^53", Int64(-9007199254740993), Int64(-9007199254740992), false, false, -1},
+        {"currency min < min + 1", Currency(Min), Currency(Min + 1), false, false, -1},
+        {"currency max - 1 < max", Currency(Max - 1), Currency(Max), false, false, -1},
+        {"currency 0.0001 apart", Currency(123456789012345678), Currency(123456789012345679), false, false, -1},
+        {"int64 max < 2^63 double", Int64(Max), Variant(Two63), false, false, -1},
+        {"int64 min = -2^63 double", Int64(Min), Variant(-Two63), false, false, 0},
+        {"2^53 + 1 > 2^53 double", Int64(9007199254740993), Variant(Two53), false, false, 1},
+        {"2^53 + 1 < 2^53 + 2 double", Int64(9007199254740993), Variant(Two53 + 2), false, false, -1},
+        {"-2^53 - 1 < -2^53 double", Int64(-9007199254740993), Variant(-Two53), false, false, -1},
+        {"currency max vs integer part", Currency(Max), Int64(922337203685477), false, false, 1},
+        {"currency = whole integer", Currency(-9223372036854770000), Int64(-922337203685477), false, false, 0},
+        {"currency 0.1 < double 0.1", Currency(1000), Variant(0.1), false, false, -1},
+        {"currency -0.1 > double -0.1", Currency(-1000), Variant(-0.1), false, false, 1},
+        {"currency 0.5 = double 0.5", Currency(5000), Variant(0.5), false, false, 0},
+        {"currency max vs nearest double", Currency(Max), Variant(922337203685477.625), false, false, -1},
+        {"currency max > double below", Currency(Max), Variant(922337203685477.5), false, false, 1},
+        {"currency min vs nearest double", Currency(Min), Variant(-922337203685477.625), false, false, 1},
+        {"currency vs huge double", Currency(Max), Variant(1e300), false, false, -1},
+        {"currency vs -huge double", Currency(Min), Variant(-1e300), false, false, 1},
+        {"currency vs -0.0", Currency(0), Variant(-0.0), false, false, 0},
+        {"single vs currency", Variant(0.1f), Currency(1000), false, false, 1},
+        {"NaN before currency", Variant(std::nan("")), Currency(Min), false, false, -1},
+    };
+    for (const TCompareCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(SignOf(CompareValues(Case.Left, Case.Right, false, false)), Case.Expected);
+        EXPECT_EQ(SignOf(CompareValues(Case.Right, Case.Left, false, false)), -Case.Expected);
+    }
+}
+
+// Random integers, currency amounts and doubles near each other and near the limits,
+// against an exact order made without the grid's comparison; equality as the variants'.
+TEST_F(CompareValuesTest, RandomNumbersInTheirExactOrder)
+{
+    for (const unsigned Seed : {1u, 2u, 3u}) {
+        std::mt19937_64 Random(Seed);
+        std::vector<Variant> Values;
+        while (Values.size() < 3000) {
+            const int64_t Wide = int64_t(Random());
+            const int Shift = int(Random() % 64);
+            const int64_t Scaled = Wide >> Shift; // every magnitude
+            const double Near = std::nextafter(double(Scaled) / 10000, Random() % 2 ? 1e300 : -1e300);
+            switch (Random() % 5) {
+            case 0: Values.push_back(Int64(Scaled)); break;
+            case 1: Values.push_back(Currency(Scaled)); break;
+            case 2: Values.push_back(Variant(Near)); break;
+            case 3: Values.push_back(Variant(double(Scaled))); break;
+            default: Values.push_back(Int64(Scaled / 10000)); break;
+            }
+            if (Values.back().IsFloat() && !ExactNumbers::ExactlyComparable(Values.back().ToDouble()))
+                Values.pop_back();
+        }
+        std::vector<Variant> Sorted = Values;
+        std::sort(Sorted.begin(), Sorted.end(),
+                  [](const Variant &L, const Variant &R) { return CompareValues(L, R, false, false) < 0; });
+        int Failures = 0;
+        for (size_t I = 1; I < Sorted.size() && Failures < 5; ++I)
+            if (ExactNumbers::Compare(Sorted[I - 1], Sorted[I]) > 0)
+                ADD_FAILURE() << "out of order: " << testing::PrintToString(Sorted[I - 1]) << ", "
+                              << testing::PrintToString(Sorted[I]), ++Failures;
+        for (size_t I = 0; I + 1 < Values.size() && Failures < 5; ++I) {
+            const Variant &L = Values[I], &R = Values[I + 1];
+            const int Exact = ExactNumbers::Compare(L, R);
+            if (SignOf(CompareValues(L, R, false, false)) != Exact || (L == R) != (Exact == 0))
+                ADD_FAILURE() << testing::PrintToString(L) << " vs " << testing::PrintToString(R) << ": exact " << Exact,
+                    ++Failures;
+        }
+    }
+}

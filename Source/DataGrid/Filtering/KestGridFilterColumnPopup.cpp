@@ -5,21 +5,17 @@
 #include "KestGridAction.h"
 #include "KestGridCheckBoxEditor.h"
 #include "KestGridFilterValueModel.h"
-#include "KestGridHashTable.h"
 #include "KestGridModel.h"
 #include "KestGridModelController.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewOptions.h"
-#include "KestGridWaitCursor.h"
 #include "KestStyledPrimitive.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -28,59 +24,6 @@ constexpr int LinkTopMargin = 2;
 constexpr double LinkFontScale = 0.8;
 constexpr int CheckColumnWidth = 30;
 constexpr TAlphaColor ValuesBorderColor = 0xFF808080;
-
-// Texts in natural order: digit runs by their number, other characters without case;
-// texts that differ only in case or leading zeros are then told apart by their code points.
-int NaturalCompare(const QString &A, const QString &B)
-{
-    qsizetype I = 0, J = 0;
-    while (I < A.size() && J < B.size()) {
-        if (A[I].isDigit() && B[J].isDigit()) {
-            const auto Run = [](const QString &S, qsizetype &At) {
-                while (At < S.size() && S[At] == QLatin1Char('0') && At + 1 < S.size() && S[At + 1].isDigit())
-                    ++At;
-                const qsizetype Start = At;
-                while (At < S.size() && S[At].isDigit())
-                    ++At;
-                return QStringView(S).mid(Start, At - Start);
-            };
-            const QStringView RunA = Run(A, I), RunB = Run(B, J);
-            if (RunA.size() != RunB.size())
-                return RunA.size() < RunB.size() ? -1 : 1;
-            if (const int Order = RunA.compare(RunB))
-                return Order;
-            continue;
-        }
-        const char32_t CharA = A[I].toCaseFolded().unicode(), CharB = B[J].toCaseFolded().unicode();
-        if (CharA != CharB)
-            return CharA < CharB ? -1 : 1;
-        ++I;
-        ++J;
-    }
-    if (I < A.size() || J < B.size())
-        return I < A.size() ? 1 : -1;
-    return A.compare(B);
-}
-
-// The listed order (see the header): blanks, numbers by value, then texts naturally.
-bool ListsBefore(const TKestGridFilterValueModel::DataItem &A, const TKestGridFilterValueModel::DataItem &B)
-{
-    enum { BlankRank, NumberRank, TextRank };
-    const auto Rank = [](const TKestGridFilterValueModel::DataItem &Item) {
-        if (Item.title.isEmpty())
-            return BlankRank;
-        return Item.value.IsNumeric() && !std::isnan(Item.value.ToDouble()) ? NumberRank : TextRank;
-    };
-    const int RankA = Rank(A), RankB = Rank(B);
-    if (RankA != RankB)
-        return RankA < RankB;
-    if (RankA == NumberRank) {
-        const double NumberA = A.value.ToDouble(), NumberB = B.value.ToDouble();
-        if (NumberA != NumberB)
-            return NumberA < NumberB;
-    }
-    return NaturalCompare(A.title, B.title) < 0;
-}
 
 // Values of different texts can still be one value (0 and -0): it is added once.
 void AddValueOnce(TKestGridFilterValueCondition &Condition, const Variant &Value)
@@ -91,81 +34,7 @@ void AddValueOnce(TKestGridFilterValueCondition &Condition, const Variant &Value
     }
 }
 
-struct TLastRecord
-{
-    Variant Value;
-    size_t Record = 0;
-};
-
 } // namespace
-
-QString FilterValueTitle(const Variant &Value)
-{
-    if (IsBlankValue(Value) || Value.IsBytes())
-        return QString();
-    try {
-        return ModelValueToText(Value);
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
-
-std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column)
-{
-    auto Model = std::make_unique<TKestGridFilterValueModel>();
-    TKestGridModelDataBinding *ColumnBinding = Column.GetDataBinding();
-    TKestGridModelController *Controller = Column.GetView()->GetModelController();
-    if (!ColumnBinding || !Controller || !Controller->HasModel())
-        return Model;
-    // The values as stored, whatever kind the column's editor shows them in: the filter
-    // compares the same (see ResetColumnCondition).
-    TKestGridValueBinding *Binding = &ColumnBinding->StoredValues();
-    const TModelItemDataRole Role = ColumnBinding->GetDisplayRole();
-    const TKestGridWaitCursor Wait(Controller->ShowWaitCursor());
-
-    // One hash pass over the shown records: each distinct value with its last record.
-    // Equal values may differ in kind (5 and 5.0): the value of the last record is read
-    // again afterwards, which is cheaper than a copy per record.
-    TKestGridHashTable<Variant, TLastRecord> ByValue;
-    const TKestGridRecordsMap &Records = Controller->GetRecordsMap();
-    ReadBindingValues(*Binding, std::span<const int>(Records), Role,
-                      [&](size_t Position, bool Read, const Variant &Value) {
-                          if (!Read)
-                              return;
-                          ByValue.Insert(Value, Value.Hash(), TLastRecord()).first->Record = Position;
-                      });
-    std::vector<int> LastRows;
-    std::vector<TLastRecord *> Entries;
-    LastRows.reserve(ByValue.Size());
-    Entries.reserve(ByValue.Size());
-    ByValue.ForEach([&](const Variant &First, TLastRecord &Last) {
-        Last.Value = First;
-        LastRows.push_back(Records[Last.Record]);
-        Entries.push_back(&Last);
-    });
-    ReadBindingValues(*Binding, LastRows, Role, [&](size_t I, bool Read, const Variant &Value) {
-        if (Read)
-            Entries[I]->Value = Value;
-    });
-    // Then one item per text, keeping the value of the latest record among the values
-    // that read the same.
-    QHash<QString, TLastRecord> ByText;
-    ByText.reserve(qsizetype(Entries.size()));
-    for (const TLastRecord *Entry : Entries) {
-        const QString Title = FilterValueTitle(Entry->Value);
-        const auto Found = ByText.find(Title);
-        if (Found == ByText.end())
-            ByText.insert(Title, *Entry);
-        else if (Found->Record < Entry->Record)
-            *Found = *Entry;
-    }
-    std::vector<TKestGridFilterValueModel::DataItem> &Items = Model->Items();
-    Items.reserve(size_t(ByText.size()));
-    for (auto It = ByText.cbegin(); It != ByText.cend(); ++It)
-        Items.push_back({false, It.key(), It->Value});
-    std::sort(Items.begin(), Items.end(), ListsBefore);
-    return Model;
-}
 
 // ---------------------------------------------------------------------------------
 // TKestGridFilterColumnPopup
@@ -295,12 +164,13 @@ void TKestGridFilterColumnPopup::SetCustomFilter()
 {
     InViewUpdate(*FView, [this] {
         TKestGridFilterValueCondition *Condition = nullptr;
-        for (const TKestGridFilterValueModel::DataItem &Item : PopupWidget()->ValueModel()->Items()) {
-            if (!Item.active)
+        const TKestGridFilterValueModel &Values = *PopupWidget()->ValueModel();
+        for (size_t Row = 0; Row < Values.Count(); ++Row) {
+            if (!Values.IsActive(Row))
                 continue;
             if (!Condition)
                 Condition = &ResetColumnCondition(FilterEqual);
-            AddValueOnce(*Condition, Item.value);
+            AddValueOnce(*Condition, Values.Value(Row));
         }
         if (!Condition) {
             FColumn->SetFilterCondition(nullptr);
@@ -504,10 +374,9 @@ bool TKestGridFilterPopupWidget::ToggleFocusedValue()
     View.CloseEditor();
     const PKestGridRow Row = View.GetFocusedRow();
     const int ModelRow = Row ? Row->GetModelRowIndex() : -1;
-    std::vector<TKestGridFilterValueModel::DataItem> &Items = FValueModel->Items();
-    if (ModelRow < 0 || ModelRow >= int(Items.size()))
+    if (ModelRow < 0 || size_t(ModelRow) >= FValueModel->Count())
         return false;
-    Items[size_t(ModelRow)].active = !Items[size_t(ModelRow)].active;
+    FValueModel->SetActive(size_t(ModelRow), !FValueModel->IsActive(size_t(ModelRow)));
     View.GetModelController()->Refresh();
     return true;
 }
@@ -527,7 +396,6 @@ void TKestGridFilterPopupWidget::SetAllActive(bool Active)
     // A check changed in the open editor is posted first, so that it does not overwrite
     // the change made here when the editor closes later.
     GridView()->CloseEditor();
-    for (TKestGridFilterValueModel::DataItem &Item : FValueModel->Items())
-        Item.active = Active;
+    FValueModel->SetAllActive(Active);
     GridView()->GetModelController()->Refresh();
 }

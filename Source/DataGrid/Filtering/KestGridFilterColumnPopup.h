@@ -28,8 +28,10 @@
 // column in two. Confirming a column filter drops a condition made in the filter dialog:
 // the view's filter is rebuilt from the columns' conditions alone.
 //
-// The listed order: blanks first, then numbers by value, then every other text in natural
-// order (case-insensitive, digit runs by their number), so "Item 2" lists before "Item 10".
+// The listed order: blanks first, then numbers by their exact value (64-bit integers,
+// currency and doubles each exact, also against each other), then every other text in
+// natural order (case-insensitive, digit runs by their number), so "Item 2" lists before
+// "Item 10". How the list is built: KestGridFilterValueList.cpp.
 
 #include "KestGridContracts.h"
 #include "KestGridFilter.h"
@@ -151,9 +153,10 @@ private:
     std::vector<TKestSpeedButton *> FLinks;      // children of FHeader
 };
 
-// Every value of Column among the rows its controller shows, one item per text: the
-// item keeps the value of the last record with that text, and the items come in the
-// listed order (see above), all unchecked.
+// Every value of Column among the rows its controller shows, one row per text: the row
+// keeps the value of the last record with that text, and the rows come in the listed
+// order (see above), all unchecked; a column of one kind of number gives a list of
+// numbers (see TKestGridFilterValueModel).
 std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column);
 // The text of a value in the list: "" for blanks, dates without a zero time part.
 QString FilterValueTitle(const Variant &Value);

@@ -2,7 +2,100 @@
 
 #include "KestAssert.h"
 #include "KestField.h"
+#include "KestGridFilterColumnPopup.h"
 #include "KestGridCheckBoxEditor.h"
+
+#include <algorithm>
+
+std::vector<TKestGridFilterValueModel::DataItem> &TKestGridFilterValueModel::Items()
+{
+    MakeItems();
+    return FValues;
+}
+
+const std::vector<TKestGridFilterValueModel::DataItem> &TKestGridFilterValueModel::Items() const
+{
+    MakeItems();
+    return FValues;
+}
+
+void TKestGridFilterValueModel::SetNumbers(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue)
+{
+    KEST_ASSERT(MakeValue);
+    FValues.clear();
+    FHasBlank = Blank != nullptr;
+    FBlank = Blank ? *Blank : Variant();
+    FKeys = std::move(Keys);
+    FActive.assign(FKeys.size() + (FHasBlank ? 1 : 0), 0);
+    FMakeValue = MakeValue;
+}
+
+void TKestGridFilterValueModel::MakeItems() const
+{
+    if (!FMakeValue)
+        return;
+    std::vector<DataItem> Items;
+    Items.reserve(Count());
+    for (size_t Row = 0; Row < Count(); ++Row) {
+        Variant V = Value(Row);
+        QString Title = FilterValueTitle(V);
+        Items.push_back({FActive[Row] != 0, std::move(Title), std::move(V)});
+    }
+    FValues = std::move(Items);
+    FKeys = {};
+    FActive = {};
+    FHasBlank = false;
+    FBlank = Variant();
+    FMakeValue = nullptr;
+}
+
+size_t TKestGridFilterValueModel::Count() const
+{
+    return FMakeValue ? FActive.size() : FValues.size();
+}
+
+bool TKestGridFilterValueModel::IsActive(size_t Row) const
+{
+    if (Row >= Count())
+        return false;
+    return FMakeValue ? FActive[Row] != 0 : FValues[Row].active;
+}
+
+void TKestGridFilterValueModel::SetActive(size_t Row, bool Active)
+{
+    if (Row >= Count())
+        return;
+    if (FMakeValue)
+        FActive[Row] = Active ? 1 : 0;
+    else
+        FValues[Row].active = Active;
+}
+
+void TKestGridFilterValueModel::SetAllActive(bool Active)
+{
+    if (FMakeValue)
+        std::fill(FActive.begin(), FActive.end(), uint8_t(Active ? 1 : 0));
+    for (DataItem &Item : FValues)
+        Item.active = Active;
+}
+
+Variant TKestGridFilterValueModel::Value(size_t Row) const
+{
+    if (Row >= Count())
+        return Variant();
+    if (!FMakeValue)
+        return FValues[Row].value;
+    if (FHasBlank && Row == 0)
+        return FBlank;
+    return FMakeValue(FKeys[Row - (FHasBlank ? 1 : 0)]);
+}
+
+QString TKestGridFilterValueModel::Title(size_t Row) const
+{
+    if (Row >= Count())
+        return QString();
+    return FMakeValue ? FilterValueTitle(Value(Row)) : FValues[Row].title;
+}
 
 bool TKestGridFilterValueModel::HasIndex(int, int, const TModelIndex &)
 {
@@ -21,7 +114,7 @@ TModelIndex TKestGridFilterValueModel::GetParent(const TModelIndex &)
 
 int TKestGridFilterValueModel::GetRowCount(const TModelIndex &Parent)
 {
-    return Parent.IsValid() ? 0 : int(FValues.size());
+    return Parent.IsValid() ? 0 : int(Count());
 }
 
 int TKestGridFilterValueModel::GetColumnCount(const TModelIndex &Parent)
@@ -34,29 +127,29 @@ bool TKestGridFilterValueModel::HasChildren(const TModelIndex &)
     return false;
 }
 
-TKestGridFilterValueModel::DataItem *TKestGridFilterValueModel::ItemAt(const TModelIndex &Index)
+int TKestGridFilterValueModel::RowAt(const TModelIndex &Index) const
 {
-    if (!Index.IsValid() || Index.M != this || Index.Row < 0 || Index.Row >= int(FValues.size())
+    if (!Index.IsValid() || Index.M != this || Index.Row < 0 || size_t(Index.Row) >= Count()
         || Index.Column < CheckColumn || Index.Column > TextColumn)
-        return nullptr;
-    return &FValues[size_t(Index.Row)];
+        return -1;
+    return Index.Row;
 }
 
 bool TKestGridFilterValueModel::GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role)
 {
     Value = Variant();
-    const DataItem *Item = ItemAt(Index);
-    if (!Item)
+    const int Row = RowAt(Index);
+    if (Row < 0)
         return false;
     switch (Role) {
     case DisplayRole:
     case EditRole:
-        Value = Index.Column == CheckColumn ? Variant(Item->active) : Variant(Item->title);
+        Value = Index.Column == CheckColumn ? Variant(IsActive(size_t(Row))) : Variant(Title(size_t(Row)));
         return true;
     case CheckStateRole:
         if (Index.Column != CheckColumn)
             return false;
-        Value = Variant(Item->active);
+        Value = Variant(IsActive(size_t(Row)));
         return true;
     default:
         return false;
@@ -65,13 +158,13 @@ bool TKestGridFilterValueModel::GetData(const TModelIndex &Index, Variant &Value
 
 bool TKestGridFilterValueModel::SetData(const TModelIndex &Index, const Variant &Value, TModelItemDataRole Role)
 {
-    DataItem *Item = ItemAt(Index);
-    if (!Item || Role != EditRole)
+    const int Row = RowAt(Index);
+    if (Row < 0 || Role != EditRole)
         return false;
     if (Index.Column == CheckColumn)
-        Item->active = VariantToCheckState(Value);
+        SetActive(size_t(Row), VariantToCheckState(Value));
     else
-        Item->title = SafeVariantText(Value);
+        Items()[size_t(Row)].title = SafeVariantText(Value);
     return true;
 }
 

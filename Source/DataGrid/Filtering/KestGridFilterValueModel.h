@@ -8,6 +8,13 @@
 // the values grid offers none (CanRemoveRows), and a key in the popup must never come to
 // an assertion.
 //
+// Two forms of the same rows: items (a check, a title and a value each), or a list of
+// numbers kept as one 64-bit key per row with a check byte beside it, whose values and
+// titles are made when a row is asked for. A column of a million distinct numbers then
+// takes 9 MB instead of a million items, and the values grid, which asks only for the
+// rows it shows, formats only those. Items() turns a list of numbers into items first;
+// the row accessors (Count, IsActive, Value, Title) serve both forms without that.
+//
 //   column   display / edit role       role 10   flags
 //   0        active (Boolean)          active    selectable, editable, checkable, enabled
 //   1        title (string)            -         selectable, checkable, enabled
@@ -16,6 +23,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class TKestGridFilterValueModel : public TKestModelAbstract
@@ -27,14 +35,30 @@ public:
         QString title;
         Variant value; // the column value the title stands for; not reachable through the model
     };
+    // The value of a number list's key.
+    using TMakeValue = Variant (*)(int64_t Key);
 
     static constexpr int CheckColumn = 0;
     static constexpr int TextColumn = 1;
 
     TKestGridFilterValueModel() = default;
 
-    std::vector<DataItem> &Items() { return FValues; }
-    const std::vector<DataItem> &Items() const { return FValues; }
+    // The rows as items (a list of numbers becomes items here, once).
+    std::vector<DataItem> &Items();
+    const std::vector<DataItem> &Items() const;
+    // The rows as a list of numbers: Blank first when there is one, then one row per key
+    // in the order given, MakeValue(Key) being its value and the value's text its title;
+    // all unchecked.
+    void SetNumbers(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue);
+    bool HoldsNumbers() const { return FMakeValue != nullptr; }
+
+    // The rows in either form.
+    size_t Count() const;
+    bool IsActive(size_t Row) const;
+    void SetActive(size_t Row, bool Active);
+    void SetAllActive(bool Active);
+    Variant Value(size_t Row) const;
+    QString Title(size_t Row) const;
 
     bool HasIndex(int Row, int Column, const TModelIndex &Parent) override;
     TModelIndex CreateIndex(int Row, int Column, const TModelIndex &Parent) override;
@@ -60,8 +84,15 @@ public:
     void Reset() override;
 
 private:
-    // The item of a valid index of this model; nullptr for any other index.
-    DataItem *ItemAt(const TModelIndex &Index);
+    // The row of a valid index of this model; -1 for any other index.
+    int RowAt(const TModelIndex &Index) const;
+    void MakeItems() const;
 
-    std::vector<DataItem> FValues;
+    // Items, or the list of numbers (FMakeValue set) with its blank row and checks.
+    mutable std::vector<DataItem> FValues;
+    mutable std::vector<int64_t> FKeys;
+    mutable std::vector<uint8_t> FActive;
+    mutable bool FHasBlank = false;
+    mutable Variant FBlank;
+    mutable TMakeValue FMakeValue = nullptr;
 };

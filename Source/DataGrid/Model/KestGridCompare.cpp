@@ -9,10 +9,6 @@
 #include <cstring>
 #include <limits>
 
-// Every integer, single, double and currency value is exact in this type, so numbers of
-// different kinds compare through one key and the order stays transitive.
-static_assert(std::numeric_limits<long double>::digits >= 64, "mixed numeric comparison needs 64-bit mantissas");
-
 namespace {
 
 enum TKindRank { rkEmpty, rkNull, rkBoolean, rkNumber, rkDate, rkString, rkBytes };
@@ -41,29 +37,64 @@ int Sign(T Left, T Right)
     return (Left > Right) - (Left < Right);
 }
 
-// Exact for integers; currency is its scaled value divided by 10,000, which keeps
-// distinct amounts distinct and in order.
-long double NumberKey(const Variant &Value)
+// The sign of D - N / Scale, exactly, for a double D that is no NaN and a scaled integer
+// N (Scale 1 for integers, 10,000 for currency). D splits into its whole part and its
+// fraction, both exact; the whole part is compared in 128 bits, and where that leaves it
+// open the fraction times Scale is compared as a rounded product and its exact error.
+int CompareDoubleToScaled(double D, int64_t N, int64_t Scale)
 {
-    switch (Value.Type()) {
-    case TVarType::varInteger:
-    case TVarType::varInt64: return static_cast<long double>(Value.ToInt64());
-    case TVarType::varCurrency: return static_cast<long double>(Value.ToCurrency().Scaled) / TCurrency::Scale;
-    default: return static_cast<long double>(Value.ToDouble());
-    }
+    constexpr double Two63 = 9223372036854775808.0;
+    if (D >= Two63)
+        return 1;
+    if (D < -Two63)
+        return -1;
+    const double Whole = std::trunc(D);
+    const double Fraction = D - Whole;
+    const __int128 Rest = __int128(N) - __int128(int64_t(Whole)) * Scale;
+    if (Fraction == 0)
+        return Sign<__int128>(0, Rest);
+    // |Fraction * Scale| < Scale.
+    if (Rest >= Scale)
+        return -1;
+    if (Rest <= -Scale)
+        return 1;
+    const double Product = Fraction * double(Scale);
+    const double Error = std::fma(Fraction, double(Scale), -Product);
+    if (Product != double(Rest))
+        return Product < double(Rest) ? -1 : 1;
+    return Sign(Error, 0.0);
 }
 
+// Integers and currency as scaled integers: the value times Scale.
+int64_t ScaleOf(const Variant &Value)
+{
+    return Value.IsCurrency() ? TCurrency::Scale : 1;
+}
+
+int64_t ScaledOf(const Variant &Value)
+{
+    return Value.IsCurrency() ? Value.ToCurrency().Scaled : Value.ToInt64();
+}
+
+// By the exact value of each kind: no number passes through a type that rounds it.
 int CompareNumbers(const Variant &Left, const Variant &Right)
 {
-    if (Left.IsInteger() && Right.IsInteger())
-        return Sign(Left.ToInt64(), Right.ToInt64());
-    const long double L = NumberKey(Left);
-    const long double R = NumberKey(Right);
-    const bool LeftNan = std::isnan(L);
-    const bool RightNan = std::isnan(R);
+    const bool LeftFloat = Left.IsFloat(), RightFloat = Right.IsFloat();
+    if (!LeftFloat && !RightFloat) {
+        const int64_t LeftScale = ScaleOf(Left), RightScale = ScaleOf(Right);
+        if (LeftScale == RightScale)
+            return Sign(ScaledOf(Left), ScaledOf(Right));
+        return Sign(__int128(ScaledOf(Left)) * RightScale, __int128(ScaledOf(Right)) * LeftScale);
+    }
+    const double L = LeftFloat ? Left.ToDouble() : 0, R = RightFloat ? Right.ToDouble() : 0;
+    const bool LeftNan = LeftFloat && std::isnan(L), RightNan = RightFloat && std::isnan(R);
     if (LeftNan || RightNan)
         return int(RightNan) - int(LeftNan);
-    return Sign(L, R);
+    if (LeftFloat && RightFloat)
+        return Sign(L, R);
+    if (LeftFloat)
+        return CompareDoubleToScaled(L, ScaledOf(Right), ScaleOf(Right));
+    return -CompareDoubleToScaled(R, ScaledOf(Left), ScaleOf(Left));
 }
 
 // A date-time as (class, day, millisecond): class 0 NaN, 1 below the valid dates,

@@ -1,0 +1,470 @@
+// The value list of the column filter popup: the distinct values of a column among the
+// shown records, one item per text, in the listed order (see KestGridFilterColumnPopup.h).
+//
+// Two paths, the first one tried first:
+//   typed   every value that is not blank has one kind: integers, currency, doubles
+//           (neither NaN nor -0) or texts. The column is read chunk by chunk, through the
+//           binding's typed reads where it has them, into one plain vector; sorting it in
+//           the kind's exact order and dropping neighbours that are equal gives the
+//           distinct values in listed order, without a hash or a variant per value.
+//           Distinct values of these kinds have distinct texts, so no text merges two.
+//   mixed   any other column (kinds mixed, dates, Booleans, NaN, -0): one hash pass over
+//           the values, then one item per text, then a sort in the listed order. Equal
+//           values of different kinds (5 and 5.0) and different values of one text (two
+//           date-times inside one millisecond) come together here.
+// Blanks (empty, null, empty text, bytes) are one item on both paths, listed first, with
+// the value of the last blank record.
+
+#include "KestGridFilterColumnPopup.h"
+
+#include "KestGridCompare.h"
+#include "KestGridFilterValueModel.h"
+#include "KestGridHashTable.h"
+#include "KestGridModel.h"
+#include "KestGridModelController.h"
+#include "KestGridModelDataBinding.h"
+#include "KestGridSortRules.h"
+#include "KestGridTableColumn.h"
+#include "KestGridTableView.h"
+#include "KestGridWaitCursor.h"
+
+#include <QHash>
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TItem = TKestGridFilterValueModel::DataItem;
+
+// The case folding of one UTF-16 unit; ASCII inline, as most texts are.
+inline char32_t FoldedUnit(QChar C)
+{
+    const char16_t U = C.unicode();
+    if (U < 0x80)
+        return U >= u'A' && U <= u'Z' ? char32_t(U + (u'a' - u'A')) : char32_t(U);
+    return C.toCaseFolded().unicode();
+}
+
+inline bool IsDigitUnit(QChar C)
+{
+    const char16_t U = C.unicode();
+    return U < 0x80 ? U >= u'0' && U <= u'9' : C.isDigit();
+}
+
+// Texts in natural order: digit runs by their number, other characters without case;
+// texts that differ only in case or leading zeros are then told apart by their code points.
+int NaturalCompare(QStringView A, QStringView B)
+{
+    const qsizetype SizeA = A.size(), SizeB = B.size();
+    // The units both texts share from the start compare equal, except for a digit run
+    // that goes on past them: the walk starts at the beginning of that run. Texts of a
+    // column often share long beginnings.
+    const qsizetype Common = std::min(SizeA, SizeB);
+    const char16_t *UnitsA = A.utf16(), *UnitsB = B.utf16();
+    qsizetype Same = 0;
+    for (uint64_t WordA, WordB; Same + 4 <= Common; Same += 4) {
+        std::memcpy(&WordA, UnitsA + Same, sizeof WordA);
+        std::memcpy(&WordB, UnitsB + Same, sizeof WordB);
+        if (WordA != WordB)
+            break;
+    }
+    while (Same < Common && UnitsA[Same] == UnitsB[Same])
+        ++Same;
+    while (Same > 0 && IsDigitUnit(A[Same - 1]))
+        --Same;
+    qsizetype I = Same, J = Same;
+    while (I < SizeA && J < SizeB) {
+        // The common case first: the same unit that is no digit.
+        if (A[I] == B[J] && !IsDigitUnit(A[I])) {
+            ++I;
+            ++J;
+            continue;
+        }
+        if (IsDigitUnit(A[I]) && IsDigitUnit(B[J])) {
+            const auto Run = [](QStringView S, qsizetype &At) {
+                while (At < S.size() && S[At] == QLatin1Char('0') && At + 1 < S.size() && IsDigitUnit(S[At + 1]))
+                    ++At;
+                const qsizetype Start = At;
+                while (At < S.size() && IsDigitUnit(S[At]))
+                    ++At;
+                return S.mid(Start, At - Start);
+            };
+            const QStringView RunA = Run(A, I), RunB = Run(B, J);
+            if (RunA.size() != RunB.size())
+                return RunA.size() < RunB.size() ? -1 : 1;
+            if (const int Order = RunA.compare(RunB))
+                return Order;
+            continue;
+        }
+        const char32_t CharA = FoldedUnit(A[I]), CharB = FoldedUnit(B[J]);
+        if (CharA != CharB)
+            return CharA < CharB ? -1 : 1;
+        ++I;
+        ++J;
+    }
+    if (I < SizeA || J < SizeB)
+        return I < SizeA ? 1 : -1;
+    return A.compare(B);
+}
+
+// The listed order (see KestGridFilterColumnPopup.h): blanks, numbers by value, then texts
+// naturally.
+bool ListsBefore(const TItem &A, const TItem &B)
+{
+    enum { BlankRank, NumberRank, TextRank };
+    const auto Rank = [](const TItem &Item) {
+        if (Item.title.isEmpty())
+            return BlankRank;
+        return Item.value.IsNumeric() && !std::isnan(Item.value.ToDouble()) ? NumberRank : TextRank;
+    };
+    const int RankA = Rank(A), RankB = Rank(B);
+    if (RankA != RankB)
+        return RankA < RankB;
+    // Numbers by their exact value: 64-bit integers and currency lie beyond a double's
+    // precision, and integers, doubles and currency compare with each other exactly.
+    if (RankA == NumberRank)
+        if (const int Order = CompareValues(A.value, B.value, true, false))
+            return Order < 0;
+    return NaturalCompare(A.title, B.title) < 0;
+}
+
+// The column's values of the typed path. Take answers False for a value that does not
+// fit the kind found so far: the column then goes the mixed path.
+class TTypedValues
+{
+public:
+    enum TKind { kNone, kInteger, kCurrency, kDouble, kText };
+
+    // Room for Count values of either kind, taken only as it is filled.
+    explicit TTypedValues(size_t Count)
+    {
+        Numbers.reserve(Count);
+        Texts.reserve(Count);
+    }
+
+    bool Take(const Variant &Value)
+    {
+        if (IsBlankValue(Value) || Value.IsBytes()) {
+            TakeBlank(Value);
+            return true;
+        }
+        switch (Value.Type()) {
+        case TVarType::varInteger:
+        case TVarType::varInt64: {
+            int64_t Number = 0;
+            Value.ReadInteger(Number);
+            if (!Is(kInteger) || !NoteIntegerKind(Value.Type(), Number))
+                return false;
+            Numbers.push_back(Number);
+            return true;
+        }
+        case TVarType::varCurrency:
+            if (!Is(kCurrency))
+                return false;
+            Numbers.push_back(Value.ToCurrency().Scaled);
+            return true;
+        case TVarType::varDouble: {
+            const double Number = Value.ToDouble();
+            if (!Is(kDouble) || std::isnan(Number) || (Number == 0 && std::signbit(Number)))
+                return false;
+            Numbers.push_back(std::bit_cast<int64_t>(Number));
+            return true;
+        }
+        case TVarType::varString:
+            if (!Is(kText))
+                return false;
+            Texts.push_back(*Value.StringIf());
+            return true;
+        default: return false;
+        }
+    }
+    void TakeBlank(const Variant &Value)
+    {
+        HasBlank = true;
+        Blank = Value;
+    }
+    // Integers of a typed read: their variants' kind is that of Sample, a value of the
+    // same read.
+    bool TakeIntegers(std::span<const int64_t> Values, const Variant &Sample)
+    {
+        if (!Is(kInteger))
+            return false;
+        int64_t Number = 0;
+        if (Sample.ReadInteger(Number) && !NoteIntegerKind(Sample.Type(), Number))
+            return false;
+        Numbers.insert(Numbers.end(), Values.begin(), Values.end());
+        return true;
+    }
+    bool TakeTexts(std::span<const QString *> Values)
+    {
+        for (const QString *Text : Values) {
+            if (Text->isEmpty())
+                TakeBlank(Variant(*Text));
+            else if (!Is(kText))
+                return false;
+            else
+                Texts.push_back(*Text);
+        }
+        return true;
+    }
+    bool AcceptsIntegers() const { return Kind == kNone || Kind == kInteger; }
+    bool AcceptsTexts() const { return Kind == kNone || Kind == kText; }
+
+    // The rows in listed order: the blank, then the sorted distinct values.
+    void MakeRows(TKestGridFilterValueModel &Model)
+    {
+        const Variant *BlankRow = HasBlank ? &Blank : nullptr;
+        switch (Kind) {
+        case kNone:
+        case kInteger:
+            SortUnique(Numbers);
+            // The variants' own kind: an Int64 below 2^31 where the source hands those out.
+            Model.SetNumbers(BlankRow, std::move(Numbers),
+                             WideSmallIntegers ? +[](int64_t Key) { return Variant(static_cast<long long>(Key)); }
+                                               : +[](int64_t Key) { return Variant::FromInteger(Key); });
+            break;
+        case kCurrency:
+            SortUnique(Numbers);
+            Model.SetNumbers(BlankRow, std::move(Numbers), +[](int64_t Key) { return Variant(TCurrency{Key}); });
+            break;
+        case kDouble:
+            SortUnique(Numbers, true);
+            Model.SetNumbers(BlankRow, std::move(Numbers), +[](int64_t Key) { return Variant(std::bit_cast<double>(Key)); });
+            break;
+        case kText: {
+            std::vector<TItem> &Items = Model.Items();
+            if (HasBlank)
+                Items.push_back({false, QString(), Blank});
+            // Equal texts first come together by a hash, so that the natural order, which
+            // costs more than a hash, sorts each distinct text once.
+            TKestGridHashTable<QString, char> Distinct;
+            for (const QString &Text : Texts)
+                Distinct.Insert(Text, qHash(Text), 0);
+            Texts.clear();
+            Texts.reserve(Distinct.Size());
+            Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
+            Distinct.Clear();
+            std::sort(Texts.begin(), Texts.end(),
+                      [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
+            Items.reserve(Items.size() + Texts.size());
+            for (QString &Text : Texts)
+                Items.push_back({false, Text, Variant(std::move(Text))});
+            break;
+        }
+        }
+    }
+
+private:
+    bool Is(TKind Wanted)
+    {
+        if (Kind == kNone)
+            Kind = Wanted;
+        return Kind == Wanted;
+    }
+    // Integers below 2^31 come as Integer or as Int64 variants, never both.
+    bool NoteIntegerKind(TVarType Type, int64_t Number)
+    {
+        if (Number < INT32_MIN || Number > INT32_MAX)
+            return true;
+        const bool Wide = Type == TVarType::varInt64;
+        if (SmallIntegerSeen && Wide != WideSmallIntegers)
+            return false;
+        SmallIntegerSeen = true;
+        WideSmallIntegers = Wide;
+        return true;
+    }
+    // Integers or scaled currency, or the bits of doubles (neither NaN nor -0 among them).
+    static void SortUnique(std::vector<int64_t> &Values, bool Doubles = false)
+    {
+        if (Doubles)
+            RadixSort(
+                Values,
+                [](uint64_t Bits) { return Bits & SignBit ? ~Bits : Bits | SignBit; },
+                [](uint64_t Key) { return Key & SignBit ? Key & ~SignBit : ~Key; });
+        else
+            RadixSort(Values, [](uint64_t Bits) { return Bits ^ SignBit; }, [](uint64_t Key) { return Key ^ SignBit; });
+        Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+    }
+    // Sorts by unsigned 64-bit keys that keep the values' order (ToKey of a value's bits),
+    // in place, one byte a pass from the lowest, skipping the bytes that every key shares:
+    // a few linear passes where a comparison sort of a million values takes many times as
+    // long.
+    template <typename TToKey, typename TFromKey>
+    static void RadixSort(std::vector<int64_t> &Values, TToKey ToKey, TFromKey FromKey)
+    {
+        const size_t N = Values.size();
+        uint64_t *Keys = reinterpret_cast<uint64_t *>(Values.data());
+        std::array<std::array<size_t, 256>, 8> Counts{};
+        for (size_t I = 0; I < N; ++I) {
+            const uint64_t Key = ToKey(Keys[I]);
+            Keys[I] = Key;
+            for (int Byte = 0; Byte < 8; ++Byte)
+                ++Counts[size_t(Byte)][(Key >> (8 * Byte)) & 0xFF];
+        }
+        std::unique_ptr<uint64_t[]> Scratch;
+        uint64_t *From = Keys;
+        for (int Byte = 0; N > 0 && Byte < 8; ++Byte) {
+            std::array<size_t, 256> &Count = Counts[size_t(Byte)];
+            if (Count[(From[0] >> (8 * Byte)) & 0xFF] == N)
+                continue;
+            if (!Scratch)
+                Scratch.reset(new uint64_t[N]);
+            uint64_t *To = From == Keys ? Scratch.get() : Keys;
+            size_t Start = 0;
+            for (size_t &C : Count)
+                Start += std::exchange(C, Start);
+            for (size_t I = 0; I < N; ++I)
+                To[Count[(From[I] >> (8 * Byte)) & 0xFF]++] = From[I];
+            From = To;
+        }
+        for (size_t I = 0; I < N; ++I)
+            Keys[I] = FromKey(From[I]);
+    }
+
+    static constexpr uint64_t SignBit = uint64_t(1) << 63;
+
+    TKind Kind = kNone;
+    bool HasBlank = false;
+    Variant Blank;
+    bool SmallIntegerSeen = false;
+    bool WideSmallIntegers = false;
+    std::vector<int64_t> Numbers; // integers, scaled currency or the bits of doubles
+    std::vector<QString> Texts;
+};
+
+// The typed path; False when the column does not fit it.
+bool ReadTypedValues(TKestGridValueBinding &Binding, std::span<const int> Records, TModelItemDataRole Role,
+                     TKestGridFilterValueModel &Model)
+{
+    TTypedValues Values(Records.size());
+    TKestModelValueRefs Refs;
+    std::vector<int64_t> Integers;
+    std::vector<const QString *> Texts;
+    bool TryIntegers = true, TryTexts = true;
+    for (size_t First = 0; First < Records.size(); First += TKestModelValueRefs::ChunkRows) {
+        const std::span<const int> Chunk =
+            Records.subspan(First, std::min(TKestModelValueRefs::ChunkRows, Records.size() - First));
+        if (TryIntegers && Values.AcceptsIntegers()) {
+            Integers.resize(Chunk.size());
+            if (Binding.ReadIntegers(Chunk, Role, Integers)) {
+                Variant Sample;
+                Binding.GetValue(Chunk[0], Role, Sample);
+                if (!Values.TakeIntegers(Integers, Sample))
+                    return false;
+                continue;
+            }
+            TryIntegers = false;
+        }
+        if (TryTexts && Values.AcceptsTexts()) {
+            Texts.resize(Chunk.size());
+            if (Binding.ReadTexts(Chunk, Role, Texts)) {
+                if (!Values.TakeTexts(Texts))
+                    return false;
+                continue;
+            }
+            TryTexts = false;
+        }
+        Binding.GetValueRefs(Chunk, Role, Refs);
+        Refs.Prefetch();
+        for (size_t I = 0; I < Chunk.size(); ++I) {
+            if (!Refs.IsRead(I))
+                continue;
+            if (!Values.Take(Refs.Value(I)))
+                return false;
+        }
+    }
+    Values.MakeRows(Model);
+    return true;
+}
+
+struct TLastRecord
+{
+    Variant Value;
+    size_t Record = 0;
+};
+
+// The mixed path.
+void ReadMixedValues(TKestGridValueBinding &Binding, std::span<const int> Records, TModelItemDataRole Role,
+                     std::vector<TItem> &Items)
+{
+    // One hash pass over the shown records: each distinct value with its last record.
+    // Equal values may differ in kind (5 and 5.0): the value of the last record is read
+    // again afterwards, which is cheaper than a copy per record.
+    TKestGridHashTable<Variant, TLastRecord> ByValue;
+    ReadBindingValues(Binding, Records, Role, [&](size_t Position, bool Read, const Variant &Value) {
+        if (!Read)
+            return;
+        ByValue.Insert(Value, Value.Hash(), TLastRecord()).first->Record = Position;
+    });
+    std::vector<int> LastRows;
+    std::vector<TLastRecord *> Entries;
+    LastRows.reserve(ByValue.Size());
+    Entries.reserve(ByValue.Size());
+    ByValue.ForEach([&](const Variant &First, TLastRecord &Last) {
+        Last.Value = First;
+        LastRows.push_back(Records[Last.Record]);
+        Entries.push_back(&Last);
+    });
+    ReadBindingValues(Binding, LastRows, Role, [&](size_t I, bool Read, const Variant &Value) {
+        if (Read)
+            Entries[I]->Value = Value;
+    });
+    // Then one item per text, keeping the value of the latest record among the values
+    // that read the same.
+    QHash<QString, TLastRecord> ByText;
+    ByText.reserve(qsizetype(Entries.size()));
+    for (const TLastRecord *Entry : Entries) {
+        const QString Title = FilterValueTitle(Entry->Value);
+        const auto Found = ByText.find(Title);
+        if (Found == ByText.end())
+            ByText.insert(Title, *Entry);
+        else if (Found->Record < Entry->Record)
+            *Found = *Entry;
+    }
+    Items.reserve(size_t(ByText.size()));
+    for (auto It = ByText.cbegin(); It != ByText.cend(); ++It)
+        Items.push_back({false, It.key(), It->Value});
+    std::sort(Items.begin(), Items.end(), ListsBefore);
+}
+
+} // namespace
+
+QString FilterValueTitle(const Variant &Value)
+{
+    if (IsBlankValue(Value) || Value.IsBytes())
+        return QString();
+    try {
+        return ModelValueToText(Value);
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column)
+{
+    auto Model = std::make_unique<TKestGridFilterValueModel>();
+    TKestGridModelDataBinding *ColumnBinding = Column.GetDataBinding();
+    TKestGridModelController *Controller = Column.GetView()->GetModelController();
+    if (!ColumnBinding || !Controller || !Controller->HasModel())
+        return Model;
+    // The values as stored, whatever kind the column's editor shows them in: the filter
+    // compares the same (see ResetColumnCondition).
+    TKestGridValueBinding &Binding = ColumnBinding->StoredValues();
+    const TModelItemDataRole Role = ColumnBinding->GetDisplayRole();
+    const TKestGridWaitCursor Wait(Controller->ShowWaitCursor());
+    const std::span<const int> Records(Controller->GetRecordsMap());
+    if (!ReadTypedValues(Binding, Records, Role, *Model))
+        ReadMixedValues(Binding, Records, Role, Model->Items());
+    return Model;
+}
