@@ -582,8 +582,6 @@ void TKestGridSummary::Calculate()
     const TKestGridWaitCursor Cursor(FController->ShowWaitCursor());
     FResultColumnCount = std::max(FController->GetModelColumnCount(), 0);
     FFooterResults.assign(size_t(FResultColumnCount), TKestGridSummaryValue());
-    FGroupResults.assign(size_t(FResultColumnCount) * size_t(std::max(FController->GetSummaryGroupCount(), 0)),
-                         TKestGridSummaryValue());
     // Every summarised column is read once over all records; the footer and each group
     // take their range of it.
     const TKestGridSortColumnRules &Rules = FController->GetSortRules();
@@ -591,11 +589,20 @@ void TKestGridSummary::Calculate()
     TSummaryColumns Columns(*FController, 0, FController->GetRecordCount() - 1);
     for (const auto &Setting : FFooterSummaryMap)
         Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
+    // Groups hold results only for the columns some level summarises.
+    FGroupSlots.assign(size_t(FResultColumnCount), -1);
+    FGroupSlotCount = 0;
     for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
         GetGroupSummarySettings(Rules.GetGroupRule(int(Level))->DataBinding, LevelSettings[Level]);
-        for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
+        for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level]) {
             Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
+            const int Column = Setting->GetDataBinding()->GetColumn();
+            if (Column >= 0 && Column < FResultColumnCount && FGroupSlots[size_t(Column)] < 0)
+                FGroupSlots[size_t(Column)] = FGroupSlotCount++;
+        }
     }
+    FGroupResults.assign(size_t(FGroupSlotCount) * size_t(std::max(FController->GetSummaryGroupCount(), 0)),
+                         TKestGridSummaryValue());
     const bool HasFooter = !FFooterSummaryMap.empty();
     for (const auto &Setting : FFooterSummaryMap) {
         const int Column = Setting->GetDataBinding()->GetColumn();
@@ -615,13 +622,10 @@ void TKestGridSummary::Calculate()
             const TKestGridSummaryGroup Group = FController->GetSummaryGroup(G);
             if (Group.DataBinding != GroupBinding)
                 continue;
-            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level]) {
-                const int Column = Setting->GetDataBinding()->GetColumn();
-                const size_t Slot = size_t(FResultColumnCount) * size_t(Group.Index) + size_t(Column);
-                if (Column >= 0 && Column < FResultColumnCount && Group.Index >= 0 && Slot < FGroupResults.size())
-                    FGroupResults[Slot] = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
-                                              .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
-            }
+            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
+                if (TKestGridSummaryValue *Result = GroupResult(Group.Index, Setting->GetDataBinding()->GetColumn()))
+                    *Result = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
+                                  .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
         }
     }
     if ((HasFooter || Calculated) && OnCalculate)
@@ -643,12 +647,9 @@ bool TKestGridSummary::do_calculate_summary(TKestGridValueBinding *GroupDataBind
         for (const TKestGridSummaryGroupSetting *Setting : Settings)
             Calculator.Start(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
         Calculator.Calculate(Group.FirstRecord, Group.LastRecord);
-        for (const TKestGridSummaryGroupSetting *Setting : Settings) {
-            const int Column = Setting->GetDataBinding()->GetColumn();
-            const size_t Slot = size_t(FResultColumnCount) * size_t(Group.Index) + size_t(Column);
-            if (Column >= 0 && Column < FResultColumnCount && Group.Index >= 0 && Slot < FGroupResults.size())
-                FGroupResults[Slot] = Calculator.Stop(Setting->GetDataBinding());
-        }
+        for (const TKestGridSummaryGroupSetting *Setting : Settings)
+            if (TKestGridSummaryValue *Result = GroupResult(Group.Index, Setting->GetDataBinding()->GetColumn()))
+                *Result = Calculator.Stop(Setting->GetDataBinding());
     }
     return true;
 }
@@ -664,11 +665,17 @@ PKestGridSummaryValue TKestGridSummary::GetFooterSummaryValue(const TKestGridVal
 PKestGridSummaryValue TKestGridSummary::GetGroupSummaryValue(int GroupIndex,
                                                              const TKestGridValueBinding *DataBinding) const
 {
-    const int Column = DataBinding ? DataBinding->GetColumn() : -1;
-    if (Column < 0 || Column >= FResultColumnCount || GroupIndex < 0)
-        return &NoSummaryValue;
-    const size_t Slot = size_t(FResultColumnCount) * size_t(GroupIndex) + size_t(Column);
-    return Slot < FGroupResults.size() ? &FGroupResults[Slot] : &NoSummaryValue;
+    const TKestGridSummaryValue *Result =
+        const_cast<TKestGridSummary *>(this)->GroupResult(GroupIndex, DataBinding ? DataBinding->GetColumn() : -1);
+    return Result ? Result : &NoSummaryValue;
+}
+
+TKestGridSummaryValue *TKestGridSummary::GroupResult(int GroupIndex, int Column)
+{
+    if (Column < 0 || Column >= int(FGroupSlots.size()) || FGroupSlots[size_t(Column)] < 0 || GroupIndex < 0)
+        return nullptr;
+    const size_t Slot = size_t(FGroupSlotCount) * size_t(GroupIndex) + size_t(FGroupSlots[size_t(Column)]);
+    return Slot < FGroupResults.size() ? &FGroupResults[Slot] : nullptr;
 }
 
 bool TKestGridSummary::UsesColumn(const TKestGridValueBinding *DataBinding, int ModelColumn) const

@@ -209,7 +209,14 @@ private:
     std::vector<std::unique_ptr<TKestGridSummarySetting>> FFooterSummaryMap;
     std::vector<TGroupSettings> FGroupSummaryMap;
     std::vector<TKestGridSummaryValue> FFooterResults;
+    // The result of a group in a column, nullptr where the last calculation made none.
+    TKestGridSummaryValue *GroupResult(int GroupIndex, int Column);
+
+    // By group, then by slot: FGroupSlots gives a model column's slot, -1 for a column no
+    // grouping level summarises.
     std::vector<TKestGridSummaryValue> FGroupResults;
+    std::vector<int> FGroupSlots;
+    int FGroupSlotCount = 0;
     int FResultColumnCount = 0;
     bool FChanged = false;
 };
