@@ -21,13 +21,14 @@ public:
 
     Variant Next(int Column)
     {
+        if (Column == 0)
+            return int(Pick(4));
         switch (Pick(12)) {
         case 0: return Variant::Null();
         case 1: return Variant();
         default: break;
         }
         switch (Column) {
-        case 0: return int(Pick(4));
         case 1: return Variant::FromInteger(int64_t(Pick(41)) - 20);
         case 2: {
             static const double Values[] = {0.1, 0.2, 0.3, -0.7, 1e16, -1e16, 1.0, 3.5, 1e-300, DBL_MAX / 4, -2.0};
@@ -47,6 +48,30 @@ public:
 
 private:
     std::mt19937 FRandom;
+};
+
+// A model that also hands out a column's integers or texts without variants, where
+// every cell asked for is one, as typed models do.
+class TTypedTestModel : public TMemoryTestModel
+{
+public:
+    using TMemoryTestModel::TMemoryTestModel;
+    bool ReadColumnIntegers(int Column, std::span<const int> Rows, const TModelIndex &, TModelItemDataRole,
+                            std::span<int64_t> Values) override
+    {
+        for (size_t I = 0; I < Rows.size(); ++I)
+            if (!RowValues(Rows[I])[size_t(Column)].ReadInteger(Values[I]))
+                return false;
+        return true;
+    }
+    bool ReadColumnTexts(int Column, std::span<const int> Rows, const TModelIndex &, TModelItemDataRole,
+                         std::span<const QString *> Texts) override
+    {
+        for (size_t I = 0; I < Rows.size(); ++I)
+            if (!(Texts[I] = RowValues(Rows[I])[size_t(Column)].StringIf()))
+                return false;
+        return true;
+    }
 };
 
 const TKestGridSummaryType Types[] = {SummarySum, SummaryAvg, SummaryCount, SummaryMin, SummaryMax};
@@ -141,7 +166,11 @@ TEST_F(SummaryUpdateTest, AfterEveryChangeTheSummariesEqualAFreshCalculation)
         for (auto &Row : Rows)
             for (int C = 0; C < Columns; ++C)
                 Row.push_back(Values.Next(C));
-        Build(std::move(Rows), Columns);
+        // Odd seeds read through a model with the typed reads.
+        if (Seed % 2)
+            BuildWith(std::make_unique<TTypedTestModel>(Columns, std::move(Rows)));
+        else
+            Build(std::move(Rows), Columns);
         TSetup Setup;
         for (int C = 0; C < Columns; ++C)
             Setup.Footer[C] = Types[Values.Pick(std::size(Types))];

@@ -714,8 +714,7 @@ public:
                 Unread.push_back(Row);
         std::sort(Unread.begin(), Unread.end());
         Unread.erase(std::unique(Unread.begin(), Unread.end()), Unread.end());
-        ReadBindingValues(*FBinding, Unread, FRole,
-                          [&](size_t I, bool Read, const Variant &X) { Store(Unread[I], Read, X); });
+        ReadUnread(Unread);
         FSum = TExactSum();
         FAmounts = 0;
         FSummable = FNonAmounts = FRead = FOrderable = FNonIntegers = FNonExact = 0;
@@ -846,6 +845,34 @@ public:
     }
 
 private:
+    // A column of integers or of texts is read without a variant per cell where the
+    // model offers it; any other through the values.
+    void ReadUnread(const std::vector<int> &Rows)
+    {
+        if (Rows.empty())
+            return;
+        std::vector<int64_t> Integers(Rows.size());
+        if (FBinding->ReadIntegers(Rows, FRole, Integers)) {
+            for (size_t I = 0; I < Rows.size(); ++I) {
+                const size_t R = size_t(Rows[I]);
+                const int64_t Integer = Integers[I];
+                const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
+                FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
+                                    | (Exact ? fExact : 0));
+                FNumbers[R] = double(Integer);
+                FKeys[R] = Integer;
+            }
+            return;
+        }
+        std::vector<const QString *> Texts(Rows.size());
+        if (FBinding->ReadTexts(Rows, FRole, Texts)) {
+            for (const int Row : Rows)
+                FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
+            return;
+        }
+        ReadBindingValues(*FBinding, Rows, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Rows[I], Read, X); });
+    }
+
     void Ensure(size_t Rows)
     {
         if (FState.size() >= Rows)
