@@ -68,11 +68,20 @@ inline const TBenchModelData &BenchModelData(int Rows)
 class TBenchPlainModel : public TKestModelAbstract
 {
 public:
+    // A copy of its own, which edits change.
     explicit TBenchPlainModel(const TBenchModelData &Data) : FData(Data) {}
 
     void SetCell(int Row, int Column, const Variant &Value)
     {
-        Write(Row, Column, Value);
+        const size_t R = size_t(Row);
+        switch (Column) {
+        case BcDistinct: FData.Distinct[R] = Value.ToInt64(); break;
+        case BcSome: FData.Some[R] = Value.ToInt64(); break;
+        case BcAmount: FData.Amounts[R] = Value.ToDouble(); break;
+        case BcName: FData.Names[R] = Value.ToString(); break;
+        case BcSmall: FData.Small[R] = Value.ToInt64(); break;
+        default: break;
+        }
         DataChangedEvent(CreateIndex(Row, Column, TModelIndex::Null()));
     }
 
@@ -93,7 +102,7 @@ public:
         if (Index.M != this || (Role != DisplayRole && Role != EditRole))
             return false;
         const size_t Row = size_t(Index.Row);
-        const TBenchModelData &D = Data();
+        const TBenchModelData &D = FData;
         switch (Index.Column) {
         case BcDistinct: Value = Variant::FromInteger(D.Distinct[Row]); return true;
         case BcSome: Value = Variant::FromInteger(D.Some[Row]); return true;
@@ -125,30 +134,7 @@ public:
     void Reset() override {}
 
 private:
-    // The plain model edits a copy of the shared data once it is first written.
-    void Write(int Row, int Column, const Variant &Value)
-    {
-        if (!FOwn) {
-            FOwn = std::make_unique<TBenchModelData>(FData);
-            FDataPtr = FOwn.get();
-        }
-        TBenchModelData &D = *FOwn;
-        const size_t R = size_t(Row);
-        switch (Column) {
-        case BcDistinct: D.Distinct[R] = Value.ToInt64(); break;
-        case BcSome: D.Some[R] = Value.ToInt64(); break;
-        case BcAmount: D.Amounts[R] = Value.ToDouble(); break;
-        case BcName: D.Names[R] = Value.ToString(); break;
-        case BcSmall: D.Small[R] = Value.ToInt64(); break;
-        default: break;
-        }
-    }
-
-    const TBenchModelData &Data() const { return FDataPtr ? *FDataPtr : FData; }
-
-    const TBenchModelData &FData;
-    std::unique_ptr<TBenchModelData> FOwn;
-    TBenchModelData *FDataPtr = nullptr;
+    TBenchModelData FData;
 };
 
 // A SQLite file in a temporary folder, fetched whole into a table behind the dataset-backed
