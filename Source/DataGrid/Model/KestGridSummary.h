@@ -2,20 +2,25 @@
 
 // Footer and group summaries: which are wanted (settings) and their last results.
 //
-// Calculate runs only after MarkChanged; it fills one footer result per model column
+// Calculate runs only after a Mark call (below); it fills one footer result per model column
 // over all records, and one result per (group, model column) for the groups of every
 // grouping level that has settings. A grouping's settings are its own ones plus the
 // default ones (nil grouping) of other bindings; its own SummaryNone setting hides the
 // default of that binding.
 //
 // Accumulation, per record in order, for the values read successfully:
-//   SummarySum, SummaryAvg   Value += X as a double, or exactly as a Currency while
-//                            every value is an amount and the sum stays in range; the
-//                            average is Value / Count (SummaryAverage)
+//   SummarySum, SummaryAvg   Value += X as a double (exactly, see below), or as a
+//                            Currency while every value is an amount and the sum stays
+//                            in range; the average is Value / Count (SummaryAverage)
 //   SummaryMin               X replaces Value when smaller (ties keep the first)
 //   SummaryMax               X replaces Value when not smaller (ties take the last)
 //   SummaryCount             every value read counts
 // Every summary but Count skips empty and NULL values, as SQL aggregates skip NULLs.
+// Minimum and maximum follow CompareValues (case-insensitive, ordinal), a total order
+// over every kind: they take text and bytes as SQL's MIN and MAX do, and a text orders
+// after every number. Sum and average skip text and bytes, which are no numbers. Count
+// is the number of values a summary took, so Value / Count is the mean of the values
+// summed.
 // Sums of doubles are exact until the one rounding of the result (the double nearest
 // the exact sum of the values), so they do not depend on the records' order and a
 // value can be taken out again exactly.
@@ -33,11 +38,6 @@
 // dates, amounts, mixed) are read from the model again whenever their column changes.
 // Group summaries are calculated again when the groups, the records or a column they
 // use change.
-// Minimum and maximum follow CompareValues (case-insensitive, ordinal), a total order
-// over every kind: they take text and bytes as SQL's MIN and MAX do, and a text orders
-// after every number. Sum and average skip text and bytes, which are no numbers. Count
-// is the number of values a summary took, so Value / Count is the mean of the values
-// summed.
 
 #include "KestGridSortRules.h"
 #include "KestSet.h"
@@ -236,14 +236,13 @@ private:
     void ReadRecords(std::vector<int> &Records) const;
     class TFooterColumn;
     TFooterColumn *FindFooterColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role) const;
+    // The result of a group in a column, nullptr where the last calculation made none.
+    TKestGridSummaryValue *GroupResult(int GroupIndex, int Column);
 
     TKestGridSummaryHost *FController; // not owned
     std::vector<std::unique_ptr<TKestGridSummarySetting>> FFooterSummaryMap;
     std::vector<TGroupSettings> FGroupSummaryMap;
     std::vector<TKestGridSummaryValue> FFooterResults;
-    // The result of a group in a column, nullptr where the last calculation made none.
-    TKestGridSummaryValue *GroupResult(int GroupIndex, int Column);
-
     // By group, then by slot: FGroupSlots gives a model column's slot, -1 for a column no
     // grouping level summarises.
     std::vector<TKestGridSummaryValue> FGroupResults;
