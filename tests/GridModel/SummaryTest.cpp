@@ -134,6 +134,29 @@ TEST_F(SummaryTest, FooterFollowsRecordsAndRole)
     EXPECT_EQ(Summary.GetGroupSummaryValue(0, &Column)->SummaryType, SummaryNone) << "no groups calculated";
 }
 
+// A host may list a model row as two records (each counts) or a negative row (no value
+// read); a changed cell is taken in again either way.
+TEST_F(SummaryTest, ARowListedTwiceCountsTwiceAndANegativeRowIsNoValue)
+{
+    std::vector<Variant> Values{5, 7};
+    auto Column = std::make_unique<TTableColumn>(1, Values);
+    Host.Records = {0, 1, 0, -1};
+    EXPECT_EQ(Footer(*Column, SummarySum).Value, 17.0);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Count, 3);
+    EXPECT_EQ(Footer(*Column, SummaryMax).Value, 7);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Count, 3);
+    Summary.SetFooterSetting(Column.get(), DisplayRole, SummarySum);
+    Summary.Calculate();
+    // The same binding object now reads other values: the changed cell is told.
+    Values[0] = 1;
+    TTableColumn Changed(1, Values);
+    *Column = Changed;
+    Summary.MarkCellChanged(1, 0);
+    Summary.Calculate();
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Value, 9.0);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Count, 3);
+}
+
 TEST_F(SummaryTest, CalculatesOnlyWhenMarked)
 {
     TTableColumn Column(1, {1, 2}), Other(3, {5});

@@ -699,61 +699,75 @@ public:
     }
 
     // The totals over the records Records (model rows in record order); rows not cached
-    // yet are read first.
+    // yet are read first, in model-row order. A negative row is no value read; a row
+    // listed twice counts twice.
     void Total(const std::vector<int> &Records)
     {
         size_t Rows = 0;
         for (const int Row : Records)
-            Rows = std::max(Rows, size_t(Row) + 1);
+            Rows = std::max(Rows, size_t(std::max(Row, -1) + 1));
         Ensure(Rows);
         for (uint8_t &State : FState)
             State &= uint8_t(~fRecord);
-        std::vector<int> Unread;
+        FDuplicates = false;
         for (const int Row : Records)
-            if (!(FState[size_t(Row)] & fCached))
-                Unread.push_back(Row);
-        std::sort(Unread.begin(), Unread.end());
-        Unread.erase(std::unique(Unread.begin(), Unread.end()), Unread.end());
+            if (Row >= 0) {
+                FDuplicates = FDuplicates || (FState[size_t(Row)] & fRecord);
+                FState[size_t(Row)] |= fRecord;
+            }
+        std::vector<int> Unread;
+        for (size_t Row = 0; Row < FState.size(); ++Row)
+            if ((FState[Row] & (fRecord | fCached)) == fRecord)
+                Unread.push_back(int(Row));
         ReadUnread(Unread);
         FSum = TExactSum();
         FAmounts = 0;
         FSummable = FNonAmounts = FRead = FOrderable = FNonIntegers = FNonExact = 0;
-        for (const int Row : Records) {
-            uint8_t &State = FState[size_t(Row)];
-            if (State & fRecord)
-                continue; // a model row listed twice counts once
-            State |= fRecord;
-            Take(size_t(Row), 1);
+        // The totals do not depend on the order: rows are taken in their own, which walks
+        // the cache forward.
+        if (FDuplicates) {
+            for (const int Row : Records)
+                if (Row >= 0)
+                    Take(size_t(Row), 1);
+        } else {
+            for (size_t Row = 0; Row < FState.size(); ++Row)
+                if (FState[Row] & fRecord)
+                    Take(Row, 1);
         }
         FindExtremes(Records);
     }
 
-    // A changed cell of a record or of another row; False when the extremes need a pass
-    // over the records (see FindExtremes).
-    bool Change(int Row)
+    enum TChange { cDone, cExtremes, cTotal };
+    // A changed cell of a record or of another row: cExtremes when the extremes need a
+    // pass over the records (see FindExtremes), cTotal when the totals do.
+    TChange Change(int Row)
     {
         if (Row < 0)
-            return true;
+            return cDone;
         if (size_t(Row) >= FState.size() || !(FState[size_t(Row)] & fRecord)) {
             if (size_t(Row) < FState.size())
                 FState[size_t(Row)] = 0; // read again once it is a record
-            return true;
+            return cDone;
+        }
+        Variant X;
+        const bool Read = FBinding->GetValue(Row, FRole, X);
+        if (FDuplicates) {
+            Store(Row, Read, X);
+            return cTotal;
         }
         const TMode Before = Mode();
         const bool WasOrderable = FState[size_t(Row)] & fOrderable;
         Take(size_t(Row), -1);
-        Variant X;
-        const bool Read = FBinding->GetValue(Row, FRole, X);
         Store(Row, Read, X);
         Take(size_t(Row), 1);
         if (!FOrdered)
-            return true;
+            return cDone;
         if (Mode() != Before || Mode() == mValues)
-            return false;
+            return cExtremes;
         const bool IsOrderable = FState[size_t(Row)] & fOrderable;
         for (int *Extreme : {&FMinRow, &FMaxRow}) {
             if (WasOrderable && *Extreme == Row)
-                return false; // the old value was the extreme
+                return cExtremes; // the old value was the extreme
             if (!IsOrderable)
                 continue;
             if (*Extreme < 0) {
@@ -762,31 +776,55 @@ public:
             }
             const int Order = Compare(size_t(Row), size_t(*Extreme));
             if (Order == 0)
-                return false; // a tie: the record order decides
+                return cExtremes; // a tie: the record order decides
             if (Extreme == &FMinRow ? Order < 0 : Order > 0)
                 *Extreme = Row;
         }
-        return true;
+        return cDone;
     }
 
     // Minimum (first of equals) and maximum (last of equals) in record order, over the
-    // cached numbers; in value mode nothing (the caller reads the model).
+    // cached numbers; in value mode nothing (the caller reads the model). The extreme
+    // numbers are found walking the cache forward; only ties need the record order.
     void FindExtremes(const std::vector<int> &Records)
     {
         FMinRow = FMaxRow = -1;
         if (!FOrdered || Mode() == mValues)
             return;
-        for (const int Row : Records) {
-            if (!(FState[size_t(Row)] & fOrderable))
+        int MinTies = 0, MaxTies = 0;
+        for (size_t Row = 0; Row < FState.size(); ++Row) {
+            if ((FState[Row] & (fRecord | fOrderable)) != (fRecord | fOrderable))
                 continue;
             if (FMinRow < 0) {
-                FMinRow = FMaxRow = Row;
+                FMinRow = FMaxRow = int(Row);
+                MinTies = MaxTies = 1;
                 continue;
             }
-            if (Compare(size_t(Row), size_t(FMinRow)) < 0)
-                FMinRow = Row;
-            if (Compare(size_t(Row), size_t(FMaxRow)) >= 0)
-                FMaxRow = Row;
+            const int ToMin = Compare(Row, size_t(FMinRow)), ToMax = Compare(Row, size_t(FMaxRow));
+            if (ToMin < 0)
+                FMinRow = int(Row), MinTies = 1;
+            else if (ToMin == 0)
+                ++MinTies;
+            if (ToMax > 0)
+                FMaxRow = int(Row), MaxTies = 1;
+            else if (ToMax == 0)
+                ++MaxTies;
+        }
+        if (MinTies > 1 || FDuplicates) {
+            const int Value = FMinRow;
+            for (const int Row : Records)
+                if (Row >= 0 && Compare(size_t(Row), size_t(Value)) == 0 && (FState[size_t(Row)] & fOrderable)) {
+                    FMinRow = Row;
+                    break;
+                }
+        }
+        if (MaxTies > 1 || FDuplicates) {
+            const int Value = FMaxRow;
+            for (auto Row = Records.rbegin(); Row != Records.rend(); ++Row)
+                if (*Row >= 0 && Compare(size_t(*Row), size_t(Value)) == 0 && (FState[size_t(*Row)] & fOrderable)) {
+                    FMaxRow = *Row;
+                    break;
+                }
         }
     }
 
@@ -954,6 +992,7 @@ private:
     __int128 FAmounts = 0;
     int FSummable = 0, FNonAmounts = 0, FRead = 0, FOrderable = 0, FNonIntegers = 0, FNonExact = 0;
     int FMinRow = -1, FMaxRow = -1;
+    bool FDuplicates = false; // a model row is listed as more than one record
 };
 
 TKestGridSummary::~TKestGridSummary() = default;
@@ -1034,14 +1073,16 @@ void TKestGridSummary::CalculateFooter(const std::vector<int> *Records)
     const std::vector<int> &Shown = Records ? *Records : FFooterRecords;
     for (const auto &Column : FFooterColumns) {
         const bool New = std::find(Touched.begin(), Touched.end(), Column.get()) != Touched.end();
-        bool Changed = New, Pass = false;
+        bool Changed = New, Pass = false, Again = false;
         for (const auto &[ModelColumn, Row] : FChangedCells)
             if (Column->Binding()->GetColumn() == ModelColumn && !New) {
                 // With other records only the cache takes the value; the totals follow.
-                Pass = !Column->Change(Row) || Pass;
+                const TFooterColumn::TChange Change = Column->Change(Row);
+                Pass = Pass || Change == TFooterColumn::cExtremes;
+                Again = Again || Change == TFooterColumn::cTotal;
                 Changed = true;
             }
-        if (New || !SameRecords)
+        if (New || !SameRecords || Again)
             Column->Total(Shown);
         else if (Pass)
             Column->FindExtremes(Shown);
