@@ -6,7 +6,8 @@
 //   BM_Refresh_*_None   a refresh without summaries
 //   BM_Refresh_*_Five   the same refresh with the five summaries shown
 //   BM_Appear_*         setting the five summaries on the sorted grid until they show
-//   BM_Edit_*           one cell edit in a summarised column (its old value no extreme)
+//   BM_Edit_*           three cell edits, in the summed, the counted and the minimum's
+//                       column (the new value above the minimum)
 // Each case checks the summaries' values against the data before it counts.
 
 #include "BenchControllerModels.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int Rows = 1000000;
-constexpr double EditLimitMs = 1.0;
+constexpr double EditLimitUs = 1000; // three edits under a millisecond
 
 void Sorted(TBenchControllerCase &Case)
 {
@@ -114,8 +115,8 @@ void RunAppear(benchmark::State &State, TBenchModelKind Kind)
     CheckFooter(State, Case);
 }
 
-// Each iteration writes a new amount (summed; below the largest) into one row and a new
-// name (counted) into another: two edits.
+// Each iteration writes a new amount (summed) into one row, a new name (counted) into
+// another and a new "Some" (its minimum shown) above the minimum into a third.
 void RunEdit(benchmark::State &State, TBenchModelKind Kind)
 {
     TBenchControllerCase Case(Kind, Rows);
@@ -127,16 +128,18 @@ void RunEdit(benchmark::State &State, TBenchModelKind Kind)
         const int Row = int(Random() % Rows);
         Case.Edit(Row, BcAmount, Variant(double(Random() % 100000) / 100.0));
         Case.Edit(int(Random() % Rows), BcName, Variant(QStringLiteral("Edited")));
-        Edits += 2;
+        Case.Edit(int(Random() % Rows), BcSome, Variant::FromInteger(int64_t(Random() % Rows) + 1000));
+        Edits += 3;
     }
     State.SetItemsProcessed(Edits);
     CheckFooter(State, Case);
 }
 
-void Register(const std::string &Name, std::function<void(benchmark::State &)> Run, int Iterations)
+void Register(const std::string &Name, std::function<void(benchmark::State &)> Run, int Iterations,
+              benchmark::TimeUnit Unit = benchmark::kMillisecond)
 {
     auto *Benchmark = benchmark::RegisterBenchmark(Name.c_str(), Run);
-    Benchmark->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    Benchmark->Unit(Unit)->Repetitions(3)->ReportAggregatesOnly(true);
     if (Iterations > 0)
         Benchmark->Iterations(Iterations);
 }
@@ -151,7 +154,7 @@ int main(int argc, char **argv)
         Register("BM_Refresh_" + K + "_None", [Kind](benchmark::State &S) { RunRefresh(S, Kind, false); }, 0);
         Register("BM_Refresh_" + K + "_Five", [Kind](benchmark::State &S) { RunRefresh(S, Kind, true); }, 0);
         Register("BM_Appear_" + K, [Kind](benchmark::State &S) { RunAppear(S, Kind); }, 3);
-        Register("BM_Edit_" + K, [Kind](benchmark::State &S) { RunEdit(S, Kind); }, 1000);
+        Register("BM_Edit_" + K, [Kind](benchmark::State &S) { RunEdit(S, Kind); }, 1000, benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     TBenchRatioReporter Reporter;
@@ -163,7 +166,7 @@ int main(int argc, char **argv)
                             std::string("BM_Refresh_") + K + "_None", "goal <= 3");
         Reporter.PrintRatio("summaries appearing / refresh without" + Of, std::string("BM_Appear_") + K,
                             std::string("BM_Refresh_") + K + "_None", "for information");
-        Reporter.PrintTimeGoal("two edits in summarised columns, ms" + Of, std::string("BM_Edit_") + K, EditLimitMs);
+        Reporter.PrintTimeGoal("three edits in summarised columns, us" + Of, std::string("BM_Edit_") + K, EditLimitUs);
     }
     benchmark::Shutdown();
     return TBenchRatioReporter::ExitCode();
