@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // A controller stand-in: records map, group ranges and rules given by the test.
@@ -92,6 +95,18 @@ TEST_F(SummaryTest, FooterAccumulation)
         {"max of dates", {Variant::FromDateTime(3), Variant::FromDateTime(40000.5)}, SummaryMax,
          Variant::FromDateTime(40000.5), TVarType::varDate, 2},
         {"count counts every value read", {1, Null, "a", Variant()}, SummaryCount, 4, TVarType::varInteger, 4},
+        {"a sum is exact until its one rounding", {1e16, 1.0, -1e16}, SummarySum, 1.0, TVarType::varDouble, 3},
+        {"0.1 + 0.2 + 0.3 rounds once, to 0.6", {0.1, 0.2, 0.3}, SummarySum, 0.6, TVarType::varDouble, 3},
+        {"a sum passing beyond the largest double on its way", {DBL_MAX, DBL_MAX, -DBL_MAX}, SummarySum, DBL_MAX,
+         TVarType::varDouble, 3},
+        {"a sum of the smallest subnormals", {5e-324, 5e-324, -1e-323, 5e-324}, SummarySum, 5e-324,
+         TVarType::varDouble, 4},
+        {"a negative sum", {-0.5, -0.25, 0.125}, SummarySum, -0.625, TVarType::varDouble, 3},
+        {"an infinity stays", {1.0, HUGE_VAL, -5.0}, SummarySum, HUGE_VAL, TVarType::varDouble, 3},
+        {"amounts beside a double sum as doubles", {Variant(TCurrency{15000}), 0.25}, SummarySum, 1.75,
+         TVarType::varDouble, 2},
+        {"amounts alone stay amounts", {Variant(TCurrency{15000}), Variant(TCurrency{1})}, SummarySum,
+         Variant(TCurrency{15001}), TVarType::varCurrency, 2},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -117,6 +132,29 @@ TEST_F(SummaryTest, FooterFollowsRecordsAndRole)
     TTableColumn Beyond(9, {1});
     EXPECT_EQ(Summary.GetFooterSummaryValue(&Beyond)->SummaryType, SummaryNone) << "column beyond the results";
     EXPECT_EQ(Summary.GetGroupSummaryValue(0, &Column)->SummaryType, SummaryNone) << "no groups calculated";
+}
+
+// A host may list a model row as two records (each counts) or a negative row (no value
+// read); a changed cell is taken in again either way.
+TEST_F(SummaryTest, ARowListedTwiceCountsTwiceAndANegativeRowIsNoValue)
+{
+    std::vector<Variant> Values{5, 7};
+    auto Column = std::make_unique<TTableColumn>(1, Values);
+    Host.Records = {0, 1, 0, -1};
+    EXPECT_EQ(Footer(*Column, SummarySum).Value, 17.0);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Count, 3);
+    EXPECT_EQ(Footer(*Column, SummaryMax).Value, 7);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Count, 3);
+    Summary.SetFooterSetting(Column.get(), DisplayRole, SummarySum);
+    Summary.Calculate();
+    // The same binding object now reads other values: the changed cell is told.
+    Values[0] = 1;
+    TTableColumn Changed(1, Values);
+    *Column = Changed;
+    Summary.MarkCellChanged(1, 0);
+    Summary.Calculate();
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Value, 9.0);
+    EXPECT_EQ(Summary.GetFooterSummaryValue(Column.get())->Count, 3);
 }
 
 TEST_F(SummaryTest, CalculatesOnlyWhenMarked)

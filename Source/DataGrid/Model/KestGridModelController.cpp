@@ -81,6 +81,7 @@ void TKestGridModelController::SetModel(TKestModelAbstract *Model, const TModelI
     if (FModel)
         HookModel(FModel);
     FParentIndex = Parent;
+    FSummary->MarkChanged(-1); // the same records of another model hold other values
     Refresh();
 }
 
@@ -267,10 +268,11 @@ void TKestGridModelController::UpdateController()
         EnsureFocus();
     FFocusLostRowIndex = -1;
     // Summaries depend only on the records, the groups and the values: laying the same
-    // groups out again (expanding, collapsing) leaves them as they are, and a changed
-    // value has already marked the columns it affects.
+    // groups out again (expanding, collapsing) leaves them as they are, a rebuild that
+    // ends in the same records and groups too, and a changed value has already marked
+    // the cells it affects.
     if (Regrouped)
-        FSummary->MarkChanged(-1);
+        FSummary->MarkRecordsChanged();
     FSummary->Calculate();
 
     const TChangeFlags Changes = FChanges;

@@ -50,7 +50,7 @@ void TKestGridModelController::ModelDataChanged(TKestModelAbstract *Sender, cons
     if (!Index.GetParent().IsEqual(FParentIndex))
         return;
     FChanges.Include(ccfDataChanged);
-    FSummary->MarkChanged(Index.Column);
+    FSummary->MarkCellChanged(Index.Column, Index.Row);
     if (RecordOrderDependsOn(Index.Column) || FFilter->IsActive() || FModelFilter->IsActive()) {
         if (!MoveRecord(Index.Row)) {
             RemoveRecords(Index.Row, Index.Row, true);
@@ -72,7 +72,7 @@ void TKestGridModelController::ModelDataChanges(TKestModelAbstract *Sender, std:
         if (!Index.GetParent().IsEqual(FParentIndex))
             continue;
         FChanges.Include(ccfDataChanged);
-        FSummary->MarkChanged(Index.Column);
+        FSummary->MarkCellChanged(Index.Column, Index.Row);
         Reorder = Reorder || RecordOrderDependsOn(Index.Column);
         Rows.push_back(Index.Row);
     }
@@ -137,7 +137,7 @@ void TKestGridModelController::RemoveRecords(int StartRow, int EndRow, bool Keep
     FFrozenRows = std::move(Frozen);
     RenumberFrozenFilterRows(StartRow, EndRow, -Count);
 
-    FSummary->MarkChanged(-1);
+    FSummary->MarkRowsRemoved(StartRow, EndRow);
     for (TKestGridPersistentRow *Row : FPersistRows) {
         if (InRange(Row->FModelRowIndex)) {
             const int Column = Row->FColumnIndex;
@@ -161,7 +161,7 @@ void TKestGridModelController::InsertRecords(int StartRow, int EndRow, bool Keep
 {
     if (!KeepIndexes) {
         const int Count = EndRow - StartRow + 1;
-        FSummary->MarkChanged(-1);
+        FSummary->MarkRowsInserted(StartRow, EndRow);
         for (int &Row : FRecordsMap)
             if (Row >= StartRow)
                 Row += Count;

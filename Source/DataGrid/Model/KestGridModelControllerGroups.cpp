@@ -19,13 +19,23 @@ TKestGridModelDataBinding *ModelBinding(const TKestGridSortColumnRule *Rule)
 
 // --- Grouping --------------------------------------------------------------------------
 
+// Remembers the expanded groups (collapsed is the default) of the columns the new rules
+// still group by: a group of another column can find no group to pass its state to, so
+// ungrouping saves nothing.
 void TKestGridModelController::SaveGroupingState()
 {
-    FGroupingSavedState.clear();
+    FGroupingSavedState = {};
+    std::vector<int> Columns;
+    for (int R = 0; R < FSortRules.GetGroupRulesCount(); ++R)
+        Columns.push_back(FSortRules.GetGroupRule(R)->DataBinding->GetColumn());
+    if (Columns.empty())
+        return;
     for (size_t I = 0; I < FGroups.size(); ++I) {
         const TKestGridModelGroup &Group = FGroups[I];
         if (Group.Expanded) {
-            FGroupingSavedState.insert({Group.GroupValue, Group.DataBinding->GetColumn()});
+            const int Column = Group.DataBinding->GetColumn();
+            if (std::find(Columns.begin(), Columns.end(), Column) != Columns.end())
+                FGroupingSavedState.insert({Group.GroupValue, Column});
             continue;
         }
         // A collapsed group's descendants follow it with a greater depth: skip them.
@@ -63,7 +73,7 @@ void TKestGridModelController::AttachPersistentRows()
 void TKestGridModelController::GroupRecords()
 {
     SaveGroupingState();
-    FGroups.clear();
+    FGroups = {}; // the new groups reserve what they need
     AttachPersistentRows();
 
     const int Levels = FSortRules.GetGroupRulesCount();
@@ -76,9 +86,9 @@ void TKestGridModelController::GroupRecords()
             TKestGridRecordOrder(FSortRules, FFrozenRows).GetGroupBreaks(FRecordsMap, FGroupBreaks);
         BuildGroups(First, Last);
     }
-    FGroupBreaks.clear();
+    FGroupBreaks = {};
     FGroupBreaksValid = false;
-    FGroupingSavedState.clear();
+    FGroupingSavedState = {};
     FRecordGroupingDirty = false;
 }
 
@@ -104,7 +114,7 @@ void TKestGridModelController::BuildGroups(int First, int Last)
         for (int J = int(Stack.size()); J < Levels; ++J) {
             TKestGridModelGroup Group;
             Group.DataBinding = Bindings[size_t(J)];
-            Group.Depth = J;
+            Group.Depth = int16_t(J);
             Group.ParentIndex = Stack.empty() ? -1 : Stack.back();
             Group.FirstRecord = K;
             Group.Index = int(FGroups.size());

@@ -32,17 +32,17 @@ struct TKestGridIndexColumn
 // valid until the next regrouping.
 struct TKestGridModelGroup
 {
+    Variant GroupValue;
     TKestGridModelDataBinding *DataBinding = nullptr; // not owned
-    int Depth = 0;
     // Header row; for a group hidden in a collapsed ancestor, that ancestor's header row.
     int RowIndex = -1;
     int Index = -1;
     int ParentIndex = -1;
-    bool Last = false;
     int FirstRecord = 0;
     int LastRecord = -1; // inclusive
+    int16_t Depth = 0;
+    bool Last = false;
     bool Expanded = false;
-    Variant GroupValue;
 };
 using PKestGridModelGroup = TKestGridModelGroup *;
 

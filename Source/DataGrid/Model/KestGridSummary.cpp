@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -55,6 +56,93 @@ Variant SumWith(const Variant &Sum, const Variant &X)
     }
     return Variant(Sum.ToDouble() + X.ToDouble());
 }
+
+// The exact sum of doubles. Each finite value is an integer below 2^53 times a power of
+// two; the integers add into 64 limbs of 32 binary places each, so taking a value out
+// again is exact and the sum is rounded once, to the double nearest to it.
+class TExactSum
+{
+public:
+    void Add(double X, int Sign)
+    {
+        if (!std::isfinite(X)) {
+            (std::isnan(X) ? FNaNs : X > 0 ? FPlusInfinities : FMinusInfinities) += Sign;
+            return;
+        }
+        if (X == 0)
+            return;
+        uint64_t Bits;
+        std::memcpy(&Bits, &X, sizeof Bits);
+        const int Exponent = int((Bits >> 52) & 0x7FF);
+        uint64_t Mantissa = Bits & ((uint64_t(1) << 52) - 1);
+        // X = Mantissa * 2^(Place - 1074)
+        int Place = 0;
+        if (Exponent != 0) {
+            Mantissa |= uint64_t(1) << 52;
+            Place = Exponent - 1;
+        }
+        __int128 Part = __int128(Mantissa) << (Place % 32);
+        if ((Bits >> 63) != 0)
+            Part = -Part;
+        FLimbs[size_t(Place / 32)] += Sign > 0 ? Part : -Part;
+    }
+
+    double Value() const
+    {
+        if (FNaNs > 0 || (FPlusInfinities > 0 && FMinusInfinities > 0))
+            return std::numeric_limits<double>::quiet_NaN();
+        if (FPlusInfinities > 0)
+            return std::numeric_limits<double>::infinity();
+        if (FMinusInfinities > 0)
+            return -std::numeric_limits<double>::infinity();
+        // Carries into 32-bit digits (two's complement), then the magnitude.
+        uint32_t Digits[Limbs + 2];
+        __int128 Carry = 0;
+        for (size_t K = 0; K < Limbs; ++K) {
+            const __int128 V = FLimbs[K] + Carry;
+            Digits[K] = uint32_t(uint64_t(V));
+            Carry = V >> 32;
+        }
+        Digits[Limbs] = uint32_t(uint64_t(Carry));
+        Carry >>= 32;
+        Digits[Limbs + 1] = uint32_t(uint64_t(Carry));
+        Carry >>= 32;
+        const bool Negative = Carry < 0;
+        if (Negative) {
+            uint64_t C = 1;
+            for (uint32_t &Digit : Digits) {
+                const uint64_t V = uint64_t(~Digit) + C;
+                Digit = uint32_t(V);
+                C = V >> 32;
+            }
+        }
+        int Top = int(Limbs) + 1;
+        while (Top >= 0 && Digits[Top] == 0)
+            --Top;
+        if (Top < 0)
+            return 0.0;
+        // The leading 64 bits, with every bit below them folded into the last one: that
+        // bit lies below the rounding place, so one conversion rounds as the exact value.
+        unsigned __int128 High = 0;
+        for (int K = Top; K >= Top - 3; --K)
+            High = (High << 32) | (K >= 0 ? Digits[K] : 0u);
+        bool Sticky = false;
+        for (int K = Top - 4; K >= 0; --K)
+            Sticky = Sticky || Digits[K] != 0;
+        const uint64_t Upper = uint64_t(High >> 64);
+        const int Lead = Upper != 0 ? __builtin_clzll(Upper) : 64 + __builtin_clzll(uint64_t(High));
+        High <<= Lead;
+        Sticky = Sticky || uint64_t(High) != 0;
+        const uint64_t Leading = uint64_t(High >> 64) | uint64_t(Sticky);
+        const double Result = std::ldexp(double(Leading), 32 * (Top - 3) - 1074 + 64 - Lead);
+        return Negative ? -Result : Result;
+    }
+
+private:
+    static constexpr size_t Limbs = 64;
+    __int128 FLimbs[Limbs] = {};
+    int FNaNs = 0, FPlusInfinities = 0, FMinusInfinities = 0;
+};
 
 } // namespace
 
@@ -305,9 +393,14 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
             if (Summary.Count > 0)
                 Summary.Value = AmountSum(Sum);
         } else {
-            const double Sum = Total(0.0, FNumbers);
+            TExactSum Sum;
+            for (size_t I = From; I <= To; ++I)
+                if (FState[I] == sSummable) {
+                    Sum.Add(FNumbers[I], 1);
+                    ++Summary.Count;
+                }
             if (Summary.Count > 0)
-                Summary.Value = Sum;
+                Summary.Value = Sum.Value();
         }
         break;
     }
@@ -572,7 +665,356 @@ void TKestGridSummary::GetGroupSummarySettings(const TKestGridValueBinding *Grou
     std::erase_if(Settings, [](const TKestGridSummaryGroupSetting *S) { return S->GetSummaryType() == SummaryNone; });
 }
 
+// --- Footer cache --------------------------------------------------------------------
+
+// One summarised column's values by model row, as kinds and numbers, and its totals over
+// the records the footer covers.
+class TKestGridSummary::TFooterColumn
+{
+public:
+    enum : uint8_t {
+        fCached = 1,
+        fRead = 2,
+        fOrderable = 4,
+        fSummable = 8,
+        fInteger = 16, // Keys holds the integer
+        fAmount = 32,  // Keys holds the amount in 10,000ths
+        fExact = 64,   // an order as exact as CompareValues's: an integer within 2^53 or a float
+        fRecord = 128, // a record the totals hold
+    };
+    enum TMode { mIntegers, mDoubles, mValues };
+
+    TFooterColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role)
+        : FBinding(Binding), FRole(Role), FColumn(Binding->GetColumn())
+    {
+    }
+
+    TKestGridValueBinding *Binding() const { return FBinding; }
+    // The model column the cache holds, which its binding may since have left.
+    int Column() const { return FColumn; }
+    TModelItemDataRole Role() const { return FRole; }
+    void Need(TKestGridSummaryType Type)
+    {
+        FOrdered = FOrdered || Type == SummaryMin || Type == SummaryMax;
+    }
+
+    // The totals over the records Records (model rows in record order); rows not cached
+    // yet are read first, in model-row order. A negative row is no value read; a row
+    // listed twice counts twice.
+    void Total(const std::vector<int> &Records)
+    {
+        size_t Rows = 0;
+        for (const int Row : Records)
+            Rows = std::max(Rows, size_t(std::max(Row, -1) + 1));
+        Ensure(Rows);
+        for (uint8_t &State : FState)
+            State &= uint8_t(~fRecord);
+        FDuplicates = false;
+        for (const int Row : Records)
+            if (Row >= 0) {
+                FDuplicates = FDuplicates || (FState[size_t(Row)] & fRecord);
+                FState[size_t(Row)] |= fRecord;
+            }
+        std::vector<int> Unread;
+        for (size_t Row = 0; Row < FState.size(); ++Row)
+            if ((FState[Row] & (fRecord | fCached)) == fRecord)
+                Unread.push_back(int(Row));
+        ReadUnread(Unread);
+        FSum = TExactSum();
+        FAmounts = 0;
+        FSummable = FNonAmounts = FRead = FOrderable = FNonIntegers = FNonExact = 0;
+        // The totals do not depend on the order: rows are taken in their own, which walks
+        // the cache forward.
+        if (FDuplicates) {
+            for (const int Row : Records)
+                if (Row >= 0)
+                    Take(size_t(Row), 1);
+        } else {
+            for (size_t Row = 0; Row < FState.size(); ++Row)
+                if (FState[Row] & fRecord)
+                    Take(Row, 1);
+        }
+        FindExtremes(Records);
+    }
+
+    enum TChange { cDone, cExtremes, cTotal };
+    // A changed cell of a record or of another row: cExtremes when the extremes need a
+    // pass over the records (see FindExtremes), cTotal when the totals do.
+    TChange Change(int Row)
+    {
+        if (Row < 0)
+            return cDone;
+        if (size_t(Row) >= FState.size() || !(FState[size_t(Row)] & fRecord)) {
+            if (size_t(Row) < FState.size())
+                FState[size_t(Row)] = 0; // read again once it is a record
+            return cDone;
+        }
+        Variant X;
+        const bool Read = FBinding->GetValue(Row, FRole, X);
+        if (FDuplicates) {
+            Store(Row, Read, X);
+            return cTotal;
+        }
+        const TMode Before = Mode();
+        const bool WasOrderable = FState[size_t(Row)] & fOrderable;
+        Take(size_t(Row), -1);
+        Store(Row, Read, X);
+        Take(size_t(Row), 1);
+        if (!FOrdered)
+            return cDone;
+        if (Mode() != Before || Mode() == mValues)
+            return cExtremes;
+        const bool IsOrderable = FState[size_t(Row)] & fOrderable;
+        for (int *Extreme : {&FMinRow, &FMaxRow}) {
+            if (WasOrderable && *Extreme == Row)
+                return cExtremes; // the old value was the extreme
+            if (!IsOrderable)
+                continue;
+            if (*Extreme < 0) {
+                *Extreme = Row;
+                continue;
+            }
+            const int Order = Compare(size_t(Row), size_t(*Extreme));
+            if (Order == 0)
+                return cExtremes; // a tie: the record order decides
+            if (Extreme == &FMinRow ? Order < 0 : Order > 0)
+                *Extreme = Row;
+        }
+        return cDone;
+    }
+
+    // Minimum (first of equals) and maximum (last of equals) in record order, over the
+    // cached numbers; in value mode nothing (the caller reads the model). The extreme
+    // numbers are found walking the cache forward; only ties need the record order.
+    void FindExtremes(const std::vector<int> &Records)
+    {
+        FMinRow = FMaxRow = -1;
+        if (!FOrdered || Mode() == mValues)
+            return;
+        int MinTies = 0, MaxTies = 0;
+        for (size_t Row = 0; Row < FState.size(); ++Row) {
+            if ((FState[Row] & (fRecord | fOrderable)) != (fRecord | fOrderable))
+                continue;
+            if (FMinRow < 0) {
+                FMinRow = FMaxRow = int(Row);
+                MinTies = MaxTies = 1;
+                continue;
+            }
+            const int ToMin = Compare(Row, size_t(FMinRow)), ToMax = Compare(Row, size_t(FMaxRow));
+            if (ToMin < 0)
+                FMinRow = int(Row), MinTies = 1;
+            else if (ToMin == 0)
+                ++MinTies;
+            if (ToMax > 0)
+                FMaxRow = int(Row), MaxTies = 1;
+            else if (ToMax == 0)
+                ++MaxTies;
+        }
+        if (MinTies > 1 || FDuplicates) {
+            const int Value = FMinRow;
+            for (const int Row : Records)
+                if (Row >= 0 && Compare(size_t(Row), size_t(Value)) == 0 && (FState[size_t(Row)] & fOrderable)) {
+                    FMinRow = Row;
+                    break;
+                }
+        }
+        if (MaxTies > 1 || FDuplicates) {
+            const int Value = FMaxRow;
+            for (auto Row = Records.rbegin(); Row != Records.rend(); ++Row)
+                if (*Row >= 0 && Compare(size_t(*Row), size_t(Value)) == 0 && (FState[size_t(*Row)] & fOrderable)) {
+                    FMaxRow = *Row;
+                    break;
+                }
+        }
+    }
+
+    TMode Mode() const { return FNonIntegers == 0 ? mIntegers : FNonExact == 0 ? mDoubles : mValues; }
+
+    // The result of a summary but minimum and maximum in value mode.
+    TKestGridSummaryValue Result(TKestGridSummaryType Type) const
+    {
+        TKestGridSummaryValue Summary;
+        Summary.SummaryType = Type;
+        Summary.Role = FRole;
+        switch (Type) {
+        case SummarySum:
+        case SummaryAvg:
+            Summary.Count = FSummable;
+            if (FSummable > 0)
+                Summary.Value = FNonAmounts == 0 ? AmountSum(FAmounts) : Variant(FSum.Value());
+            break;
+        case SummaryCount:
+            Summary.Count = FRead;
+            if (FRead > 0)
+                Summary.Value = FRead;
+            break;
+        case SummaryMin:
+        case SummaryMax: {
+            KEST_ASSERT(Mode() != mValues);
+            const int Row = Type == SummaryMin ? FMinRow : FMaxRow;
+            if (Row < 0)
+                break;
+            Summary.Count = FOrderable;
+            FBinding->GetValue(Row, FRole, Summary.Value);
+            break;
+        }
+        default: KEST_ASSERT(false);
+        }
+        return Summary;
+    }
+
+    void RowsInserted(int StartRow, int EndRow)
+    {
+        if (size_t(StartRow) > FState.size())
+            return;
+        const size_t Count = size_t(EndRow - StartRow + 1);
+        FState.insert(FState.begin() + StartRow, Count, uint8_t(0));
+        FNumbers.insert(FNumbers.begin() + StartRow, Count, 0.0);
+        FKeys.insert(FKeys.begin() + StartRow, Count, int64_t(0));
+    }
+    void RowsRemoved(int StartRow, int EndRow)
+    {
+        if (size_t(StartRow) >= FState.size())
+            return;
+        const size_t End = std::min(FState.size(), size_t(EndRow) + 1);
+        FState.erase(FState.begin() + StartRow, FState.begin() + ptrdiff_t(End));
+        FNumbers.erase(FNumbers.begin() + StartRow, FNumbers.begin() + ptrdiff_t(End));
+        FKeys.erase(FKeys.begin() + StartRow, FKeys.begin() + ptrdiff_t(End));
+    }
+
+private:
+    // A column of integers or of texts is read without a variant per cell where the
+    // model offers it; any other through the values.
+    void ReadUnread(const std::vector<int> &Rows)
+    {
+        if (Rows.empty())
+            return;
+        std::vector<int64_t> Integers(Rows.size());
+        if (FBinding->ReadIntegers(Rows, FRole, Integers)) {
+            for (size_t I = 0; I < Rows.size(); ++I) {
+                const size_t R = size_t(Rows[I]);
+                const int64_t Integer = Integers[I];
+                const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
+                FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
+                                    | (Exact ? fExact : 0));
+                FNumbers[R] = double(Integer);
+                FKeys[R] = Integer;
+            }
+            return;
+        }
+        std::vector<const QString *> Texts(Rows.size());
+        if (FBinding->ReadTexts(Rows, FRole, Texts)) {
+            for (const int Row : Rows)
+                FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
+            return;
+        }
+        ReadBindingValues(*FBinding, Rows, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Rows[I], Read, X); });
+    }
+
+    void Ensure(size_t Rows)
+    {
+        if (FState.size() >= Rows)
+            return;
+        FState.resize(Rows, 0);
+        FNumbers.resize(Rows, 0.0);
+        FKeys.resize(Rows, 0);
+    }
+
+    void Store(int Row, bool Read, const Variant &X)
+    {
+        const size_t R = size_t(Row);
+        uint8_t State = uint8_t(fCached | (FState[R] & fRecord));
+        if (Read) {
+            State |= fRead;
+            if (IsOrderable(X))
+                State |= fOrderable;
+            if (IsSummable(X)) {
+                State |= fSummable;
+                FNumbers[R] = X.ToDouble();
+                if (X.IsCurrency()) {
+                    State |= fAmount;
+                    FKeys[R] = X.ToCurrency().Scaled;
+                }
+            }
+            int64_t Integer = 0;
+            if ((State & fOrderable) && X.ReadInteger(Integer)) {
+                State |= fInteger;
+                FKeys[R] = Integer;
+                if (Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble)
+                    State |= fExact;
+            } else if ((State & fOrderable) && X.IsFloat() && !std::isnan(X.ToDouble())) {
+                State |= fExact;
+            }
+        }
+        FState[R] = State;
+    }
+
+    // Adds (Sign 1) or takes out (-1) the cached value of Row.
+    void Take(size_t Row, int Sign)
+    {
+        const uint8_t State = FState[Row];
+        if (State & fRead)
+            FRead += Sign;
+        if (State & fSummable) {
+            FSummable += Sign;
+            FSum.Add(FNumbers[Row], Sign);
+            if (State & fAmount)
+                FAmounts += Sign > 0 ? __int128(FKeys[Row]) : -__int128(FKeys[Row]);
+            else
+                FNonAmounts += Sign;
+        }
+        if (State & fOrderable) {
+            FOrderable += Sign;
+            if (!(State & fInteger))
+                FNonIntegers += Sign;
+            if (!(State & fExact))
+                FNonExact += Sign;
+        }
+    }
+
+    int Compare(size_t L, size_t R) const
+    {
+        if (Mode() == mIntegers)
+            return (FKeys[L] > FKeys[R]) - (FKeys[L] < FKeys[R]);
+        return (FNumbers[L] > FNumbers[R]) - (FNumbers[L] < FNumbers[R]);
+    }
+
+    static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
+
+    TKestGridValueBinding *FBinding; // not owned
+    TModelItemDataRole FRole;
+    int FColumn;
+    bool FOrdered = false;
+    std::vector<uint8_t> FState; // by model row
+    std::vector<double> FNumbers;
+    std::vector<int64_t> FKeys;
+    TExactSum FSum;
+    __int128 FAmounts = 0;
+    int FSummable = 0, FNonAmounts = 0, FRead = 0, FOrderable = 0, FNonIntegers = 0, FNonExact = 0;
+    int FMinRow = -1, FMaxRow = -1;
+    bool FDuplicates = false; // a model row is listed as more than one record
+};
+
+TKestGridSummary::~TKestGridSummary() = default;
+
 // --- Calculation -----------------------------------------------------------------------
+
+void TKestGridSummary::ReadRecords(std::vector<int> &Records) const
+{
+    const int Count = std::max(FController->GetRecordCount(), 0);
+    Records.resize(size_t(Count));
+    for (int Record = 0; Record < Count; ++Record)
+        Records[size_t(Record)] = FController->GetModelRowIndexByRecord(Record);
+}
+
+TKestGridSummary::TFooterColumn *TKestGridSummary::FindFooterColumn(TKestGridValueBinding *Binding,
+                                                                    TModelItemDataRole Role) const
+{
+    for (const auto &Column : FFooterColumns)
+        if (Column->Binding() == Binding && Column->Role() == Role)
+            return Column.get();
+    return nullptr;
+}
 
 void TKestGridSummary::Calculate()
 {
@@ -581,51 +1023,167 @@ void TKestGridSummary::Calculate()
     FChanged = false;
     const TKestGridWaitCursor Cursor(FController->ShowWaitCursor());
     FResultColumnCount = std::max(FController->GetModelColumnCount(), 0);
-    FFooterResults.assign(size_t(FResultColumnCount), TKestGridSummaryValue());
-    FGroupResults.assign(size_t(FResultColumnCount) * size_t(std::max(FController->GetSummaryGroupCount(), 0)),
-                         TKestGridSummaryValue());
-    // Every summarised column is read once over all records; the footer and each group
-    // take their range of it.
-    const TKestGridSortColumnRules &Rules = FController->GetSortRules();
-    std::vector<std::vector<TKestGridSummaryGroupSetting *>> LevelSettings(size_t(Rules.GetGroupRulesCount()));
-    TSummaryColumns Columns(*FController, 0, FController->GetRecordCount() - 1);
-    for (const auto &Setting : FFooterSummaryMap)
-        Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
-    for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
-        GetGroupSummarySettings(Rules.GetGroupRule(int(Level))->DataBinding, LevelSettings[Level]);
-        for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
-            Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
+    // The records are read when they may be others than the last calculation's.
+    std::vector<int> Records;
+    const bool RecordsRead = FRecordsMayChange || FFooterFull || !FFooterFullColumns.empty() || FGroupsFull;
+    if (RecordsRead)
+        ReadRecords(Records);
+    const bool FooterChanged = FFooterFull || !FFooterFullColumns.empty() || !FChangedCells.empty()
+                               || (RecordsRead && Records != FFooterRecords);
+    if (FooterChanged)
+        CalculateFooter(RecordsRead ? &Records : nullptr);
+    const bool Grouped = (FGroupsFull || FRecordsMayChange) && CalculateGroups(Records);
+    FFooterFull = false;
+    FFooterFullColumns.clear();
+    FChangedCells.clear();
+    FRecordsMayChange = false;
+    FGroupsFull = false;
+    if (((FooterChanged && !FFooterSummaryMap.empty()) || Grouped) && OnCalculate)
+        OnCalculate(this);
+}
+
+// Records nullptr: the records of the last calculation.
+void TKestGridSummary::CalculateFooter(const std::vector<int> *Records)
+{
+    // The cached columns the settings use, each once; a full calculation reads them anew.
+    std::vector<std::unique_ptr<TFooterColumn>> Columns;
+    std::vector<const TFooterColumn *> Touched;
+    for (const auto &Setting : FFooterSummaryMap) {
+        TKestGridValueBinding *Binding = Setting->GetDataBinding();
+        const auto Same = [&](const auto &Column) {
+            return Column && Column->Binding() == Binding && Column->Role() == Setting->GetRole();
+        };
+        auto Found = std::find_if(Columns.begin(), Columns.end(), Same);
+        if (Found == Columns.end()) {
+            const bool Again = FFooterFull || std::find(FFooterFullColumns.begin(), FFooterFullColumns.end(),
+                                                        Binding->GetColumn()) != FFooterFullColumns.end();
+            auto Kept = std::find_if(FFooterColumns.begin(), FFooterColumns.end(), Same);
+            if (Kept != FFooterColumns.end() && !Again && (*Kept)->Column() == Binding->GetColumn()) {
+                Columns.push_back(std::move(*Kept));
+            } else {
+                Columns.push_back(std::make_unique<TFooterColumn>(Binding, Setting->GetRole()));
+                Touched.push_back(Columns.back().get());
+            }
+            Found = Columns.end() - 1;
+        }
+        (*Found)->Need(Setting->GetSummaryType());
     }
-    const bool HasFooter = !FFooterSummaryMap.empty();
+    FFooterColumns = std::move(Columns);
+    const bool SameRecords = !Records || *Records == FFooterRecords;
+    const std::vector<int> &Shown = Records ? *Records : FFooterRecords;
+    for (const auto &Column : FFooterColumns) {
+        const bool New = std::find(Touched.begin(), Touched.end(), Column.get()) != Touched.end();
+        bool Changed = New, Pass = false, Again = false;
+        for (const auto &[ModelColumn, Row] : FChangedCells)
+            if (Column->Binding()->GetColumn() == ModelColumn && !New) {
+                // With other records only the cache takes the value; the totals follow.
+                const TFooterColumn::TChange Change = Column->Change(Row);
+                Pass = Pass || Change == TFooterColumn::cExtremes;
+                Again = Again || Change == TFooterColumn::cTotal;
+                Changed = true;
+            }
+        if (New || !SameRecords || Again)
+            Column->Total(Shown);
+        else if (Pass)
+            Column->FindExtremes(Shown);
+        if ((Changed || !SameRecords) && !New)
+            Touched.push_back(Column.get());
+    }
+    if (Records)
+        FFooterRecords = *Records;
+
+    // Results anew for the columns touched; a setting of an untouched column keeps its own.
+    if (FFooterResults.size() != size_t(FResultColumnCount) || FFooterFull)
+        FFooterResults.assign(size_t(FResultColumnCount), TKestGridSummaryValue());
+    std::unique_ptr<TSummaryColumns> ValueColumns; // minimum and maximum over mixed kinds
+    const int Last = int(FFooterRecords.size()) - 1;
+    std::vector<bool> Set(size_t(FResultColumnCount), false);
     for (const auto &Setting : FFooterSummaryMap) {
         const int Column = Setting->GetDataBinding()->GetColumn();
-        const TSummaryColumn &Values = Columns.Get(Setting->GetDataBinding(), Setting->GetRole());
-        if (Column >= 0 && Column < FResultColumnCount)
+        if (Column < 0 || Column >= FResultColumnCount)
+            continue;
+        Set[size_t(Column)] = true;
+        const TFooterColumn *Cached = FindFooterColumn(Setting->GetDataBinding(), Setting->GetRole());
+        if (std::find(Touched.begin(), Touched.end(), Cached) == Touched.end())
+            continue;
+        const TKestGridSummaryType Type = Setting->GetSummaryType();
+        if ((Type == SummaryMin || Type == SummaryMax) && Cached->Mode() == TFooterColumn::mValues) {
+            if (!ValueColumns) {
+                ValueColumns = std::make_unique<TSummaryColumns>(*FController, 0, Last);
+                for (const auto &Other : FFooterSummaryMap)
+                    if (Other->GetSummaryType() == SummaryMin || Other->GetSummaryType() == SummaryMax)
+                        ValueColumns->Need(Other->GetDataBinding(), Other->GetRole(), Other->GetSummaryType());
+            }
             FFooterResults[size_t(Column)] =
-                Values.Summarise(Setting->GetSummaryType(), 0, FController->GetRecordCount() - 1);
+                ValueColumns->Get(Setting->GetDataBinding(), Setting->GetRole()).Summarise(Type, 0, Last);
+        } else {
+            FFooterResults[size_t(Column)] = Cached->Result(Type);
+        }
     }
-    bool Calculated = false;
+    for (size_t Column = 0; Column < Set.size(); ++Column)
+        if (!Set[Column])
+            FFooterResults[Column] = TKestGridSummaryValue();
+}
+
+// The groups' results anew when the groups, their records or a column they use changed.
+bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
+{
+    const TKestGridSortColumnRules &Rules = FController->GetSortRules();
+    std::vector<std::vector<TKestGridSummaryGroupSetting *>> LevelSettings(size_t(Rules.GetGroupRulesCount()));
+    bool Any = false;
+    for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
+        GetGroupSummarySettings(Rules.GetGroupRule(int(Level))->DataBinding, LevelSettings[Level]);
+        Any = Any || !LevelSettings[Level].empty();
+    }
+    if (!Any) {
+        const bool Had = !FGroupResults.empty();
+        FGroupResults = {};
+        FGroupSlots.clear();
+        FGroupSlotCount = 0;
+        FGroupRanges = {};
+        FGroupRecords = {};
+        return Had;
+    }
+    std::vector<TKestGridSummaryGroup> Ranges(size_t(std::max(FController->GetSummaryGroupCount(), 0)));
+    for (size_t G = 0; G < Ranges.size(); ++G)
+        Ranges[G] = FController->GetSummaryGroup(int(G));
+    const auto SameRange = [](const TKestGridSummaryGroup &L, const TKestGridSummaryGroup &R) {
+        return L.DataBinding == R.DataBinding && L.Index == R.Index && L.FirstRecord == R.FirstRecord
+               && L.LastRecord == R.LastRecord;
+    };
+    if (!FGroupsFull && Records == FGroupRecords
+        && std::equal(Ranges.begin(), Ranges.end(), FGroupRanges.begin(), FGroupRanges.end(), SameRange))
+        return false;
+    FGroupRecords = Records;
+    FGroupRanges = std::move(Ranges);
+
+    // Every summarised column is read once over all records; each group takes its range.
+    TSummaryColumns Columns(*FController, 0, int(Records.size()) - 1);
+    // Groups hold results only for the columns some level summarises.
+    FGroupSlots.assign(size_t(FResultColumnCount), -1);
+    FGroupSlotCount = 0;
+    for (const auto &Settings : LevelSettings)
+        for (const TKestGridSummaryGroupSetting *Setting : Settings) {
+            Columns.Need(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
+            const int Column = Setting->GetDataBinding()->GetColumn();
+            if (Column >= 0 && Column < FResultColumnCount && FGroupSlots[size_t(Column)] < 0)
+                FGroupSlots[size_t(Column)] = FGroupSlotCount++;
+        }
+    FGroupResults.assign(size_t(FGroupSlotCount) * FGroupRanges.size(), TKestGridSummaryValue());
     for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
         if (LevelSettings[Level].empty())
             continue;
-        Calculated = true;
         const TKestGridValueBinding *GroupBinding = Rules.GetGroupRule(int(Level))->DataBinding;
-        const int GroupCount = FController->GetSummaryGroupCount();
-        for (int G = 0; G < GroupCount; ++G) {
-            const TKestGridSummaryGroup Group = FController->GetSummaryGroup(G);
+        for (const TKestGridSummaryGroup &Group : FGroupRanges) {
             if (Group.DataBinding != GroupBinding)
                 continue;
-            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level]) {
-                const int Column = Setting->GetDataBinding()->GetColumn();
-                const size_t Slot = size_t(FResultColumnCount) * size_t(Group.Index) + size_t(Column);
-                if (Column >= 0 && Column < FResultColumnCount && Group.Index >= 0 && Slot < FGroupResults.size())
-                    FGroupResults[Slot] = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
-                                              .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
-            }
+            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
+                if (TKestGridSummaryValue *Result = GroupResult(Group.Index, Setting->GetDataBinding()->GetColumn()))
+                    *Result = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
+                                  .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
         }
     }
-    if ((HasFooter || Calculated) && OnCalculate)
-        OnCalculate(this);
+    return true;
 }
 
 bool TKestGridSummary::do_calculate_summary(TKestGridValueBinding *GroupDataBinding)
@@ -643,12 +1201,9 @@ bool TKestGridSummary::do_calculate_summary(TKestGridValueBinding *GroupDataBind
         for (const TKestGridSummaryGroupSetting *Setting : Settings)
             Calculator.Start(Setting->GetDataBinding(), Setting->GetRole(), Setting->GetSummaryType());
         Calculator.Calculate(Group.FirstRecord, Group.LastRecord);
-        for (const TKestGridSummaryGroupSetting *Setting : Settings) {
-            const int Column = Setting->GetDataBinding()->GetColumn();
-            const size_t Slot = size_t(FResultColumnCount) * size_t(Group.Index) + size_t(Column);
-            if (Column >= 0 && Column < FResultColumnCount && Group.Index >= 0 && Slot < FGroupResults.size())
-                FGroupResults[Slot] = Calculator.Stop(Setting->GetDataBinding());
-        }
+        for (const TKestGridSummaryGroupSetting *Setting : Settings)
+            if (TKestGridSummaryValue *Result = GroupResult(Group.Index, Setting->GetDataBinding()->GetColumn()))
+                *Result = Calculator.Stop(Setting->GetDataBinding());
     }
     return true;
 }
@@ -664,11 +1219,17 @@ PKestGridSummaryValue TKestGridSummary::GetFooterSummaryValue(const TKestGridVal
 PKestGridSummaryValue TKestGridSummary::GetGroupSummaryValue(int GroupIndex,
                                                              const TKestGridValueBinding *DataBinding) const
 {
-    const int Column = DataBinding ? DataBinding->GetColumn() : -1;
-    if (Column < 0 || Column >= FResultColumnCount || GroupIndex < 0)
-        return &NoSummaryValue;
-    const size_t Slot = size_t(FResultColumnCount) * size_t(GroupIndex) + size_t(Column);
-    return Slot < FGroupResults.size() ? &FGroupResults[Slot] : &NoSummaryValue;
+    const TKestGridSummaryValue *Result =
+        const_cast<TKestGridSummary *>(this)->GroupResult(GroupIndex, DataBinding ? DataBinding->GetColumn() : -1);
+    return Result ? Result : &NoSummaryValue;
+}
+
+TKestGridSummaryValue *TKestGridSummary::GroupResult(int GroupIndex, int Column)
+{
+    if (Column < 0 || Column >= int(FGroupSlots.size()) || FGroupSlots[size_t(Column)] < 0 || GroupIndex < 0)
+        return nullptr;
+    const size_t Slot = size_t(FGroupSlotCount) * size_t(GroupIndex) + size_t(FGroupSlots[size_t(Column)]);
+    return Slot < FGroupResults.size() ? &FGroupResults[Slot] : nullptr;
 }
 
 bool TKestGridSummary::UsesColumn(const TKestGridValueBinding *DataBinding, int ModelColumn) const
@@ -676,22 +1237,70 @@ bool TKestGridSummary::UsesColumn(const TKestGridValueBinding *DataBinding, int 
     return DataBinding && DataBinding->GetColumn() == ModelColumn;
 }
 
+bool TKestGridSummary::GroupsUseColumn(int ModelColumn) const
+{
+    for (const TGroupSettings &Grouping : FGroupSummaryMap) {
+        if (UsesColumn(Grouping.GroupDataBinding, ModelColumn))
+            return true;
+        for (const auto &Setting : Grouping.Settings)
+            if (UsesColumn(Setting->GetDataBinding(), ModelColumn))
+                return true;
+    }
+    return false;
+}
+
 void TKestGridSummary::MarkChanged(int ModelColumn)
 {
     if (ModelColumn == -1) {
-        FChanged = true;
+        FChanged = FFooterFull = FGroupsFull = true;
         return;
     }
     for (const auto &Setting : FFooterSummaryMap)
-        if (UsesColumn(Setting->GetDataBinding(), ModelColumn))
+        if (UsesColumn(Setting->GetDataBinding(), ModelColumn)) {
             FChanged = true;
-    for (const TGroupSettings &Grouping : FGroupSummaryMap) {
-        if (UsesColumn(Grouping.GroupDataBinding, ModelColumn))
+            FFooterFullColumns.push_back(ModelColumn);
+            break;
+        }
+    if (GroupsUseColumn(ModelColumn))
+        FChanged = FGroupsFull = true;
+}
+
+void TKestGridSummary::MarkCellChanged(int ModelColumn, int ModelRow)
+{
+    for (const auto &Setting : FFooterSummaryMap)
+        if (UsesColumn(Setting->GetDataBinding(), ModelColumn)) {
             FChanged = true;
-        for (const auto &Setting : Grouping.Settings)
-            if (UsesColumn(Setting->GetDataBinding(), ModelColumn))
-                FChanged = true;
-    }
+            FChangedCells.emplace_back(ModelColumn, ModelRow);
+            break;
+        }
+    if (GroupsUseColumn(ModelColumn))
+        FChanged = FGroupsFull = true;
+}
+
+void TKestGridSummary::MarkRecordsChanged()
+{
+    FChanged = FRecordsMayChange = true;
+}
+
+void TKestGridSummary::MarkRowsInserted(int StartRow, int EndRow)
+{
+    for (const auto &Column : FFooterColumns)
+        Column->RowsInserted(StartRow, EndRow);
+    for (auto &[ModelColumn, Row] : FChangedCells)
+        if (Row >= StartRow)
+            Row += EndRow - StartRow + 1;
+    FChanged = FRecordsMayChange = FGroupsFull = true;
+}
+
+void TKestGridSummary::MarkRowsRemoved(int StartRow, int EndRow)
+{
+    for (const auto &Column : FFooterColumns)
+        Column->RowsRemoved(StartRow, EndRow);
+    std::erase_if(FChangedCells, [&](const auto &Cell) { return Cell.second >= StartRow && Cell.second <= EndRow; });
+    for (auto &[ModelColumn, Row] : FChangedCells)
+        if (Row > EndRow)
+            Row -= EndRow - StartRow + 1;
+    FChanged = FRecordsMayChange = FGroupsFull = true;
 }
 
 void TKestGridSummary::RemoveForDataBinding(const TKestGridValueBinding *DataBinding)

@@ -2,16 +2,16 @@
 
 // Footer and group summaries: which are wanted (settings) and their last results.
 //
-// Calculate runs only after MarkChanged; it fills one footer result per model column
+// Calculate runs only after a Mark call (below); it fills one footer result per model column
 // over all records, and one result per (group, model column) for the groups of every
 // grouping level that has settings. A grouping's settings are its own ones plus the
 // default ones (nil grouping) of other bindings; its own SummaryNone setting hides the
 // default of that binding.
 //
 // Accumulation, per record in order, for the values read successfully:
-//   SummarySum, SummaryAvg   Value += X as a double, or exactly as a Currency while
-//                            every value is an amount and the sum stays in range; the
-//                            average is Value / Count (SummaryAverage)
+//   SummarySum, SummaryAvg   Value += X as a double (exactly, see below), or as a
+//                            Currency while every value is an amount and the sum stays
+//                            in range; the average is Value / Count (SummaryAverage)
 //   SummaryMin               X replaces Value when smaller (ties keep the first)
 //   SummaryMax               X replaces Value when not smaller (ties take the last)
 //   SummaryCount             every value read counts
@@ -21,6 +21,23 @@
 // after every number. Sum and average skip text and bytes, which are no numbers. Count
 // is the number of values a summary took, so Value / Count is the mean of the values
 // summed.
+// Sums of doubles are exact until the one rounding of the result (the double nearest
+// the exact sum of the values), so they do not depend on the records' order and a
+// value can be taken out again exactly.
+//
+// Footer results are kept up to date from a cache of the summarised columns' values by
+// model row (their kind and number, not the variants), told of changes by the owner:
+//   MarkCellChanged    one cell: sum, average and count take the difference; minimum
+//                      and maximum too unless the old value was the extreme, or the new
+//                      one ties with it (then one pass over the cached numbers)
+//   MarkRecordsChanged the records may be others: nothing when they are the same, else
+//                      one pass over the cached numbers (rows not cached yet are read)
+//   MarkRowsInserted / MarkRowsRemoved   model rows renumbered, then as records changed
+//   MarkChanged        a full calculation from the model (-1: of everything)
+// Minimum and maximum over values that are not all integers or all exact doubles (text,
+// dates, amounts, mixed) are read from the model again whenever their column changes.
+// Group summaries are calculated again when the groups, the records or a column they
+// use change.
 
 #include "KestGridSortRules.h"
 #include "KestSet.h"
@@ -158,6 +175,9 @@ class TKestGridSummary
 {
 public:
     explicit TKestGridSummary(TKestGridSummaryHost *Controller);
+    ~TKestGridSummary();
+    TKestGridSummary(const TKestGridSummary &) = delete;
+    TKestGridSummary &operator=(const TKestGridSummary &) = delete;
 
     // SummaryNone removes the binding's setting.
     void SetFooterSetting(TKestGridValueBinding *DataBinding, TModelItemDataRole Role, TKestGridSummaryType SummaryType);
@@ -192,6 +212,11 @@ public:
     bool IsChanged() const { return FChanged; }
     // -1 marks unconditionally; a column only when a setting or grouping uses it.
     void MarkChanged(int ModelColumn);
+    // See the top of this file.
+    void MarkCellChanged(int ModelColumn, int ModelRow);
+    void MarkRecordsChanged();
+    void MarkRowsInserted(int StartRow, int EndRow);
+    void MarkRowsRemoved(int StartRow, int EndRow);
     void RemoveForDataBinding(const TKestGridValueBinding *DataBinding);
 
     std::function<void(TKestGridSummary *Sender)> OnCalculate;
@@ -204,12 +229,35 @@ private:
     };
     const TGroupSettings *FindGrouping(const TKestGridValueBinding *GroupDataBinding) const;
     bool UsesColumn(const TKestGridValueBinding *DataBinding, int ModelColumn) const;
+    bool GroupsUseColumn(int ModelColumn) const;
+    // Footer: one cached column per (binding, role) of the settings.
+    void CalculateFooter(const std::vector<int> *Records);
+    bool CalculateGroups(const std::vector<int> &Records);
+    void ReadRecords(std::vector<int> &Records) const;
+    class TFooterColumn;
+    TFooterColumn *FindFooterColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role) const;
+    // The result of a group in a column, nullptr where the last calculation made none.
+    TKestGridSummaryValue *GroupResult(int GroupIndex, int Column);
 
     TKestGridSummaryHost *FController; // not owned
     std::vector<std::unique_ptr<TKestGridSummarySetting>> FFooterSummaryMap;
     std::vector<TGroupSettings> FGroupSummaryMap;
     std::vector<TKestGridSummaryValue> FFooterResults;
+    // By group, then by slot: FGroupSlots gives a model column's slot, -1 for a column no
+    // grouping level summarises.
     std::vector<TKestGridSummaryValue> FGroupResults;
+    std::vector<int> FGroupSlots;
+    int FGroupSlotCount = 0;
     int FResultColumnCount = 0;
     bool FChanged = false;
+
+    std::vector<std::unique_ptr<TFooterColumn>> FFooterColumns;
+    bool FFooterFull = true;             // the footer is calculated from the model
+    std::vector<int> FFooterFullColumns; // model columns read again from the model
+    std::vector<std::pair<int, int>> FChangedCells; // (model column, model row)
+    bool FRecordsMayChange = false;
+    std::vector<int> FFooterRecords; // the model rows of the records the footer covers
+    bool FGroupsFull = true;
+    std::vector<int> FGroupRecords;               // the records the group results cover
+    std::vector<TKestGridSummaryGroup> FGroupRanges; // and their groups
 };
