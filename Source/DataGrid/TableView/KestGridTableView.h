@@ -212,7 +212,11 @@ public:
     virtual void GatherFixedBlocks();
     // The visual indexes that the block of Column's fixed kind spans once the blocks are
     // gathered; a column takes a place in its own block only, as a drag gives it.
-    void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
+    // In the banded view: the root band blocks, for a root band.
+    virtual void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
+    // The same over List, the items Column stands among (Column included).
+    void FixedBlockRangeIn(const std::vector<TKestGridColumnBase *> &List, const TKestGridColumnBase *Column, int &First,
+                           int &Last) const;
     // Ignores a width equal to the current one or outside the column's limits.
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
     // A width from a layout file, ignored when equal or outside the limits. Under automatic
