@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBandDropCase{"BandRightOfTheLast", ThreeBands, "A", "Y", ZoneRight, true, "X(C2) Y(P(C3) Q()) A(C0 C1)"},
         TBandDropCase{"BandBesideANestedBandOfAnotherParent", ThreeBands, "X", "Q", ZoneLeft, true,
                       "A(C0 C1) Y(P(C3) X(C2) Q())"},
-        TBandDropCase{"BandBesideItsOwnNestedBand", ThreeBands, "Y", "Q", ZoneLeft, true,
-                      "A(C0 C1) X(C2) P(C3) Y() Q()"},
+        TBandDropCase{"BandBesideItsOwnNestedBandIsRefused", ThreeBands, "Y", "Q", ZoneLeft, true, nullptr},
+        TBandDropCase{"BandBelowItsOwnNestedBandIsRefused", ThreeBands, "Y", "P", ZoneDown, true, nullptr},
         TBandDropCase{"BandBesideAFixedBandIsRefused",
                       [](TBandedTestGrid &G) {
                           ThreeBands(G);

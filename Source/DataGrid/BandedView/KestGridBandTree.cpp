@@ -137,6 +137,7 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
     TKestGridBandedTableView *View = GetBandedView();
     const bool Cycle = IsDescendant(Band);
     const int OldIndex = Band->GetBandIndex();
+    const TKestGridColumnFixedKind OldKind = View->GetColumnFixedKind(Band);
     int Position = Band->FParentBand ? Band->FParentBand->RemoveNestedBand(Band) : View->RemoveRootBand(Band);
     Band->FParentBand = this;
     // Its siblings here have widths of their own.
@@ -150,6 +151,8 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
             // The cycle test first: IsDescendant asserts on a chain that runs round one.
             if (!Lifted->HasParentCycle() && !IsDescendant(Lifted))
                 continue;
+            // A band lifted to the root list stays in the fixed block it showed in.
+            Lifted->StoreFixedKind(OldKind);
             Lifted->SetBandIndex(OldIndex);
             View->SetColumnVisualIndex(Lifted, Position++);
         }
@@ -222,9 +225,17 @@ void TKestGridBandedTableView::AddRootBand(TKestGridTableBand *Band)
 {
     KEST_ASSERT(Band != nullptr);
     if (std::find(FRootBands.begin(), FRootBands.end(), Band) == FRootBands.end()) {
+        // A band that becomes a root band keeps the fixed block it showed in (while a move
+        // runs round a cycle, the kind it was given for it) and comes last in that block.
+        const TKestGridColumnFixedKind Kind = Band->HasParentCycle() ? Band->GetStoredFixedKind() : GetColumnFixedKind(Band);
         DetachBand(Band);
         Band->FFitWidths = {};
-        FRootBands.push_back(Band);
+        Band->StoreFixedKind(Kind);
+        auto Place = FRootBands.end();
+        const auto Rank = [](TKestGridColumnFixedKind Item) { return Item == FixedLeft ? 0 : Item == FixedNone ? 1 : 2; };
+        while (Place != FRootBands.begin() && Rank((*(Place - 1))->GetStoredFixedKind()) > Rank(Kind))
+            --Place;
+        FRootBands.insert(Place, Band);
         TreeChanged();
         UpdateTopBandFixedState(Band);
     }

@@ -104,6 +104,7 @@ public:
     // Nothing to gather: the fixed kinds live in the root bands, and setting one moves its
     // root band to its block at once.
     void GatherFixedBlocks() override {}
+    void GetFixedBlockRange(const TKestGridColumnBase *Item, int &First, int &Last) const override;
     bool HasGroupIndent(const TKestGridColumnBase *Item) const override;
     int GetTopLayouterRowCount() const override { return FTopLayouterRowCount; }
     bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node) override;
