@@ -195,8 +195,8 @@ TEST(FixedBands, BandsThatBecomeRootBandsComeIntoTheirBlock)
 }
 
 // Random drops of bands and columns in every zone, fixed kinds, visual indexes, bands
-// added, nested, made roots and removed, columns moved between bands, visibility and
-// scrolling. After every step the root blocks hold where they are painted, no band that
+// added, nested, made roots and removed, columns moved between bands, visibility,
+// scrolling and layouts saved with another tree. After every step the root blocks hold where they are painted, no band that
 // was dropped lost a column (one dropped below a band takes that band's content), and
 // the view's layout loads back to the same bytes.
 TEST(FixedBands, RandomChangesKeepTheBlocksAndTheLayoutRoundTrips)
@@ -222,7 +222,7 @@ TEST(FixedBands, RandomChangesKeepTheBlocksAndTheLayoutRoundTrips)
                 Items.push_back(&Grid.Column(Index));
             TKestGridTableColumnBase *Subject = Items[size_t(Pick(int(Items.size())))];
             TKestGridTableBand *Band = View.AsBand(Subject);
-            const int Op = Pick(10);
+            const int Op = Pick(11);
             std::string What;
             if (Op <= 3) {
                 std::vector<TKestGridTableColumnBase *> Targets;
@@ -273,9 +273,25 @@ TEST(FixedBands, RandomChangesKeepTheBlocksAndTheLayoutRoundTrips)
                     What += ", remove band";
                     View.RemoveBand(Pick(View.GetBandCount()));
                 }
-            } else {
+            } else if (Op == 9) {
                 What = "visible " + Subject->GetCaption().toStdString();
                 Subject->SetVisible(!Subject->IsVisible());
+            } else {
+                // A layout saved by a view with another tree and other fixed root bands.
+                TBandedTestGrid Other(View.GetColumnCount(), 5, 900);
+                TKestGridBandedTableView &OtherView = Other.View();
+                while (OtherView.GetBandCount() < View.GetBandCount())
+                    OtherView.AddBand(QStringLiteral("O%1").arg(OtherView.GetBandCount()));
+                for (int Index = 0; Index < OtherView.GetBandCount(); ++Index) {
+                    Other.Band(Index).SetBandIndex(Pick(OtherView.GetBandCount() + 1) - 1);
+                    Other.Band(Index).SetFixedKind(Kinds[Pick(3)]);
+                }
+                for (int Index = 0; Index < OtherView.GetColumnCount(); ++Index)
+                    Other.Column(Index).SetBandIndex(Pick(OtherView.GetBandCount()));
+                Other.Layout();
+                What = "foreign layout";
+                ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), SaveLayoutBytes(Other.Grid())))
+                    << What << ": " << Grid.Grid().GetLayoutError().toStdString();
             }
             // Columns left without band are given one again, so that the layout has them.
             for (int Index = 0; Index < View.GetColumnCount(); ++Index)

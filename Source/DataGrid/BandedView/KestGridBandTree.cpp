@@ -349,9 +349,12 @@ void TKestGridBandedTableView::CreateBandRow(TKestGridTableBand *Band, int Index
     KEST_ASSERT(Target != nullptr);
     InViewUpdate(*this, [&] {
         if (Zone == ZoneDown) {
+            // Band itself may be one of them (dropped below its own parent): it stays where it
+            // is and takes its former siblings, rather than being nested in itself.
             const std::vector<TKestGridTableBand *> Nested = Target->GetNestedBands();
             for (TKestGridTableBand *Child : Nested)
-                Child->SetBandIndex(IndexOfBand(Band));
+                if (Child != Band)
+                    Child->SetBandIndex(IndexOfBand(Band));
             Band->SetBandIndex(Index);
         } else if (Zone == ZoneUp) {
             Band->SetBandIndex(Target->GetBandIndex());
