@@ -203,7 +203,7 @@ TEST(FixedBands, RandomChangesKeepTheBlocksAndTheLayoutRoundTrips)
 {
     const TKestGridLayoutZone Zones[] = {ZoneUp, ZoneDown, ZoneLeft, ZoneRight};
     const TKestGridColumnFixedKind Kinds[] = {FixedNone, FixedLeft, FixedRight};
-    for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+    for (unsigned Seed = 1; Seed <= 100; ++Seed) {
         std::mt19937 Random(Seed);
         const auto Pick = [&](int Count) { return int(Random() % unsigned(std::max(1, Count))); };
         TBandedTestGrid Grid(3 + Pick(6), 5, 600 + Pick(500));

@@ -145,7 +145,7 @@ TEST(FixedBlocks, FieldChooserAndEmptyViewDropsStayInTheBlock)
 TEST(FixedBlocks, RandomReordersKeepTheBlocksAndTheLayoutRoundTrips)
 {
     const TKestGridColumnFixedKind Kinds[] = {FixedNone, FixedLeft, FixedRight};
-    for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+    for (unsigned Seed = 1; Seed <= 100; ++Seed) {
         std::mt19937 Random(Seed);
         const auto Pick = [&](int Count) { return int(Random() % unsigned(std::max(1, Count))); };
         const int Count = 3 + Pick(8);

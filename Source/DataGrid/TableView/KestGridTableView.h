@@ -156,7 +156,9 @@ public:
     virtual TKestGridColumnBase *GetPrevColumn(const TKestGridColumnBase *Column) const;
     virtual int GetColumnVisualIndex(const TKestGridColumnBase *Column) const;
     // Asserts that the column is in the visual order; an index outside it throws
-    // std::out_of_range.
+    // std::out_of_range. An index in another fixed block becomes the nearest place in the
+    // column's own block (GetFixedBlockRange), so left-fixed columns stay first and
+    // right-fixed ones last.
     virtual void SetColumnVisualIndex(TKestGridColumnBase *Column, int Index);
     virtual int GetColumnRowSpan(const TKestGridColumnBase *) const { return 1; }
     virtual void SetColumnRowSpan(TKestGridColumnBase *, int) {}
@@ -166,6 +168,9 @@ public:
     virtual bool CanSizeColumnVertically(const TKestGridColumnBase *) const { return false; }
     virtual bool CanUserSizeColumn(const TKestGridColumnBase *Column) const;
     virtual TKestGridColumnFixedKind GetColumnFixedKind(const TKestGridTableColumnBase *Column) const;
+    // Stores the kind, then moves the column to the edge of its new block that faces the
+    // old one: behind the left-fixed columns, before the right-fixed ones, or, leaving a
+    // block, to the end of the scrolling columns next to it.
     virtual void SetColumnFixedKind(TKestGridTableColumnBase *Column, TKestGridColumnFixedKind Kind);
     // Appends the shown columns in visual order.
     virtual void GetLayoutSiblings(const TKestGridColumnBase *Column, std::vector<TKestGridColumnBase *> &List) const;
