@@ -51,7 +51,7 @@ QString Fault(TBandedTestGrid &Grid)
     int Previous = 0;
     std::vector<TKestGridTableColumnBase *> Roots;
     for (TKestGridTableBand *Root : View.GetRootBands()) {
-        const int Rank = FixedRank(Root->GetFixedKind());
+        const int Rank = FixedBlockOrder(Root->GetFixedKind());
         if (Rank < Previous)
             return QStringLiteral("root band %1 (kind %2) out of its block").arg(Root->GetCaption()).arg(Root->GetFixedKind());
         Previous = Rank;
@@ -81,7 +81,7 @@ std::string RootKinds(TBandedTestGrid &Grid)
 {
     std::string Text;
     for (const TKestGridTableBand *Root : Grid.View().GetRootBands())
-        Text += Root->GetCaption().toStdString() + ":" + "LNR"[FixedRank(Root->GetFixedKind())] + " ";
+        Text += Root->GetCaption().toStdString() + ":" + "LNR"[FixedBlockOrder(Root->GetFixedKind())] + " ";
     return Text;
 }
 

@@ -32,11 +32,6 @@
 #include <algorithm>
 #include <vector>
 
-inline int FixedRank(TKestGridColumnFixedKind Kind)
-{
-    return Kind == FixedLeft ? 0 : Kind == FixedNone ? 1 : 2;
-}
-
 inline QString FixedBlockFault(TKestGridTableView &View, const std::vector<TKestGridTableColumnBase *> &Items,
                                const std::vector<TKestGridTableColumnBase *> &Columns)
 {
@@ -55,7 +50,7 @@ inline QString FixedBlockFault(TKestGridTableView &View, const std::vector<TKest
         const TKestGridTableColumnBase *Item = Items[Index];
         if (!Item->HeaderCell() || !Item->HeaderCell()->GetVisibility() || Item->HeaderCell()->GetWidth() <= 0)
             return QStringLiteral("%1 has no cell shown").arg(Name(Item));
-        if (Index > 0 && FixedRank(Item->GetFixedKind()) < FixedRank(Items[Index - 1]->GetFixedKind()))
+        if (Index > 0 && FixedBlockOrder(Item->GetFixedKind()) < FixedBlockOrder(Items[Index - 1]->GetFixedKind()))
             return QStringLiteral("%1 (kind %2) after %3 (kind %4)")
                 .arg(Name(Item))
                 .arg(Item->GetFixedKind())
@@ -70,7 +65,7 @@ inline QString FixedBlockFault(TKestGridTableView &View, const std::vector<TKest
     for (const TKestGridTableColumnBase *Item : Items) {
         const TKestGridColumnFixedKind Kind = Item->GetFixedKind();
         const TKestGraphicPrimitive *Cell = Item->HeaderCell();
-        int &Expected = X[FixedRank(Kind)];
+        int &Expected = X[FixedBlockOrder(Kind)];
         if (Painted(Cell) != Expected)
             return QStringLiteral("%1 (kind %2) painted at %3, not %4 (L %5, R0 %6, scroll %7)")
                 .arg(Name(Item))

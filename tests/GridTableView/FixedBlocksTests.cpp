@@ -30,7 +30,7 @@ QString OrderFault(const TTableTestGrid &Grid)
 {
     int Previous = 0;
     for (const int Model : Grid.VisualOrder()) {
-        const int Rank = FixedRank(Grid.Column(Model).GetFixedKind());
+        const int Rank = FixedBlockOrder(Grid.Column(Model).GetFixedKind());
         if (Rank < Previous)
             return QStringLiteral("column %1 (kind %2) out of its block").arg(Model).arg(Grid.Column(Model).GetFixedKind());
         Previous = Rank;
@@ -50,7 +50,7 @@ std::string OrderText(const TTableTestGrid &Grid)
     std::string Text;
     for (const int Model : Grid.VisualOrder()) {
         const TKestGridTableColumn &Column = Grid.Column(Model);
-        Text += (Text.empty() ? "" : " ") + std::to_string(Model) + "LNR"[FixedRank(Column.GetFixedKind())] +
+        Text += (Text.empty() ? "" : " ") + std::to_string(Model) + "LNR"[FixedBlockOrder(Column.GetFixedKind())] +
                 (Column.IsVisible() ? "" : "h");
     }
     return Text;

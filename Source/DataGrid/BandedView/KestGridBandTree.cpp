@@ -232,8 +232,7 @@ void TKestGridBandedTableView::AddRootBand(TKestGridTableBand *Band)
         Band->FFitWidths = {};
         Band->StoreFixedKind(Kind);
         auto Place = FRootBands.end();
-        const auto Rank = [](TKestGridColumnFixedKind Item) { return Item == FixedLeft ? 0 : Item == FixedNone ? 1 : 2; };
-        while (Place != FRootBands.begin() && Rank((*(Place - 1))->GetStoredFixedKind()) > Rank(Kind))
+        while (Place != FRootBands.begin() && FixedBlockOrder((*(Place - 1))->GetStoredFixedKind()) > FixedBlockOrder(Kind))
             --Place;
         FRootBands.insert(Place, Band);
         TreeChanged();

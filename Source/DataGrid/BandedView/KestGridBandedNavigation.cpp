@@ -164,7 +164,7 @@ void TKestGridBandedTableView::GetFixedBlockRange(const TKestGridColumnBase *Ite
     const TKestGridTableBand *Band = AsBand(Item);
     if (!Band || Band->GetParentBand() || PlaceIn(FRootBands, Band) < 0) {
         // Below a root band every place among the siblings shares the root's block.
-        Last = Band || AsBandedColumn(Item) ? GetMaxVisualIndex(Item) : -1;
+        Last = Band || ParentBandOf(Item) ? GetMaxVisualIndex(Item) : -1;
         First = Last < 0 ? -1 : 0;
         return;
     }

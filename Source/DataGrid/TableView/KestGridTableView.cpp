@@ -603,10 +603,8 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
 
 void TKestGridTableView::GatherFixedBlocks()
 {
-    const auto KindOf = [this](const TKestGridColumnBase *Column) { return GetColumnFixedKind(AsTableColumn(Column)); };
-    const auto Rank = [&KindOf](const TKestGridColumnBase *Column) {
-        const TKestGridColumnFixedKind Kind = KindOf(Column);
-        return Kind == FixedLeft ? 0 : Kind == FixedNone ? 1 : 2;
+    const auto Rank = [this](const TKestGridColumnBase *Column) {
+        return FixedBlockOrder(GetColumnFixedKind(AsTableColumn(Column)));
     };
     const auto InOrder = [&Rank](const TKestGridColumnBase *A, const TKestGridColumnBase *B) { return Rank(A) < Rank(B); };
     if (std::is_sorted(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), InOrder))

@@ -36,6 +36,11 @@ class TKestGridTableVirtualRow;
 class QAction;
 
 enum TKestGridColumnFixedKind : uint8_t { FixedNone = 0, FixedLeft = 1, FixedRight = 2 };
+// The place of a kind's block in the visual order: left-fixed, scrolling, right-fixed.
+constexpr int FixedBlockOrder(TKestGridColumnFixedKind Kind)
+{
+    return Kind == FixedLeft ? 0 : Kind == FixedNone ? 1 : 2;
+}
 
 // Walks a list from its last element to its first.
 template <typename T>
