@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BandedDrop,
     ::testing::Values(
         TBandDropCase{"BandBelowABand", ThreeBands, "X", "Y", ZoneDown, true, "A(C0 C1) Y(X(P(C3 C2) Q()))"},
+        TBandDropCase{"BandBelowItsOwnParentTakesItsSiblings", ThreeBands, "Q", "Y", ZoneDown, true,
+                      "A(C0 C1) X(C2) Y(Q(P(C3)))"},
         TBandDropCase{"BandAboveABand", ThreeBands, "X", "P", ZoneUp, true, "A(C0 C1) Y(X(P(C3 C2)) Q())"},
         TBandDropCase{"BandAboveAColumn", ThreeBands, "X", "C3", ZoneUp, true, "A(C0 C1) Y(X(P(C3 C2)) Q())"},
         TBandDropCase{"BandBelowAColumnIsRefused", ThreeBands, "X", "C3", ZoneDown, true, nullptr},
@@ -116,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBandDropCase{"BandRightOfTheLast", ThreeBands, "A", "Y", ZoneRight, true, "X(C2) Y(P(C3) Q()) A(C0 C1)"},
         TBandDropCase{"BandBesideANestedBandOfAnotherParent", ThreeBands, "X", "Q", ZoneLeft, true,
                       "A(C0 C1) Y(P(C3) X(C2) Q())"},
-        TBandDropCase{"BandBesideItsOwnNestedBand", ThreeBands, "Y", "Q", ZoneLeft, true,
-                      "A(C0 C1) X(C2) P(C3) Y() Q()"},
+        TBandDropCase{"BandBesideItsOwnNestedBandIsRefused", ThreeBands, "Y", "Q", ZoneLeft, true, nullptr},
+        TBandDropCase{"BandBelowItsOwnNestedBandIsRefused", ThreeBands, "Y", "P", ZoneDown, true, nullptr},
         TBandDropCase{"BandBesideAFixedBandIsRefused",
                       [](TBandedTestGrid &G) {
                           ThreeBands(G);

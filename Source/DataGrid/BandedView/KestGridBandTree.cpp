@@ -137,6 +137,7 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
     TKestGridBandedTableView *View = GetBandedView();
     const bool Cycle = IsDescendant(Band);
     const int OldIndex = Band->GetBandIndex();
+    const TKestGridColumnFixedKind OldKind = View->GetColumnFixedKind(Band);
     int Position = Band->FParentBand ? Band->FParentBand->RemoveNestedBand(Band) : View->RemoveRootBand(Band);
     Band->FParentBand = this;
     // Its siblings here have widths of their own.
@@ -150,6 +151,8 @@ void TKestGridTableBand::AddNestedBand(TKestGridTableBand *Band)
             // The cycle test first: IsDescendant asserts on a chain that runs round one.
             if (!Lifted->HasParentCycle() && !IsDescendant(Lifted))
                 continue;
+            // A band lifted to the root list stays in the fixed block it showed in.
+            Lifted->StoreFixedKind(OldKind);
             Lifted->SetBandIndex(OldIndex);
             View->SetColumnVisualIndex(Lifted, Position++);
         }
@@ -222,9 +225,16 @@ void TKestGridBandedTableView::AddRootBand(TKestGridTableBand *Band)
 {
     KEST_ASSERT(Band != nullptr);
     if (std::find(FRootBands.begin(), FRootBands.end(), Band) == FRootBands.end()) {
+        // A band that becomes a root band keeps the fixed block it showed in (while a move
+        // runs round a cycle, the kind it was given for it) and comes last in that block.
+        const TKestGridColumnFixedKind Kind = Band->HasParentCycle() ? Band->GetStoredFixedKind() : GetColumnFixedKind(Band);
         DetachBand(Band);
         Band->FFitWidths = {};
-        FRootBands.push_back(Band);
+        Band->StoreFixedKind(Kind);
+        auto Place = FRootBands.end();
+        while (Place != FRootBands.begin() && FixedBlockOrder((*(Place - 1))->GetStoredFixedKind()) > FixedBlockOrder(Kind))
+            --Place;
+        FRootBands.insert(Place, Band);
         TreeChanged();
         UpdateTopBandFixedState(Band);
     }
@@ -338,9 +348,12 @@ void TKestGridBandedTableView::CreateBandRow(TKestGridTableBand *Band, int Index
     KEST_ASSERT(Target != nullptr);
     InViewUpdate(*this, [&] {
         if (Zone == ZoneDown) {
+            // Band itself may be one of them (dropped below its own parent): it stays where it
+            // is and takes its former siblings, rather than being nested in itself.
             const std::vector<TKestGridTableBand *> Nested = Target->GetNestedBands();
             for (TKestGridTableBand *Child : Nested)
-                Child->SetBandIndex(IndexOfBand(Band));
+                if (Child != Band)
+                    Child->SetBandIndex(IndexOfBand(Band));
             Band->SetBandIndex(Index);
         } else if (Zone == ZoneUp) {
             Band->SetBandIndex(Target->GetBandIndex());

@@ -85,7 +85,8 @@ bool TKestGridBandedTableDragColumnObject::CheckBandOnColumn(const TPoint &Point
 {
     TKestGridBandedTableView *View = BandedView();
     TKestGridTableBand *TargetBand = View->ParentBandOf(Target);
-    if (!View->BandedOptions()->GetChangeNestedBandOnMoving() || !TargetBand || TargetBand == Band)
+    // Nor over a column below the band itself: the band would go into its own subtree.
+    if (!View->BandedOptions()->GetChangeNestedBandOnMoving() || !TargetBand || TargetBand->IsDescendant(Band))
         return false;
     if (HitTestDropZone(Cell, Point, true) != ZoneUp)
         return false;
@@ -100,8 +101,10 @@ bool TKestGridBandedTableDragColumnObject::CheckBandOnBand(const TPoint &Point, 
 {
     TKestGridBandedTableView *View = BandedView();
     const TKestGridLayoutZone Zone = HitTestDropZone(Cell, Point, View->BandedOptions()->GetChangeNestedBandOnMoving());
-    // A band dropped on its own cell stays where it is.
-    if (Target == Band || Zone == ZoneUndefined)
+    // A band dropped on its own cell stays where it is; one dropped into its own subtree
+    // (on, beside, above or below a band nested in it) is refused: its nested bands would
+    // have to leave it, and it would stand empty where its columns were.
+    if (Target->IsDescendant(Band) || Zone == ZoneUndefined)
         return false;
     if (Zone == ZoneUp || Zone == ZoneDown) {
         FSourceBandIndex = View->IndexOfBand(Target);
@@ -241,10 +244,7 @@ void TKestGridBandedTableDragColumnObject::AcceptBand(TKestGridTableBand *Band)
             Band->SetVisualIndex(std::min(GetSourceVisualIndex(), View->GetMaxVisualIndex(Band)));
         return;
     }
-    int Index = GetSourceVisualIndex();
-    // Beside one of its own nested bands: they move up into the band's place first.
-    if (View->IndexOfBand(Band) == FSourceBandIndex)
-        Index += View->GetColumnVisualIndex(Band);
+    // (A drop into the band's own subtree was refused, so the new parent lies outside it.)
     Band->SetBandIndex(FSourceBandIndex);
-    Band->SetVisualIndex(std::min(Index, View->GetMaxVisualIndex(Band)));
+    Band->SetVisualIndex(std::min(GetSourceVisualIndex(), View->GetMaxVisualIndex(Band)));
 }

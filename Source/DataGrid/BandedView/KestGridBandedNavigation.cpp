@@ -141,6 +141,14 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
     auto *Column = AsBandedColumn(Item);
     if (!Band && !(Column && Column->GetParentBand()))
         return;
+    if (Band && !Band->GetParentBand() && Index >= 0 && Index < int(FRootBands.size())) {
+        // Root bands keep their fixed blocks: a place in another block becomes the nearest
+        // place in the band's own.
+        int First = 0;
+        int Last = 0;
+        GetFixedBlockRange(Band, First, Last);
+        Index = std::clamp(Index, First, Last);
+    }
     InViewUpdate(*this, [&] {
         if (Band)
             MoveInList(Band->GetParentBand() ? Band->GetParentBand()->FNestedBands : FRootBands, Band, Index);
@@ -149,6 +157,18 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
         TreeChanged();
         MarkColumnsChanged();
     });
+}
+
+void TKestGridBandedTableView::GetFixedBlockRange(const TKestGridColumnBase *Item, int &First, int &Last) const
+{
+    const TKestGridTableBand *Band = AsBand(Item);
+    if (!Band || Band->GetParentBand() || PlaceIn(FRootBands, Band) < 0) {
+        // Below a root band every place among the siblings shares the root's block.
+        Last = Band || ParentBandOf(Item) ? GetMaxVisualIndex(Item) : -1;
+        First = Last < 0 ? -1 : 0;
+        return;
+    }
+    FixedBlockRangeIn(std::vector<TKestGridColumnBase *>(FRootBands.begin(), FRootBands.end()), Band, First, Last);
 }
 
 int TKestGridBandedTableView::GetMaxVisualIndex(const TKestGridColumnBase *Item) const

@@ -104,6 +104,7 @@ public:
     // Nothing to gather: the fixed kinds live in the root bands, and setting one moves its
     // root band to its block at once.
     void GatherFixedBlocks() override {}
+    void GetFixedBlockRange(const TKestGridColumnBase *Item, int &First, int &Last) const override;
     bool HasGroupIndent(const TKestGridColumnBase *Item) const override;
     int GetTopLayouterRowCount() const override { return FTopLayouterRowCount; }
     bool SaveColumnLayout(TKestGridColumnBase *Column, TXmlNode &Node) override;
@@ -128,7 +129,7 @@ public:
     TKestGridBandedTableColumn *AsBandedColumn(const TKestGridColumnBase *Item) const;
 
     // --- band tree (KestGridBandTree.cpp) ------------------------------------------------
-    // A new band, always the last root band.
+    // A new band: a scrolling root band, the last one before the right-fixed root bands.
     TKestGridTableBand *AddBand(const QString &Caption);
     int GetBandCount() const { return int(FBandList.size()); }
     // None for an index of no band.
@@ -148,6 +149,8 @@ public:
     TKestGridTableBand *ParentBandOf(const TKestGridColumnBase *Item) const;
     // -1 for none and a band of another view.
     int IndexOfBand(const TKestGridTableBand *Band) const;
+    // A band that becomes a root band keeps the fixed kind of the root band it was under
+    // and comes last in that kind's block of the root list.
     void AddRootBand(TKestGridTableBand *Band);
     // Answers the band's former position among the root bands.
     int RemoveRootBand(TKestGridTableBand *Band);

@@ -182,7 +182,12 @@ void TKestGridTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
 
 void TKestGridTableView::AddToVisualOrder(TKestGridColumnBase *Column)
 {
-    FColumnVisualIndexies.push_back(Column);
+    // A new column (still being made, so not asked for its kind: it scrolls) comes last
+    // among the scrolling columns, before the right-fixed ones.
+    auto Place = FColumnVisualIndexies.end();
+    while (Place != FColumnVisualIndexies.begin() && GetColumnFixedKind(AsTableColumn(*(Place - 1))) == FixedRight)
+        --Place;
+    FColumnVisualIndexies.insert(Place, Column);
     InvalidateColumnWalk();
 }
 
@@ -501,6 +506,14 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
     KEST_ASSERT(Current >= 0);
     if (Index < 0 || Index >= int(FColumnVisualIndexies.size()))
         throw std::out_of_range("visual index out of range");
+    // The left-fixed columns stay first and the right-fixed ones last: a place in another
+    // block becomes the nearest place in the column's own.
+    int First = 0;
+    int Last = 0;
+    GetFixedBlockRange(Column, First, Last);
+    Index = std::clamp(Index, First, Last);
+    if (Index == Current)
+        return;
     InViewUpdate(*this, [&] {
         FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Current);
         FColumnVisualIndexies.insert(FColumnVisualIndexies.begin() + Index, Column);
@@ -569,32 +582,18 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
     if (Current == Kind)
         return;
     InViewUpdate(*this, [&] {
-        TKestGridTableColumnBase *LastLeft = nullptr;
-        TKestGridTableColumnBase *FirstRight = nullptr;
-        GetFixedBoundaryColumns(LastLeft, FirstRight);
-        const int Own = GetColumnVisualIndex(Column);
-        // The target places count the column's own slot as removed first.
-        auto PlaceAfter = [&](TKestGridTableColumnBase *Boundary) {
-            const int Index = GetColumnVisualIndex(Boundary);
-            return Index < Own ? Index + 1 : Index;
-        };
-        auto PlaceBefore = [&](TKestGridTableColumnBase *Boundary) {
-            const int Index = GetColumnVisualIndex(Boundary);
-            return Index > Own ? Index - 1 : Index;
-        };
-        int Target = Own;
-        if (Kind == FixedLeft)
-            Target = LastLeft ? PlaceAfter(LastLeft) : 0;
-        else if (Kind == FixedRight)
-            Target = FirstRight ? PlaceBefore(FirstRight) : GetMaxVisualIndex(Column);
-        // A hidden column has no shown boundary to leave its block by: it keeps its place.
-        else if (Current == FixedRight && FirstRight)
-            Target = PlaceBefore(FirstRight);
-        else if (Current == FixedLeft && LastLeft)
-            Target = PlaceAfter(LastLeft);
-        if (Target != Own)
-            SetColumnVisualIndex(Column, Target);
+        // The column takes the kind first, then its place at the edge of its new block that
+        // faces the old one: behind the left-fixed columns, before the right-fixed ones, or,
+        // leaving a block, at the end of the scrolling columns next to it. The blocks count
+        // hidden columns too, so a hidden column never splits a block once it shows.
         Column->StoreFixedKind(Kind);
+        int First = 0;
+        int Last = 0;
+        GetFixedBlockRange(Column, First, Last);
+        const bool AtStart = Kind == FixedRight || (Kind == FixedNone && Current == FixedLeft);
+        const int Target = AtStart ? First : Last;
+        if (Target != GetColumnVisualIndex(Column))
+            SetColumnVisualIndex(Column, Target);
         if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
             Cell->UpdateFixedState();
         UpdateRowsFixedState(Column);
@@ -604,10 +603,8 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
 
 void TKestGridTableView::GatherFixedBlocks()
 {
-    const auto KindOf = [this](const TKestGridColumnBase *Column) { return GetColumnFixedKind(AsTableColumn(Column)); };
-    const auto Rank = [&KindOf](const TKestGridColumnBase *Column) {
-        const TKestGridColumnFixedKind Kind = KindOf(Column);
-        return Kind == FixedLeft ? 0 : Kind == FixedNone ? 1 : 2;
+    const auto Rank = [this](const TKestGridColumnBase *Column) {
+        return FixedBlockOrder(GetColumnFixedKind(AsTableColumn(Column)));
     };
     const auto InOrder = [&Rank](const TKestGridColumnBase *A, const TKestGridColumnBase *B) { return Rank(A) < Rank(B); };
     if (std::is_sorted(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), InOrder))
@@ -621,14 +618,20 @@ void TKestGridTableView::GatherFixedBlocks()
 
 void TKestGridTableView::GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const
 {
+    FixedBlockRangeIn(FColumnVisualIndexies, Column, First, Last);
+}
+
+void TKestGridTableView::FixedBlockRangeIn(const std::vector<TKestGridColumnBase *> &List, const TKestGridColumnBase *Column,
+                                           int &First, int &Last) const
+{
     const TKestGridColumnFixedKind Kind = GetColumnFixedKind(AsTableColumn(Column));
     int Left = 0, Right = 0;
-    for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
+    for (const TKestGridColumnBase *Item : List) {
         const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
         Left += ItemKind == FixedLeft;
         Right += ItemKind == FixedRight;
     }
-    const int Count = int(FColumnVisualIndexies.size());
+    const int Count = int(List.size());
     First = Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right;
     Last = Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1;
 }

@@ -36,6 +36,11 @@ class TKestGridTableVirtualRow;
 class QAction;
 
 enum TKestGridColumnFixedKind : uint8_t { FixedNone = 0, FixedLeft = 1, FixedRight = 2 };
+// The place of a kind's block in the visual order: left-fixed, scrolling, right-fixed.
+constexpr int FixedBlockOrder(TKestGridColumnFixedKind Kind)
+{
+    return Kind == FixedLeft ? 0 : Kind == FixedNone ? 1 : 2;
+}
 
 // Walks a list from its last element to its first.
 template <typename T>
@@ -156,7 +161,9 @@ public:
     virtual TKestGridColumnBase *GetPrevColumn(const TKestGridColumnBase *Column) const;
     virtual int GetColumnVisualIndex(const TKestGridColumnBase *Column) const;
     // Asserts that the column is in the visual order; an index outside it throws
-    // std::out_of_range.
+    // std::out_of_range. An index in another fixed block becomes the nearest place in the
+    // column's own block (GetFixedBlockRange), so left-fixed columns stay first and
+    // right-fixed ones last.
     virtual void SetColumnVisualIndex(TKestGridColumnBase *Column, int Index);
     virtual int GetColumnRowSpan(const TKestGridColumnBase *) const { return 1; }
     virtual void SetColumnRowSpan(TKestGridColumnBase *, int) {}
@@ -166,6 +173,9 @@ public:
     virtual bool CanSizeColumnVertically(const TKestGridColumnBase *) const { return false; }
     virtual bool CanUserSizeColumn(const TKestGridColumnBase *Column) const;
     virtual TKestGridColumnFixedKind GetColumnFixedKind(const TKestGridTableColumnBase *Column) const;
+    // Stores the kind, then moves the column to the edge of its new block that faces the
+    // old one: behind the left-fixed columns, before the right-fixed ones, or, leaving a
+    // block, to the end of the scrolling columns next to it.
     virtual void SetColumnFixedKind(TKestGridTableColumnBase *Column, TKestGridColumnFixedKind Kind);
     // Appends the shown columns in visual order.
     virtual void GetLayoutSiblings(const TKestGridColumnBase *Column, std::vector<TKestGridColumnBase *> &List) const;
@@ -212,7 +222,11 @@ public:
     virtual void GatherFixedBlocks();
     // The visual indexes that the block of Column's fixed kind spans once the blocks are
     // gathered; a column takes a place in its own block only, as a drag gives it.
-    void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
+    // In the banded view: the root band blocks, for a root band.
+    virtual void GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
+    // The same over List, the items Column stands among (Column included).
+    void FixedBlockRangeIn(const std::vector<TKestGridColumnBase *> &List, const TKestGridColumnBase *Column, int &First,
+                           int &Last) const;
     // Ignores a width equal to the current one or outside the column's limits.
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
     // A width from a layout file, ignored when equal or outside the limits. Under automatic

@@ -1,0 +1,316 @@
+// The fixed root band blocks under every way of changing the band tree: drops, fixed
+// kinds, visual indexes, new, nested and removed bands, and layout files. Left-fixed root
+// bands stay first and right-fixed ones last, every shown column is painted in its root
+// band's block, a band never goes into its own subtree by a drop, and the layout the view
+// saves loads back to the same bytes.
+
+#include "BandedTestGrid.h"
+#include "GridTableView/FixedBlockCheck.h"
+
+#include "KestGridBandedDragObject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+TKestGridTableColumnBase *Item(TBandedTestGrid &Grid, const QString &Caption)
+{
+    for (int Index = 0; Index < Grid.View().GetBandCount(); ++Index)
+        if (Grid.Band(Index).GetCaption() == Caption)
+            return &Grid.Band(Index);
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+        if (Grid.Column(Index).GetCaption() == Caption)
+            return &Grid.Column(Index);
+    return nullptr;
+}
+
+TPoint ZonePoint(const TKestGraphicPrimitive &Cell, TKestGridLayoutZone Zone)
+{
+    const int W = Cell.GetWidth();
+    const int H = Cell.GetHeight();
+    switch (Zone) {
+    case ZoneUp:
+        return TPoint(W / 2, 0);
+    case ZoneDown:
+        return TPoint(W / 2, H);
+    case ZoneLeft:
+        return TPoint(2, H / 2);
+    default:
+        return TPoint(W - 2, H / 2);
+    }
+}
+
+// Empty when every root band (hidden ones too) stands in its block and the shown ones are
+// painted there.
+QString Fault(TBandedTestGrid &Grid)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    int Previous = 0;
+    std::vector<TKestGridTableColumnBase *> Roots;
+    for (TKestGridTableBand *Root : View.GetRootBands()) {
+        const int Rank = FixedBlockOrder(Root->GetFixedKind());
+        if (Rank < Previous)
+            return QStringLiteral("root band %1 (kind %2) out of its block").arg(Root->GetCaption()).arg(Root->GetFixedKind());
+        Previous = Rank;
+        if (Root->HeaderCell() && Root->HeaderCell()->GetVisibility())
+            Roots.push_back(Root);
+    }
+    std::vector<TKestGridTableColumnBase *> Columns;
+    for (TKestGridColumnBase *Column : View.ShownColumns())
+        Columns.push_back(static_cast<TKestGridTableColumnBase *>(Column));
+    if (const QString Tree = Grid.TreeFault(); !Tree.isEmpty())
+        return Tree;
+    return FixedBlockFault(View, Roots, Columns);
+}
+
+// The columns below Band, at any depth.
+int ColumnsBelow(const TKestGridBandedTableView &View, const TKestGridTableBand *Band)
+{
+    std::vector<TKestGridColumnBase *> Items;
+    View.CollectNestedColumns(Band, Items, true);
+    int Count = 0;
+    for (const TKestGridColumnBase *Item : Items)
+        Count += View.AsBandedColumn(Item) != nullptr;
+    return Count;
+}
+
+std::string RootKinds(TBandedTestGrid &Grid)
+{
+    std::string Text;
+    for (const TKestGridTableBand *Root : Grid.View().GetRootBands())
+        Text += Root->GetCaption().toStdString() + ":" + "LNR"[FixedBlockOrder(Root->GetFixedKind())] + " ";
+    return Text;
+}
+
+// Roots L(X(C0 C1) Y(C2 C3)) M(C4 C5), L fixed at the left.
+void FixedWithNestedBands(TBandedTestGrid &Grid)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    TKestGridTableBand &L = Grid.Band(0);
+    L.SetCaption(QStringLiteral("L"));
+    View.AddBand(QStringLiteral("X"))->SetBandIndex(0);
+    TKestGridTableBand *Y = View.AddBand(QStringLiteral("Y"));
+    Y->SetBandIndex(0);
+    View.AddBand(QStringLiteral("M"));
+    for (const int Column : {2, 3})
+        Grid.Column(Column).SetBandIndex(View.IndexOfBand(Y));
+    for (const int Column : {4, 5})
+        Grid.Column(Column).SetBandIndex(3);
+    L.SetFixedKind(FixedLeft);
+}
+
+} // namespace
+
+// A band dropped on, beside, above or below anything in its own subtree is refused: its
+// nested bands would leave it and it would stand empty where its columns were.
+TEST(FixedBands, ABandIsNotDroppedIntoItsOwnSubtree)
+{
+    for (const bool Vertical : {false, true}) {
+        for (const char *Target : {"X", "Y", "C0", "C1", "C2", "C3"}) {
+            for (const TKestGridLayoutZone Zone : {ZoneLeft, ZoneRight, ZoneUp, ZoneDown}) {
+                TBandedTestGrid Grid(6, 5, 900);
+                FixedWithNestedBands(Grid);
+                Grid.Options().SetChangeNestedBandOnMoving(Vertical);
+                Grid.Options().SetChangeColumnRowOnMoving(Vertical);
+                Grid.Layout();
+                ASSERT_EQ(Grid.Tree(), QStringLiteral("L(X(C0 C1) Y(C2 C3)) M(C4 C5)"));
+                TKestGridTableColumnBase *L = Item(Grid, QStringLiteral("L"));
+                TKestGridTableColumnBase *On = Item(Grid, QString::fromLatin1(Target));
+                TKestGridTableColumnGraphic &Cell = Grid.Cell(*On);
+                TKestGridBandedTableDragColumnObject Drag(&Grid.View(), TPoint(5, 5), L, &Grid.Cell(*L));
+                EXPECT_FALSE(Drag.CheckDropColumnTarget(ZonePoint(Cell, Zone), On, &Cell)) << Target << " zone " << Zone;
+            }
+        }
+    }
+    // The same with the mouse: L onto the right edge of Y.
+    TBandedTestGrid Grid(6, 5, 900);
+    FixedWithNestedBands(Grid);
+    Grid.Layout();
+    TKestGridTableColumnBase &L = *Item(Grid, QStringLiteral("L"));
+    TKestGridTableColumnBase &Y = *Item(Grid, QStringLiteral("Y"));
+    DragAndDrop(Grid.Grid(), Grid.CellPoint(L, 10, 5), Grid.CellPoint(Y, Grid.Cell(Y).GetWidth() - 2, Grid.Cell(Y).GetHeight() / 2));
+    Grid.Layout();
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("L(X(C0 C1) Y(C2 C3)) M(C4 C5)"));
+    EXPECT_EQ(Fault(Grid).toStdString(), "");
+}
+
+// New bands, bands lifted to the root list and bands made roots come into the block they
+// belong to: a new band scrolls, so it goes before the right-fixed bands; a band that
+// leaves a fixed root band for the root list stays in that block.
+TEST(FixedBands, BandsThatBecomeRootBandsComeIntoTheirBlock)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TBandedTestGrid &)> Change;
+        const char *Tree;
+    };
+    const TCase Cases[] = {
+        {"a band added after a right-fixed band",
+         [](TBandedTestGrid &G) {
+             G.Band(0).SetFixedKind(FixedRight);
+             G.View().AddBand(QStringLiteral("N"));
+         },
+         "M(C4 C5) N() L(X(C0 C1) Y(C2 C3))"},
+        {"a band nested into the band added after a right-fixed band",
+         [](TBandedTestGrid &G) {
+             G.Band(3).SetFixedKind(FixedRight);
+             TKestGridTableBand *N = G.View().AddBand(QStringLiteral("N"));
+             G.View().AddBand(QStringLiteral("K"))->SetBandIndex(G.View().IndexOfBand(N));
+             G.Column(4).SetBandIndex(G.View().GetBandCount() - 1);
+         },
+         "L(X(C0 C1) Y(C2 C3)) N(K(C4)) M(C5)"},
+        {"the nested bands of a removed left-fixed band",
+         [](TBandedTestGrid &G) {
+             G.View().AddBand(QStringLiteral("F"))->SetFixedKind(FixedLeft);
+             G.View().RemoveBand(0);
+         },
+         "F() X(C0 C1) Y(C2 C3) M(C4 C5)"},
+        {"a band of a left-fixed band made a root band",
+         [](TBandedTestGrid &G) { G.Band(2).SetBandIndex(-1); },
+         "L(X(C0 C1)) Y(C2 C3) M(C4 C5)"},
+        {"a left-fixed band nested under itself",
+         [](TBandedTestGrid &G) { G.Band(0).SetBandIndex(0); },
+         "X(C0 C1) Y(C2 C3) L() M(C4 C5)"},
+        {"a left-fixed band nested under its own nested band",
+         [](TBandedTestGrid &G) { G.Band(0).SetBandIndex(2); },
+         "X(C0 C1) Y(L(C2 C3)) M(C4 C5)"},
+    };
+    for (const TCase &Case : Cases) {
+        TBandedTestGrid Grid(6, 5, 900);
+        FixedWithNestedBands(Grid);
+        Grid.Layout();
+        Case.Change(Grid);
+        Grid.Layout();
+        EXPECT_EQ(Grid.Tree().toStdString(), Case.Tree) << Case.Name;
+        EXPECT_EQ(Fault(Grid).toStdString(), "") << Case.Name << ": " << RootKinds(Grid);
+        const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+        ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Case.Name;
+        Grid.Layout();
+        EXPECT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case.Name;
+    }
+}
+
+// Random drops of bands and columns in every zone, fixed kinds, visual indexes, bands
+// added, nested, made roots and removed, columns moved between bands, visibility,
+// scrolling and layouts saved with another tree. After every step the root blocks hold where they are painted, no band that
+// was dropped lost a column (one dropped below a band takes that band's content), and
+// the view's layout loads back to the same bytes.
+TEST(FixedBands, RandomChangesKeepTheBlocksAndTheLayoutRoundTrips)
+{
+    const TKestGridLayoutZone Zones[] = {ZoneUp, ZoneDown, ZoneLeft, ZoneRight};
+    const TKestGridColumnFixedKind Kinds[] = {FixedNone, FixedLeft, FixedRight};
+    for (unsigned Seed = 1; Seed <= 100; ++Seed) {
+        std::mt19937 Random(Seed);
+        const auto Pick = [&](int Count) { return int(Random() % unsigned(std::max(1, Count))); };
+        TBandedTestGrid Grid(3 + Pick(6), 5, 600 + Pick(500));
+        TKestGridBandedTableView &View = Grid.View();
+        Grid.Options().SetColumnAutoWidth(Seed % 4 == 0);
+        for (int Band = 1 + Pick(4); Band > 0; --Band)
+            View.AddBand(QStringLiteral("B%1").arg(View.GetBandCount()));
+        for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+            Grid.Column(Index).SetBandIndex(Pick(View.GetBandCount()));
+        Grid.Layout();
+        for (int Step = 0; Step < 30; ++Step) {
+            std::vector<TKestGridTableColumnBase *> Items;
+            for (int Index = 0; Index < View.GetBandCount(); ++Index)
+                Items.push_back(&Grid.Band(Index));
+            for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+                Items.push_back(&Grid.Column(Index));
+            TKestGridTableColumnBase *Subject = Items[size_t(Pick(int(Items.size())))];
+            TKestGridTableBand *Band = View.AsBand(Subject);
+            const int Op = Pick(11);
+            std::string What;
+            if (Op <= 3) {
+                std::vector<TKestGridTableColumnBase *> Targets;
+                for (TKestGridTableColumnBase *Target : Items)
+                    if (Target->HeaderCell() && Target->HeaderCell()->GetVisibility())
+                        Targets.push_back(Target);
+                if (Targets.empty())
+                    continue;
+                TKestGridTableColumnBase *Target = Targets[size_t(Pick(int(Targets.size())))];
+                const TKestGridLayoutZone Zone = Zones[Pick(4)];
+                Grid.Options().SetChangeNestedBandOnMoving(Pick(4) != 0);
+                Grid.Options().SetChangeColumnRowOnMoving(Pick(4) != 0);
+                What = "drop " + Subject->GetCaption().toStdString() + " on " + Target->GetCaption().toStdString() +
+                       " zone " + std::to_string(Zone);
+                const int Before = Band ? ColumnsBelow(View, Band) : 0;
+                TKestGridTableColumnGraphic &Cell = Grid.Cell(*Target);
+                TKestGridBandedTableDragColumnObject Drag(&View, TPoint(5, 5), Subject, &Grid.Cell(*Subject));
+                if (Drag.CheckDropColumnTarget(ZonePoint(Cell, Zone), Target, &Cell)) {
+                    EXPECT_EQ(Subject->GetFixedKind(), Target->GetFixedKind()) << What;
+                    Drag.SetTarget(&Cell);
+                    Drag.AcceptEvent();
+                    if (Band)
+                        EXPECT_GE(ColumnsBelow(View, Band), Before) << What << ": " << Grid.Tree().toStdString();
+                }
+            } else if (Op <= 5) {
+                const TKestGridColumnFixedKind Kind = Kinds[Pick(3)];
+                What = "fixed kind " + Subject->GetCaption().toStdString() + " -> " + std::to_string(Kind);
+                Subject->SetFixedKind(Kind);
+            } else if (Op == 6) {
+                if (Band || View.ParentBandOf(Subject)) {
+                    const int Index = Pick(View.GetMaxVisualIndex(Subject) + 1);
+                    What = "visual index " + Subject->GetCaption().toStdString() + " -> " + std::to_string(Index);
+                    Subject->SetVisualIndex(Index);
+                }
+            } else if (Op == 7) {
+                const int Parent = Pick(View.GetBandCount() + 1) - 1;
+                What = "band index " + Subject->GetCaption().toStdString() + " -> " + std::to_string(Parent);
+                if (Band)
+                    Band->SetBandIndex(Parent);
+                else
+                    View.AsBandedColumn(Subject)->SetBandIndex(std::max(Parent, 0));
+            } else if (Op == 8) {
+                What = "add band";
+                TKestGridTableBand *Added = View.AddBand(QStringLiteral("B%1").arg(View.GetBandCount()));
+                if (Pick(2))
+                    Added->SetBandIndex(Pick(View.GetBandCount() - 1));
+                if (View.GetBandCount() > 7) {
+                    What += ", remove band";
+                    View.RemoveBand(Pick(View.GetBandCount()));
+                }
+            } else if (Op == 9) {
+                What = "visible " + Subject->GetCaption().toStdString();
+                Subject->SetVisible(!Subject->IsVisible());
+            } else {
+                // A layout saved by a view with another tree and other fixed root bands.
+                TBandedTestGrid Other(View.GetColumnCount(), 5, 900);
+                TKestGridBandedTableView &OtherView = Other.View();
+                while (OtherView.GetBandCount() < View.GetBandCount())
+                    OtherView.AddBand(QStringLiteral("O%1").arg(OtherView.GetBandCount()));
+                for (int Index = 0; Index < OtherView.GetBandCount(); ++Index) {
+                    Other.Band(Index).SetBandIndex(Pick(OtherView.GetBandCount() + 1) - 1);
+                    Other.Band(Index).SetFixedKind(Kinds[Pick(3)]);
+                }
+                for (int Index = 0; Index < OtherView.GetColumnCount(); ++Index)
+                    Other.Column(Index).SetBandIndex(Pick(OtherView.GetBandCount()));
+                Other.Layout();
+                What = "foreign layout";
+                ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), SaveLayoutBytes(Other.Grid())))
+                    << What << ": " << Grid.Grid().GetLayoutError().toStdString();
+            }
+            // Columns left without band are given one again, so that the layout has them.
+            for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+                if (!Grid.Column(Index).GetParentBand() && View.GetBandCount() > 0)
+                    Grid.Column(Index).SetBandIndex(Pick(View.GetBandCount()));
+            if (TKestGraphicScrollBar *Bar = View.GetLayout()->ScrollHor(); Bar && Pick(3) == 0) {
+                Grid.Layout();
+                Bar->SetValue(Bar->Min() + Pick(Bar->Max() - Bar->Min() + 1));
+            }
+            const std::string Case = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step) + " (" + What + ")";
+            Grid.Layout();
+            ASSERT_EQ(Fault(Grid).toStdString(), "") << Case << ": " << Grid.Tree().toStdString() << " " << RootKinds(Grid);
+            const QString Tree = Grid.Tree();
+            const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+            ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Case << ": " << Grid.Grid().GetLayoutError().toStdString();
+            Grid.Layout();
+            ASSERT_EQ(Grid.Tree(), Tree) << Case;
+            ASSERT_EQ(SaveLayoutBytes(Grid.Grid()).toStdString(), Bytes.toStdString()) << Case;
+            ASSERT_EQ(Fault(Grid).toStdString(), "") << Case << " after the load: " << Grid.Tree().toStdString();
+        }
+    }
+}
