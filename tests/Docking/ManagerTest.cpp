@@ -6,6 +6,8 @@
 
 #include "KestAssert.h"
 #include "KestDockingMainFormLayout.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTitleBar.h"
 #include "KestDockingWindow.h"
 #include "KestGeometry.h"
 #include "KestMessageManager.h"
