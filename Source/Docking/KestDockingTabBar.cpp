@@ -23,9 +23,9 @@ TKestDockTabControl::TKestDockTabControl(QWidget *Parent) : QTabBar(Parent)
 {
     // The tabs scroll on a selection and on a click of a scroll button (QTabBar's own
     // handlers run first).
-    connect(this, &QTabBar::currentChanged, this, &TKestDockTabControl::ShowWholeTabsLater);
+    connect(this, &QTabBar::currentChanged, this, &TKestDockTabControl::ShowWholeTabsOnly);
     for (QAbstractButton *Button : findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
-        connect(Button, &QAbstractButton::clicked, this, &TKestDockTabControl::ShowWholeTabsLater);
+        connect(Button, &QAbstractButton::clicked, this, &TKestDockTabControl::ShowWholeTabsOnly);
 }
 
 template <typename TMeasureFn>
@@ -82,6 +82,13 @@ void TKestDockTabControl::paintEvent(QPaintEvent *Event)
 {
     ShowWholeTabsOnly();
     QTabBar::paintEvent(Event);
+}
+
+void TKestDockTabControl::resizeEvent(QResizeEvent *Event)
+{
+    // QTabBar lays its tabs out and scrolls to the current one here.
+    QTabBar::resizeEvent(Event);
+    ShowWholeTabsOnly();
 }
 
 void TKestDockTabControl::tabLayoutChange()

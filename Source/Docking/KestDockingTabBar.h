@@ -45,6 +45,7 @@ protected:
     void changeEvent(QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void tabLayoutChange() override;
+    void resizeEvent(QResizeEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
 
 private:

@@ -502,8 +502,8 @@ TEST_F(DockingTest, TabsThatDoNotFitKeepTheirTitlesAndScrollIntoViewWhole)
                 Buttons |= B->geometry();
         const bool Overflows = !Buttons.isEmpty();
         QString Problems;
+        // The strip is right as soon as it is laid out or scrolled, before any event.
         const auto CheckShown = [&](const char *When) {
-            QCoreApplication::processEvents();
             // What the strip shows of its tabs: all of it, or its mask, less the buttons.
             QRegion Shown = Tabs->mask().isEmpty() ? QRegion(Tabs->rect()) : Tabs->mask();
             Shown -= Buttons;
@@ -528,7 +528,6 @@ TEST_F(DockingTest, TabsThatDoNotFitKeepTheirTitlesAndScrollIntoViewWhole)
         // Every tab can be brought into view whole and selected.
         for (const int I : {0, C.Tabs / 2, C.Tabs - 1, 1}) {
             Tabs->setCurrentIndex(I);
-            QCoreApplication::processEvents();
             const QRegion Shown = (Tabs->mask().isEmpty() ? QRegion(Tabs->rect()) : Tabs->mask()) - Buttons;
             if (Shown.intersected(Tabs->tabRect(I)) != QRegion(Tabs->tabRect(I)))
                 Problems += QString("tab %1 selected but not shown whole; ").arg(I);
