@@ -228,18 +228,17 @@ void TKestDockAutoHideLayoutPanel::ShowActivePanel(TKestDockControlPanel *Panel,
 void TKestDockAutoHideLayoutPanel::CloseActivePanel(bool Animated)
 {
     TKestDockControlPanel *Active = ActivePanel();
-    if (!Active) {
-        FActivePanel = nullptr;
-        return;
-    }
-    if (Animated) {
+    if (Active && Animated) {
         StartAnimation(false);
         return;
     }
+    // Also when the panel has left the strip meanwhile (docked, floated, closed while
+    // it slid): no slide may outlive what it shows, nor the popup stay up empty over
+    // the site, taking the clicks meant for what lies below.
     StopAnimation();
-    auto *Group = static_cast<TKestDockTabbedLayoutPanel *>(Active->GetParentPanel());
     FActivePanel = nullptr;
-    Group->SetActivePanel(nullptr, true, true);
+    if (Active)
+        static_cast<TKestDockTabbedLayoutPanel *>(Active->GetParentPanel())->SetActivePanel(nullptr, true, true);
     hide();
 }
 
@@ -323,6 +322,11 @@ void TKestDockAutoHideLayoutPanel::StopAnimation()
 void TKestDockAutoHideLayoutPanel::AnimationStep()
 {
     KEST_ASSERT(FAnimation);
+    // The panel left the strip while it slid: nothing is left to slide.
+    if (!ActivePanel()) {
+        CloseActivePanel(false);
+        return;
+    }
     const int64_t Elapsed = std::max<int64_t>(0, Now() - FAnimation->Time);
     const float Progress = std::min(1.0f, float(Elapsed) / float(SlideDuration));
     const float Shown = FAnimation->OpenPanel ? Progress : 1 - Progress;

@@ -2,11 +2,13 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "KestAssert.h"
 #include "KestDockingLayoutPanel.h"
@@ -50,7 +52,32 @@ void TKestDockDragDropObject::StartDrag(TKestDockPanelBase *Panel, QWidget *Hold
     FStartDrag = true;
     FArmedPanel = Panel;
     FLastRect = TRect();
+    WatchEvents();
     HoldPointer(Holder);
+}
+
+void TKestDockDragDropObject::WatchEvents()
+{
+    if (FFilter)
+        return;
+    // The filter may outlive the drag object by a turn of the event loop (it is freed
+    // late when the drag ends inside it): it reaches the object through a guard.
+    const QPointer<TKestDockDragDropObject> Self(this);
+    FFilter = std::make_unique<TKestEventFilter>([Self](QObject *Watched, QEvent *Event) {
+        return Self && Self->HandleEvent(Watched, Event);
+    });
+}
+
+void TKestDockDragDropObject::StopWatchingEvents()
+{
+    if (!FFilter)
+        return;
+    if (FInHandler) {
+        // Ending the drag from inside the filter's own call: it goes once that returns.
+        FFilter.release()->deleteLater();
+        return;
+    }
+    FFilter.reset();
 }
 
 bool TKestDockDragDropObject::Holds(const TKestDockPanelBase *Node) const
@@ -125,9 +152,7 @@ void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &
     }
     FCaptionHeight = Floating->TitleBar()->GetDefaultSize().height();
     InitDrag(Panel, Grab, Floating->ScreenGeometry());
-    FFilter = std::make_unique<TKestEventFilter>([this](QObject *Watched, QEvent *Event) {
-        return HandleEvent(Watched, Event);
-    });
+    WatchEvents();
     HoldPointer(Source && Source->isVisible() ? Source : Floating->GetForm());
     // The mouse went past the caller's threshold: the window catches up with it. The
     // search for a target waits for the next move, so that a release now leaves the
@@ -179,6 +204,28 @@ TRect TKestDockDragDropObject::FrameRectAt(const TPoint &Point) const
 
 bool TKestDockDragDropObject::HandleEvent(QObject *Watched, QEvent *Event)
 {
+    const struct THandlerScope
+    {
+        bool &Flag;
+        bool Was;
+        ~THandlerScope() { Flag = Was; }
+    } Scope{FInHandler, std::exchange(FInHandler, true)};
+    // Escape, armed or dragging, ends the drag with nothing dropped: the panel stays
+    // where the drag has put it. The shortcut check comes first, so that no Escape
+    // shortcut of the program acts on it.
+    if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::ShortcutOverride)
+        && static_cast<const QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
+        const bool Override = Event->type() == QEvent::ShortcutOverride;
+        if (FStartDrag && !FDropPending) {
+            Event->accept();
+            StopDrag();
+            // The key press of the same Escape follows: it ends here too.
+            FEscapeEnded = Override;
+            return true;
+        }
+        if (!Override && std::exchange(FEscapeEnded, false))
+            return true;
+    }
     // A widget's event, not its window's copy of it. The dragged panel may be under
     // destruction here (its QWidget part sends its last events): the guard is tested,
     // never converted, as the object is no dock panel any more.
@@ -315,7 +362,7 @@ void TKestDockDragDropObject::StopDrag()
     FDragFrameRect = TRect();
     FTarget = TKestDockDropTarget();
     FSearch.reset();
-    FFilter.reset();
+    StopWatchingEvents();
     HoldPointer(nullptr);
     FreePreview();
 }

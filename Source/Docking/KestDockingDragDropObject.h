@@ -13,6 +13,8 @@
 //                             (KestDockingDropTarget.h), the preview follows the target
 //   release of the button     AcceptDrag (dock as a tab, beside the target, or leave
 //                             floating), then StopDrag
+//   Escape (armed or running) StopDrag: nothing is dropped, the panel stays where the
+//                             drag has put it (floating, when it was torn out)
 //
 // No nested loop runs: ExecDrag returns at once and the drag is driven by the pointer's
 // events. The drag object moves the window itself, under any window manager: a window
@@ -88,6 +90,9 @@ private:
     // the caption kept on the cursor's screen.
     TRect FrameRectAt(const TPoint &Point) const;
     void HoldPointer(QWidget *Holder);
+    // The application's events reach HandleEvent from the press on until the drag ends.
+    void WatchEvents();
+    void StopWatchingEvents();
     void UpdatePreview();
     void FreePreview();
     bool HandleEvent(QObject *Watched, QEvent *Event);
@@ -116,6 +121,8 @@ private:
     bool FHadTarget = false;   // the last move found a target
     bool FDropPending = false; // released; the drop waits for the release to be dispatched
     bool FDropping = false;    // the drop moves and frees what the drag holds itself
+    bool FInHandler = false;   // HandleEvent runs (inside the filter)
+    bool FEscapeEnded = false; // a shortcut check of Escape ended the drag; its key press goes too
     TSize FTabDefaultSize{80, 24};
     TRect FDragFrameRect;
     TPoint FGrabOffset; // of the cursor from the window's top-left corner

@@ -33,6 +33,24 @@ bool FreezePass(const std::vector<TKestDockPaneInput> &Panes, TKestDockPaneDistr
     return false;
 }
 
+// Minima longer than the length to share: every pane is fixed at the same part of
+// its minimum, so all give way alike and none is left with nothing while another
+// keeps its minimum. Answers false when the minima fit.
+bool ShareBelowMinima(const std::vector<TKestDockPaneInput> &Panes, TKestDockPaneDistribution &D)
+{
+    long double Minima = 0;
+    for (const TKestDockPaneInput &P : Panes)
+        Minima += P.MinLength;
+    if (Minima <= D.LengthAvail)
+        return false;
+    const long double Part = D.LengthAvail / Minima;
+    for (size_t I = 0; I < Panes.size(); ++I)
+        D.Lengths[I] = -float(Panes[I].MinLength * Part);
+    D.TotalLength = 0;
+    D.LengthAvail = 0;
+    return true;
+}
+
 } // namespace
 
 TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneInput> &Panes, float Available,
@@ -51,6 +69,8 @@ TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneI
         D.TotalLength += Length;
     }
     D.LengthAvail = Available - float(int(Panes.size()) - 1) * Gap;
+    if (D.LengthAvail > 0 && ShareBelowMinima(Panes, D))
+        return D;
     if (D.Filler >= 0) {
         const TKestDockPaneInput &P = Panes[size_t(D.Filler)];
         const float Natural = std::max(std::min(P.NaturalLength, P.MaxLength), P.MinLength);

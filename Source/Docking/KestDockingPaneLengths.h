@@ -13,6 +13,9 @@
 //   3. the rest is shared in proportion to the weights; a pane whose share leaves
 //      its limits is frozen at the limit and the sharing starts over; a freeze that
 //      overshoots the length left is shortened by the overshoot and ends it;
+//      where the minima alone are longer than the split, no pane shares: each gets
+//      the same part of its minimum (a group's minimum holds its title bar and tab
+//      strip), so that none is squeezed to nothing while another keeps more;
 //   4. placing: fixed panes take their length, weighted panes their share of what is
 //      left, in order (none when the splitters take more than the split has); the
 //      last pane always ends at the far edge (takes the rounding).

@@ -1,7 +1,10 @@
 #include "KestDockingTabBar.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
+#include <QStyle>
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
@@ -18,6 +21,11 @@
 
 TKestDockTabControl::TKestDockTabControl(QWidget *Parent) : QTabBar(Parent)
 {
+    // The tabs scroll on a selection and on a click of a scroll button (QTabBar's own
+    // handlers run first).
+    connect(this, &QTabBar::currentChanged, this, &TKestDockTabControl::ShowWholeTabsOnly);
+    for (QAbstractButton *Button : findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+        connect(Button, &QAbstractButton::clicked, this, &TKestDockTabControl::ShowWholeTabsOnly);
 }
 
 template <typename TMeasureFn>
@@ -50,12 +58,102 @@ QSize TKestDockTabControl::minimumTabSizeHint(int Index) const
 {
     if (FSizesDeferred)
         return QSize();
-    return Measured(FMinimumSizes, Index, [&] {
+    const QSize Elided = Measured(FMinimumSizes, Index, [&] {
         FMeasuringMinimum = true;
         const QSize Size = QTabBar::minimumTabSizeHint(Index);
         FMeasuringMinimum = false;
         return Size;
     });
+    // Tabs that do not fit keep their whole titles and scroll, so that they can be
+    // told apart; only a title longer than the strip's room beside its scroll
+    // buttons is cut, so that one tab always shows whole.
+    QSize Size = tabSizeHint(Index);
+    const bool Vertical = shape() == QTabBar::RoundedWest || shape() == QTabBar::RoundedEast;
+    const int Buttons = 2 * style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+    const int Room = std::max(0, (Vertical ? height() : width()) - Buttons);
+    if (Vertical)
+        Size.setHeight(std::max(Elided.height(), std::min(Size.height(), Room)));
+    else
+        Size.setWidth(std::max(Elided.width(), std::min(Size.width(), Room)));
+    return Size;
+}
+
+void TKestDockTabControl::paintEvent(QPaintEvent *Event)
+{
+    ShowWholeTabsOnly();
+    QTabBar::paintEvent(Event);
+}
+
+void TKestDockTabControl::resizeEvent(QResizeEvent *Event)
+{
+    // QTabBar lays its tabs out and scrolls to the current one here.
+    QTabBar::resizeEvent(Event);
+    ShowWholeTabsOnly();
+}
+
+void TKestDockTabControl::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    ShowWholeTabsLater();
+}
+
+void TKestDockTabControl::wheelEvent(QWheelEvent *Event)
+{
+    QTabBar::wheelEvent(Event);
+    ShowWholeTabsLater();
+}
+
+void TKestDockTabControl::ShowWholeTabsLater()
+{
+    // QTabBar may scroll again after it reports a change (a layout ends by bringing
+    // the current tab into view): the mask follows once it is done.
+    if (std::exchange(FWholeTabsPending, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FWholeTabsPending = false;
+            ShowWholeTabsOnly();
+        },
+        Qt::QueuedConnection);
+}
+
+void TKestDockTabControl::ShowWholeTabsOnly()
+{
+    // Scrolled tabs stop at a tab's edge: a tab partly out of view (the scroll leaves
+    // the one before the first whole tab partly in) is not shown until it scrolls in
+    // whole, so no tab shows a cut title. The scroll buttons stay.
+    const bool Vertical = shape() == QTabBar::RoundedWest || shape() == QTabBar::RoundedEast;
+    const auto Near = [Vertical](const QRect &R) { return Vertical ? R.top() : R.left(); };
+    const auto Far = [Vertical](const QRect &R) { return Vertical ? R.bottom() + 1 : R.right() + 1; };
+    QRect Buttons;
+    for (const QWidget *Child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (Child->isVisible() && qobject_cast<const QAbstractButton *>(Child))
+            Buttons |= Child->geometry();
+    QRegion Shown;
+    if (!Buttons.isEmpty()) {
+        const int Start = 0, End = Near(Buttons);
+        int First = -1, Last = -1;
+        for (int I = 0; I < count(); ++I) {
+            const QRect R = tabRect(I);
+            if (R.isEmpty() || Near(R) < Start || Far(R) > End)
+                continue;
+            if (First < 0)
+                First = I;
+            Last = I;
+        }
+        if (First >= 0) {
+            const int A = Near(tabRect(First)), B = Far(tabRect(Last));
+            Shown = Vertical ? QRegion(0, A, width(), B - A) : QRegion(A, 0, B - A, height());
+            Shown += Buttons;
+        }
+    }
+    if (Shown.isEmpty()) {
+        if (!mask().isEmpty())
+            clearMask();
+    } else if (Shown != mask()) {
+        setMask(Shown);
+    }
 }
 
 void TKestDockTabControl::tabInserted(int Index)

@@ -43,8 +43,15 @@ protected:
     void tabInserted(int Index) override;
     void tabRemoved(int Index) override;
     void changeEvent(QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+    void tabLayoutChange() override;
+    void resizeEvent(QResizeEvent *Event) override;
+    void wheelEvent(QWheelEvent *Event) override;
 
 private:
+    // A scrolled strip shows only the tabs that are wholly in view (through a mask).
+    void ShowWholeTabsOnly();
+    void ShowWholeTabsLater();
     struct TMeasure
     {
         QString Text;
@@ -60,6 +67,7 @@ private:
     void ForgetMeasures();
 
     bool FSizesDeferred = false;
+    bool FWholeTabsPending = false;
     mutable bool FMeasuringMinimum = false; // QTabBar measures the elided text meanwhile
     mutable TMeasures FSizes;
     mutable TMeasures FMinimumSizes;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 #include "KestDockingAutoHidePanel.h"
 #include "KestDockingAutoHideWindow.h"
@@ -365,4 +367,67 @@ TEST(AutoHideWithoutSite, ShowingMakesNoWindowOfItsOwn)
     EXPECT_FALSE(Strip->GetAutoHidePanel()->isVisible());
     EXPECT_FALSE(Strip->Strip()->isVisible());
     EXPECT_TRUE(Manager.LayoutEngine()->CheckSanity().isEmpty());
+}
+
+// A panel that leaves its strip while it slides (docked back, floated, closed, or
+// docked by its pin) takes the slide along: the popup does not stay up, empty, over
+// the site, and a click on what lies below, the docked panel's close button, reaches
+// it. Swept over the stage of the slide, the way out and the side.
+TEST_F(AutoHideTest, APanelLeavingItsStripWhileItSlidesLeavesNoPopupOverTheSite)
+{
+    enum class Stage { Opening, Out, Closing };
+    enum class Way { DockBack, Float, Close, PinButton };
+    for (const Area Side : {Area::RightDockPanelArea, Area::BottomDockPanelArea, Area::LeftDockPanelArea})
+        for (const Stage At : {Stage::Opening, Stage::Out, Stage::Closing})
+            for (const Way Out : {Way::DockBack, Way::Float, Way::Close, Way::PinButton}) {
+                SCOPED_TRACE(testing::Message() << "side " << int(Side) << " stage " << int(At) << " way " << int(Out));
+                SetUp();
+                Form->setGeometry(QRect(0, 0, 700, 500)); // on the screen, where clicks are routed
+                Now = 0;
+                // A group of two: its panels leave the strip's group one by one.
+                TKestDockControlPanel *A = Manager->AddDockPanel("A", TSizeF(200, 200), Side, nullptr);
+                Manager->AddDockPanel("B", Area::InsideDockPanelArea, A);
+                Manager->SetDockPanelAutoHide(A, true);
+                ASSERT_TRUE(A->IsAutoHide());
+                Popup(Side)->SetClock([this] { return Now; });
+                const QPointer<TKestDockAutoHideLayoutPanel> P = Popup(Side);
+                Manager->ShowDockPanel(A, false);
+                StepTo(Side, At == Stage::Opening ? 40 : 100);
+                if (At == Stage::Closing) {
+                    Now = 500;
+                    P->CloseActivePanel(true);
+                    StepTo(Side, 530);
+                    ASSERT_TRUE(P->HasAnimation());
+                }
+                switch (Out) {
+                case Way::DockBack: Manager->SetDockPanelAutoHide(A, false); break;
+                case Way::Float: Manager->SetDockPanelFloat(A, true); break;
+                case Way::Close: Manager->CloseDockPanel(A); break;
+                case Way::PinButton: A->GetTitleBar()->AutoHideButton()->click(); break;
+                }
+                ASSERT_FALSE(A->IsAutoHide());
+                // Long past the end of any slide (one that began meanwhile too), with the
+                // timer's turns taken.
+                for (const int64_t Later : {10000, 20000}) {
+                    Now = Later;
+                    QTest::qWait(5);
+                }
+                if (P) {
+                    EXPECT_FALSE(P->HasAnimation());
+                    EXPECT_FALSE(P->AnimationTimer().isActive());
+                    // Up only for a panel of the strip that is out.
+                    EXPECT_EQ(P->isVisible(), P->ActivePanel() != nullptr);
+                    if (P->ActivePanel())
+                        EXPECT_TRUE(P->ActivePanel()->IsAutoHide());
+                }
+                ExpectSane();
+                if (Out == Way::DockBack || Out == Way::PinButton) {
+                    QWidget *CloseButton = A->GetTitleBar()->CloseButton();
+                    ASSERT_TRUE(CloseButton->isVisible());
+                    const QPoint At = CloseButton->mapToGlobal(CloseButton->rect().center());
+                    EXPECT_EQ(QApplication::widgetAt(At), CloseButton);
+                    QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, {}, Form->mapFromGlobal(At));
+                    EXPECT_TRUE(A->IsClosed());
+                }
+            }
 }

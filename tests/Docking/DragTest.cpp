@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
+#include <QAction>
 
 #include <functional>
 #include <optional>
@@ -462,6 +464,98 @@ TEST_F(DragTest, TheSelectedTabDragsItsPanelOutOfTheGroup)
     EXPECT_FALSE(Manager->IsDockPanelFloat(Stays));
     EXPECT_EQ(Shape(GroupOf(Stays)), QStringLiteral("T[%1]").arg(Stays->GetTitle()));
     ExpectSane();
+}
+
+// Escape ends a drag with nothing dropped, whatever stage it is at: armed by the
+// press, torn out, over an edge zone or a tab preview, a floating window moved by its
+// caption. The panel stays where the drag put it, the mouse is free, the release after
+// it docks nothing, and the next drag works.
+TEST_F(DragTest, EscapeEndsADragWithNothingDropped)
+{
+    enum class Stage { Armed, TornOut, EdgeZone, TabPreview, WindowCaption };
+    struct Case
+    {
+        const char *Name;
+        Stage At;
+    };
+    const Case Cases[] = {{"armed", Stage::Armed},
+                          {"torn out", Stage::TornOut},
+                          {"over an edge zone", Stage::EdgeZone},
+                          {"over a tab preview", Stage::TabPreview},
+                          {"a floating window by its caption", Stage::WindowCaption}};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetUp();
+        Form->resize(780, 560);
+        Form->activateWindow();
+        const QString Docked = SiteShape();
+        if (C.At == Stage::WindowCaption) {
+            Manager->SetDockPanelFloat(B, true);
+            WindowOf(B)->SetScreenGeometry(RectFromBounds(400, 100, 250, 350));
+        }
+        TKestDockTitleBar *Title = B->GetTitleBar();
+        TPoint Cursor = CentreOf(Title);
+        Press(Title, Cursor);
+        const TRect G = GroupOf(A)->ScreenRect();
+        switch (C.At) {
+        case Stage::Armed: break;
+        case Stage::TornOut: Move(Title, Cursor = Cursor + TPoint(30, 40)); break;
+        case Stage::EdgeZone: Move(Title, Cursor = Cursor + TPoint(5, 0)); Move(Title, Cursor = TPoint(G.Left + 3, G.Top + 200)); break;
+        case Stage::TabPreview: Move(Title, Cursor = Cursor + TPoint(5, 0)); Move(Title, Cursor = TPoint(G.Left + 40, G.Top + 8)); break;
+        case Stage::WindowCaption: Move(Title, Cursor = Cursor + TPoint(30, 20)); break;
+        }
+        if (C.At == Stage::EdgeZone || C.At == Stage::TabPreview) {
+            ASSERT_NE(Drag()->Target().TargetPanel, nullptr);
+            ASSERT_FALSE(PreviewRect().IsEmpty());
+        }
+        const bool Floating = C.At != Stage::Armed;
+        const TRect WindowRect = Floating ? WindowOf(B)->ScreenGeometry() : TRect();
+
+        // An Escape shortcut of the program does not see the key either.
+        int Shortcuts = 0;
+        QAction Shortcut(Form.get());
+        Shortcut.setShortcut(Qt::Key_Escape);
+        Shortcut.setShortcutContext(Qt::ApplicationShortcut);
+        Form->addAction(&Shortcut);
+        QObject::connect(&Shortcut, &QAction::triggered, [&] { ++Shortcuts; });
+        QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
+        QTest::keyClick(Focus, Qt::Key_Escape);
+        EXPECT_EQ(Shortcuts, 0);
+        EXPECT_FALSE(Drag()->IsDragStart());
+        EXPECT_FALSE(Drag()->IsDragging());
+        EXPECT_EQ(Drag()->PreviewWindow(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+        // The moves and the release that follow drop nothing.
+        Move(Title, TPoint(G.Left + 3, G.Top + 200));
+        Release(Title, TPoint(G.Left + 3, G.Top + 200));
+        EXPECT_EQ(Manager->IsDockPanelFloat(B), Floating);
+        if (Floating)
+            EXPECT_EQ(WindowOf(B)->ScreenGeometry(), WindowRect);
+        else
+            EXPECT_EQ(SiteShape(), Docked);
+        EXPECT_FALSE(Manager->IsDockPanelFloat(A));
+        ExpectSane();
+
+        // Escape with no drag is the program's again (in the program's window: the
+        // windows of the drag took the activation).
+        QApplication::setActiveWindow(Form.get());
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
+        EXPECT_EQ(Shortcuts, 1);
+        Form->removeAction(&Shortcut);
+
+        // The next drag docks as ever.
+        Title = B->GetTitleBar();
+        Cursor = CentreOf(Title);
+        Press(Title, Cursor);
+        Move(Title, Cursor + TPoint(5, 0));
+        const TRect G2 = GroupOf(A)->ScreenRect();
+        Move(Title, TPoint(G2.Left + 40, G2.Top + 8));
+        ASSERT_TRUE(Drag()->Target().Attach);
+        Release(Title, TPoint(G2.Left + 40, G2.Top + 8));
+        EXPECT_EQ(GroupOf(B), GroupOf(A));
+        ExpectSane();
+    }
 }
 
 TEST_F(DragTest, ADoubleClickOnTheTitleFloatsAndDocksAgain)

@@ -6,6 +6,8 @@
 
 #include "KestAssert.h"
 #include "KestDockingMainFormLayout.h"
+#include "KestDockingTabBar.h"
+#include "KestDockingTitleBar.h"
 #include "KestDockingWindow.h"
 #include "KestGeometry.h"
 #include "KestMessageManager.h"
@@ -826,4 +828,74 @@ TEST_F(CrowdedSiteTest, AShortageIsSharedInProportionToTheGroupsLengths)
     EXPECT_NEAR(L / S, 2.0f, 0.1f);
     EXPECT_GE(Central()->GetGeometry().Height(), Manager->GetMinClientSize().cy);
     ExpectSane();
+}
+
+// However short of room a site is, no group is shown 0 px along a split while a pane
+// of the same split is longer than its minimum: the panes give way to their minima
+// first, then below them all alike. Swept over group counts and site sizes, from
+// room to spare to well below the root's minimum.
+TEST_F(CrowdedSiteTest, NoGroupIsSqueezedToNothingWhileAnotherKeepsMoreThanItsMinimum)
+{
+    // The problems of a split's panes along its axis, and of every split below it.
+    std::function<void(const TKestDockPanelBase *, QStringList &)> CheckSplit =
+        [&](const TKestDockPanelBase *Panel, QStringList &Problems) {
+            auto *Split = qobject_cast<const TKestDockSplitLayoutPanel *>(Panel);
+            if (!Split)
+                return;
+            const bool H = Split->IsHorizontal();
+            QString Below, Above;
+            for (const TKestDockPanelBase *Child : Split->ChildPanelList()) {
+                if (Child->IsEmpty())
+                    continue;
+                CheckSplit(Child, Problems);
+                const float Length = H ? Child->GetGeometry().Width() : Child->GetGeometry().Height();
+                const float Min = Child->PassMinMaxData().GetMinSize(H);
+                if (Length < Min - 0.5f)
+                    Below = QString("%1 at %2 of %3").arg(Shape(Child)).arg(Length).arg(Min);
+                else if (Length > Min + 0.5f)
+                    Above = QString("%1 at %2 of %3").arg(Shape(Child)).arg(Length).arg(Min);
+            }
+            if (!Below.isEmpty() && !Above.isEmpty())
+                Problems << QString("%1 below its minimum, %2 above").arg(Below, Above);
+        };
+    for (const int Groups : {4, 9, 20, 33, 50}) {
+        SetUp();
+        Fill(Groups, Groups == 50 ? 10 : 3);
+        TKestDockMinMaxSize Limits;
+        Root()->GetMinMaxData(Limits);
+        const QSize Minimum(int(std::ceil(Limits.MinSize.cx)), int(std::ceil(Limits.MinSize.cy)));
+        const QSize Sizes[] = {{1600, 1000}, {1000, 700}, Minimum, Minimum - QSize(1, 1), Minimum * 0.8, {700, 610},
+                               {700, 500}, {500, 400}};
+        for (const QSize Size : Sizes) {
+            SCOPED_TRACE(QString("%1 groups at %2x%3 (minimum %4x%5)")
+                             .arg(Groups).arg(Size.width()).arg(Size.height())
+                             .arg(Minimum.width()).arg(Minimum.height()).toStdString());
+            Form->resize(Size);
+            ExpectSane();
+            QStringList Problems;
+            CheckSplit(Root(), Problems);
+            // Room for every gap and a few pixels of each pane: every group shows its
+            // title bar or its tab strip.
+            if (Size.width() >= Minimum.width() / 2 && Size.height() >= Minimum.height() / 2)
+                for (TKestDockPanelBase *P : Engine()->LayoutPanelList()) {
+                    auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(P);
+                    if (!Group || Group->IsEmpty() || !Root()->HoldsPanel(Group))
+                        continue;
+                    const TKestDockControlPanel *Active = Group->ActivePanel();
+                    const bool Title = Active && Active->GetTitleBar() && !VisibleRect(Active->GetTitleBar()).isEmpty();
+                    const bool Tabs = Group->IsTabsVisible() && !VisibleRect(Group->PanelTabBar()).isEmpty();
+                    if (!Title && !Tabs)
+                        Problems << Shape(Group) + " shows neither title bar nor tabs";
+                }
+            EXPECT_EQ(Problems, QStringList());
+            if (Size.width() >= Minimum.width() && Size.height() >= Minimum.height())
+                for (TKestDockPanelBase *Group : Engine()->LayoutPanelList()) {
+                    if (!qobject_cast<TKestDockTabbedLayoutPanel *>(Group) || Group->IsEmpty())
+                        continue;
+                    const TKestDockMinMaxSize L = Group->PassMinMaxData();
+                    EXPECT_GE(Group->GetGeometry().Width(), L.MinSize.cx - 0.5f) << Shape(Group).toStdString();
+                    EXPECT_GE(Group->GetGeometry().Height(), L.MinSize.cy - 0.5f) << Shape(Group).toStdString();
+                }
+        }
+    }
 }

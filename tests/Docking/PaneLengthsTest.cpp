@@ -60,8 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         PaneCase{"CentralFiller", {CentralPane(150), Pane(150)}, 1005, true, {850, 150}},
         PaneCase{"HiddenCentralIsNoFiller", {CentralPane(150), Pane(150)}, 1005, false, {500, 500}},
         PaneCase{"HiddenCentralWithoutSizeFills", {CentralPane(0), Pane(150)}, 1005, false, {850, 150}},
-        // 495 to share; each pane freezes at 200 until the third overshoots by 105.
-        PaneCase{"MinimaOvershoot", {Pane(150, 200), Pane(150, 200), Pane(150, 200)}, 505, true, {200, 200, 95}},
+        // 495 to share, minima of 600: each pane gets the same part of its minimum.
+        PaneCase{"MinimaOvershoot", {Pane(150, 200), Pane(150, 200), Pane(150, 200)}, 505, true, {165, 165, 165}},
+        PaneCase{"MinimaOvershootByTheirSizes", {Pane(150, 100), Pane(150, 300), Pane(50, 200)}, 310, true, {50, 150, 100}},
+        // The central pane too: no pane is left with nothing.
+        PaneCase{"MinimaOvershootWithCentral", {Pane(80, 40), CentralPane(0, 60), Pane(80, 100)}, 110, true, {20, 30, 50}},
         PaneCase{"ZeroWeights", {Pane(0), Pane(0), Pane(0)}, 310, true, {0, 0, 300}},
         PaneCase{"LastTakesRounding", {Pane(1), Pane(1), Pane(1)}, 110, true, {33.3333f, 33.3333f, 33.3333f}},
         // Clamped to the minimum first, then frozen at the maximum when shared.
@@ -76,16 +79,16 @@ TEST(PaneLengthsDetail, FillerSurplusAndOvershootingFreeze)
     EXPECT_FLOAT_EQ(D.Lengths[0], 900);
     EXPECT_FLOAT_EQ(D.Lengths[1], 100);
 
-    // A minimum beyond the whole length: the central pane keeps its own minimum,
-    // the other is cut back to what is left.
+    // A minimum beyond the whole length: both panes give way in proportion to their
+    // minima (60 + 1200 in 1000), the central pane takes no surplus.
     D = DistributePaneLengths({CentralPane(150, 60), Pane(100, 1200)}, 1005, true, 5);
     EXPECT_FLOAT_EQ(D.FillerLength, 0);
-    EXPECT_FLOAT_EQ(D.Lengths[0], -60);
-    EXPECT_FLOAT_EQ(D.Lengths[1], -940);
+    EXPECT_FLOAT_EQ(D.Lengths[0], -60 * 1000 / 1260.0f);
+    EXPECT_FLOAT_EQ(D.Lengths[1], -1200 * 1000 / 1260.0f);
     EXPECT_FLOAT_EQ(D.LengthAvail, 0);
     const std::vector<float> Lengths = PlacePaneLengths(D, 1005, 5);
-    EXPECT_FLOAT_EQ(Lengths[0], 60);
-    EXPECT_FLOAT_EQ(Lengths[1], 940);
+    EXPECT_NEAR(Lengths[0], 47.62f, 0.01f);
+    EXPECT_NEAR(Lengths[1], 952.38f, 0.01f);
 }
 
 TEST(PaneLengthsPlacing, ALastPaneLeftWithLessThanNothingIsEmpty)

@@ -1,6 +1,9 @@
 #include "DockingFixture.h"
 
+#include <QAbstractButton>
 #include <QMenu>
+#include <QStyle>
+#include <QTabBar>
 #include <QTest>
 
 #include "KestDockingTabBar.h"
@@ -36,6 +39,21 @@ QStringList MenuTexts(QMenu *Menu)
     return Texts;
 }
 
+// A QTabBar that measures afresh every time, with the strip's rule for tabs that do
+// not fit: whole titles, cut only to the room beside the scroll buttons.
+class TPlainTabBar : public QTabBar
+{
+protected:
+    QSize minimumTabSizeHint(int Index) const override
+    {
+        const QSize Elided = QTabBar::minimumTabSizeHint(Index);
+        QSize Size = tabSizeHint(Index);
+        const int Room = std::max(0, width() - 2 * style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this));
+        Size.setWidth(std::max(Elided.width(), std::min(Size.width(), Room)));
+        return Size;
+    }
+};
+
 // A strip of Titles on Bar, and a plain QTabBar set up as the strip's tab control to
 // hold the same tabs.
 std::unique_ptr<QTabBar> FillStripAndPlainTabBar(TKestDockTabBar &Bar, const QStringList &Titles)
@@ -44,7 +62,7 @@ std::unique_ptr<QTabBar> FillStripAndPlainTabBar(TKestDockTabBar &Bar, const QSt
     for (const QString &Title : Titles)
         Panels.push_back(new TKestDockControlPanel(Bar.DockManager(), Title));
     Bar.SetPanels(Panels);
-    auto Plain = std::make_unique<QTabBar>();
+    std::unique_ptr<QTabBar> Plain = std::make_unique<TPlainTabBar>();
     Plain->setDrawBase(false);
     Plain->setExpanding(false);
     Plain->setElideMode(Qt::ElideRight);
@@ -444,4 +462,97 @@ TEST_F(DockingTest, FindPanelsAndAllowedAreas)
     Manager->BeginUpdate();
     Engine()->SetLayoutDirty();
     Manager->EndUpdate();
+}
+
+// A group with more tabs than its strip holds: each tab keeps its whole title (only a
+// title longer than the strip is cut), the strip shows whole tabs only, and every tab
+// can be scrolled to and selected. Swept over tab counts, group widths and the tab
+// brought into view.
+TEST_F(DockingTest, TabsThatDoNotFitKeepTheirTitlesAndScrollIntoViewWhole)
+{
+    struct Case
+    {
+        int Tabs;
+        float Width;
+        bool LongTitles;
+    };
+    const Case Cases[] = {{500, 250, false}, {40, 250, false}, {12, 180, false}, {60, 400, false},
+                          {5, 250, true},    {3, 600, false}};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Tabs << " tabs in " << C.Width << (C.LongTitles ? " with long titles" : ""));
+        SetUp();
+        const auto Title = [&](int I) {
+            return C.LongTitles ? QString("Market analysis of the whole quarter, part %1").arg(I)
+                                : QString("Market %1").arg(I);
+        };
+        TKestDockControlPanel *First = Manager->AddDockPanel(Title(0), TSizeF(C.Width, 300), Area::LeftDockPanelArea, nullptr);
+        Manager->BeginUpdate();
+        for (int I = 1; I < C.Tabs; ++I)
+            Manager->AddDockPanel(Title(I), Area::InsideDockPanelArea, First);
+        Manager->EndUpdate();
+        Manager->RecalcDockLayout();
+        TKestDockTabbedLayoutPanel *Group = GroupOf(First);
+        ASSERT_EQ(Group->GetGeometry().Width(), C.Width);
+        QTabBar *Tabs = Group->PanelTabBar()->TabControl();
+        ASSERT_EQ(Tabs->count(), C.Tabs);
+        const QFontMetrics Metrics(Tabs->font());
+        QRect Buttons;
+        for (QAbstractButton *B : Tabs->findChildren<QAbstractButton *>())
+            if (B->isVisible())
+                Buttons |= B->geometry();
+        const bool Overflows = !Buttons.isEmpty();
+        QString Problems;
+        // The strip is right as soon as it is laid out or scrolled, before any event.
+        const auto CheckShown = [&](const char *When) {
+            // What the strip shows of its tabs: all of it, or its mask, less the buttons.
+            QRegion Shown = Tabs->mask().isEmpty() ? QRegion(Tabs->rect()) : Tabs->mask();
+            Shown -= Buttons;
+            int Whole = 0;
+            for (int I = 0; I < Tabs->count(); ++I) {
+                const QRect R = Tabs->tabRect(I);
+                const QRegion Seen = Shown.intersected(R);
+                if (Seen.isEmpty())
+                    continue;
+                if (Seen != QRegion(R))
+                    Problems += QString("%1: tab %2 shown cut; ").arg(When).arg(I);
+                const int Text = Metrics.horizontalAdvance(Tabs->tabText(I));
+                if (!C.LongTitles && R.width() < Text)
+                    Problems += QString("%1: tab %2 %3 px for a %4 px title; ").arg(When).arg(I).arg(R.width()).arg(Text);
+                ++Whole;
+            }
+            if (Whole == 0)
+                Problems += QString("%1: no tab shown; ").arg(When);
+        };
+        CheckShown("laid out");
+        EXPECT_EQ(Overflows, C.Tabs > 3 || C.LongTitles);
+        // Every tab can be brought into view whole and selected.
+        for (const int I : {0, C.Tabs / 2, C.Tabs - 1, 1}) {
+            Tabs->setCurrentIndex(I);
+            const QRegion Shown = (Tabs->mask().isEmpty() ? QRegion(Tabs->rect()) : Tabs->mask()) - Buttons;
+            if (Shown.intersected(Tabs->tabRect(I)) != QRegion(Tabs->tabRect(I)))
+                Problems += QString("tab %1 selected but not shown whole; ").arg(I);
+            CheckShown("selected");
+        }
+        EXPECT_EQ(Group->ActivePanel(), Group->PanelTabBar()->GetPanelByIndex(1));
+        // The scroll buttons step through the tabs to either end.
+        if (Overflows) {
+            QAbstractButton *Left = nullptr, *Right = nullptr;
+            for (QAbstractButton *B : Tabs->findChildren<QAbstractButton *>())
+                (B->geometry().left() == Buttons.left() ? Left : Right) = B;
+            ASSERT_TRUE(Left && Right);
+            for (int Click = 0; Click < C.Tabs && Right->isEnabled(); ++Click)
+                Right->click();
+            CheckShown("scrolled to the end");
+            EXPECT_FALSE(((Tabs->mask().isEmpty() ? QRegion(Tabs->rect()) : Tabs->mask()) - Buttons)
+                             .intersected(Tabs->tabRect(C.Tabs - 1)).isEmpty());
+            for (int Click = 0; Click < C.Tabs && Left->isEnabled(); ++Click)
+                Left->click();
+            CheckShown("scrolled to the start");
+            EXPECT_FALSE(((Tabs->mask().isEmpty() ? QRegion(Tabs->rect()) : Tabs->mask()) - Buttons)
+                             .intersected(Tabs->tabRect(0)).isEmpty());
+        }
+        EXPECT_EQ(Problems, QString());
+        KEST_SAVE_IMAGE_ON_FAILURE(Form->grab().toImage(), "dock-tabs-overflow");
+        ExpectSane();
+    }
 }

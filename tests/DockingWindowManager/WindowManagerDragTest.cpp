@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -207,6 +209,49 @@ TEST_F(WindowManagerDragTest, APanelDraggedOntoATitleBarJoinsThatGroup)
     ASSERT_TRUE(ReleaseDrag());
     EXPECT_EQ(GroupOf(B), GroupOf(A));
     EXPECT_EQ(Shape(GroupOf(A)), "T[A,B]");
+    EXPECT_FALSE(Manager->IsDockPanelFloat(B));
+    ExpectSane();
+}
+
+// Escape from the keyboard while the preview shows over an edge zone ends the drag
+// with nothing docked: the pointer is free, the release docks nothing, B floats where
+// the drag left it.
+TEST_F(WindowManagerDragTest, EscapeEndsADragOverAnEdgeZoneWithNothingDocked)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed: no key input";
+    const QPoint Cursor = StartDraggingB();
+    ASSERT_FALSE(HasFailure());
+    const TRect C = Central()->ScreenRect();
+    const QPoint To((C.Left + C.Right) / 2, C.Bottom - 6);
+    ASSERT_TRUE(MoveAlong(Cursor, To));
+    ASSERT_TRUE(WaitFor([this] { return PreviewShown(); })) << "no preview while over the central panel's edge";
+    TKestDockWindow *Window = WindowOf(B);
+    ASSERT_TRUE(Window);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitFor([this] { return !Drag()->IsDragStart() && !Drag()->IsDragging(); }))
+        << "Escape did not end the drag";
+    EXPECT_EQ(Drag()->PreviewWindow(), nullptr);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    const TRect Left = Window->ScreenGeometry();
+    // The button still down: moves (which no window of the program need see now, as
+    // none holds the pointer) and the release drop nothing.
+    Input().MoveTo(To + QPoint(-StepPixels, -StepPixels));
+    Input().MoveTo(To);
+    Input().Release();
+    QTest::qWait(100);
+    EXPECT_TRUE(Manager->IsDockPanelFloat(B));
+    EXPECT_EQ(WindowOf(B), Window);
+    EXPECT_EQ(Window->ScreenGeometry(), Left);
+    ExpectSane();
+    // The next drag docks (away and back: the caption was left under the cursor).
+    // (Left of the caption's centre: a point the pointer is not at, so its move is seen.)
+    const QPoint Again = CentreOf(B->GetTitleBar()) - QPoint(2 * StepPixels, 0);
+    ASSERT_TRUE(PressAt(Again));
+    ASSERT_TRUE(MoveAlong(Again, Again - QPoint(0, 4 * StepPixels)));
+    ASSERT_TRUE(MoveAlong(Again - QPoint(0, 4 * StepPixels), To));
+    ASSERT_TRUE(WaitFor([this] { return PreviewShown(); }));
+    ASSERT_TRUE(ReleaseDrag());
     EXPECT_FALSE(Manager->IsDockPanelFloat(B));
     ExpectSane();
 }
