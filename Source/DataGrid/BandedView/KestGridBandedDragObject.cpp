@@ -101,12 +101,13 @@ bool TKestGridBandedTableDragColumnObject::CheckBandOnBand(const TPoint &Point, 
 {
     TKestGridBandedTableView *View = BandedView();
     const TKestGridLayoutZone Zone = HitTestDropZone(Cell, Point, View->BandedOptions()->GetChangeNestedBandOnMoving());
-    // A band dropped on its own cell stays where it is; one dropped into its own subtree
-    // (on, beside, above or below a band nested in it) is refused: its nested bands would
-    // have to leave it, and it would stand empty where its columns were.
-    if (Target->IsDescendant(Band) || Zone == ZoneUndefined)
+    // A band dropped on its own cell stays where it is.
+    if (Target == Band || Zone == ZoneUndefined)
         return false;
     if (Zone == ZoneUp || Zone == ZoneDown) {
+        // Above or below a band of its own subtree the band would be nested under itself.
+        if (Target->IsDescendant(Band))
+            return false;
         FSourceBandIndex = View->IndexOfBand(Target);
         FBandZone = Zone;
         ShowRowDropArrows(Target, Zone);
@@ -244,7 +245,11 @@ void TKestGridBandedTableDragColumnObject::AcceptBand(TKestGridTableBand *Band)
             Band->SetVisualIndex(std::min(GetSourceVisualIndex(), View->GetMaxVisualIndex(Band)));
         return;
     }
-    // (A drop into the band's own subtree was refused, so the new parent lies outside it.)
+    // Beside one of its own nested bands: they move up into the band's place first (keeping
+    // its fixed block), so the target place counts from the band's own.
+    int Index = GetSourceVisualIndex();
+    if (View->IndexOfBand(Band) == FSourceBandIndex)
+        Index += View->GetColumnVisualIndex(Band);
     Band->SetBandIndex(FSourceBandIndex);
-    Band->SetVisualIndex(std::min(GetSourceVisualIndex(), View->GetMaxVisualIndex(Band)));
+    Band->SetVisualIndex(std::min(Index, View->GetMaxVisualIndex(Band)));
 }

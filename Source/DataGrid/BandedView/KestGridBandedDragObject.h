@@ -10,7 +10,10 @@
 //   dragged  target   zone         result
 //   band     column   up           the band takes the place of the column's band, which
 //                                  becomes its first nested band
-//   band     band     left/right   the band moves beside the target (nesting there)
+//   band     band     left/right   the band moves beside the target (nesting there); beside
+//                                  one of its own nested bands, those move up into its
+//                                  place first (for a deeper target, those up to the one
+//                                  that holds it, and the band goes in beside the target)
 //   band     band     down         the band becomes the target's only nested band, over
 //                                  the target's former nested bands (and its columns)
 //            band     up           the band takes the target's place, the target nested
@@ -21,7 +24,8 @@
 //   column   column   up/down      a new row above / below the target's row for the column
 // The vertical zones need ChangeNestedBandOnMoving (bands) or ChangeColumnRowOnMoving
 // (columns); dragged item and target must share their root bands' fixed kind, and a drop
-// that would change nothing is refused.
+// that would change nothing is refused, as is a band dropped above or below anything of
+// its own subtree (it would be nested under itself).
 
 #include "KestGridTableDragObjects.h"
 
