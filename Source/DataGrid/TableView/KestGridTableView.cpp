@@ -183,14 +183,27 @@ void TKestGridTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
 void TKestGridTableView::AddToVisualOrder(TKestGridColumnBase *Column)
 {
     FColumnVisualIndexies.push_back(Column);
+    Column->ViewSlots().Visual = int(FColumnVisualIndexies.size()) - 1;
     InvalidateColumnWalk();
+    FFixedCountsValid = false;
 }
 
 void TKestGridTableView::RemoveFromVisualOrder(TKestGridColumnBase *Column)
 {
-    FColumnVisualIndexies.erase(std::remove(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), Column),
-                                FColumnVisualIndexies.end());
+    const int Index = GetColumnVisualIndex(Column);
+    if (Index < 0)
+        return;
+    FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Index);
+    NumberVisualOrder(Index, int(FColumnVisualIndexies.size()) - 1);
+    Column->ViewSlots().Visual = -1;
     InvalidateColumnWalk();
+    FFixedCountsValid = false;
+}
+
+void TKestGridTableView::NumberVisualOrder(int First, int Last) const
+{
+    for (int Index = std::max(First, 0); Index <= Last && Index < int(FColumnVisualIndexies.size()); ++Index)
+        FColumnVisualIndexies[size_t(Index)]->ViewSlots().Visual = Index;
 }
 
 // ---------------------------------------------------------------------------------
@@ -291,7 +304,8 @@ void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visi
 {
     InvalidateColumnWalk();
     TKestGridViewBase::SetColumnVisible(Column, Visible);
-    FVisibleColumnCount = int(ShownColumns().size());
+    // Counted when next asked: a layout that shows or hides many columns walks them once.
+    FVisibleColumnCountStale = true;
 }
 
 void TKestGridTableView::UpdateFocusGraphic()
@@ -428,10 +442,9 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() con
 {
     if (!FShownColumnsValid) {
         FShownColumns.clear();
-        FShownIndex.clear();
         CollectShownColumns(FShownColumns);
         for (size_t Index = 0; Index < FShownColumns.size(); ++Index)
-            FShownIndex[FShownColumns[Index]] = int(Index);
+            FShownColumns[Index]->ViewSlots().Shown = int(Index);
         FShownColumnsValid = true;
     }
     return FShownColumns;
@@ -444,9 +457,14 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::LayoutSiblings(con
 
 int TKestGridTableView::LayoutSiblingIndex(const TKestGridColumnBase *Column) const
 {
-    ShownColumns();
-    const auto It = FShownIndex.find(Column);
-    return It == FShownIndex.end() ? -1 : It->second;
+    return ShownIndex(Column);
+}
+
+int TKestGridTableView::ShownIndex(const TKestGridColumnBase *Column) const
+{
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    const int Slot = Column ? Column->ViewSlots().Shown : -1;
+    return Slot >= 0 && Slot < int(Shown.size()) && Shown[size_t(Slot)] == Column ? Slot : -1;
 }
 
 TKestGridColumnBase *TKestGridTableView::GetNextColumn(const TKestGridColumnBase *Column) const
@@ -454,12 +472,16 @@ TKestGridColumnBase *TKestGridTableView::GetNextColumn(const TKestGridColumnBase
     const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
     if (!Column)
         return Shown.empty() ? nullptr : Shown.front();
-    bool Found = false;
-    for (TKestGridColumnBase *Item : FColumnVisualIndexies) {
-        if (Found && IsColumnVisible(Item))
-            return Item;
-        Found = Found || Item == Column;
-    }
+    // A shown column's neighbour in the walk; a hidden one's is the next shown column
+    // after its place in the visual order.
+    if (const int Index = ShownIndex(Column); Index >= 0)
+        return Index + 1 < int(Shown.size()) ? Shown[size_t(Index + 1)] : nullptr;
+    const int Place = GetColumnVisualIndex(Column);
+    if (Place < 0)
+        return nullptr;
+    for (size_t Index = size_t(Place) + 1; Index < FColumnVisualIndexies.size(); ++Index)
+        if (IsColumnVisible(FColumnVisualIndexies[Index]))
+            return FColumnVisualIndexies[Index];
     return nullptr;
 }
 
@@ -468,14 +490,11 @@ TKestGridColumnBase *TKestGridTableView::GetPrevColumn(const TKestGridColumnBase
     const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
     if (!Column)
         return Shown.empty() ? nullptr : Shown.back();
-    bool Found = false;
-    TReverseEnumerator<TKestGridColumnBase *> Enumerator(FColumnVisualIndexies);
-    while (Enumerator.MoveNext()) {
-        TKestGridColumnBase *Item = Enumerator.GetCurrent();
-        if (Found && IsColumnVisible(Item))
-            return Item;
-        Found = Found || Item == Column;
-    }
+    if (const int Index = ShownIndex(Column); Index >= 0)
+        return Index > 0 ? Shown[size_t(Index - 1)] : nullptr;
+    for (int Index = GetColumnVisualIndex(Column) - 1; Index >= 0; --Index)
+        if (IsColumnVisible(FColumnVisualIndexies[size_t(Index)]))
+            return FColumnVisualIndexies[size_t(Index)];
     return nullptr;
 }
 
@@ -491,8 +510,12 @@ TKestGridColumnBase *TKestGridTableView::GetLastColumn() const
 
 int TKestGridTableView::GetColumnVisualIndex(const TKestGridColumnBase *Column) const
 {
-    const auto It = std::find(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), Column);
-    return It == FColumnVisualIndexies.end() ? -1 : int(It - FColumnVisualIndexies.begin());
+    if (!Column)
+        return -1;
+    const int Slot = Column->ViewSlots().Visual;
+    if (Slot >= 0 && Slot < int(FColumnVisualIndexies.size()) && FColumnVisualIndexies[size_t(Slot)] == Column)
+        return Slot;
+    return -1;
 }
 
 void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int Index)
@@ -502,8 +525,14 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
     if (Index < 0 || Index >= int(FColumnVisualIndexies.size()))
         throw std::out_of_range("visual index out of range");
     InViewUpdate(*this, [&] {
-        FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Current);
-        FColumnVisualIndexies.insert(FColumnVisualIndexies.begin() + Index, Column);
+        // One shift of the entries between both places, numbered again.
+        const auto From = FColumnVisualIndexies.begin() + Current;
+        const auto To = FColumnVisualIndexies.begin() + Index;
+        if (Index < Current)
+            std::rotate(To, From, From + 1);
+        else
+            std::rotate(From, From + 1, To + 1);
+        NumberVisualOrder(std::min(Current, Index), std::max(Current, Index));
         InvalidateColumnWalk();
         MarkColumnsChanged();
     });
@@ -595,6 +624,7 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         if (Target != Own)
             SetColumnVisualIndex(Column, Target);
         Column->StoreFixedKind(Kind);
+        FFixedCountsValid = false;
         if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
             Cell->UpdateFixedState();
         UpdateRowsFixedState(Column);
@@ -614,6 +644,7 @@ void TKestGridTableView::GatherFixedBlocks()
         return;
     InViewUpdate(*this, [&] {
         std::stable_sort(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), InOrder);
+        NumberVisualOrder(0, int(FColumnVisualIndexies.size()) - 1);
         InvalidateColumnWalk();
         MarkColumnsChanged();
     });
@@ -622,12 +653,17 @@ void TKestGridTableView::GatherFixedBlocks()
 void TKestGridTableView::GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const
 {
     const TKestGridColumnFixedKind Kind = GetColumnFixedKind(AsTableColumn(Column));
-    int Left = 0, Right = 0;
-    for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
-        const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
-        Left += ItemKind == FixedLeft;
-        Right += ItemKind == FixedRight;
+    // Counted once per change of the visual order's members or their fixed kinds.
+    if (!FFixedCountsValid) {
+        FLeftFixedCount = FRightFixedCount = 0;
+        for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
+            const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+            FLeftFixedCount += ItemKind == FixedLeft;
+            FRightFixedCount += ItemKind == FixedRight;
+        }
+        FFixedCountsValid = true;
     }
+    const int Left = FLeftFixedCount, Right = FRightFixedCount;
     const int Count = int(FColumnVisualIndexies.size());
     First = Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right;
     Last = Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1;
