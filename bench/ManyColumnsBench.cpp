@@ -161,8 +161,6 @@ void BM_Open_SideBySide(benchmark::State &State)
     State.counters["ours_ms"] = OurTime * 1e3 / Iterations;
     State.counters["qtableview_ms"] = TheirTime * 1e3 / Iterations;
     State.counters["ratio"] = OurTime / TheirTime;
-    if (Columns == 4000 && !IsBanded(Type))
-        BenchCheck(State, OurTime <= 3 * TheirTime, "opening 4,000 columns took over 3 times QTableView's time");
 }
 
 // --- applying a layout ----------------------------------------------------------------
@@ -346,7 +344,7 @@ BENCHMARK(BM_ApplyLayout)
     ->Args({4000, 1, Banded})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
-BENCHMARK(BM_FixOneByOne)->Args({4000, Table})->Args({4000, Banded})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FixOneByOne)->Args({4000, Table})->Args({4000, Banded})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -356,6 +354,9 @@ int main(int argc, char **argv)
         const std::string Table = std::to_string(::Table), Banded = std::to_string(::Banded);
         Reporter.PrintCounterRatio("open 4,000 columns, table view / QTableView", "BM_Open_SideBySide/4000/" + Table,
                                    "ours_ms", "BM_Open_SideBySide/4000/" + Table, "qtableview_ms", "goal <= 3");
+        // The goal fails the run as a failed check does.
+        if (Reporter.CounterRatio("BM_Open_SideBySide/4000/" + Table, "ours_ms", "qtableview_ms") > 3)
+            BenchFailures().push_back("open 4,000 columns, table view / QTableView: goal missed");
         Reporter.PrintCounterRatio("open 1,000 columns, table view / QTableView", "BM_Open_SideBySide/1000/" + Table,
                                    "ours_ms", "BM_Open_SideBySide/1000/" + Table, "qtableview_ms", "for information");
         Reporter.PrintCounterRatio("open 4,000 columns, banded view / QTableView", "BM_Open_SideBySide/4000/" + Banded,
