@@ -162,6 +162,15 @@ public:
         }
     }
 
+    // Counter Numerator over counter Denominator of Function ("BM_X/4000" with its
+    // arguments); 0 where either is missing or the denominator is not positive.
+    double CounterRatio(const std::string &Function, const std::string &Numerator, const std::string &Denominator) const
+    {
+        const auto N = FCounters.find(Function + ":" + Numerator);
+        const auto D = FCounters.find(Function + ":" + Denominator);
+        return N != FCounters.end() && D != FCounters.end() && D->second > 0 ? N->second / D->second : 0;
+    }
+
     // Prints counter Name of Function (a benchmark without arguments).
     void PrintCounter(const std::string &Title, const std::string &Function, const std::string &Name,
                       const char *Note) const

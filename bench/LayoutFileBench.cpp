@@ -16,6 +16,9 @@
 //   comment, CDATA section, text, attribute value, entities, attribute name, width digits
 //                     15 MB of each in one place of a layout, refused as a piece longer
 //                     than 1 MB
+//   4,000 columns     the layout of a view of 4,000 real columns, reordered, resized and
+//                     partly hidden, applied to a view of the same columns (goal: under
+//                     0.2 s); each load is checked to leave the columns the file gives
 
 #include <QApplication>
 #include <QBuffer>
@@ -28,11 +31,14 @@
 #include "BenchResidentMemory.h"
 #include "GridModel/MemoryTestModel.h"
 #include "KestDataGrid.h"
+#include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -261,6 +267,83 @@ void BM_LayoutWidthDigits(benchmark::State &State)
          PieceTooLong);
 }
 
+// A view of Columns columns over ten rows.
+struct TManyColumnsGrid
+{
+    explicit TManyColumnsGrid(int Columns)
+        : Model(Columns, std::vector<TMemoryTestModel::TRow>(10, TMemoryTestModel::TRow(size_t(Columns), Variant(1))))
+    {
+        KestGridTableViewInitialization();
+        Grid.resize(1200, 600);
+        Grid.SetViewType(TKestCustomDataGrid::TableView);
+        View().SetModel(&Model);
+        Grid.FitRootPrimitive();
+        Grid.UpdateLayout();
+    }
+    TKestGridTableView &View() { return static_cast<TKestGridTableView &>(*Grid.GetRootView()); }
+    QByteArray Save()
+    {
+        QBuffer Buffer;
+        Buffer.open(QIODevice::WriteOnly);
+        Grid.SaveLayoutToStream(Buffer);
+        return Buffer.data();
+    }
+    // The model columns in visual order, with a minus for a hidden one.
+    std::vector<int> Order()
+    {
+        std::vector<int> Result;
+        for (TKestGridColumnBase *Column : View().GetColumnVisualIndexies())
+            Result.push_back(Column->IsVisible() ? Column->GetIndex() : -1 - Column->GetIndex());
+        return Result;
+    }
+
+    TMemoryTestModel Model;
+    TKestCustomDataGrid Grid;
+};
+
+// Two layouts of the view's columns shuffled, resized and every seventh hidden, loaded in
+// turn (a view whose order matches its file takes no move).
+void BM_LayoutApply4000Columns(benchmark::State &State)
+{
+    constexpr int Columns = 4000;
+    TManyColumnsGrid Source(Columns);
+    QByteArray Files[2];
+    std::vector<int> Orders[2];
+    std::mt19937 Random(7);
+    for (int Index = 0; Index < 2; ++Index) {
+        std::vector<TKestGridColumnBase *> Order = Source.View().GetColumnVisualIndexies();
+        std::shuffle(Order.begin(), Order.end(), Random);
+        Source.View().BeginUpdate();
+        for (int Place = 0; Place < Columns; ++Place) {
+            auto *Column = static_cast<TKestGridTableColumn *>(Order[size_t(Place)]);
+            Column->SetVisualIndex(Place);
+            Column->SetWidth(float(40 + Random() % 80));
+            Column->SetVisible(Place % 7 != Index);
+        }
+        Source.View().EndUpdate();
+        Files[Index] = Source.Save();
+        Orders[Index] = Source.Order();
+    }
+    TManyColumnsGrid Target(Columns);
+    State.counters["bytes"] = double(Files[0].size());
+    int Turn = 0;
+    for (auto _ : State) {
+        const int Index = Turn++ % 2;
+        QBuffer Buffer;
+        Buffer.setData(Files[Index]);
+        Buffer.open(QIODevice::ReadOnly);
+        const bool Loaded = Target.Grid.LoadLayoutFromStream(Buffer);
+        Target.Grid.UpdateLayout();
+        State.PauseTiming();
+        const bool Same = Target.Order() == Orders[Index];
+        State.ResumeTiming();
+        if (!BenchCheck(State, Loaded, "the layout of 4,000 columns was refused: " + Target.Grid.GetLayoutError().toStdString()) ||
+            !BenchCheck(State, Same, "the load left another order or visibility of the columns than the file's"))
+            break;
+    }
+    BenchCheckEqual(State, int(Target.View().ShownColumns().size()), Columns - (Columns + 6) / 7, "columns shown");
+}
+
 BENCHMARK(BM_LayoutComment)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutCData)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutText)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -273,6 +356,7 @@ BENCHMARK(BM_LayoutManyElements)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutLargestAccepted)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutLargestValues)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LayoutLargestFile)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayoutApply4000Columns)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 
@@ -285,6 +369,7 @@ int main(int argc, char **argv)
     std::printf("\n");
     Reporter.PrintCounter("largest file: peak memory / file size", "BM_LayoutLargestFile", "peak_per_file", "goal <= 4");
     Reporter.PrintTimeGoals("BM_Layout", 1000); // each case under 1 s
+    Reporter.PrintTimeGoal("apply a layout of 4,000 columns, ms", "BM_LayoutApply4000Columns", 200);
     benchmark::Shutdown();
     return TBenchRatioReporter::ExitCode();
 }

@@ -147,8 +147,8 @@ void TKestGraphicPrimitive::SetParentGP(TKestGraphicPrimitive *Parent)
     DetachFromParent();
     if (!Parent)
         return;
-    KEST_ASSERT(std::none_of(Parent->FChildrenGP.begin(), Parent->FChildrenGP.end(),
-                             [this](const auto &Child) { return Child.get() == this; }));
+    // Not among Parent's children: a child's parent is the one whose list holds it, and
+    // that was not Parent (checking the list would make adding n children cost n^2).
     // A root that becomes a child is no longer owned by the host.
     if (FGraphicControl && FGraphicControl->FRootGP.get() == this)
         FGraphicControl->FRootGP.release();

@@ -40,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -240,6 +241,7 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
         if (TKestGridBandedTableColumn *Column = AsBandedColumn(GetColumn(Index)))
             Bands[Column] = Column->GetParentBand() ? BottomBandOf(Plan.Parents, Order, Column->GetParentBand()) : nullptr;
     const TXmlNode ColumnsNode = Node.FirstChild(LayoutColumnsElementName);
+    const std::unordered_map<int, TKestGridColumnBase *> ByModelColumn = ColumnsByModelColumn();
     for (TXmlNode Item = ColumnsNode.FirstChild(LayoutColumnElementName); !Item.IsNull();
          Item = Item.NextSibling(LayoutColumnElementName)) {
         // The table view's part checks the IDs themselves.
@@ -249,7 +251,8 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
         if (!Ok || ID < 0 || Data.IsNull())
             continue;
         TLayoutPlan::TBandedColumnPlan Column;
-        Column.Column = AsBandedColumn(GetColumnByModelColumn(ID));
+        const auto Found = ByModelColumn.find(ID);
+        Column.Column = Found == ByModelColumn.end() ? nullptr : AsBandedColumn(Found->second);
         if (!Column.Read(TKestGridLayoutAttributeReader(Data, BandedDataElementName(ID), Error), GetColumnCount()))
             return false;
         if (!Column.Column)

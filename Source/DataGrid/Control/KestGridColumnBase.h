@@ -93,6 +93,16 @@ public:
     const QFont &GetStyleOptionFont() const { return FStyleOptionFont; }
     QFont &GetStyleOptionFont() { return FStyleOptionFont; }
 
+    // The column's places in its view's lists, kept by the view so that finding a column
+    // costs no walk: a view trusts a slot only where its list holds the column there.
+    struct TViewSlots
+    {
+        int List = -1;   // the column list
+        int Visual = -1; // the table view's visual order
+        int Shown = -1;  // the table view's walk of the shown columns
+    };
+    TViewSlots &ViewSlots() const { return FViewSlots; }
+
 protected:
     // The subclass's header primitive; the column frees it.
     void SetGPrimitive(std::unique_ptr<TKestGridColumnPrimitive> Primitive);
@@ -107,6 +117,7 @@ private:
     TOrientation FTextOrientation = TOrientation::Horizontal;
     TAlphaColor FDecorationColor = 0;
     bool FVisible = true;
+    mutable TViewSlots FViewSlots;
     // Also a child of the header panel: whichever of the two frees it first, the
     // other forgets it (see ~TKestGridColumnPrimitive).
     std::unique_ptr<TKestGridColumnPrimitive> FGPrimitive;

@@ -365,9 +365,16 @@ void TKestGridViewBase::AddColumns()
     if (!GetModel())
         return;
     const int Count = GetModel()->GetColumnCount(FModelController->GetParentIndex());
+    // The model columns bound already, found in one pass: each column added binds one
+    // that is not asked about again.
+    std::vector<bool> Bound(size_t(std::max(Count, 0)), false);
+    for (const auto &Column : FColumnsList)
+        if (const TKestGridModelDataBinding *Binding = GetDataBinding(Column.get()))
+            if (Binding->GetColumn() >= 0 && Binding->GetColumn() < Count)
+                Bound[size_t(Binding->GetColumn())] = true;
     bool Added = false;
     for (int ModelColumn = 0; ModelColumn < Count; ++ModelColumn)
-        if (!GetColumnByModelColumn(ModelColumn))
+        if (!Bound[size_t(ModelColumn)])
             Added = AddColumn(ModelColumn, QString()) != nullptr || Added;
     if (Added)
         SortColumns();
@@ -392,6 +399,7 @@ TKestGridColumnBase *TKestGridViewBase::AddColumn(int ModelColumn, const QString
     InViewUpdate(*this, [&] {
         FColumnsList.push_back(CreateColumn(ModelColumn, Caption.isEmpty() ? ModelColumnCaption(ModelColumn) : Caption));
         Result = FColumnsList.back().get();
+        Result->ViewSlots().List = int(FColumnsList.size()) - 1;
         Result->AfterCreate();
         MarkColumnsChanged();
     });
@@ -427,6 +435,16 @@ TKestGridColumnBase *TKestGridViewBase::GetColumnByModelColumn(int ModelColumn) 
     return nullptr;
 }
 
+std::unordered_map<int, TKestGridColumnBase *> TKestGridViewBase::ColumnsByModelColumn() const
+{
+    std::unordered_map<int, TKestGridColumnBase *> Columns;
+    Columns.reserve(FColumnsList.size());
+    for (const auto &Column : FColumnsList)
+        if (const TKestGridModelDataBinding *Binding = GetDataBinding(Column.get()))
+            Columns.emplace(Binding->GetColumn(), Column.get());
+    return Columns;
+}
+
 TKestGridColumnBase *TKestGridViewBase::GetColumnByModelColumnName(const QString &Name) const
 {
     if (!GetModel())
@@ -448,12 +466,27 @@ TKestGridColumnBase *TKestGridViewBase::GetColumnByDataBinding(const TKestGridMo
     return nullptr;
 }
 
-// Position by identity: two columns bound to one model column keep their own places.
+// Position by identity: two columns bound to one model column keep their own places. The
+// column's slot answers; a list changed behind the view's back is numbered again.
 int TKestGridViewBase::GetColumnListIndex(const TKestGridColumnBase *Column) const
 {
+    if (!Column)
+        return -1;
+    const int Slot = Column->ViewSlots().List;
+    if (Slot >= 0 && Slot < int(FColumnsList.size()) && FColumnsList[size_t(Slot)].get() == Column)
+        return Slot;
     const auto It = std::find_if(FColumnsList.begin(), FColumnsList.end(),
                                  [Column](const auto &Item) { return Item.get() == Column; });
-    return It == FColumnsList.end() ? -1 : int(It - FColumnsList.begin());
+    if (It == FColumnsList.end())
+        return -1;
+    NumberColumnList(0);
+    return int(It - FColumnsList.begin());
+}
+
+void TKestGridViewBase::NumberColumnList(int From) const
+{
+    for (size_t Index = size_t(std::max(From, 0)); Index < FColumnsList.size(); ++Index)
+        FColumnsList[Index]->ViewSlots().List = int(Index);
 }
 
 void TKestGridViewBase::SortColumns()
@@ -462,6 +495,7 @@ void TKestGridViewBase::SortColumns()
     std::stable_sort(FColumnsList.begin(), FColumnsList.end(), [&Comparer](const auto &Left, const auto &Right) {
         return Comparer.Compare(Left.get(), Right.get()) < 0;
     });
+    NumberColumnList(0);
 }
 
 bool TKestGridViewBase::RemoveColumn(int Index)
@@ -471,6 +505,8 @@ bool TKestGridViewBase::RemoveColumn(int Index)
     InViewUpdate(*this, [&] {
         std::unique_ptr<TKestGridColumnBase> Column = std::move(FColumnsList[size_t(Index)]);
         FColumnsList.erase(FColumnsList.begin() + Index);
+        NumberColumnList(Index);
+        Column->ViewSlots().List = -1;
         // Still grouped while the layout hears of it, so its group tab goes as well.
         Column->BeforeDestroy();
         FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column.get()), FGroups.end());

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class QObject;
@@ -208,6 +209,9 @@ public:
     int GetColumnCount() const { return int(FColumnsList.size()); }
     TKestGridColumnBase *GetColumn(int Index) const;
     TKestGridColumnBase *GetColumnByModelColumn(int ModelColumn) const;
+    // Model column -> what GetColumnByModelColumn answers for it, for every bound column
+    // (a lookup for the many columns of a layout file, made in one pass).
+    std::unordered_map<int, TKestGridColumnBase *> ColumnsByModelColumn() const;
     TKestGridColumnBase *GetColumnByModelColumnName(const QString &Name) const;
     TKestGridColumnBase *GetColumnByDataBinding(const TKestGridModelDataBinding *DataBinding) const;
     // The model's caption of a model column: its title, else its display text, else
@@ -398,6 +402,8 @@ protected:
     EditContext FEditContext;
     bool FNewRowModify = false;
     std::vector<std::unique_ptr<TKestGridColumnBase>> FColumnsList;
+    // Gives the columns from From on their list slots.
+    void NumberColumnList(int From) const;
     TKestGridViewStates FViewStates;
     TKestGridViewStates FContextStates;
     TKestGridActionList FActionList;

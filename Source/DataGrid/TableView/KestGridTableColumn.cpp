@@ -56,6 +56,13 @@ void TKestGridTableColumnBase::SetFixedKind(TKestGridColumnFixedKind Kind)
     GetTableView()->SetColumnFixedKind(this, Kind);
 }
 
+void TKestGridTableColumnBase::StoreFixedKind(TKestGridColumnFixedKind Kind)
+{
+    FFixedKind = Kind;
+    if (GetView())
+        GetTableView()->FixedKindsChanged();
+}
+
 bool TKestGridTableColumnBase::IsShowingFirst() const
 {
     return GetTableView()->IsColumnVisible(this) && !GetTableView()->GetPrevVisibleColumn(this);

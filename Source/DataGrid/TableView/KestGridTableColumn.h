@@ -71,7 +71,8 @@ public:
     TKestGridColumnFixedKind GetFixedKind() const;
     void SetFixedKind(TKestGridColumnFixedKind Kind);
     TKestGridColumnFixedKind GetStoredFixedKind() const { return FFixedKind; }
-    void StoreFixedKind(TKestGridColumnFixedKind Kind) { FFixedKind = Kind; }
+    // Stores the kind without moving the column (the view counts its blocks again).
+    void StoreFixedKind(TKestGridColumnFixedKind Kind);
     // Shown width: stored width x zoom.
     float GetWidth() const;
     // Through the view's SetColumnWidth: ignored when equal or outside the limits.

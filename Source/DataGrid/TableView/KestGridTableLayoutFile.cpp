@@ -34,6 +34,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -357,6 +358,7 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
     std::set<int> SeenIDs;
     int Position = 0;
     const TXmlNode ColumnsNode = Node.FirstChild(ColumnsName);
+    const std::unordered_map<int, TKestGridColumnBase *> ByModelColumn = ColumnsByModelColumn();
     for (TXmlNode Item = ColumnsNode.FirstChild(ColumnName); !Item.IsNull(); Item = Item.NextSibling(ColumnName)) {
         ++Position;
         // The names are made only for a message.
@@ -371,7 +373,8 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
                                     .arg(Unnamed())
                                     .arg(*ID));
         TColumnPlan Plan;
-        Plan.Column = dynamic_cast<TKestGridTableColumn *>(GetColumnByModelColumn(*ID));
+        const auto Found = ByModelColumn.find(*ID);
+        Plan.Column = Found == ByModelColumn.end() ? nullptr : dynamic_cast<TKestGridTableColumn *>(Found->second);
         Plan.Base = ReadColumnBase(TKestGridLayoutAttributeReader(Item, [ID = *ID] { return ColumnElementName(ID); }, Error));
         Plan.Data = ReadTabularData(TKestGridLayoutAttributeReader(Item.FirstChild(TabularName), [ID = *ID] { return TabularElementName(ID); }, Error),
                                     *this, Plan.Column);

@@ -187,15 +187,29 @@ void TKestGridTableView::AddToVisualOrder(TKestGridColumnBase *Column)
     auto Place = FColumnVisualIndexies.end();
     while (Place != FColumnVisualIndexies.begin() && GetColumnFixedKind(AsTableColumn(*(Place - 1))) == FixedRight)
         --Place;
+    const int Index = int(Place - FColumnVisualIndexies.begin());
     FColumnVisualIndexies.insert(Place, Column);
+    NumberVisualOrder(Index, int(FColumnVisualIndexies.size()) - 1);
     InvalidateColumnWalk();
+    FFixedCountsValid = false;
 }
 
 void TKestGridTableView::RemoveFromVisualOrder(TKestGridColumnBase *Column)
 {
-    FColumnVisualIndexies.erase(std::remove(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), Column),
-                                FColumnVisualIndexies.end());
+    const int Index = GetColumnVisualIndex(Column);
+    if (Index < 0)
+        return;
+    FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Index);
+    NumberVisualOrder(Index, int(FColumnVisualIndexies.size()) - 1);
+    Column->ViewSlots().Visual = -1;
     InvalidateColumnWalk();
+    FFixedCountsValid = false;
+}
+
+void TKestGridTableView::NumberVisualOrder(int First, int Last) const
+{
+    for (int Index = std::max(First, 0); Index <= Last && Index < int(FColumnVisualIndexies.size()); ++Index)
+        FColumnVisualIndexies[size_t(Index)]->ViewSlots().Visual = Index;
 }
 
 // ---------------------------------------------------------------------------------
@@ -296,7 +310,8 @@ void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visi
 {
     InvalidateColumnWalk();
     TKestGridViewBase::SetColumnVisible(Column, Visible);
-    FVisibleColumnCount = int(ShownColumns().size());
+    // Counted when next asked: a layout that shows or hides many columns walks them once.
+    FVisibleColumnCountStale = true;
 }
 
 void TKestGridTableView::UpdateFocusGraphic()
@@ -433,10 +448,9 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() con
 {
     if (!FShownColumnsValid) {
         FShownColumns.clear();
-        FShownIndex.clear();
         CollectShownColumns(FShownColumns);
         for (size_t Index = 0; Index < FShownColumns.size(); ++Index)
-            FShownIndex[FShownColumns[Index]] = int(Index);
+            FShownColumns[Index]->ViewSlots().Shown = int(Index);
         FShownColumnsValid = true;
     }
     return FShownColumns;
@@ -449,9 +463,14 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::LayoutSiblings(con
 
 int TKestGridTableView::LayoutSiblingIndex(const TKestGridColumnBase *Column) const
 {
-    ShownColumns();
-    const auto It = FShownIndex.find(Column);
-    return It == FShownIndex.end() ? -1 : It->second;
+    return ShownIndex(Column);
+}
+
+int TKestGridTableView::ShownIndex(const TKestGridColumnBase *Column) const
+{
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    const int Slot = Column ? Column->ViewSlots().Shown : -1;
+    return Slot >= 0 && Slot < int(Shown.size()) && Shown[size_t(Slot)] == Column ? Slot : -1;
 }
 
 TKestGridColumnBase *TKestGridTableView::GetNextColumn(const TKestGridColumnBase *Column) const
@@ -459,12 +478,16 @@ TKestGridColumnBase *TKestGridTableView::GetNextColumn(const TKestGridColumnBase
     const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
     if (!Column)
         return Shown.empty() ? nullptr : Shown.front();
-    bool Found = false;
-    for (TKestGridColumnBase *Item : FColumnVisualIndexies) {
-        if (Found && IsColumnVisible(Item))
-            return Item;
-        Found = Found || Item == Column;
-    }
+    // A shown column's neighbour in the walk; a hidden one's is the next shown column
+    // after its place in the visual order.
+    if (const int Index = ShownIndex(Column); Index >= 0)
+        return Index + 1 < int(Shown.size()) ? Shown[size_t(Index + 1)] : nullptr;
+    const int Place = GetColumnVisualIndex(Column);
+    if (Place < 0)
+        return nullptr;
+    for (size_t Index = size_t(Place) + 1; Index < FColumnVisualIndexies.size(); ++Index)
+        if (IsColumnVisible(FColumnVisualIndexies[Index]))
+            return FColumnVisualIndexies[Index];
     return nullptr;
 }
 
@@ -473,14 +496,11 @@ TKestGridColumnBase *TKestGridTableView::GetPrevColumn(const TKestGridColumnBase
     const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
     if (!Column)
         return Shown.empty() ? nullptr : Shown.back();
-    bool Found = false;
-    TReverseEnumerator<TKestGridColumnBase *> Enumerator(FColumnVisualIndexies);
-    while (Enumerator.MoveNext()) {
-        TKestGridColumnBase *Item = Enumerator.GetCurrent();
-        if (Found && IsColumnVisible(Item))
-            return Item;
-        Found = Found || Item == Column;
-    }
+    if (const int Index = ShownIndex(Column); Index >= 0)
+        return Index > 0 ? Shown[size_t(Index - 1)] : nullptr;
+    for (int Index = GetColumnVisualIndex(Column) - 1; Index >= 0; --Index)
+        if (IsColumnVisible(FColumnVisualIndexies[size_t(Index)]))
+            return FColumnVisualIndexies[size_t(Index)];
     return nullptr;
 }
 
@@ -496,8 +516,12 @@ TKestGridColumnBase *TKestGridTableView::GetLastColumn() const
 
 int TKestGridTableView::GetColumnVisualIndex(const TKestGridColumnBase *Column) const
 {
-    const auto It = std::find(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), Column);
-    return It == FColumnVisualIndexies.end() ? -1 : int(It - FColumnVisualIndexies.begin());
+    if (!Column)
+        return -1;
+    const int Slot = Column->ViewSlots().Visual;
+    if (Slot >= 0 && Slot < int(FColumnVisualIndexies.size()) && FColumnVisualIndexies[size_t(Slot)] == Column)
+        return Slot;
+    return -1;
 }
 
 void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int Index)
@@ -515,8 +539,14 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
     if (Index == Current)
         return;
     InViewUpdate(*this, [&] {
-        FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Current);
-        FColumnVisualIndexies.insert(FColumnVisualIndexies.begin() + Index, Column);
+        // One shift of the entries between both places, numbered again.
+        const auto From = FColumnVisualIndexies.begin() + Current;
+        const auto To = FColumnVisualIndexies.begin() + Index;
+        if (Index < Current)
+            std::rotate(To, From, From + 1);
+        else
+            std::rotate(From, From + 1, To + 1);
+        NumberVisualOrder(std::min(Current, Index), std::max(Current, Index));
         InvalidateColumnWalk();
         MarkColumnsChanged();
     });
@@ -587,6 +617,7 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         // leaving a block, at the end of the scrolling columns next to it. The blocks count
         // hidden columns too, so a hidden column never splits a block once it shows.
         Column->StoreFixedKind(Kind);
+        FFixedCountsValid = false;
         int First = 0;
         int Last = 0;
         GetFixedBlockRange(Column, First, Last);
@@ -611,6 +642,7 @@ void TKestGridTableView::GatherFixedBlocks()
         return;
     InViewUpdate(*this, [&] {
         std::stable_sort(FColumnVisualIndexies.begin(), FColumnVisualIndexies.end(), InOrder);
+        NumberVisualOrder(0, int(FColumnVisualIndexies.size()) - 1);
         InvalidateColumnWalk();
         MarkColumnsChanged();
     });
@@ -626,10 +658,25 @@ void TKestGridTableView::FixedBlockRangeIn(const std::vector<TKestGridColumnBase
 {
     const TKestGridColumnFixedKind Kind = GetColumnFixedKind(AsTableColumn(Column));
     int Left = 0, Right = 0;
-    for (const TKestGridColumnBase *Item : List) {
-        const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
-        Left += ItemKind == FixedLeft;
-        Right += ItemKind == FixedRight;
+    if (&List == &FColumnVisualIndexies) {
+        // Counted once per change of the visual order's members or their fixed kinds.
+        if (!FFixedCountsValid) {
+            FLeftFixedCount = FRightFixedCount = 0;
+            for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
+                const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+                FLeftFixedCount += ItemKind == FixedLeft;
+                FRightFixedCount += ItemKind == FixedRight;
+            }
+            FFixedCountsValid = true;
+        }
+        Left = FLeftFixedCount;
+        Right = FRightFixedCount;
+    } else {
+        for (const TKestGridColumnBase *Item : List) {
+            const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+            Left += ItemKind == FixedLeft;
+            Right += ItemKind == FixedRight;
+        }
     }
     const int Count = int(List.size());
     First = Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right;

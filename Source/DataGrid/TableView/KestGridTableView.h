@@ -14,7 +14,9 @@
 // decides the order of header cells and navigation, while the column list (creation
 // order) decides column indexes. Walks of the shown columns in visual order are cached
 // (ShownColumns) and rebuilt only after the order or a visibility changed, so a header
-// layout stays linear in the number of columns.
+// layout stays linear in the number of columns. Each column keeps its places in these
+// lists (TKestGridColumnBase::ViewSlots), so finding a column's place or its neighbours
+// costs no walk, and a move renumbers only the places between its old and new one.
 
 #include "KestDataGrid.h"
 #include "KestGridTableViewOptions.h"
@@ -209,8 +211,19 @@ public:
     const std::vector<TKestGridColumnBase *> &GetColumnVisualIndexies() const { return FColumnVisualIndexies; }
     // The shown columns in visual order (cached).
     const std::vector<TKestGridColumnBase *> &ShownColumns() const;
-    int GetVisibleColumnCount() const { return FVisibleColumnCount; }
-    void SetVisibleColumnCount(int Count) { FVisibleColumnCount = Count; }
+    int GetVisibleColumnCount() const
+    {
+        if (FVisibleColumnCountStale) {
+            FVisibleColumnCount = int(ShownColumns().size());
+            FVisibleColumnCountStale = false;
+        }
+        return FVisibleColumnCount;
+    }
+    void SetVisibleColumnCount(int Count)
+    {
+        FVisibleColumnCount = Count;
+        FVisibleColumnCountStale = false;
+    }
     int GetChangedColumnVisualIndex() const { return FChangedColumnVisualIndex; }
     void SetChangedColumnVisualIndex(int Index) { FChangedColumnVisualIndex = Index; }
     // The shown column before / after Column in GetLayoutSiblings; nullptr for the
@@ -363,6 +376,8 @@ public:
     // The column list order changed (a column added or removed, a visual index, a
     // visibility); the cached walks are rebuilt on the next use.
     void InvalidateColumnWalk() { FShownColumnsValid = false; }
+    // A fixed kind changed: the fixed blocks are counted again on the next use.
+    void FixedKindsChanged() { FFixedCountsValid = false; }
     // Called by a table column entering and leaving the view.
     void AddToVisualOrder(TKestGridColumnBase *Column);
     void RemoveFromVisualOrder(TKestGridColumnBase *Column);
@@ -392,11 +407,20 @@ private:
 
     int FScrollViewHeight = -1;
     std::vector<TKestGridColumnBase *> FColumnVisualIndexies; // not owned: entries of the column list
-    int FVisibleColumnCount = 0;
+    // Column's place in the shown columns (its slot, checked); -1 when it is not shown.
+    int ShownIndex(const TKestGridColumnBase *Column) const;
+    // Gives the columns at visual places First to Last their slots.
+    void NumberVisualOrder(int First, int Last) const;
+
+    mutable int FVisibleColumnCount = 0;
+    mutable bool FVisibleColumnCountStale = false;
     int FChangedColumnVisualIndex = -1;
-    mutable std::vector<TKestGridColumnBase *> FShownColumns;
-    mutable std::unordered_map<const TKestGridColumnBase *, int> FShownIndex; // place in FShownColumns
+    mutable std::vector<TKestGridColumnBase *> FShownColumns; // each column's slot gives its place
     mutable bool FShownColumnsValid = false;
+    // The columns of each fixed kind in the visual order, counted on demand.
+    mutable int FLeftFixedCount = 0;
+    mutable int FRightFixedCount = 0;
+    mutable bool FFixedCountsValid = false;
     // The widths a load gave, zoomed (see RestoreLoadedWidths); empty otherwise.
     std::vector<std::pair<TKestGridTableColumnBase *, float>> FLoadedWidths;
 };

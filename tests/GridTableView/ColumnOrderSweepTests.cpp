@@ -1,0 +1,100 @@
+// The table view's answers about column places (list index, visual index, shown walk and
+// neighbours, fixed blocks) checked against plain walks of its lists after every step of
+// seeded random edits: moves, hides and shows, fixed kinds, columns added and removed.
+
+#include "TableTestGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+// What the view must answer, found by walking its lists.
+void ExpectPlacesAnswered(const TKestGridTableView &View, const std::string &Where)
+{
+    const std::vector<TKestGridColumnBase *> &Visual = View.GetColumnVisualIndexies();
+    std::vector<TKestGridColumnBase *> Shown;
+    for (TKestGridColumnBase *Column : Visual)
+        if (View.IsColumnVisible(Column))
+            Shown.push_back(Column);
+    ASSERT_EQ(View.ShownColumns(), Shown) << Where;
+    ASSERT_EQ(View.GetVisibleColumnCount(), int(Shown.size())) << Where;
+    ASSERT_EQ(Visual.size(), size_t(View.GetColumnCount())) << Where;
+    int Left = 0, Right = 0;
+    for (TKestGridColumnBase *Column : Visual) {
+        const auto Kind = View.GetColumnFixedKind(static_cast<TKestGridTableColumnBase *>(Column));
+        Left += Kind == FixedLeft;
+        Right += Kind == FixedRight;
+    }
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index) {
+        TKestGridColumnBase *Column = View.GetColumn(Index);
+        ASSERT_EQ(View.GetColumnListIndex(Column), Index) << Where;
+        ASSERT_EQ(Column->GetIndex(), Index) << Where;
+        const int Place = int(std::find(Visual.begin(), Visual.end(), Column) - Visual.begin());
+        ASSERT_EQ(View.GetColumnVisualIndex(Column), Place) << Where;
+        const auto InShown = std::find(Shown.begin(), Shown.end(), Column);
+        ASSERT_EQ(View.LayoutSiblingIndex(Column), InShown == Shown.end() ? -1 : int(InShown - Shown.begin())) << Where;
+        // Neighbours: the next and previous shown columns in visual order.
+        TKestGridColumnBase *Next = nullptr, *Prev = nullptr;
+        for (int After = Place + 1; After < int(Visual.size()) && !Next; ++After)
+            if (View.IsColumnVisible(Visual[size_t(After)]))
+                Next = Visual[size_t(After)];
+        for (int Before = Place - 1; Before >= 0 && !Prev; --Before)
+            if (View.IsColumnVisible(Visual[size_t(Before)]))
+                Prev = Visual[size_t(Before)];
+        ASSERT_EQ(View.GetNextColumn(Column), Next) << Where << ", column " << Index;
+        ASSERT_EQ(View.GetPrevColumn(Column), Prev) << Where << ", column " << Index;
+        int First = 0, Last = 0;
+        View.GetFixedBlockRange(Column, First, Last);
+        const auto Kind = View.GetColumnFixedKind(static_cast<TKestGridTableColumnBase *>(Column));
+        const int Count = int(Visual.size());
+        ASSERT_EQ(First, Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right) << Where;
+        ASSERT_EQ(Last, Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1) << Where;
+    }
+    ASSERT_EQ(View.GetFirstColumn(), Shown.empty() ? nullptr : Shown.front()) << Where;
+    ASSERT_EQ(View.GetLastColumn(), Shown.empty() ? nullptr : Shown.back()) << Where;
+}
+
+TEST(ColumnOrderSweep, PlacesFollowRandomEdits)
+{
+    for (const unsigned Seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const int Columns = 3 + int(Seed) * 5;
+        TTableTestGrid Grid(Columns, 3);
+        TKestGridTableView &View = Grid.View();
+        std::mt19937 Random(Seed);
+        ExpectPlacesAnswered(View, "seed " + std::to_string(Seed) + ", start");
+        for (int Step = 0; Step < 120; ++Step) {
+            const int Count = View.GetColumnCount();
+            TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
+            switch (Random() % 6) {
+            case 0:
+            case 1:
+                Column.SetVisualIndex(int(Random() % unsigned(Count)));
+                break;
+            case 2:
+                Column.SetVisible(!Column.IsVisible());
+                break;
+            case 3:
+                Column.SetFixedKind(TKestGridColumnFixedKind(Random() % 3));
+                break;
+            case 4:
+                if (Count > 2)
+                    View.RemoveColumn(int(Random() % unsigned(Count)));
+                break;
+            default:
+                View.AddColumn(int(Random() % unsigned(Grid.Model().GetColumnCount({}))), QStringLiteral("Added"));
+                break;
+            }
+            if (Step % 10 == 9)
+                Grid.Layout();
+            ExpectPlacesAnswered(View, "seed " + std::to_string(Seed) + ", step " + std::to_string(Step));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
