@@ -12,6 +12,7 @@
 #include "KestDockingLayoutPanel.h"
 #include "KestDockingPanelManager.h"
 #include "KestDockingPreviewWindow.h"
+#include "KestDockingTitleBar.h"
 #include "KestDockingWindow.h"
 #include "KestMessageLoop.h"
 #include "KestRounding.h"

@@ -22,6 +22,7 @@
 #include "KestGridFilter.h"
 #include "KestTypes.h"
 
+#include <QDialog>
 #include <QPointer>
 
 #include <memory>
@@ -30,7 +31,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QPushButton;
 class QRadioButton;
