@@ -16,6 +16,11 @@ TKestDockMainFormLayout::~TKestDockMainFormLayout()
     SetDockPanelManager(nullptr);
 }
 
+TKestDockPanelManager *TKestDockMainFormLayout::DockPanelManager() const
+{
+    return FDockPanelManager;
+}
+
 void TKestDockMainFormLayout::SetDockPanelManager(TKestDockPanelManager *Manager)
 {
     if (FDockPanelManager) {

@@ -25,7 +25,8 @@ public:
     explicit TKestDockMainFormLayout(QWidget *Parent = nullptr);
     ~TKestDockMainFormLayout() override;
 
-    TKestDockPanelManager *DockPanelManager() const { return FDockPanelManager; }
+    // Out of line: the manager's header includes this one.
+    TKestDockPanelManager *DockPanelManager() const;
     void SetDockPanelManager(TKestDockPanelManager *Manager);
     void UpdateGeometry();
 

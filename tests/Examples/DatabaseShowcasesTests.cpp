@@ -33,6 +33,7 @@
 #include "KestSqlite.h"
 #include "KestSqliteStatement.h"
 #include "KestStyleManager.h"
+#include "SampleDatabase.h"
 #include "SampleRecords.h"
 #include "TestSupport.h"
 

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 // Another connection holding the database with BEGIN EXCLUSIVE until Release.

@@ -27,6 +27,9 @@ namespace {
 
 using RowHeightShowcase::TMainForm;
 
+// How long the window system may take to show or activate a window, on a busy machine.
+constexpr int WaitLimitMs = 30000;
+
 // Where a key typed now goes.
 QWidget *KeyTarget()
 {
@@ -66,9 +69,9 @@ protected:
     {
         Form.resize(1200, 700);
         Form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
-        QApplication::setActiveWindow(&Form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form, WaitLimitMs));
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form, WaitLimitMs));
         View().GetModelController()->GetModel()->FetchAll();
         Grid().setFocus();
         Form.grab();
@@ -97,8 +100,17 @@ protected:
         SCOPED_TRACE(What);
         // What the window system still has to say about the closed window comes first.
         QApplication::processEvents();
-        QApplication::setActiveWindow(&Form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        // The window system gives the activation back to the form, as a window manager
+        // does once a menu or dialog has closed. The offscreen platform makes each menu,
+        // popup and dialog window it shows the active one: once that window is freed no
+        // window is active, and while a hidden popup is kept it stays the active one
+        // (which counts the form as active, its transient parent). So the form is
+        // activated through its window, and the wait is for its own window to be the
+        // active one.
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return QGuiApplication::focusWindow() == Form.windowHandle() && QApplication::activeWindow() == &Form; },
+            WaitLimitMs));
         QWidget *Target = KeyTarget();
         ASSERT_NE(Target, nullptr);
         EXPECT_TRUE(Target == &Grid() || Grid().isAncestorOf(Target)) << Target->metaObject()->className() << " "

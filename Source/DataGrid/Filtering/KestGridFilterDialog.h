@@ -31,7 +31,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QPushButton;
 class QRadioButton;

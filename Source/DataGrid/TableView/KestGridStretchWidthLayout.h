@@ -12,6 +12,7 @@
 // Columns marked Ignore keep their widths. A width to fill of 0 or less, or open columns
 // whose widths sum to 0, leave every width as it is (nothing to share in proportion to).
 
+#include <cstddef>
 #include <vector>
 
 class TKestGridStretchWidthLayout
