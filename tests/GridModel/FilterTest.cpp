@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
 
 namespace {
@@ -46,6 +47,23 @@ public:
     bool OfferIntegers = false;
     int IntegerOffers = 0;
     std::vector<int64_t> Integers;
+    // The stored texts of rows that all hold a string, while OfferTexts.
+    bool ReadModelTexts(int Column, std::span<const int> Rows, TModelItemDataRole,
+                        std::span<const QString *> Texts) override
+    {
+        if (!OfferTexts || Column < 0 || Column >= int(Columns.size()))
+            return false;
+        const std::vector<Variant> &Cells = Columns[size_t(Column)];
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            if (Rows[I] < 0 || size_t(Rows[I]) >= Cells.size() || !Cells[size_t(Rows[I])].StringIf())
+                return false;
+            Texts[I] = Cells[size_t(Rows[I])].StringIf();
+        }
+        ++TextOffers;
+        return true;
+    }
+    bool OfferTexts = false;
+    int TextOffers = 0;
     Variant GetHeaderData(int Column, TModelItemDataRole Role) override
     {
         if (Role == TitleRole)
@@ -141,6 +159,60 @@ TEST_F(FilterTest, ValueOperators)
         auto Condition = Value(0, Case.Op, Case.Values);
         EXPECT_EQ(AcceptedRows(*Condition, 9), Case.Expected);
     }
+}
+
+// LIKE through every kind of pass answers as the patterns' expressions do row by row: one
+// pattern or several, plain, anchored or not, or an expression, over texts read as values
+// or handed over as stored texts, and over a column that mixes in integers.
+TEST_F(FilterTest, LikePassesAnswerAsTheExpressions)
+{
+    const QStringList Pieces = {"a", "b", "A", "B", "1", " ", "\n", "\u00E9", "+"};
+    std::mt19937 Random(11);
+    std::vector<Variant> Texts, Mixed;
+    for (int Row = 0; Row < 600; ++Row) {
+        QString Text;
+        for (int I = int(Random() % 7); I > 0; --I)
+            Text += Pieces[int(Random() % unsigned(Pieces.size()))];
+        Texts.push_back(Text);
+        Mixed.push_back(Row % 5 == 0 ? Variant(int(Random() % 300)) : Variant(Text));
+    }
+    Host.Columns = {Texts, Mixed};
+    const auto Expressions = [](const std::vector<Variant> &Patterns) {
+        std::vector<QRegularExpression> Compiled;
+        for (const Variant &Pattern : Patterns)
+            Compiled.emplace_back(Pattern.ToString());
+        return Compiled;
+    };
+    const std::vector<std::vector<Variant>> PatternSets = {
+        {"ab"}, {"^a"}, {"b$"}, {"^ab$"}, {"1"}, {"^1"}, {"a\\+"}, {"a", "b$"}, {"^A", "b", "^ab$"}, {"a.b"},
+        {"ab", "a.b"}, {""}, {"^"}, {"\u00E9"},
+    };
+    for (const bool OfferTexts : {false, true})
+        for (int Column = 0; Column < 2; ++Column)
+            for (const auto &Patterns : PatternSets)
+                for (const auto Op : {FilterLike, FilterNotLike}) {
+                    SCOPED_TRACE(testing::Message() << "column " << Column << (OfferTexts ? ", texts offered" : "")
+                                                    << ", operator " << int(Op) << ", first pattern "
+                                                    << Patterns.front().ToString().toStdString());
+                    Host.OfferTexts = OfferTexts;
+                    std::set<int> Expected;
+                    const std::vector<QRegularExpression> Compiled = Expressions(Patterns);
+                    for (int Row = 0; Row < int(Texts.size()); ++Row) {
+                        const QString Text = Host.Columns[size_t(Column)][size_t(Row)].ToString();
+                        bool All = true;
+                        for (const QRegularExpression &Expression : Compiled) {
+                            bool Found = false;
+                            for (auto It = Expression.globalMatch(Text); !Found && It.hasNext();)
+                                Found = It.next().capturedLength() > 0;
+                            All = All && Found == (Op == FilterLike);
+                        }
+                        if (All)
+                            Expected.insert(Row);
+                    }
+                    auto Condition = Value(Column, Op, Patterns);
+                    EXPECT_EQ(AcceptedRows(*Condition, int(Texts.size())), Expected);
+                }
+    EXPECT_GT(Host.TextOffers, 0);
 }
 
 // Null, unassigned and empty text are one blank, whichever of them the set holds, and the

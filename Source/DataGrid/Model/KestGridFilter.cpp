@@ -53,27 +53,6 @@ QString ValueText(const Variant &Value)
     }
 }
 
-// The text a LIKE pattern searches for when it is a plain one: no regular-expression
-// character but escaped ones (the pattern C\+\+ is the text C++).
-bool PlainTextOf(const QString &Pattern, QString &Text)
-{
-    constexpr QStringView Special = u"\\^$.|?*+()[]{}";
-    Text.clear();
-    Text.reserve(Pattern.size());
-    for (qsizetype I = 0; I < Pattern.size(); ++I) {
-        QChar C = Pattern[I];
-        if (C == u'\\') {
-            if (I + 1 == Pattern.size() || !Special.contains(Pattern[I + 1]))
-                return false; // an escape with a meaning of its own (\d, \b, ...)
-            C = Pattern[++I];
-        } else if (Special.contains(C)) {
-            return false;
-        }
-        Text += C;
-    }
-    return true;
-}
-
 // At most the first 64 characters of a pattern, for a message.
 QString QuotedPattern(const QString &Pattern)
 {
@@ -276,34 +255,26 @@ void TKestGridFilterValueCondition::SetDataBinding(TKestGridValueBinding *DataBi
 }
 
 void TKestGridFilterValueCondition::CompilePatterns(TKestGridFilterValueOperator Op,
-                                                    std::vector<TLikePattern> &Patterns) const
+                                                    std::vector<TKestGridLikePattern> &Patterns) const
 {
     Patterns.clear();
     if (Op != FilterLike && Op != FilterNotLike)
         return;
     for (const Variant &Value : FValues) {
         const QString Pattern = ValueText(Value);
-        TLikePattern Like;
-        QString Literal;
-        if (PlainTextOf(Pattern, Literal)) {
-            Like.IsLiteral = true;
-            Like.EmptyLiteral = Literal.isEmpty();
-            Like.Literal = QStringMatcher(Literal);
-        } else {
-            Like.Expression = QRegularExpression(Pattern);
-            if (!Like.Expression.isValid())
-                throw EFilterError(QStringLiteral("Invalid LIKE pattern '%1': %2 at position %3")
-                                       .arg(QuotedPattern(Pattern), Like.Expression.errorString())
-                                       .arg(Like.Expression.patternErrorOffset())
-                                       .toStdString());
-        }
+        TKestGridLikePattern Like(Pattern);
+        if (!Like.IsValid())
+            throw EFilterError(QStringLiteral("Invalid LIKE pattern '%1': %2 at position %3")
+                                   .arg(QuotedPattern(Pattern), Like.Expression().errorString())
+                                   .arg(Like.Expression().patternErrorOffset())
+                                   .toStdString());
         Patterns.push_back(std::move(Like));
     }
 }
 
 void TKestGridFilterValueCondition::SetValueOperator(TKestGridFilterValueOperator Op)
 {
-    std::vector<TLikePattern> Patterns;
+    std::vector<TKestGridLikePattern> Patterns;
     CompilePatterns(Op, Patterns);
     FOp = Op;
     FPatterns = std::move(Patterns);
@@ -314,8 +285,8 @@ void TKestGridFilterValueCondition::PatternsChanged()
 {
     FLikeResults.clear();
     FLikeSlots.clear();
-    FLiteralPatterns = !FPatterns.empty() && std::all_of(FPatterns.begin(), FPatterns.end(), [](const auto &P) {
-        return P.IsLiteral;
+    FPlainPatterns = !FPatterns.empty() && std::all_of(FPatterns.begin(), FPatterns.end(), [](const auto &P) {
+        return P.IsPlain();
     });
 }
 
@@ -337,7 +308,7 @@ void TKestGridFilterValueCondition::AddValue(const Variant &Value)
         throw std::invalid_argument("Duplicates not allowed: the value is already in the filter");
     FValues.push_back(Value);
     try {
-        std::vector<TLikePattern> Patterns;
+        std::vector<TKestGridLikePattern> Patterns;
         CompilePatterns(FOp, Patterns);
         FPatterns = std::move(Patterns);
     } catch (...) {
@@ -391,20 +362,9 @@ bool TKestGridFilterValueCondition::MatchesAll(const Variant &Value) const
     return true;
 }
 
-bool TKestGridFilterValueCondition::TLikePattern::Matches(const QString &Text) const
+bool TKestGridFilterValueCondition::MatchesPatterns(QStringView Text) const
 {
-    // An empty match does not count: look for a non-empty one anywhere.
-    if (IsLiteral)
-        return !EmptyLiteral && Literal.indexIn(Text) >= 0;
-    for (auto It = Expression.globalMatch(Text); It.hasNext();)
-        if (It.next().capturedLength() > 0)
-            return true;
-    return false;
-}
-
-bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
-{
-    for (const TLikePattern &Pattern : FPatterns)
+    for (const TKestGridLikePattern &Pattern : FPatterns)
         if (Pattern.Matches(Text) != (FOp == FilterLike))
             return false;
     return true;
@@ -412,7 +372,7 @@ bool TKestGridFilterValueCondition::MatchesPatterns(const QString &Text) const
 
 bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 {
-    if (FLiteralPatterns) {
+    if (FPlainPatterns) {
         // A string is searched where it is stored.
         if (const QString *Text = Value.StringIf())
             return MatchesPatterns(*Text);
@@ -426,7 +386,7 @@ bool TKestGridFilterValueCondition::MatchesLike(const Variant &Value)
 
 bool TKestGridFilterValueCondition::MatchesLikeText(const QString &Text, const Variant *Value)
 {
-    if (FLiteralPatterns)
+    if (FPlainPatterns)
         return MatchesPatterns(Text);
     // Strings are equal exactly when their texts are, so a string value is its own key
     // and is looked up without a copy.
@@ -559,7 +519,12 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
             switch (FOp) {
             case FilterEqual: Each([this](const QString &Text) { return ContainsText(Text); }); break;
             case FilterNotEqual: Each([this](const QString &Text) { return !ContainsText(Text); }); break;
-            default: Each([this](const QString &Text) { return MatchesLikeText(Text, nullptr); }); break;
+            default:
+                if (FPlainPatterns)
+                    WithPlainTest([&](auto Matches) { Each(Matches); });
+                else
+                    Each([this](const QString &Text) { return MatchesLikeText(Text, nullptr); });
+                break;
             }
         } else {
             // The column holds other kinds (or the model reads none): the rest of the pass
@@ -569,6 +534,25 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
         }
     }
     return true;
+}
+
+template <typename TEach>
+void TKestGridFilterValueCondition::WithPlainTest(TEach &&Each) const
+{
+    const bool Like = FOp == FilterLike;
+    if (FPatterns.size() != 1) {
+        Each([this](QStringView Text) { return MatchesPatterns(Text); });
+        return;
+    }
+    const TKestGridLikePattern &Pattern = FPatterns.front();
+    if (Pattern.GetKind() == TKestGridLikePattern::LikeAnywhere) {
+        // The commonest pattern: its search inline in the pass.
+        Each([Needle = Pattern.GetText(), Like](QStringView Text) {
+            return TKestGridLikePattern::Contains(Text, Needle) == Like;
+        });
+        return;
+    }
+    Each([&Pattern, Like](QStringView Text) { return Pattern.Matches(Text) == Like; });
 }
 
 template <typename TRows, typename TSink>
@@ -614,6 +598,19 @@ void TKestGridFilterValueCondition::ForEachVariantResult(const TRows &Rows, TSin
                 case FilterGreater: AgainstKey(std::greater<int64_t>()); return;
                 default: AgainstKey(std::greater_equal<int64_t>()); return;
                 }
+            }
+            break;
+        case FilterLike:
+        case FilterNotLike:
+            if (FPlainPatterns) {
+                WithPlainTest([&](auto Matches) {
+                    Each([this, Matches](const Variant &V) {
+                        if (const QString *Text = V.StringIf())
+                            return Matches(*Text);
+                        return MatchesLike(V);
+                    });
+                });
+                return;
             }
             break;
         default: break;

@@ -19,17 +19,18 @@
 // its negation. LIKE patterns are checked when they enter a condition: an invalid one
 // throws EFilterError there (quoting at most 64 of its characters), so evaluating a filter
 // never fails on a pattern. A pattern that is a plain text, its regular-expression
-// characters escaped, is searched as that text, whatever its length.
+// characters escaped, is searched as that text, whatever its length (see
+// TKestGridLikePattern, which also answers an anchored plain text without the expression).
 //
 // A pass over many rows goes through EvaluateRows, which gives the same answers as
 // IsTrue row by row but lets a condition hoist its per-row set-up out of the loop.
 
+#include "KestGridLikePattern.h"
 #include "KestGridSortRules.h"
 #include "KestGridTextKeySet.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringMatcher>
 #include <QSet>
 #include <QString>
 
@@ -181,19 +182,8 @@ private:
     // MatchesLike of a string value, Value being that string when the caller has it as a
     // variant (nullptr when it has the text only).
     bool MatchesLikeText(const QString &Text, const Variant *Value);
-    bool MatchesPatterns(const QString &Text) const;
-    // One LIKE pattern. A plain text (no regular-expression character, or each one
-    // escaped) is searched as that text and never compiled, so any length works.
-    struct TLikePattern
-    {
-        bool IsLiteral = false;
-        bool EmptyLiteral = false; // matches nothing
-        QStringMatcher Literal;
-        QRegularExpression Expression; // unless IsLiteral
-        // A non-empty match anywhere in Text.
-        bool Matches(const QString &Text) const;
-    };
-    void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<TLikePattern> &Patterns) const;
+    bool MatchesPatterns(QStringView Text) const;
+    void CompilePatterns(TKestGridFilterValueOperator Op, std::vector<TKestGridLikePattern> &Patterns) const;
     void KeysChanged();
 
     int FModelColumn = -1;
@@ -204,7 +194,7 @@ private:
     QSet<Variant> FValueSet;
     TKestGridTextKeySet FTextKeys; // the set's non-empty texts
     bool FHasBlank = false;
-    std::vector<TLikePattern> FPatterns; // one per value while the operator is a LIKE
+    std::vector<TKestGridLikePattern> FPatterns; // one per value while the operator is a LIKE
     // The set as integers when every entry is one, so an integer value is compared
     // without the general comparison.
     bool FIntegerKeysOnly = false;
@@ -224,7 +214,7 @@ private:
     std::vector<TLikeSlot> FLikeSlots;
     // Every pattern is a plain text: searching it is cheaper than any lookup of a
     // remembered result.
-    bool FLiteralPatterns = false;
+    bool FPlainPatterns = false;
     void PatternsChanged();
     // Calls Sink(i, IsTrue(Rows[i])) for each row in order, with the read and the test
     // chosen once for the pass. Rows is a list of model rows or a range of row numbers.
@@ -233,6 +223,10 @@ private:
     // The same through a variant read of each row.
     template <typename TRows, typename TSink>
     void ForEachVariantResult(const TRows &Rows, TSink &&Sink);
+    // Calls Each(Test) once, Test(QStringView) being the LIKE test of a text while every
+    // pattern is a plain text, with one pattern's search chosen for the whole pass.
+    template <typename TEach>
+    void WithPlainTest(TEach &&Each) const;
     // The same through the model's integers, for an order test against integer keys; False
     // (nothing called) where the source offers none for every row of Rows.
     template <typename TRows, typename TSink>
