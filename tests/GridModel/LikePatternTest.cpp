@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace {
+namespace LikePatternTests {
 
 // The general matcher: a non-empty match of the expression anywhere in the text.
 bool ExpressionFinds(const QRegularExpression &Expression, const QString &Text)
@@ -162,4 +162,4 @@ TEST(LikePattern, ContainsFindsANeedleAtEveryPlace)
             }
 }
 
-} // namespace
+} // namespace LikePatternTests

@@ -8,7 +8,7 @@
 #include <cfloat>
 #include <random>
 
-namespace {
+namespace SummaryUpdateTests {
 
 // Columns: 0 small integers (sorted and grouped by), 1 integers, 2 doubles (wide and
 // fractional magnitudes), 3 amounts, 4 mixed kinds (integers, doubles, text, dates).
@@ -266,4 +266,4 @@ TEST_F(SummaryUpdateTest, ARefreshReadsNothingAndAnEditReadsItsCell)
     ASSERT_NO_FATAL_FAILURE(ExpectFresh(Setup, "after the edits"));
 }
 
-} // namespace
+} // namespace SummaryUpdateTests
