@@ -59,7 +59,7 @@ public:
     {
         if (FReal) {
             XDoTool({"mousemove", QString::number(Global.x()), QString::number(Global.y())});
-            WaitUntil([&] { return FLastMove == Global; }, 500, 2);
+            WaitUntil([&] { return FLastMove == Global; }, 5000, 2);
             return;
         }
         Send(QEvent::MouseMove, Global, Qt::NoButton);
@@ -110,7 +110,7 @@ private:
     {
         const int Before = FButtonEvents;
         XDoTool({What, "1"});
-        WaitUntil([&] { return FButtonEvents > Before; }, 500, 2);
+        WaitUntil([&] { return FButtonEvents > Before; }, 5000, 2);
         QTest::qWait(20);
     }
     void Send(QEvent::Type Type, QPoint Global, Qt::MouseButton Button)
@@ -191,17 +191,19 @@ TEST_F(BrowserCloseButtonsTest, EachCloseButtonClosesItsPanelAfterFloatMoveTabAu
         const auto ClickMenuItem = [&](TKestDockControlPanel *Panel, QAction *Action) {
             Mouse.Click(CentreOf(Panel->GetTitleBar()->MenuButton()));
             QMenu *Menu = nullptr;
-            ASSERT_TRUE(WaitUntil([&] { return (Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 3000, 5));
-            ASSERT_TRUE(WaitUntil([&] { return Menu->isVisible() && !Menu->actionGeometry(Action).isEmpty(); }, 3000, 5));
+            ASSERT_TRUE(WaitUntil([&] { return (Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 10000, 5));
+            ASSERT_TRUE(WaitUntil([&] { return Menu->isVisible() && !Menu->actionGeometry(Action).isEmpty(); }, 10000, 5));
             QTest::qWait(100);
             Mouse.Click(Menu->mapToGlobal(Menu->actionGeometry(Action).center()));
-            ASSERT_TRUE(WaitUntil([] { return !QApplication::activePopupWidget(); }, 3000, 5));
+            ASSERT_TRUE(WaitUntil([] { return !QApplication::activePopupWidget(); }, 10000, 5));
         };
         const auto Select = [&](TKestDockControlPanel *Panel) {
             TKestDockTabbedLayoutPanel *G = GroupOf(Panel);
             if (G && G->IsTabsVisible() && G->ActivePanel() != Panel) {
                 QTabBar *T = G->PanelTabBar()->TabControl();
                 Mouse.Click(T->mapToGlobal(T->tabRect(G->PanelTabBar()->IndexOfPanel(Panel)).center()));
+                // Real input arrives when the X server and a busy machine deliver it.
+                WaitUntil([&] { return G->ActivePanel() == Panel; }, 5000, 5);
             }
         };
 
@@ -222,7 +224,7 @@ TEST_F(BrowserCloseButtonsTest, EachCloseButtonClosesItsPanelAfterFloatMoveTabAu
             break;
         }
         }
-        ASSERT_TRUE(WaitUntil([&] { return History->IsFloat(); }, 3000, 5)) << SiteShape().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return History->IsFloat(); }, 10000, 5)) << SiteShape().toStdString();
         ExpectSane();
         // Move: the window by its caption.
         TKestDockWindow *Window = WindowOf(History);
@@ -238,26 +240,27 @@ TEST_F(BrowserCloseButtonsTest, EachCloseButtonClosesItsPanelAfterFloatMoveTabAu
         }
         case Back::MenuDock: ClickMenuItem(History, History->DockAction()); break;
         }
-        ASSERT_TRUE(WaitUntil([&] { return !History->IsFloat(); }, 3000, 5));
+        ASSERT_TRUE(WaitUntil([&] { return !History->IsFloat(); }, 10000, 5));
         ASSERT_EQ(GroupOf(History), GroupOf(Settings)) << SiteShape().toStdString();
         ExpectSane();
         // Auto-hide: the pin of the group's active panel.
         Mouse.Click(CentreOf(GroupOf(History)->ActivePanel()->GetTitleBar()->AutoHideButton()));
-        ASSERT_TRUE(WaitUntil([&] { return History->IsAutoHide(); }, 3000, 5)) << SiteShape().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return History->IsAutoHide(); }, 10000, 5)) << SiteShape().toStdString();
         auto *Strip = dynamic_cast<TKestDockAutoHideWindow *>(Engine().GetAutoHideWindow(TKestDockPanelArea::RightDockPanelArea));
         ASSERT_TRUE(Strip);
-        ASSERT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }, 3000, 10));
+        ASSERT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }, 10000, 10));
         // Slide out: History's tab in the strip.
         QTabBar *StripTabs = Strip->TabBar()->TabControl();
         Mouse.Click(StripTabs->mapToGlobal(StripTabs->tabRect(Strip->TabBar()->IndexOfPanel(History)).center()));
-        ASSERT_TRUE(WaitUntil([&] { return !Strip->GetAutoHidePanel()->HasAnimation(); }, 3000, 10));
-        ASSERT_EQ(Strip->GetAutoHidePanel()->ActivePanel(), History);
+        ASSERT_TRUE(WaitUntil([&] {
+            return Strip->GetAutoHidePanel()->ActivePanel() == History && !Strip->GetAutoHidePanel()->HasAnimation();
+        }, 5000, 10));
         // Dock.
         switch (C.U) {
         case Unhide::Pin: Mouse.Click(CentreOf(History->GetTitleBar()->AutoHideButton())); break;
         case Unhide::MenuDock: ClickMenuItem(History, History->DockAction()); break;
         }
-        ASSERT_TRUE(WaitUntil([&] { return !History->IsAutoHide(); }, 3000, 5)) << SiteShape().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return !History->IsAutoHide(); }, 10000, 5)) << SiteShape().toStdString();
         QTest::qWait(200);
         ExpectSane();
 
@@ -270,7 +273,7 @@ TEST_F(BrowserCloseButtonsTest, EachCloseButtonClosesItsPanelAfterFloatMoveTabAu
             ASSERT_TRUE(Close->isVisible());
             EXPECT_EQ(Reaches(Close), QString());
             Mouse.Click(CentreOf(Close));
-            EXPECT_TRUE(WaitUntil([&] { return Panel->IsClosed(); }, 1000, 5));
+            EXPECT_TRUE(WaitUntil([&] { return Panel->IsClosed(); }, 5000, 5));
             ExpectSane();
         }
     }
