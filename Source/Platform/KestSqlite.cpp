@@ -435,9 +435,15 @@ void TSqliteTable::OpenTable()
                 if (Columns[size_t(I)].PrimaryKey == Position)
                     FKeyFields.push_back(I);
     FRowIdName = ChooseRowIdName(Columns);
-    // Only a row id that is the key tells a record's row for as long as the table is open.
+    // Only a row id that is the key tells a record's row for as long as the table is open,
+    // and a row read again by it proves itself the record's by its other cells: where all
+    // but the key are large, nothing would, and the fetch reads them all.
+    const auto Large = [](const TFieldDef &Def) { return Def.DataType == ftBlob || Def.DataType == ftWideMemo; };
+    const bool OthersTellTheRow = std::any_of(Defs.begin(), Defs.end(), [&](const TFieldDef &Def) {
+        return Def.DataType != ftAutoInc && !Large(Def);
+    });
     for (const TFieldDef &Def : Defs)
-        FDeferredFields.push_back(FRowIdIsKey && (Def.DataType == ftBlob || Def.DataType == ftWideMemo));
+        FDeferredFields.push_back(FRowIdIsKey && OthersTellTheRow && Large(Def));
     SetFieldDefs(std::move(Defs));
     LoadRows();
 }
