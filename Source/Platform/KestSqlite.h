@@ -53,7 +53,8 @@
 // one read, or with one freed at the table's end, is not fetched.
 //
 // Large cells are left in the file where a record's row is told by its row id (an
-// INTEGER PRIMARY KEY): the fetch reads a BLOB or memo column's cells only as their kind
+// INTEGER PRIMARY KEY) and the table has a cell that is neither that key nor large (with
+// none, nothing would prove a row read again by its id the record's): the fetch reads a BLOB or memo column's cells only as their kind
 // (typeof, which SQLite answers without the cell's pages), and each record's such cells
 // are read by its key when first asked for (see TDataSet), or by the idle fetch later.
 // Such a cell shows the record's row as it is when read: another connection's change of

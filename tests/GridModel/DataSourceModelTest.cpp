@@ -916,8 +916,10 @@ TEST(DataSourceModelTest, AControllerFiltersAndSortsAnIntegerColumnAsByItsValues
 namespace {
 
 // A memo column of a table keyed by its row id: the cells are read when first asked for.
-const char *const MemosSql = "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
-                             "INSERT INTO memos VALUES (1, 'pear'), (2, 'apple'), (3, 'plum'), (4, 'fig'), (5, 'kiwi');";
+// The tag tells a row from another given its id, so the memo cells stay in the file.
+const char *const MemosSql = "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO, tag TEXT);"
+                             "INSERT INTO memos VALUES (1, 'pear', 't1'), (2, 'apple', 't2'), (3, 'plum', 't3'), "
+                             "(4, 'fig', 't4'), (5, 'kiwi', 't5');";
 
 // Storing an edit of a record whose large cells are unread reads them first and may wait
 // for another connection's lock, under the wait cursor; a lock that outlasts the wait
@@ -1008,10 +1010,10 @@ TEST(DataSourceModelTest, AControllerSortsAndFiltersByCellsReadWhenAskedFor)
 // Rows of memos of a few dozen values, some repeated far more than others, and NULLs.
 std::string ManyMemosSql(int Rows)
 {
-    return "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
+    return "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO, tag TEXT);"
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
            ") INSERT INTO memos SELECT i, CASE WHEN i % 97 = 0 THEN NULL "
-           "ELSE 'memo ' || ((i * 7919) % 37) * ((i * 7919) % 37) % 41 END FROM n;";
+           "ELSE 'memo ' || ((i * 7919) % 37) * ((i * 7919) % 37) % 41 END, 'tag ' || i FROM n;";
 }
 
 // Sorted, grouped, filtered or summed by a memo column while another connection's lock
