@@ -618,3 +618,58 @@ TEST_F(SqliteDeferredTest, ARowWithNothingButLargeCellsIsToldByThemAll)
             EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
         }
 }
+
+// A change this table stores may change other rows as well (a trigger): those count as
+// changes made elsewhere. Here storing record 10 deletes the highest row, whose id the
+// next record appended is given; record 600 then names a row that is not its own.
+TEST_F(SqliteDeferredTest, RowsATriggerChangesAreNotTakenForTheRecordsOwn)
+{
+    enum TPlace { ReadLate, Posted, Deleted };
+    for (const TPlace Place : {ReadLate, Posted, Deleted}) {
+        SCOPED_TRACE(int(Place));
+        Table.Close();
+        Connection.Close();
+        const TSqliteTestFile File((std::string(LargeSql)
+                                    + "CREATE TRIGGER purge AFTER UPDATE OF name ON data WHEN new.name = 'purge' "
+                                      "BEGIN DELETE FROM data WHERE id = (SELECT max(id) FROM data); END;")
+                                       .c_str());
+        Open(File);
+        Table.FetchAll();
+        Table.SetRecNo(10);
+        Table.Edit();
+        Table.FieldByName("name")->SetValue(Variant(QStringLiteral("purge")));
+        Table.Post();
+        Table.Append();
+        Table.FieldByName("name")->SetValue(Variant(QStringLiteral("mine")));
+        Table.FieldByName("memo")->SetValue(Variant(QStringLiteral("my memo")));
+        Table.Post();
+        ASSERT_EQ(File.Dump("SELECT id, name, memo FROM data WHERE id >= 599"),
+                  (QStringList{QStringLiteral("integer:599|text:n599|text:Grüße 599 ") + QString(5000, QLatin1Char('x')),
+                               QStringLiteral("integer:600|text:mine|text:my memo")}));
+        const QStringList Before = File.Dump("SELECT * FROM data WHERE id = 600");
+        Table.SetRecNo(600);
+        ASSERT_EQ(Table.FieldByName("name")->Value(), Variant(QStringLiteral("n600")));
+        switch (Place) {
+        case ReadLate:
+            ExpectCell(600, FMemo, Variant());
+            break;
+        case Posted:
+            Table.Edit();
+            Table.FieldByName("name")->SetValue(Variant(QStringLiteral("edited")));
+            EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }),
+                      QStringLiteral("The record to update no longer exists in table 'data': another connection deleted "
+                                     "or changed it"));
+            Table.Cancel();
+            break;
+        case Deleted:
+            EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
+                      QStringLiteral("The record to delete no longer exists in table 'data': another connection deleted "
+                                     "or changed it"));
+            break;
+        }
+        EXPECT_EQ(File.Dump("SELECT * FROM data WHERE id = 600"), Before);
+        // The appended record is the row's own.
+        ExpectCell(601, FMemo, Variant(QStringLiteral("my memo")));
+        ExpectCell(599, FMemo, ExpectedMemo(599));
+    }
+}
