@@ -1161,6 +1161,10 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
         Fingerprint = ReadBack(RowId, Stored);
     });
     OwnChangesStored(DirectChanges);
+    // A new row given a record's row id: that record's row was deleted unseen (a unique
+    // column's REPLACE, which no change count counts), so row ids must prove their rows.
+    if (Inserting && FRowIdIsKey && std::find(FRowIds.begin(), FRowIds.end(), RowId) != FRowIds.end())
+        FChangedElsewhere = true;
     if (Inserting) {
         FRowIds.insert(FRowIds.begin() + RecordIndex, RowId);
         if (RowIdsMayChange())

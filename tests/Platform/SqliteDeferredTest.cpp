@@ -619,25 +619,38 @@ TEST_F(SqliteDeferredTest, ARowWithNothingButLargeCellsIsToldByThemAll)
         }
 }
 
-// A change this table stores may change other rows as well (a trigger): those count as
+// A change this table stores may change other rows as well (a trigger, or a unique column
+// that replaces the row holding the value, which SQLite counts nowhere): those count as
 // changes made elsewhere. Here storing record 10 deletes the highest row, whose id the
 // next record appended is given; record 600 then names a row that is not its own.
 TEST_F(SqliteDeferredTest, RowsATriggerChangesAreNotTakenForTheRecordsOwn)
 {
     enum TPlace { ReadLate, Posted, Deleted };
+    struct TWay
+    {
+        const char *Name;
+        std::string Sql;
+        const char *Name10; // record 10's new name, which deletes row 600
+    };
+    std::string Replacing(LargeSql);
+    Replacing.replace(Replacing.find("name TEXT"), 9, "name TEXT UNIQUE ON CONFLICT REPLACE");
+    const TWay Ways[] = {
+        {"trigger", std::string(LargeSql) + "CREATE TRIGGER purge AFTER UPDATE OF name ON data WHEN new.name = 'purge' "
+                                            "BEGIN DELETE FROM data WHERE id = (SELECT max(id) FROM data); END;",
+         "purge"},
+        {"replaced", Replacing, "n600"},
+    };
+    for (const TWay &Way : Ways)
     for (const TPlace Place : {ReadLate, Posted, Deleted}) {
-        SCOPED_TRACE(int(Place));
+        SCOPED_TRACE(testing::Message() << Way.Name << ", place " << int(Place));
         Table.Close();
         Connection.Close();
-        const TSqliteTestFile File((std::string(LargeSql)
-                                    + "CREATE TRIGGER purge AFTER UPDATE OF name ON data WHEN new.name = 'purge' "
-                                      "BEGIN DELETE FROM data WHERE id = (SELECT max(id) FROM data); END;")
-                                       .c_str());
+        const TSqliteTestFile File(Way.Sql.c_str());
         Open(File);
         Table.FetchAll();
         Table.SetRecNo(10);
         Table.Edit();
-        Table.FieldByName("name")->SetValue(Variant(QStringLiteral("purge")));
+        Table.FieldByName("name")->SetValue(Variant(QString::fromLatin1(Way.Name10)));
         Table.Post();
         Table.Append();
         Table.FieldByName("name")->SetValue(Variant(QStringLiteral("mine")));
