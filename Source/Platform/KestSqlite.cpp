@@ -435,9 +435,15 @@ void TSqliteTable::OpenTable()
                 if (Columns[size_t(I)].PrimaryKey == Position)
                     FKeyFields.push_back(I);
     FRowIdName = ChooseRowIdName(Columns);
-    // Only a row id that is the key tells a record's row for as long as the table is open.
+    // Only a row id that is the key tells a record's row for as long as the table is open,
+    // and a row read again by it proves itself the record's by its other cells: where all
+    // but the key are large, nothing would, and the fetch reads them all.
+    const auto Large = [](const TFieldDef &Def) { return Def.DataType == ftBlob || Def.DataType == ftWideMemo; };
+    const bool OthersTellTheRow = std::any_of(Defs.begin(), Defs.end(), [&](const TFieldDef &Def) {
+        return Def.DataType != ftAutoInc && !Large(Def);
+    });
     for (const TFieldDef &Def : Defs)
-        FDeferredFields.push_back(FRowIdIsKey && (Def.DataType == ftBlob || Def.DataType == ftWideMemo));
+        FDeferredFields.push_back(FRowIdIsKey && OthersTellTheRow && Large(Def));
     SetFieldDefs(std::move(Defs));
     LoadRows();
 }
@@ -998,9 +1004,14 @@ void TSqliteTable::NoteOtherStatements()
         FChangedElsewhere = true;
 }
 
-void TSqliteTable::OwnChangesStored()
+void TSqliteTable::OwnChangesStored(int64_t DirectChanges)
 {
-    FOwnTotalChanges = sqlite3_total_changes64(Db());
+    // Rows a trigger or a foreign key's action changed along with the record's own
+    // (counted in the total, not in the statement's changes) are changes made elsewhere.
+    const int64_t Total = sqlite3_total_changes64(Db());
+    if (Total - FOwnTotalChanges != DirectChanges)
+        FChangedElsewhere = true;
+    FOwnTotalChanges = Total;
 }
 
 bool TSqliteTable::RowIsRecord(TSqliteStatement &Query, int RecordIndex)
@@ -1068,7 +1079,7 @@ int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::v
     return sqlite3_last_insert_rowid(Db());
 }
 
-void TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified)
+int64_t TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified)
 {
     QStringList Assignments;
     std::vector<int> Fields;
@@ -1079,7 +1090,7 @@ void TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, 
         Assignments.append(QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(FColumnNames[size_t(I)])).arg(Fields.size()));
     }
     if (Fields.empty())
-        return;
+        return 0;
     TSqliteStatement Statement(Db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
                                          .arg(FQuotedTable, Assignments.join(QLatin1String(", ")), FRowIdName)
                                          .arg(Fields.size() + 1));
@@ -1087,8 +1098,10 @@ void TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, 
         Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
     Statement.BindInt64(int(Fields.size()) + 1, RowId);
     Statement.Step();
-    if (sqlite3_changes(Db()) == 0)
+    const int64_t Changes = sqlite3_changes64(Db());
+    if (Changes == 0)
         throw EDatabaseError(UpdateConflict());
+    return Changes;
 }
 
 uint64_t TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
@@ -1133,19 +1146,25 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
     int64_t RowId = 0;
+    int64_t DirectChanges = 0;
     uint64_t Fingerprint = 0;
     std::vector<Variant> Stored = Values;
     NoteOtherStatements(); // before this table's own change counts as seen
     InSavepoint(Inserting ? "the new record was not stored" : "the edit was not stored", [&] {
         if (Inserting) {
             RowId = InsertRow(Values, Modified);
+            DirectChanges = sqlite3_changes64(Db());
         } else {
             RowId = LocateRow(RecordIndex, UpdateConflict(), "update");
-            UpdateRow(RowId, Values, Modified);
+            DirectChanges = UpdateRow(RowId, Values, Modified);
         }
         Fingerprint = ReadBack(RowId, Stored);
     });
-    OwnChangesStored();
+    OwnChangesStored(DirectChanges);
+    // A new row given a record's row id: that record's row was deleted unseen (a unique
+    // column's REPLACE, which no change count counts), so row ids must prove their rows.
+    if (Inserting && FRowIdIsKey && std::find(FRowIds.begin(), FRowIds.end(), RowId) != FRowIds.end())
+        FChangedElsewhere = true;
     if (Inserting) {
         FRowIds.insert(FRowIds.begin() + RecordIndex, RowId);
         if (RowIdsMayChange())
@@ -1163,15 +1182,17 @@ void TSqliteTable::InternalDelete(int RecordIndex)
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Table '%1' cannot be modified").arg(FTableName));
     NoteOtherStatements();
+    int64_t DirectChanges = 0;
     InSavepoint("the record was not deleted", [&] {
         const int64_t RowId = LocateRow(RecordIndex, DeleteConflict(), "delete");
         TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
         Statement.BindInt64(1, RowId);
         Statement.Step();
-        if (sqlite3_changes(Db()) == 0)
+        DirectChanges = sqlite3_changes64(Db());
+        if (DirectChanges == 0)
             throw EDatabaseError(DeleteConflict());
     });
-    OwnChangesStored();
+    OwnChangesStored(DirectChanges);
     FRowIds.erase(FRowIds.begin() + RecordIndex);
     if (RowIdsMayChange())
         FFingerprints.erase(FFingerprints.begin() + RecordIndex);

@@ -32,7 +32,8 @@
 // the id of a deleted row to the next row inserted after it when it was the highest (and
 // to any row inserted with that id). So while nothing but this table changed the file
 // since it opened (PRAGMA data_version for other connections, the connection's change
-// count for its own other statements), a row id is taken as it is; after that, a row read
+// count for its own other statements and for rows a trigger or a foreign key's action
+// changed along with this table's own), a row id is taken as it is; after that, a row read
 // again by it (large cells, Post, Delete) is the record's only when its cells other than
 // the large ones still hold what the record holds. Else it is no longer the record's row:
 // its large cells read as unassigned and a change of the record is a conflict.
@@ -53,7 +54,8 @@
 // one read, or with one freed at the table's end, is not fetched.
 //
 // Large cells are left in the file where a record's row is told by its row id (an
-// INTEGER PRIMARY KEY): the fetch reads a BLOB or memo column's cells only as their kind
+// INTEGER PRIMARY KEY) and the table has a cell that is neither that key nor large (with
+// none, nothing would prove a row read again by its id the record's): the fetch reads a BLOB or memo column's cells only as their kind
 // (typeof, which SQLite answers without the cell's pages), and each record's such cells
 // are read by its key when first asked for (see TDataSet), or by the idle fetch later.
 // Such a cell shows the record's row as it is when read: another connection's change of
@@ -220,8 +222,9 @@ private:
     // The part of it that needs no statement: the connection's change count moved since
     // this table's last change (another statement of the connection changed the file).
     void NoteOtherStatements();
-    // The connection's own changes so far are this table's: called after it stored one.
-    void OwnChangesStored();
+    // The connection's own changes so far are this table's: called after it stored one
+    // that changed DirectChanges rows itself.
+    void OwnChangesStored(int64_t DirectChanges);
     // Whether the row Query read (the columns of SelectList) holds what record RecordIndex
     // holds in every cell but the deferred fields'.
     bool RowIsRecord(TSqliteStatement &Query, int RecordIndex);
@@ -243,7 +246,8 @@ private:
     bool WalkTableStep();
     [[noreturn]] void FetchPlaceLost();
     int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified);
-    void UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
+    // Returns the rows it changed itself (0 when no field was written).
+    int64_t UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
     // Reads the stored row into Values; returns its fingerprint (0 when the row is gone).
     uint64_t ReadBack(int64_t RowId, std::vector<Variant> &Values);
     // Runs Change inside a savepoint opened in autocommit: released when it succeeds,

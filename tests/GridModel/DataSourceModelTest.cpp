@@ -916,8 +916,10 @@ TEST(DataSourceModelTest, AControllerFiltersAndSortsAnIntegerColumnAsByItsValues
 namespace {
 
 // A memo column of a table keyed by its row id: the cells are read when first asked for.
-const char *const MemosSql = "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
-                             "INSERT INTO memos VALUES (1, 'pear'), (2, 'apple'), (3, 'plum'), (4, 'fig'), (5, 'kiwi');";
+// The tag tells a row from another given its id, so the memo cells stay in the file.
+const char *const MemosSql = "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO, tag TEXT);"
+                             "INSERT INTO memos VALUES (1, 'pear', 't1'), (2, 'apple', 't2'), (3, 'plum', 't3'), "
+                             "(4, 'fig', 't4'), (5, 'kiwi', 't5');";
 
 // Storing an edit of a record whose large cells are unread reads them first and may wait
 // for another connection's lock, under the wait cursor; a lock that outlasts the wait
@@ -1008,10 +1010,10 @@ TEST(DataSourceModelTest, AControllerSortsAndFiltersByCellsReadWhenAskedFor)
 // Rows of memos of a few dozen values, some repeated far more than others, and NULLs.
 std::string ManyMemosSql(int Rows)
 {
-    return "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO);"
+    return "CREATE TABLE memos(id INTEGER PRIMARY KEY, memo MEMO, tag TEXT);"
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
            ") INSERT INTO memos SELECT i, CASE WHEN i % 97 = 0 THEN NULL "
-           "ELSE 'memo ' || ((i * 7919) % 37) * ((i * 7919) % 37) % 41 END FROM n;";
+           "ELSE 'memo ' || ((i * 7919) % 37) * ((i * 7919) % 37) % 41 END, 'tag ' || i FROM n;";
 }
 
 // Sorted, grouped, filtered or summed by a memo column while another connection's lock
@@ -1089,3 +1091,87 @@ TEST(DataSourceModelTest, CellsReadAfterALockArriveTogetherAndEndAsAFreshOpenWou
 }
 
 } // namespace
+
+// What the grid does with a record after the fetch goes back to its row by its row id: a
+// large cell read when shown, a pending edit stored (of a small cell or of the large one),
+// a row removed. Another connection then deleted that row, gave its id to a new row,
+// changed its other cells, changed its large cell, or vacuumed the file. A row no longer
+// the record's shows nothing of the other row, and a change of it fails with the
+// conflict's message, stays pending and leaves the file as it was; the same row takes it.
+TEST(DataSourceModelTest, AGridNeverShowsOrChangesAnotherRowGivenARecordsId)
+{
+    enum TPlace { Shown, SubmitSmall, SubmitLarge, Removed };
+    struct TChange
+    {
+        const char *Name;
+        const char *Sql;
+        bool Lost;
+        const char *Memo; // row 5's memo afterwards when not lost
+    };
+    const TChange Changes[] = {
+        {"deleted", "DELETE FROM memos WHERE id = 5", true, nullptr},
+        {"the highest id given again", "DELETE FROM memos WHERE id = 5; INSERT INTO memos (memo, tag) VALUES ('not yours', 'x')",
+         true, nullptr},
+        {"other cells changed", "UPDATE memos SET tag = 'changed' WHERE id = 5", true, nullptr},
+        {"large cell changed", "UPDATE memos SET memo = 'new memo' WHERE id = 5", false, "new memo"},
+        {"vacuumed", "DELETE FROM memos WHERE id = 2; VACUUM", false, "kiwi"},
+    };
+    const QString UpdateConflict = QStringLiteral("The record to update no longer exists in table 'memos': another "
+                                                  "connection deleted or changed it");
+    const QString DeleteConflict = QStringLiteral("The record to delete no longer exists in table 'memos': another "
+                                                  "connection deleted or changed it");
+    for (const TPlace Place : {Shown, SubmitSmall, SubmitLarge, Removed})
+        for (const TChange &C : Changes) {
+            SCOPED_TRACE(testing::Message() << C.Name << ", place " << int(Place));
+            TModelFixture<> F(MemosSql, "memos");
+            F.Table.Open();
+            ASSERT_FALSE(F.Table.AllValuesRead());
+            if (Place == SubmitSmall)
+                ASSERT_TRUE(F.Set(4, 2, Variant(QStringLiteral("edited"))));
+            if (Place == SubmitLarge)
+                ASSERT_TRUE(F.Set(4, 1, Variant(QStringLiteral("edited"))));
+            F.File.Exec(C.Sql);
+            const QStringList RowBefore = F.File.Dump("SELECT * FROM memos WHERE id = 5");
+            switch (Place) {
+            case Shown:
+                EXPECT_EQ(F.Value(4, 1), C.Lost ? Variant() : Variant(QString::fromLatin1(C.Memo)));
+                break;
+            case SubmitSmall:
+            case SubmitLarge:
+                if (C.Lost) {
+                    EXPECT_FALSE(F.Model->Submit());
+                    EXPECT_EQ(F.Model->GetLastError(), UpdateConflict);
+                    EXPECT_EQ(F.Model->GetPendingEditCount(), 1);
+                    EXPECT_EQ(F.Table.State(), dsBrowse);
+                    EXPECT_EQ(F.File.Dump("SELECT * FROM memos WHERE id = 5"), RowBefore);
+                } else {
+                    EXPECT_TRUE(F.Model->Submit()) << F.Model->GetLastError().toStdString();
+                    EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
+                    EXPECT_EQ(F.File.Dump(Place == SubmitSmall ? "SELECT memo, tag FROM memos WHERE id = 5"
+                                                                : "SELECT memo FROM memos WHERE id = 5"),
+                              QStringList{Place == SubmitSmall ? QStringLiteral("text:%1|text:edited").arg(C.Memo)
+                                                               : QStringLiteral("text:edited")});
+                }
+                break;
+            case Removed:
+                if (C.Lost) {
+                    EXPECT_FALSE(F.Model->RemoveRow(4, TModelIndex::Null()));
+                    EXPECT_EQ(F.Model->GetLastError(), DeleteConflict);
+                    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 5);
+                    EXPECT_EQ(F.File.Dump("SELECT * FROM memos WHERE id = 5"), RowBefore);
+                } else {
+                    EXPECT_TRUE(F.Model->RemoveRow(4, TModelIndex::Null())) << F.Model->GetLastError().toStdString();
+                    EXPECT_TRUE(F.File.Dump("SELECT * FROM memos WHERE id = 5").isEmpty());
+                }
+                break;
+            }
+            // A record whose row is still its own keeps working.
+            EXPECT_EQ(F.Value(2, 1), Variant(QStringLiteral("plum")));
+            ASSERT_TRUE(F.Set(2, 1, Variant(QStringLiteral("cherry"))));
+            EXPECT_EQ(F.Model->Submit(), !(C.Lost && (Place == SubmitSmall || Place == SubmitLarge)))
+                << F.Model->GetLastError().toStdString();
+            EXPECT_EQ(F.File.Dump("SELECT memo FROM memos WHERE id = 3"), QStringList({"text:cherry"}));
+            F.Tester->Check();
+            EXPECT_TRUE(ModelIsSound(*F.Tester));
+        }
+}

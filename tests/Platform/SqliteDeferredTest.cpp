@@ -460,3 +460,229 @@ TEST_F(SqliteDeferredTest, TheIdleFetchReadsEveryLargeCellAndSharesEqualOnes)
     EXPECT_TRUE(Log.Cells.empty());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
+
+// Every place that goes back to a record's row by its row id after the fetch (a late read of
+// large cells, Post and Delete of a record read whole, Delete of one whose large cells were
+// never read, Post of a record this table inserted), under each change another connection
+// makes to that row. A row deleted, replaced under its id or changed in its other cells is
+// no longer the record's: its large cells read as unassigned and a change is a conflict that
+// leaves the file as it was. A row whose own large cells changed, or that a VACUUM kept, is
+// still the record's row and takes its change.
+TEST_F(SqliteDeferredTest, EveryReturnToARowByItsIdProvesItIsTheRecordsRow)
+{
+    enum TPlace { ReadLate, PostAfterRead, DeleteAfterRead, DeleteUnread, PostInserted };
+    struct TChange
+    {
+        const char *Name;
+        const char *Sql; // %1: the record's row id
+        bool Lost;
+        const char *Memo; // what the row's memo holds afterwards when not lost (nullptr: as it was)
+    };
+    const TChange Changes[] = {
+        {"deleted", "DELETE FROM data WHERE id = %1", true, nullptr},
+        {"the highest id given again",
+         "DELETE FROM data WHERE id = %1; INSERT INTO data (name, photo, memo, note) VALUES ('intruder', x'ff', "
+         "'not yours', 'x')",
+         true, nullptr},
+        {"other cells changed", "UPDATE data SET note = 'changed' WHERE id = %1", true, nullptr},
+        {"large cells changed", "UPDATE data SET memo = 'new memo', photo = x'01' WHERE id = %1", false, "new memo"},
+        {"vacuumed", "DELETE FROM data WHERE id = 3; VACUUM", false, nullptr},
+    };
+    const QString UpdateConflict = QStringLiteral("The record to update no longer exists in table 'data': another "
+                                                  "connection deleted or changed it");
+    const QString DeleteConflict = QStringLiteral("The record to delete no longer exists in table 'data': another "
+                                                  "connection deleted or changed it");
+    for (const TPlace Place : {ReadLate, PostAfterRead, DeleteAfterRead, DeleteUnread, PostInserted})
+        for (const TChange &C : Changes) {
+            SCOPED_TRACE(testing::Message() << C.Name << ", place " << int(Place));
+            Table.Close();
+            Connection.Close();
+            const TSqliteTestFile File(LargeSql);
+            Open(File);
+            Table.FetchAll();
+            int Id = 600; // the highest: an insert by another connection is given its id
+            Variant Memo = ExpectedMemo(Id);
+            if (Place == PostInserted) {
+                Table.Append();
+                Table.FieldByName("name")->SetValue(Variant(QStringLiteral("mine")));
+                Table.FieldByName("memo")->SetValue(Variant(QStringLiteral("my memo")));
+                Table.Post();
+                Id = int(Table.FieldByName("id")->Value().ToInt64());
+                ASSERT_EQ(Id, 601);
+                Memo = Variant(QStringLiteral("my memo"));
+            } else if (Place != ReadLate && Place != DeleteUnread) {
+                ExpectCell(Id, FMemo, Memo);
+            }
+            File.Exec(QString::fromLatin1(C.Sql).arg(Id).toUtf8().constData());
+            const QByteArray RowQuery = QStringLiteral("SELECT * FROM data WHERE id = %1").arg(Id).toUtf8();
+            const QStringList RowBefore = File.Dump(RowQuery.constData());
+            const int Records = Table.RecordCount();
+            Table.SetRecNo(Id);
+            switch (Place) {
+            case ReadLate:
+                ExpectCell(Id, FMemo, C.Lost ? Variant() : C.Memo ? Variant(QString::fromLatin1(C.Memo)) : Memo);
+                break;
+            case PostAfterRead:
+            case PostInserted: {
+                Table.Edit();
+                EXPECT_EQ(Table.FieldByName("memo")->Value(), Memo) << "read before the change, kept";
+                Table.FieldByName("name")->SetValue(Variant(QStringLiteral("edited")));
+                const std::optional<QString> Error = DatabaseErrorOf([&] { Table.Post(); });
+                if (C.Lost) {
+                    EXPECT_EQ(Error, UpdateConflict);
+                    EXPECT_EQ(Table.State(), dsEdit);
+                    Table.Cancel();
+                    EXPECT_EQ(File.Dump(RowQuery.constData()), RowBefore);
+                    ExpectCell(Id, FName, Variant(Place == PostInserted ? QStringLiteral("mine") : QStringLiteral("n600")));
+                } else {
+                    EXPECT_FALSE(Error.has_value()) << Error->toStdString();
+                    EXPECT_EQ(File.Dump(QStringLiteral("SELECT name FROM data WHERE id = %1").arg(Id).toUtf8().constData()),
+                              QStringList{QStringLiteral("text:edited")});
+                    // What was stored, read back: the other connection's large cells show.
+                    ExpectCell(Id, FMemo, C.Memo ? Variant(QString::fromLatin1(C.Memo)) : Memo);
+                }
+                break;
+            }
+            case DeleteAfterRead:
+            case DeleteUnread: {
+                const std::optional<QString> Error = DatabaseErrorOf([&] { Table.Delete(); });
+                if (C.Lost) {
+                    EXPECT_EQ(Error, DeleteConflict);
+                    EXPECT_EQ(Table.RecordCount(), Records);
+                    EXPECT_EQ(File.Dump(RowQuery.constData()), RowBefore);
+                } else {
+                    EXPECT_FALSE(Error.has_value()) << Error->toStdString();
+                    EXPECT_EQ(Table.RecordCount(), Records - 1);
+                    EXPECT_TRUE(File.Dump(RowQuery.constData()).isEmpty());
+                }
+                break;
+            }
+            }
+            // The records that keep their rows go on working: read, edited and stored on their own row.
+            ExpectCell(598, FMemo, ExpectedMemo(598));
+            Table.SetRecNo(598);
+            Table.Edit();
+            Table.FieldByName("name")->SetValue(Variant(QStringLiteral("still mine")));
+            EXPECT_NO_THROW(Table.Post());
+            EXPECT_EQ(File.Dump("SELECT name FROM data WHERE id = 598"), QStringList{QStringLiteral("text:still mine")});
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        }
+}
+
+// A table whose only cells besides its row id are large ones: nothing read at the fetch
+// could tell its row from another given the same id, so the large cells are read with the
+// fetch and a change is stored only on a row that still holds every one of them.
+TEST_F(SqliteDeferredTest, ARowWithNothingButLargeCellsIsToldByThemAll)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Foreign;
+        bool Lost; // the record's row can no longer be told
+    };
+    const TCase Cases[] = {
+        {"the highest id given again", "DELETE FROM data WHERE id = 300; INSERT INTO data (memo, photo) VALUES ('not yours', x'ff')", true},
+        {"deleted", "DELETE FROM data WHERE id = 300", true},
+        {"large cells changed", "UPDATE data SET memo = 'new memo' WHERE id = 300", true},
+        {"vacuumed", "DELETE FROM data WHERE id = 3; VACUUM", false},
+    };
+    for (const bool Post : {false, true})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Name << (Post ? ", posted" : ", read"));
+            Table.Close();
+            Connection.Close();
+            const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, memo MEMO, photo BLOB);"
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                       "INSERT INTO data SELECT i, 'memo ' || i, CAST(i AS BLOB) FROM n;");
+            Open(File);
+            Table.FetchAll();
+            File.Exec(C.Foreign);
+            const QStringList RowBefore = File.Dump("SELECT * FROM data WHERE id = 300");
+            EXPECT_EQ(Table.GetFieldValue(300, 1), Variant(QStringLiteral("memo 300"))) << "never another row's";
+            if (Post) {
+                Table.SetRecNo(300);
+                Table.Edit();
+                Table.FieldByName("memo")->SetValue(Variant(QStringLiteral("edited")));
+                const std::optional<QString> Error = DatabaseErrorOf([&] { Table.Post(); });
+                if (C.Lost) {
+                    EXPECT_EQ(Error, QStringLiteral("The record to update no longer exists in table 'data': another "
+                                                    "connection deleted or changed it"));
+                    Table.Cancel();
+                    EXPECT_EQ(File.Dump("SELECT * FROM data WHERE id = 300"), RowBefore);
+                } else {
+                    EXPECT_FALSE(Error.has_value()) << Error->toStdString();
+                    EXPECT_EQ(File.Dump("SELECT memo FROM data WHERE id = 300"), QStringList{QStringLiteral("text:edited")});
+                }
+            }
+            EXPECT_EQ(Table.GetFieldValue(299, 1), Variant(QStringLiteral("memo 299")));
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        }
+}
+
+// A change this table stores may change other rows as well (a trigger, or a unique column
+// that replaces the row holding the value, which SQLite counts nowhere): those count as
+// changes made elsewhere. Here storing record 10 deletes the highest row, whose id the
+// next record appended is given; record 600 then names a row that is not its own.
+TEST_F(SqliteDeferredTest, RowsATriggerChangesAreNotTakenForTheRecordsOwn)
+{
+    enum TPlace { ReadLate, Posted, Deleted };
+    struct TWay
+    {
+        const char *Name;
+        std::string Sql;
+        const char *Name10; // record 10's new name, which deletes row 600
+    };
+    std::string Replacing(LargeSql);
+    Replacing.replace(Replacing.find("name TEXT"), 9, "name TEXT UNIQUE ON CONFLICT REPLACE");
+    const TWay Ways[] = {
+        {"trigger", std::string(LargeSql) + "CREATE TRIGGER purge AFTER UPDATE OF name ON data WHEN new.name = 'purge' "
+                                            "BEGIN DELETE FROM data WHERE id = (SELECT max(id) FROM data); END;",
+         "purge"},
+        {"replaced", Replacing, "n600"},
+    };
+    for (const TWay &Way : Ways)
+    for (const TPlace Place : {ReadLate, Posted, Deleted}) {
+        SCOPED_TRACE(testing::Message() << Way.Name << ", place " << int(Place));
+        Table.Close();
+        Connection.Close();
+        const TSqliteTestFile File(Way.Sql.c_str());
+        Open(File);
+        Table.FetchAll();
+        Table.SetRecNo(10);
+        Table.Edit();
+        Table.FieldByName("name")->SetValue(Variant(QString::fromLatin1(Way.Name10)));
+        Table.Post();
+        Table.Append();
+        Table.FieldByName("name")->SetValue(Variant(QStringLiteral("mine")));
+        Table.FieldByName("memo")->SetValue(Variant(QStringLiteral("my memo")));
+        Table.Post();
+        ASSERT_EQ(File.Dump("SELECT id, name, memo FROM data WHERE id >= 599"),
+                  (QStringList{QStringLiteral("integer:599|text:n599|text:Grüße 599 ") + QString(5000, QLatin1Char('x')),
+                               QStringLiteral("integer:600|text:mine|text:my memo")}));
+        const QStringList Before = File.Dump("SELECT * FROM data WHERE id = 600");
+        Table.SetRecNo(600);
+        ASSERT_EQ(Table.FieldByName("name")->Value(), Variant(QStringLiteral("n600")));
+        switch (Place) {
+        case ReadLate:
+            ExpectCell(600, FMemo, Variant());
+            break;
+        case Posted:
+            Table.Edit();
+            Table.FieldByName("name")->SetValue(Variant(QStringLiteral("edited")));
+            EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }),
+                      QStringLiteral("The record to update no longer exists in table 'data': another connection deleted "
+                                     "or changed it"));
+            Table.Cancel();
+            break;
+        case Deleted:
+            EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
+                      QStringLiteral("The record to delete no longer exists in table 'data': another connection deleted "
+                                     "or changed it"));
+            break;
+        }
+        EXPECT_EQ(File.Dump("SELECT * FROM data WHERE id = 600"), Before);
+        // The appended record is the row's own.
+        ExpectCell(601, FMemo, Variant(QStringLiteral("my memo")));
+        ExpectCell(599, FMemo, ExpectedMemo(599));
+    }
+}
