@@ -9,6 +9,7 @@
 // double), 3 "Name" (about 1,000 distinct texts), 4 "Small" (integers 0..99).
 
 #include "BenchRatioReporter.h"
+#include "BenchReadOnlyModel.h"
 #include "KestDataLink.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridModel.h"
@@ -65,7 +66,7 @@ inline const TBenchModelData &BenchModelData(int Rows)
 
 // Answers GetData and nothing more: every other read goes through the abstract model's
 // defaults, one GetData per cell, as over a program's own model.
-class TBenchPlainModel : public TKestModelAbstract
+class TBenchPlainModel : public TBenchReadOnlyModel
 {
 public:
     // A copy of its own, which edits change.
@@ -93,10 +94,8 @@ public:
     {
         return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
     }
-    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
     int GetRowCount(const TModelIndex &) override { return FData.Rows(); }
     int GetColumnCount(const TModelIndex &) override { return BcColumnCount; }
-    bool HasChildren(const TModelIndex &) override { return false; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
         if (Index.M != this || (Role != DisplayRole && Role != EditRole))
@@ -120,18 +119,7 @@ public:
         return true;
     }
     Variant GetHeaderData(int Section, int, TModelItemDataRole) override { return Variant(Section); }
-    bool SetHeaderData(int, int, const Variant &) override { return false; }
-    bool InsertRow(int, const TModelIndex &) override { return false; }
-    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
-    bool InsertColumn(int, const TModelIndex &) override { return false; }
-    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
-    bool RemoveRow(int, const TModelIndex &) override { return false; }
-    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
-    bool RemoveColumn(int, const TModelIndex &) override { return false; }
     TModelItemFlags GetFlags(const TModelIndex &) override { return TModelItemFlags{ItemEditable}; }
-    bool Submit() override { return true; }
-    void Revert() override {}
-    void Reset() override {}
 
 private:
     TBenchModelData FData;

@@ -33,6 +33,7 @@
 // shows all rows or all groups.
 
 #include "BenchRatioReporter.h"
+#include "BenchReadOnlyModel.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridFilter.h"
 #include "KestGridModelController.h"
@@ -407,7 +408,7 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
 // An in-memory model of the kind the showcases use: typed records, each cell made a
 // variant when it is read, the integer and text fields also read as such. Without
 // TypedReads it is a program's plain model, which answers GetData alone.
-class TBenchRecordsModel : public TKestModelAbstract
+class TBenchRecordsModel : public TBenchReadOnlyModel
 {
 public:
     TBenchRecordsModel(const TBenchData &Data, bool TypedReads) : FData(Data), FTypedReads(TypedReads) {}
@@ -420,10 +421,8 @@ public:
     {
         return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
     }
-    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
     int GetRowCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : FData.Rows(); }
     int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : ColCount; }
-    bool HasChildren(const TModelIndex &) override { return false; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
         Value = Variant();
@@ -470,21 +469,8 @@ public:
         }
         return true;
     }
-    bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
     Variant GetHeaderData(int Section, int, TModelItemDataRole) override { return Variant(QString::number(Section)); }
-    bool SetHeaderData(int, int, const Variant &) override { return false; }
-    bool InsertRow(int, const TModelIndex &) override { return false; }
-    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
-    bool InsertColumn(int, const TModelIndex &) override { return false; }
-    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
-    bool RemoveRow(int, const TModelIndex &) override { return false; }
-    bool CanRemoveRows(const TModelIndex &) override { return false; }
-    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
-    bool RemoveColumn(int, const TModelIndex &) override { return false; }
     TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemEnabled, ItemSelectable}; }
-    bool Submit() override { return true; }
-    void Revert() override {}
-    void Reset() override {}
 
 private:
     const TBenchData &FData;

@@ -28,6 +28,7 @@
 // text once, the sort orders all rows by their texts, and both filters show the rows
 // whose text is one of the 100.
 
+#include "BenchReadOnlyModel.h"
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
 
@@ -91,7 +92,7 @@ const TBenchRows &Rows()
 
 // A program's own read-only model of the rows: a variant made for every cell read, through
 // GetData alone.
-class TPlainModel : public TKestModelAbstract
+class TPlainModel : public TBenchReadOnlyModel
 {
 public:
     enum { TextColumn, NumberColumn, ColumnCount };
@@ -106,10 +107,8 @@ public:
     {
         return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
     }
-    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
     int GetRowCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : int(FRows.Texts.size()); }
     int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : ColumnCount; }
-    bool HasChildren(const TModelIndex &) override { return false; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
         Value = Variant();
@@ -123,26 +122,13 @@ public:
             Value = Variant(FRows.Numbers[size_t(Index.Row)]);
         return true;
     }
-    bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
     Variant GetHeaderData(int Section, int, TModelItemDataRole Role) override
     {
         if (Role == DisplayRole || Role == TitleRole)
             return Variant(Section == TextColumn ? QStringLiteral("t") : QStringLiteral("n"));
         return Variant();
     }
-    bool SetHeaderData(int, int, const Variant &) override { return false; }
-    bool InsertRow(int, const TModelIndex &) override { return false; }
-    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
-    bool InsertColumn(int, const TModelIndex &) override { return false; }
-    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
-    bool RemoveRow(int, const TModelIndex &) override { return false; }
-    bool CanRemoveRows(const TModelIndex &) override { return false; }
-    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
-    bool RemoveColumn(int, const TModelIndex &) override { return false; }
     TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemEnabled, ItemSelectable}; }
-    bool Submit() override { return true; }
-    void Revert() override {}
-    void Reset() override {}
 
 private:
     const TBenchRows &FRows;

@@ -15,6 +15,7 @@
 // factory, as in a program. Each case checks that the row it last scrolled to is on
 // screen, under a screen of rows, before its figures count.
 
+#include "BenchReadOnlyModel.h"
 #include "BenchShownCells.h"
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
@@ -49,7 +50,7 @@ namespace {
 // Rows x 8 computed integers: no storage, so a million rows cost nothing to hold. Every
 // value has eight digits at every row count, so a step paints as much text through 1,000
 // rows as through a million and only the row count differs.
-class TComputedModel : public TKestModelAbstract
+class TComputedModel : public TBenchReadOnlyModel
 {
 public:
     explicit TComputedModel(int Rows) : FRows(Rows) {}
@@ -63,10 +64,8 @@ public:
     {
         return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
     }
-    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
     int GetRowCount(const TModelIndex &) override { return FRows; }
     int GetColumnCount(const TModelIndex &) override { return Columns; }
-    bool HasChildren(const TModelIndex &) override { return false; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
         if (Index.M != this || (Role != DisplayRole && Role != EditRole))
@@ -75,23 +74,11 @@ public:
         Value = Variant(10000000 + Index.Row * 10 + Index.Column);
         return true;
     }
-    bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
     Variant GetHeaderData(int Section, int, TModelItemDataRole Role) override
     {
         return Role == DisplayRole || Role == TitleRole ? Variant(QStringLiteral("c%1").arg(Section)) : Variant();
     }
-    bool SetHeaderData(int, int, const Variant &) override { return false; }
-    bool InsertRow(int, const TModelIndex &) override { return false; }
-    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
-    bool InsertColumn(int, const TModelIndex &) override { return false; }
-    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
-    bool RemoveRow(int, const TModelIndex &) override { return false; }
-    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
-    bool RemoveColumn(int, const TModelIndex &) override { return false; }
     TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemEnabled, ItemSelectable}; }
-    bool Submit() override { return true; }
-    void Revert() override {}
-    void Reset() override {}
 
     static constexpr int Columns = 8;
 

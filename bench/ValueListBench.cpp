@@ -17,6 +17,7 @@
 // value once in ascending order, the sort orders every row, the popup shows the values.
 // The files are made once into <build>/bench-data/values/.
 
+#include "BenchReadOnlyModel.h"
 #include "BenchWidgetMain.h"
 
 #include "KestDataGrid.h"
@@ -81,7 +82,7 @@ std::vector<std::vector<int64_t>> IntegerColumns()
 }
 
 // A program's own model: typed columns, one variant made per GetData.
-class TPlainModel : public TKestModelAbstract
+class TPlainModel : public TBenchReadOnlyModel
 {
 public:
     explicit TPlainModel(std::vector<std::vector<int64_t>> Columns) : FColumns(std::move(Columns)) {}
@@ -94,10 +95,8 @@ public:
     {
         return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
     }
-    TModelIndex GetParent(const TModelIndex &) override { return TModelIndex::Null(); }
     int GetRowCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : RowCount; }
     int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : ColumnCount; }
-    bool HasChildren(const TModelIndex &) override { return false; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
         if (Index.M != this || (Role != DisplayRole && Role != EditRole))
@@ -105,22 +104,11 @@ public:
         Value = Variant::FromInteger(FColumns[size_t(Index.Column)][size_t(Index.Row)]);
         return true;
     }
-    bool SetData(const TModelIndex &, const Variant &, TModelItemDataRole) override { return false; }
     Variant GetHeaderData(int Section, int, TModelItemDataRole Role) override
     {
         return Role == DisplayRole ? Variant(QStringLiteral("c%1").arg(Section)) : Variant();
     }
-    bool SetHeaderData(int, int, const Variant &) override { return false; }
-    bool InsertRow(int, const TModelIndex &) override { return false; }
-    bool InsertColumns(int, int, const TModelIndex &) override { return false; }
-    bool InsertColumn(int, const TModelIndex &) override { return false; }
-    bool RemoveRows(int, int, const TModelIndex &) override { return false; }
-    bool RemoveRow(int, const TModelIndex &) override { return false; }
-    bool RemoveColumns(int, int, const TModelIndex &) override { return false; }
-    bool RemoveColumn(int, const TModelIndex &) override { return false; }
     TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemSelectable}; }
-    bool Submit() override { return true; }
-    void Revert() override {}
     void Reset() override
     {
         AboutToBeResetEvent();
