@@ -27,34 +27,6 @@ void ThreeBands(TBandedTestGrid &Grid)
     Grid.Column(3).SetBandIndex(3);
 }
 
-TKestGridTableColumnBase *Item(TBandedTestGrid &Grid, const QString &Caption)
-{
-    for (int Index = 0; Index < Grid.View().GetBandCount(); ++Index)
-        if (Grid.Band(Index).GetCaption() == Caption)
-            return &Grid.Band(Index);
-    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
-        if (Grid.Column(Index).GetCaption() == Caption)
-            return &Grid.Column(Index);
-    return nullptr;
-}
-
-// A point in the zone of Cell.
-TPoint ZonePoint(const TKestGraphicPrimitive &Cell, TKestGridLayoutZone Zone)
-{
-    const int W = Cell.GetWidth();
-    const int H = Cell.GetHeight();
-    switch (Zone) {
-    case ZoneUp:
-        return TPoint(W / 2, 0);
-    case ZoneDown:
-        return TPoint(W / 2, H);
-    case ZoneLeft:
-        return TPoint(2, H / 2);
-    default:
-        return TPoint(W - 2, H / 2);
-    }
-}
-
 struct TBandDropCase
 {
     const char *Name;

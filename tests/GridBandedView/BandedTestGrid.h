@@ -12,10 +12,13 @@
 //   Grid.Tree()                               // "Band 1(C0 C1 C3) B(C2)"
 
 #include "GridTableView/TableTestGrid.h"
+#include "KestGraphicPrimitive.h"
 #include "KestGridBandedTableColumn.h"
 #include "KestGridBandedTableHeader.h"
 #include "KestGridBandedTableView.h"
 #include "KestGridTableBand.h"
+#include "KestGridToolForms.h"
+#include "KestTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,3 +64,9 @@ public:
 
 // The captions of the items, in order.
 QStringList Captions(const std::vector<TKestGridColumnBase *> &Items);
+
+// The band or column of the grid with this caption, or none.
+TKestGridTableColumnBase *Item(TBandedTestGrid &Grid, const QString &Caption);
+
+// A point of Cell, in its own coordinates, in the given drop zone.
+TPoint ZonePoint(const TKestGraphicPrimitive &Cell, TKestGridLayoutZone Zone);
