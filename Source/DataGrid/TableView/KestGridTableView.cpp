@@ -648,39 +648,43 @@ void TKestGridTableView::GatherFixedBlocks()
     });
 }
 
+namespace {
+
+// The places of a block: the left-fixed items first, the right-fixed ones last.
+void BlockRange(TKestGridColumnFixedKind Kind, int Left, int Right, int Count, int &First, int &Last)
+{
+    First = Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right;
+    Last = Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1;
+}
+
+} // namespace
+
 void TKestGridTableView::GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const
 {
-    FixedBlockRangeIn(FColumnVisualIndexies, Column, First, Last);
+    // Counted once per change of the visual order's members or their fixed kinds.
+    if (!FFixedCountsValid) {
+        FLeftFixedCount = FRightFixedCount = 0;
+        for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
+            const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+            FLeftFixedCount += ItemKind == FixedLeft;
+            FRightFixedCount += ItemKind == FixedRight;
+        }
+        FFixedCountsValid = true;
+    }
+    BlockRange(GetColumnFixedKind(AsTableColumn(Column)), FLeftFixedCount, FRightFixedCount,
+               int(FColumnVisualIndexies.size()), First, Last);
 }
 
 void TKestGridTableView::FixedBlockRangeIn(const std::vector<TKestGridColumnBase *> &List, const TKestGridColumnBase *Column,
                                            int &First, int &Last) const
 {
-    const TKestGridColumnFixedKind Kind = GetColumnFixedKind(AsTableColumn(Column));
     int Left = 0, Right = 0;
-    if (&List == &FColumnVisualIndexies) {
-        // Counted once per change of the visual order's members or their fixed kinds.
-        if (!FFixedCountsValid) {
-            FLeftFixedCount = FRightFixedCount = 0;
-            for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
-                const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
-                FLeftFixedCount += ItemKind == FixedLeft;
-                FRightFixedCount += ItemKind == FixedRight;
-            }
-            FFixedCountsValid = true;
-        }
-        Left = FLeftFixedCount;
-        Right = FRightFixedCount;
-    } else {
-        for (const TKestGridColumnBase *Item : List) {
-            const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
-            Left += ItemKind == FixedLeft;
-            Right += ItemKind == FixedRight;
-        }
+    for (const TKestGridColumnBase *Item : List) {
+        const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+        Left += ItemKind == FixedLeft;
+        Right += ItemKind == FixedRight;
     }
-    const int Count = int(List.size());
-    First = Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right;
-    Last = Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1;
+    BlockRange(GetColumnFixedKind(AsTableColumn(Column)), Left, Right, int(List.size()), First, Last);
 }
 
 // ---------------------------------------------------------------------------------
