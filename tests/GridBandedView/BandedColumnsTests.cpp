@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -455,4 +456,21 @@ TEST(FixedBands, TheKindLivesInTheRootBand)
     Grid.Layout();
     EXPECT_TRUE(TKestGraphicPrimitive::IsGPFixedX(&Grid.Cell(Grid.Column(0))));
     EXPECT_TRUE(TKestGraphicPrimitive::IsGPFixedX(&Grid.Cell(*N)));
+}
+
+// A removed column leaves the view's visual order by its place there, not by its place
+// among its band's columns: removing the first column of a band of its own kept it in the
+// order (and freed it) while the first column of the view went.
+TEST(BandedColumns, ARemovedColumnLeavesTheVisualOrderByItsOwnPlace)
+{
+    TBandedTestGrid Grid(5);
+    TKestGridBandedTableView &View = Grid.View();
+    Grid.Column(3).SetBandIndex(View.IndexOfBand(View.AddBand(QStringLiteral("P"))));
+    ASSERT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C1 C2 C4) P(C3)"));
+    ASSERT_TRUE(View.RemoveColumn(3));
+    EXPECT_EQ(Grid.Tree(), QStringLiteral("Band 1(C0 C1 C2 C4) P()"));
+    std::set<int> Places;
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+        Places.insert(View.TKestGridTableView::GetColumnVisualIndex(&Grid.Column(Index)));
+    EXPECT_EQ(Places, (std::set<int>{0, 1, 2, 3}));
 }

@@ -196,7 +196,9 @@ void TKestGridTableView::AddToVisualOrder(TKestGridColumnBase *Column)
 
 void TKestGridTableView::RemoveFromVisualOrder(TKestGridColumnBase *Column)
 {
-    const int Index = GetColumnVisualIndex(Column);
+    // The place in this list, not a derived view's visual index (the banded view counts
+    // among a band's columns), and asked of no virtual: a column's destructor calls this.
+    const int Index = VisualOrderPlace(Column);
     if (Index < 0)
         return;
     FColumnVisualIndexies.erase(FColumnVisualIndexies.begin() + Index);
@@ -515,6 +517,11 @@ TKestGridColumnBase *TKestGridTableView::GetLastColumn() const
 }
 
 int TKestGridTableView::GetColumnVisualIndex(const TKestGridColumnBase *Column) const
+{
+    return VisualOrderPlace(Column);
+}
+
+int TKestGridTableView::VisualOrderPlace(const TKestGridColumnBase *Column) const
 {
     if (!Column)
         return -1;

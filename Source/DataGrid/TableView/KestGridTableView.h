@@ -411,6 +411,8 @@ private:
     int ShownIndex(const TKestGridColumnBase *Column) const;
     // Gives the columns at visual places First to Last their slots.
     void NumberVisualOrder(int First, int Last) const;
+    // Column's place in FColumnVisualIndexies, -1 when it has none.
+    int VisualOrderPlace(const TKestGridColumnBase *Column) const;
 
     mutable int FVisibleColumnCount = 0;
     mutable bool FVisibleColumnCountStale = false;
