@@ -11,6 +11,7 @@
 #include "KestGridModelDataBinding.h"
 #include "KestGridSelectionHandler.h"
 #include "KestGridTableCellButtons.h"
+#include "KestGridTableCellColumns.h"
 #include "KestGridTableCellDrag.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableDragObjects.h"
@@ -662,6 +663,24 @@ void TKestGridTableDataRowGraphic::RegisterColumnGraphic(TKestGridColumnBase *Co
     FDataCells[Column] = Cell;
     UpdateGraphicFixedState(Column);
     Cell->RecreateButtons();
+}
+
+void TKestGridTableDataRowGraphic::SyncCells(const TKestGridCellColumns &Columns)
+{
+    // The cell of an open editor stays while the editor does: the edit context holds it.
+    const TKestGraphicPrimitive *EditCell = FRow->GetView()->GetEditContext().CellGP;
+    for (auto It = FDataCells.begin(); It != FDataCells.end();) {
+        if (Columns.Contains(It->first) || It->second == EditCell) {
+            ++It;
+            continue;
+        }
+        TKestGridTableCellGraphic *Cell = It->second;
+        It = FDataCells.erase(It);
+        delete Cell;
+    }
+    for (TKestGridColumnBase *Column : Columns.Columns())
+        if (FDataCells.find(Column) == FDataCells.end())
+            RegisterColumnGraphic(Column);
 }
 
 void TKestGridTableDataRowGraphic::UpdateCellButtons(const TKestGridColumnBase *Column)

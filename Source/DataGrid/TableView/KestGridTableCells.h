@@ -27,6 +27,7 @@
 #include <vector>
 
 class QTimer;
+class TKestGridCellColumns;
 class TKestGridTableCellButtonGraphic;
 class TKestGridTableCellGraphic;
 class TKestGridTableColumn;
@@ -193,6 +194,8 @@ public:
     bool AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject) override;
 
     TKestGridTableVirtualRow *GetRow() const { return FRow; }
+    // Cells for exactly the given columns (and the open editor's cell).
+    void SyncCells(const TKestGridCellColumns &Columns);
     void RegisterColumnGraphic(TKestGridColumnBase *Column);
     void UnregisterColumnGraphic(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);

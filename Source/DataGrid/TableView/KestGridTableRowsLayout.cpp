@@ -72,8 +72,6 @@ void TKestGridTableVirtualRow::DoCreate(TKestGridTableView *View)
     FGroupGraphic = new TKestGridTableGroupRowGraphic(Panel, this);
     FGroupIndentGraphic = new TKestGridTableGroupIndentGraphic(Panel, this);
     FGroupSummaryGraphic = new TKestGridTableGroupSummaryGraphic(Parent, this);
-    for (int Index = 0; Index < View->GetColumnCount(); ++Index)
-        RegisterColumn(View->GetColumn(Index));
     ModelRowUpdated();
 }
 
@@ -133,12 +131,6 @@ TKestGridTableCellGraphic *TKestGridTableVirtualRow::GetCellGraphic(int ColumnIn
 {
     const TKestGridColumnBase *Column = FView->GetColumn(ColumnIndex);
     return Column ? FDataRowGraphic->CellOf(Column) : nullptr;
-}
-
-void TKestGridTableVirtualRow::RegisterColumn(TKestGridColumnBase *Column)
-{
-    FDataRowGraphic->RegisterColumnGraphic(Column);
-    FGroupSummaryGraphic->RegisterColumnGraphic(Column);
 }
 
 void TKestGridTableVirtualRow::UnregisterColumn(TKestGridColumnBase *Column)
@@ -339,6 +331,7 @@ void TKestGridTableVirtualRow::UpdateCellsLayout()
     const int Indent = FView->GetQuickButtonIndent();
     const int Top = FView->GetHeaderCellsTop();
     const int CellHeight = FRowsLayout->DefaultCellHeight();
+    FDataRowGraphic->SyncCells(FRowsLayout->CellColumns());
     FDataRowGraphic->UpdateBorder();
     for (const auto &[Column, Cell] : FDataRowGraphic->Cells()) {
         const auto *TableColumn = static_cast<const TKestGridTableColumn *>(Column);
@@ -362,6 +355,14 @@ void TKestGridTableVirtualRow::UpdateCellsLayout()
     FRect = TRect();
 }
 
+void TKestGridTableVirtualRow::CellColumnsChanged()
+{
+    const TRect Rect = FRect;
+    UpdateCellsLayout();
+    if (FType != Undefined)
+        SetRect(Rect, true);
+}
+
 void TKestGridTableVirtualRow::Repaint()
 {
     for (TKestGraphicPrimitive *Graphic : {static_cast<TKestGraphicPrimitive *>(FQuickRowButtonGraphic),
@@ -376,7 +377,12 @@ void TKestGridTableVirtualRow::Repaint()
 // Layout
 
 TKestGridVirtualRowsLayout::TKestGridVirtualRowsLayout(TKestGridTableView *View)
-    : FView(View), FNewRowAnimationTimer(std::make_unique<QTimer>())
+    : TKestGridVirtualRowsLayout(View, false)
+{
+}
+
+TKestGridVirtualRowsLayout::TKestGridVirtualRowsLayout(TKestGridTableView *View, bool EveryColumn)
+    : FCellColumns(EveryColumn), FView(View), FNewRowAnimationTimer(std::make_unique<QTimer>())
 {
     QObject::connect(FNewRowAnimationTimer.get(), &QTimer::timeout, [this] { AnimateNewRow(); });
 }
@@ -399,7 +405,7 @@ void TKestGridVirtualRowsLayout::ReleaseRows()
 // Printer layout
 
 TKestGridPrinterRowsLayout::TKestGridPrinterRowsLayout(TKestGridTableView *View)
-    : TKestGridVirtualRowsLayout(View),
+    : TKestGridVirtualRowsLayout(View, true),
       FFakeparent(std::make_unique<TKestScrollableGraphicPrimitive>(View->GetGrid(), nullptr))
 {
 }
@@ -920,13 +926,22 @@ void TKestGridVirtualRowsLayout::AnimateNewRow()
 // ---------------------------------------------------------------------------------
 // Fan-out and lookups
 
-void TKestGridVirtualRowsLayout::AddColumn(TKestGridColumnBase *Column)
+bool TKestGridVirtualRowsLayout::UpdateCellColumns(bool Force)
 {
-    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.RegisterColumn(Column); });
+    const TKestGridViewGraphic *Layout = FView->GetLayout();
+    const int ScrollX = Layout && Layout->RowsPanel() ? Layout->RowsPanel()->ScrollX() : 0;
+    return UpdateCellColumnsAt(ScrollX, Force);
+}
+
+bool TKestGridVirtualRowsLayout::UpdateCellColumnsAt(int ScrollX, bool Force)
+{
+    const TKestGridViewGraphic *Layout = FView->GetLayout();
+    return FCellColumns.Update(*FView, ScrollX, Layout ? Layout->BoundedRect().Width() : 0, Force);
 }
 
 void TKestGridVirtualRowsLayout::RemoveColumn(TKestGridColumnBase *Column)
 {
+    FCellColumns.Forget(Column);
     ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UnregisterColumn(Column); });
 }
 
@@ -962,12 +977,19 @@ void TKestGridVirtualRowsLayout::UpdateCellsLayout()
     FDefaultDataRowHeight = FView->GetDataRowHeight();
     FDefaultGroupRowHeight = FView->GetGroupRowFullHeight();
     FDefaultSummaryHeight = FView->GetSummaryRowHeight();
+    UpdateCellColumns(true);
     ForEachRow([](TKestGridTableVirtualRow &Row) { Row.UpdateCellsLayout(); });
 }
 
-void TKestGridVirtualRowsLayout::UpdateScrollX(int ScrollX)
+bool TKestGridVirtualRowsLayout::UpdateScrollX(int ScrollX)
 {
-    ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateScrollX(ScrollX); });
+    const bool CellsChanged = UpdateCellColumnsAt(ScrollX, false);
+    ForEachRow([&](TKestGridTableVirtualRow &Row) {
+        if (CellsChanged)
+            Row.CellColumnsChanged();
+        Row.UpdateScrollX(ScrollX);
+    });
+    return CellsChanged;
 }
 
 void TKestGridVirtualRowsLayout::UpdateRowMask(const TRect &Rect)

@@ -24,6 +24,7 @@
 
 #include "KestGridContracts.h"
 #include "KestGridRows.h"
+#include "KestGridTableCellColumns.h"
 #include "KestTypes.h"
 
 #include <QPointer>
@@ -53,14 +54,18 @@ public:
     TKestGridTableVirtualRow(const TKestGridTableVirtualRow &) = delete;
     TKestGridTableVirtualRow &operator=(const TKestGridTableVirtualRow &) = delete;
 
-    // Builds the row's graphics and one cell per column.
+    // Builds the row's graphics; its cells follow the layout's cell columns from the next
+    // UpdateCellsLayout.
     void DoCreate(TKestGridTableView *View);
     // Nothing when both equal the current ones; otherwise the row shows GridRow anew.
     void DoInitialize(PKestGridRow GridRow, TKestGridTableVirtualRowType Type);
     void SetRect(const TRect &Rect, bool Force);
     const TRect &GetRect() const { return FRect; }
     void ModelRowUpdated();
+    // Makes and frees cells to match the layout's cell columns, then places them.
     void UpdateCellsLayout();
+    // The cell columns changed on a scroll: the row places its cells anew where it is.
+    void CellColumnsChanged();
     void Repaint();
 
     TKestGridTableVirtualRowType GetType() const { return FType; }
@@ -82,10 +87,10 @@ public:
     TKestGridTableDataRowGraphic *GetDataRowGP() const { return FDataRowGraphic; }
     TKestGridTableGroupRowGraphic *GetGroupRowGP() const { return FGroupGraphic; }
     TKestGridTableGroupSummaryGraphic *GetGroupSummaryGP() const { return FGroupSummaryGraphic; }
-    // The cell of the view column at ColumnIndex; nullptr when none.
+    // The cell of the view column at ColumnIndex; nullptr when none (the column is hidden
+    // or outside the layout's cell columns).
     TKestGridTableCellGraphic *GetCellGraphic(int ColumnIndex) const;
 
-    void RegisterColumn(TKestGridColumnBase *Column);
     void UnregisterColumn(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateCellsData();
@@ -153,7 +158,11 @@ public:
     void EndUpdate();
 
     // --- column fan-out --------------------------------------------------------------
-    void AddColumn(TKestGridColumnBase *Column);
+    // The columns the rows hold cells for; see TKestGridCellColumns.
+    const TKestGridCellColumns &CellColumns() const { return FCellColumns; }
+    // The cell columns for the rows panel's range as it is now; Force after the columns or
+    // their places changed. True when they changed.
+    bool UpdateCellColumns(bool Force);
     void RemoveColumn(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateSummaryCellsData();
@@ -163,7 +172,8 @@ public:
     // settings again; see TKestGridTableDataRowGraphic::EditorChanging.
     void EditorChanging(const TKestGridColumnBase *Column, bool Recreate);
     void UpdateCellsLayout();
-    void UpdateScrollX(int ScrollX);
+    // True when the rows' cell columns changed with the scroll.
+    bool UpdateScrollX(int ScrollX);
     void UpdateRowMask(const TRect &Rect);
 
     // --- heights -----------------------------------------------------------------------
@@ -206,6 +216,7 @@ public:
     QTimer *NewRowAnimationTimer() const { return FNewRowAnimationTimer.get(); }
 
 protected:
+    TKestGridVirtualRowsLayout(TKestGridTableView *View, bool EveryColumn);
     // Frees the focused row item and the pool (a subclass whose primitive parents their
     // graphics frees them before that parent).
     void ReleaseRows();
@@ -221,6 +232,7 @@ private:
     };
 
     bool AppendRow(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace FrozenPlace);
+    bool UpdateCellColumnsAt(int ScrollX, bool Force);
     void NoteBottomRow(int RowIndex);
     static TKestGridTableVirtualRowType TypeOf(PKestGridRow GridRow, bool IsSummary, TKestGridRowFrozenPlace Place);
     TKestGridTableVirtualRow *TakeFreeRow(size_t &Cursor);
@@ -234,6 +246,7 @@ private:
     void ScheduleRowsRelease();
     void ReleaseUnshownRows();
 
+    TKestGridCellColumns FCellColumns;
     std::unique_ptr<TKestGridTableVirtualRow> FFocusedRowLayoutItem;
     TKestGridTableVirtualRow *FTransparentRow = nullptr; // not owned: a pool row
     TKestGridTableView *FView;                           // not owned
@@ -268,8 +281,8 @@ private:
 };
 
 // The rows of a view laid out away from the screen: every row's graphics, group rows
-// included, go under a scrollable primitive of the grid control that has no parent, and
-// nothing fades.
+// included, go under a scrollable primitive of the grid control that has no parent, every
+// shown column has its cells, and nothing fades.
 class TKestGridPrinterRowsLayout : public TKestGridVirtualRowsLayout
 {
 public:

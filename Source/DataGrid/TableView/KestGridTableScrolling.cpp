@@ -90,33 +90,25 @@ TKestGridTableFooterGraphic *TKestGridTableViewGraphic::TableFooter() const
     return static_cast<TKestGridTableFooterGraphic *>(FFooterPanelGP);
 }
 
-// Only data columns have cells in the rows and the footer (a band of the banded view is a
-// header item only).
-void TKestGridTableViewGraphic::ColumnRowsCreated(TKestGridColumnBase *Column)
-{
-    if (!dynamic_cast<TKestGridTableColumn *>(Column))
-        return;
-    if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
-        Layout->AddColumn(Column);
-    if (TableFooter())
-        TableFooter()->SummaryGraphic()->RegisterColumnGraphic(Column);
-}
-
+// A removed column's cells go at once (a band of the banded view is a header item only and
+// has none).
 void TKestGridTableViewGraphic::ColumnRowsDestroying(TKestGridColumnBase *Column)
 {
     if (!dynamic_cast<TKestGridTableColumn *>(Column))
         return;
     if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
         Layout->RemoveColumn(Column);
-    if (TableFooter() && TableFooter()->SummaryGraphic()->CellOf(Column))
+    if (TableFooter())
         TableFooter()->SummaryGraphic()->UnregisterColumnGraphic(Column);
 }
 
 void TKestGridTableViewGraphic::RowsScrollXChanged(int Value)
 {
-    if (TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout())
-        Layout->UpdateScrollX(Value);
+    TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout();
+    const bool CellsChanged = Layout && Layout->UpdateScrollX(Value);
     if (TableFooter()) {
+        if (CellsChanged)
+            TableFooter()->SummaryGraphic()->UpdateCellsLayout();
         TableFooter()->SummaryGraphic()->SetScrollX(Value);
         TableFooter()->Update();
     }
@@ -177,7 +169,6 @@ void TKestGridTableViewGraphic::LayoutRowsArea()
     const int FooterTop = ClientHeight - GetFilterPanelHeight() - FooterHeight;
     FFooterPanelGP->SetVisibility(FooterHeight != 0);
     FFooterPanelGP->SetRect(TRect(0, FooterTop, std::min(ViewSize().cx, BoundedRect().Width()), FooterTop + FooterHeight));
-    FFooterPanelGP->UpdateLayout();
 
     const int HeaderBottom = FHeaderPanelGP->GetRect().Bottom;
     const TKestGridNewRowPlace Place = Options->GetNewRowPlace();
@@ -208,8 +199,10 @@ void TKestGridTableViewGraphic::LayoutRowsArea()
     if (BottomFrozen > 0)
         FBottomFrozenRowsDelimeterGP->SetRect(TRect(0, Rows.Bottom, Rows.Right, Rows.Bottom + DelimiterHeight));
 
+    // The rows first: they work out the cell columns the footer's cells follow.
     if (TKestGridVirtualRowsLayout *Rows_ = View->GetRowsLayout())
         Rows_->UpdateCellsLayout();
+    FFooterPanelGP->UpdateLayout();
     FFixedDecoration->SetRect(TRect(0, 0, GetWidth(), GetHeight()));
 }
 

@@ -7,6 +7,7 @@
 #include "KestGridHitInfo.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridSummary.h"
+#include "KestGridTableCellColumns.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableRowsLayout.h"
@@ -198,7 +199,8 @@ void TKestGridTableSummaryRowGraphic::RegisterColumnGraphic(TKestGridColumnBase 
 void TKestGridTableSummaryRowGraphic::UnregisterColumnGraphic(TKestGridColumnBase *Column)
 {
     const auto It = FCells.find(Column);
-    KEST_ASSERT(It != FCells.end());
+    if (It == FCells.end())
+        return;
     TKestGridTableSummaryCellGraphic *Cell = It->second;
     FCells.erase(It);
     delete Cell; // detaches itself from this row
@@ -247,10 +249,31 @@ int TKestGridTableSummaryRowGraphic::GetSummaryIndent() const
     return IsInGroupRow() ? 0 : TKestGridTableView::GroupIndentPerLevel * (Depth + 1);
 }
 
+void TKestGridTableSummaryRowGraphic::SyncCells()
+{
+    const TKestGridVirtualRowsLayout *Layout = FVirtualRow ? FVirtualRow->GetLayout() : FView->GetRowsLayout();
+    if (!Layout)
+        return;
+    const TKestGridCellColumns &Columns = Layout->CellColumns();
+    for (auto It = FCells.begin(); It != FCells.end();) {
+        if (Columns.Contains(It->first)) {
+            ++It;
+            continue;
+        }
+        TKestGridTableSummaryCellGraphic *Cell = It->second;
+        It = FCells.erase(It);
+        delete Cell;
+    }
+    for (TKestGridColumnBase *Column : Columns.Columns())
+        if (FCells.find(Column) == FCells.end())
+            RegisterColumnGraphic(Column);
+}
+
 void TKestGridTableSummaryRowGraphic::UpdateCellsLayout()
 {
     if (!GetVisibility())
         return;
+    SyncCells();
     const int Indent = GetSummaryIndent();
     const int CH = FView->GetCellHeight(nullptr);
     const bool InRow = IsInGroupRow() && FView->TableOptions()->GetGroupSummaryPlace() == GroupSummaryRow;

@@ -76,6 +76,8 @@ public:
     void UnregisterColumnGraphic(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void SetDirtyData();
+    // Makes and frees cells to match the rows layout's cell columns (shown only), then
+    // places them.
     void UpdateCellsLayout();
     void SetScrollX(int Value) { FScrollX = Value; }
     int GetScrollX() const { return FScrollX; }
@@ -89,6 +91,8 @@ public:
     int GetSummaryIndent() const;
 
 private:
+    void SyncCells();
+
     TKestGridTableView *FView;               // not owned
     TKestGridTableVirtualRow *FVirtualRow;   // not owned
     std::map<const TKestGridColumnBase *, TKestGridTableSummaryCellGraphic *> FCells; // owned by the tree

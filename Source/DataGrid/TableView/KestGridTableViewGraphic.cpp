@@ -46,8 +46,9 @@ TKestGridGroupPanelPrimitive *TKestGridTableViewGraphic::CreateGroupPanel()
 
 void TKestGridTableViewGraphic::ColumnCreated(TKestGridColumnBase *Column)
 {
+    // The rows and the footer make its cells when their next layout finds it among the
+    // cell columns.
     TableHeader()->ColumnCreated(Column);
-    ColumnRowsCreated(Column);
     TKestGridViewGraphic::ColumnCreated(Column);
 }
 

@@ -73,7 +73,6 @@ public:
     TKestGridNewRowGraphic *NewRowPanel() const { return FNewRowPanelGP; }
     TKestGridTableFooterGraphic *TableFooter() const;
     // The rows' and the footer's share of the column and scroll hooks.
-    void ColumnRowsCreated(TKestGridColumnBase *Column);
     void ColumnRowsDestroying(TKestGridColumnBase *Column);
     void RowsScrollXChanged(int Value);
 

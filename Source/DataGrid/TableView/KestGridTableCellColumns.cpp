@@ -1,0 +1,49 @@
+#include "KestGridTableCellColumns.h"
+
+#include "KestGridTableColumn.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableView.h"
+
+#include <algorithm>
+
+bool TKestGridCellColumns::Covers(int ScrollX, int Width) const
+{
+    return FValid && (FEveryColumn || (ScrollX >= FLeft && ScrollX + Width <= FRight));
+}
+
+bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, int Width, bool Force)
+{
+    if (!Force && Covers(ScrollX, Width))
+        return false;
+    Width = std::max(0, Width);
+    FLeft = ScrollX - Width / 2;
+    FRight = ScrollX + Width + Width / 2;
+    FValid = true;
+    std::vector<TKestGridColumnBase *> Columns;
+    for (TKestGridColumnBase *Column : View.ShownColumns()) {
+        auto *TableColumn = dynamic_cast<TKestGridTableColumn *>(Column);
+        const TKestGridTableColumnGraphic *Header = TableColumn ? TableColumn->HeaderCell() : nullptr;
+        if (!Header || !Header->GetVisibility())
+            continue;
+        // A header cell not laid out yet has no place; a fixed one stays on screen however
+        // far the rest scrolls.
+        const TRect R = Header->GetRect();
+        if (R.Right <= R.Left)
+            continue;
+        if (FEveryColumn || View.GetColumnFixedKind(TableColumn) != FixedNone || (R.Right > FLeft && R.Left < FRight))
+            Columns.push_back(Column);
+    }
+    if (Columns == FColumns)
+        return false;
+    FColumns = std::move(Columns);
+    FSet.clear();
+    FSet.insert(FColumns.begin(), FColumns.end());
+    return true;
+}
+
+void TKestGridCellColumns::Forget(const TKestGridColumnBase *Column)
+{
+    if (!FSet.erase(Column))
+        return;
+    FColumns.erase(std::find(FColumns.begin(), FColumns.end(), Column));
+}

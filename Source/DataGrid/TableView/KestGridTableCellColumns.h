@@ -1,0 +1,42 @@
+#pragma once
+
+// The columns whose cells the rows hold. A row makes cells only for the shown columns that
+// reach into the horizontal range the rows panel shows, widened by half the panel's width
+// to each side so that small scrolls make no cells, and for every fixed column: a view of
+// thousands of columns makes, lays out and paints cells for the few on screen. The rows,
+// their group summaries and the footer follow the set whenever it changes.
+
+#include <unordered_set>
+#include <vector>
+
+class TKestGridColumnBase;
+class TKestGridTableView;
+
+class TKestGridCellColumns
+{
+public:
+    // EveryColumn: the set holds every shown column whatever the range (rows laid out away
+    // from the screen).
+    explicit TKestGridCellColumns(bool EveryColumn = false) : FEveryColumn(EveryColumn) {}
+
+    // The set anew for the range [ScrollX, ScrollX + Width) of the header's coordinates:
+    // always when Force (the columns or their places changed), else only once the range
+    // leaves the one the set covers. True when the set changed.
+    bool Update(const TKestGridTableView &View, int ScrollX, int Width, bool Force);
+    // The column leaves the view: it is no longer in the set.
+    void Forget(const TKestGridColumnBase *Column);
+
+    bool Contains(const TKestGridColumnBase *Column) const { return FSet.count(Column) != 0; }
+    // In the view's visual order.
+    const std::vector<TKestGridColumnBase *> &Columns() const { return FColumns; }
+
+private:
+    bool Covers(int ScrollX, int Width) const;
+
+    std::vector<TKestGridColumnBase *> FColumns; // not owned: the view's
+    std::unordered_set<const TKestGridColumnBase *> FSet;
+    int FLeft = 0;
+    int FRight = 0;
+    bool FValid = false;
+    bool FEveryColumn;
+};
