@@ -18,6 +18,7 @@
 #include "KestGridFieldChooser.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "KestAssert.h"
 #include "KestDataGrid.h"
@@ -86,17 +87,23 @@ TKestGridTabColumnPrimitiveBase *TKestGridFieldChooserPanel::GetColumnTab(const 
 void TKestGridFieldChooserPanel::ColumnsUpdated()
 {
     KEST_ASSERT(FProvider);
-    std::vector<TKestGridColumnBase *> NewFields = FProvider->GetFields();
+    // Sets, not searches: a view of thousands of columns comes here on every column change.
+    const std::vector<TKestGridColumnBase *> NewFields = FProvider->GetFields();
+    const std::unordered_set<const TKestGridColumnBase *> Wanted(NewFields.begin(), NewFields.end());
     decltype(FColGroups) Kept;
+    std::unordered_set<const TKestGridTabColumnPrimitiveBase *> Freed;
     for (const auto &[Column, Tab] : FColGroups) {
-        const auto It = std::find(NewFields.begin(), NewFields.end(), Column);
-        if (It == NewFields.end()) {
-            std::erase(FVisibleTabs, Tab);
-            FreeColumnTab(Tab);
+        if (!Wanted.count(Column)) {
+            Freed.insert(Tab);
             continue;
         }
-        NewFields.erase(It);
         Kept.emplace(Column, Tab);
+    }
+    if (!Freed.empty()) {
+        std::erase_if(FVisibleTabs, [&Freed](const TKestGridTabColumnPrimitiveBase *Tab) { return Freed.count(Tab) != 0; });
+        for (const auto &[Column, Tab] : FColGroups)
+            if (Freed.count(Tab))
+                FreeColumnTab(Tab);
     }
     TKestGridGroupPanelPrimitive *GroupPanel = GetFieldChooser()->GetGroupPanel();
     for (TKestGridColumnBase *Column : NewFields) {

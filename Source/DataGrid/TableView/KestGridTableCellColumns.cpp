@@ -25,12 +25,13 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
         const TKestGridTableColumnGraphic *Header = TableColumn ? TableColumn->HeaderCell() : nullptr;
         if (!Header || !Header->GetVisibility())
             continue;
-        // A header cell not laid out yet has no place; a fixed one stays on screen however
-        // far the rest scrolls.
+        // A header cell not laid out yet has no place; a fixed one does not scroll, so it
+        // only has to reach into the panel itself.
         const TRect R = Header->GetRect();
         if (R.Right <= R.Left)
             continue;
-        if (FEveryColumn || View.GetColumnFixedKind(TableColumn) != FixedNone || (R.Right > FLeft && R.Left < FRight))
+        const bool Fixed = View.GetColumnFixedKind(TableColumn) != FixedNone;
+        if (FEveryColumn || (Fixed ? R.Right > 0 && R.Left < Width : R.Right > FLeft && R.Left < FRight))
             Columns.push_back(Column);
     }
     if (Columns == FColumns)

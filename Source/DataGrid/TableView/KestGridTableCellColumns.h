@@ -2,9 +2,10 @@
 
 // The columns whose cells the rows hold. A row makes cells only for the shown columns that
 // reach into the horizontal range the rows panel shows, widened by half the panel's width
-// to each side so that small scrolls make no cells, and for every fixed column: a view of
-// thousands of columns makes, lays out and paints cells for the few on screen. The rows,
-// their group summaries and the footer follow the set whenever it changes.
+// to each side so that small scrolls make no cells, and for the fixed columns that reach
+// into the panel itself: a view of thousands of columns makes, lays out and paints cells
+// for the few on screen. The rows, their group summaries and the footer follow the set
+// whenever it changes.
 
 #include <unordered_set>
 #include <vector>
