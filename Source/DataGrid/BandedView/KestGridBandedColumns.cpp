@@ -256,13 +256,21 @@ void TKestGridBandedTableView::AddColumns()
 {
     InViewUpdate(*this, [&] {
         TKestGridTableView::AddColumns();
-        for (int Index = 0; Index < GetColumnCount(); ++Index) {
-            auto *Column = AsBandedColumn(GetColumn(Index));
-            if (!Column || Column->GetParentBand())
-                continue;
-            if (FBandList.empty())
-                AddBand(QStringLiteral("Band 1"));
-            Column->SetBandIndex(0);
+        {
+            // Each column widens the band by its own width, which covers what it adds to
+            // the band's content: the band's minimum need not be measured per column (a
+            // walk of all its columns each time), only once the columns are in.
+            const THeldContentMinimums Held(*this);
+            for (int Index = 0; Index < GetColumnCount(); ++Index) {
+                auto *Column = AsBandedColumn(GetColumn(Index));
+                if (!Column || Column->GetParentBand())
+                    continue;
+                if (FBandList.empty())
+                    AddBand(QStringLiteral("Band 1"));
+                Column->SetBandIndex(0);
+            }
         }
+        if (!FBandList.empty())
+            GetBand(0)->EnsureWidth();
     });
 }

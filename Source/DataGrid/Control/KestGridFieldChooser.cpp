@@ -87,8 +87,11 @@ TKestGridTabColumnPrimitiveBase *TKestGridFieldChooserPanel::GetColumnTab(const 
 void TKestGridFieldChooserPanel::ColumnsUpdated()
 {
     KEST_ASSERT(FProvider);
-    // Sets, not searches: a view of thousands of columns comes here on every column change.
-    const std::vector<TKestGridColumnBase *> NewFields = FProvider->GetFields();
+    // A view of thousands of columns comes here on every column change: the same fields
+    // keep their tabs at once, and others are found by set, not by a search per column.
+    std::vector<TKestGridColumnBase *> NewFields = FProvider->GetFields();
+    if (NewFields == FFields)
+        return;
     const std::unordered_set<const TKestGridColumnBase *> Wanted(NewFields.begin(), NewFields.end());
     decltype(FColGroups) Kept;
     std::unordered_set<const TKestGridTabColumnPrimitiveBase *> Freed;
@@ -114,6 +117,7 @@ void TKestGridFieldChooserPanel::ColumnsUpdated()
         Kept.emplace(Column, Tab);
     }
     FColGroups = std::move(Kept);
+    FFields = std::move(NewFields);
 }
 
 QFont TKestGridFieldChooserPanel::CreateTitleFont() const

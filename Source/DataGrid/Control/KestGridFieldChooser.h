@@ -67,6 +67,7 @@ private:
     // The dictionary is owned; the tabs are children of the panel.
     std::unordered_map<const TKestGridColumnBase *, TKestGridTabColumnPrimitiveBase *> FColGroups;
     std::vector<TKestGridTabColumnPrimitiveBase *> FVisibleTabs; // not owned
+    std::vector<TKestGridColumnBase *> FFields;                 // not owned: the last fields listed
     TKestGridFieldChooserProviderAbstract *FProvider; // not owned
     bool FShowEmptyMessage = true;
 };
