@@ -109,6 +109,31 @@ TEST_F(FieldChooserTest, TabsFollowTheProvidersFields)
     EXPECT_EQ(P->ChildrenCount(), Children);
 }
 
+// A hidden chooser makes no tab until its tabs are asked for or it shows, but the tab of a
+// column that leaves the view goes with the column.
+TEST_F(FieldChooserTest, AHiddenChooserMakesTabsOnlyWhenAskedButDropsThemAtOnce)
+{
+    TKestGridFieldChooserPanel *P = Chooser().GetPanel0();
+    ASSERT_FALSE(Chooser().IsFieldChooserVisible());
+    const int Empty = P->ChildrenCount();
+    Hide({1, 3, 5});
+    EXPECT_EQ(P->ChildrenCount(), Empty);
+    ASSERT_EQ(P->GetColumnTabCount(), 3);
+    EXPECT_EQ(P->ChildrenCount(), Empty + 3);
+
+    ASSERT_TRUE(View().RemoveColumn(3));
+    EXPECT_EQ(P->ChildrenCount(), Empty + 2);
+    Hide({0});
+    EXPECT_EQ(P->ChildrenCount(), Empty + 2);
+    Chooser().SetFieldChooserVisible(true);
+    ASSERT_TRUE(Chooser().IsFieldChooserVisible());
+    EXPECT_EQ(P->ChildrenCount(), Empty + 3);
+    EXPECT_NE(P->GetColumnTab(Column(0)), nullptr);
+    // Shown, it follows at once.
+    Hide({2});
+    EXPECT_EQ(P->ChildrenCount(), Empty + 4);
+}
+
 // Listed are the hidden columns' tabs, stacked at the title strip, all as wide as the
 // widest; with nothing hidden the panel shows its description; with visual order control
 // every tab is listed.

@@ -78,19 +78,34 @@ TKestGridFieldChooserPrimitive *TKestGridFieldChooserPanel::GetFieldChooser() co
     return static_cast<TKestGridFieldChooserPrimitive *>(ParentGP());
 }
 
-TKestGridTabColumnPrimitiveBase *TKestGridFieldChooserPanel::GetColumnTab(const TKestGridColumnBase *Column) const
+TKestGridTabColumnPrimitiveBase *TKestGridFieldChooserPanel::GetColumnTab(const TKestGridColumnBase *Column)
 {
+    SyncTabs(true);
     const auto It = FColGroups.find(Column);
     return It == FColGroups.end() ? nullptr : It->second;
 }
 
+int TKestGridFieldChooserPanel::GetColumnTabCount()
+{
+    SyncTabs(true);
+    return int(FColGroups.size());
+}
+
+// A hidden chooser frees the tabs of fields gone at once (their columns may be gone too)
+// but makes new ones only when its tabs are next asked for or shown: a view of thousands
+// of columns opens without a tab for each.
 void TKestGridFieldChooserPanel::ColumnsUpdated()
 {
+    SyncTabs(GetFieldChooser()->IsFieldChooserVisible());
+}
+
+void TKestGridFieldChooserPanel::SyncTabs(bool MakeNew)
+{
     KEST_ASSERT(FProvider);
-    // A view of thousands of columns comes here on every column change: the same fields
-    // keep their tabs at once, and others are found by set, not by a search per column.
+    // This runs on every column change and every ask: the same fields keep their tabs at
+    // once, and others are found by set, not by a search per column.
     std::vector<TKestGridColumnBase *> NewFields = FProvider->GetFields();
-    if (NewFields == FFields)
+    if (NewFields == FFields && (!MakeNew || !FTabsMissing))
         return;
     const std::unordered_set<const TKestGridColumnBase *> Wanted(NewFields.begin(), NewFields.end());
     decltype(FColGroups) Kept;
@@ -109,9 +124,14 @@ void TKestGridFieldChooserPanel::ColumnsUpdated()
                 FreeColumnTab(Tab);
     }
     TKestGridGroupPanelPrimitive *GroupPanel = GetFieldChooser()->GetGroupPanel();
+    FTabsMissing = false;
     for (TKestGridColumnBase *Column : NewFields) {
         if (!Column || Kept.count(Column))
             continue;
+        if (!MakeNew) {
+            FTabsMissing = true;
+            continue;
+        }
         TKestGridTabColumnPrimitive *Tab = GroupPanel ? GroupPanel->CreateColumnTab(Column, this)
                                                       : new TKestGridTabColumnPrimitive(this, Column);
         Kept.emplace(Column, Tab);
@@ -149,6 +169,7 @@ bool TKestGridFieldChooserPanel::IsTabListed(const TKestGridTabColumnPrimitiveBa
 TSize TKestGridFieldChooserPanel::UpdateColumnViewLayout(TSize FieldChooserButtonSize)
 {
     KEST_ASSERT(FProvider);
+    SyncTabs(true);
     const TKEstGridMetrics *Metrics = GridMetricsOf(FProvider->GetView());
     const QFont TitleFont = CreateTitleFont();
     const QFont DescriptionFont = CreateDescriptionFont();

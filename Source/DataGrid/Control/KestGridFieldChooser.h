@@ -39,7 +39,8 @@ public:
     ~TKestGridFieldChooserPanel() override;
 
     // Keeps one tab per field of the provider: tabs of fields still listed stay, tabs of
-    // fields gone are freed, new fields get a new tab.
+    // fields gone are freed, new fields get a new tab (made once the tabs are asked for or
+    // shown).
     void ColumnsUpdated();
     // Places the tabs and answers the panel's size (see the .cpp for the rules).
     TSize UpdateColumnViewLayout(TSize FieldChooserButtonSize);
@@ -50,8 +51,8 @@ public:
     TKestGridFieldChooserPrimitive *GetFieldChooser() const;
     bool IsShowEmptyMessage() const { return FShowEmptyMessage; }
     // The tab of a field; nullptr when the field has none.
-    TKestGridTabColumnPrimitiveBase *GetColumnTab(const TKestGridColumnBase *Column) const;
-    int GetColumnTabCount() const { return int(FColGroups.size()); }
+    TKestGridTabColumnPrimitiveBase *GetColumnTab(const TKestGridColumnBase *Column);
+    int GetColumnTabCount();
     // The tabs shown by the last layout, top to bottom.
     const std::vector<TKestGridTabColumnPrimitiveBase *> &VisibleTabs() const { return FVisibleTabs; }
 
@@ -63,11 +64,14 @@ private:
     // The title strip's width: the title font's line height + 5.
     int TitleStripWidth(const QFont &TitleFont) const;
     bool IsTabListed(const TKestGridTabColumnPrimitiveBase *Tab) const;
+    // MakeNew: fields without a tab get one; otherwise only the tabs of fields gone go.
+    void SyncTabs(bool MakeNew);
 
     // The dictionary is owned; the tabs are children of the panel.
     std::unordered_map<const TKestGridColumnBase *, TKestGridTabColumnPrimitiveBase *> FColGroups;
     std::vector<TKestGridTabColumnPrimitiveBase *> FVisibleTabs; // not owned
     std::vector<TKestGridColumnBase *> FFields;                 // not owned: the last fields listed
+    bool FTabsMissing = false; // fields listed without a tab yet
     TKestGridFieldChooserProviderAbstract *FProvider; // not owned
     bool FShowEmptyMessage = true;
 };
