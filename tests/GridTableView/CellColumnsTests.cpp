@@ -14,6 +14,9 @@
 #include "KestGridTableViewGraphic.h"
 #include "KestScrollable.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -154,10 +157,39 @@ TEST_F(CellColumns, AnOpenEditorKeepsItsCellWhileItsColumnScrollsAway)
     EXPECT_EQ(View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(1), EditCell);
     EXPECT_TRUE(View.CloseEditor());
     EXPECT_FALSE(View.IsEditing());
-    // Closed, the cell goes with its column's once the column leaves the range.
+    // Closed, the cell stays as the focused one; its neighbour's goes once it leaves the range.
     Wide.ScrollTo(Wide.Bar().Max());
-    EXPECT_EQ(View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(1), nullptr);
+    EXPECT_EQ(View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(1), EditCell);
+    EXPECT_EQ(View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(2), nullptr);
     CheckCells(Wide.Grid, "after the editor closed");
+}
+
+// The bar scrolls the focused cell far away: it keeps its cell and the keyboard focus, so
+// the next key still moves on from it and brings the view back.
+TEST_F(CellColumns, KeysReachTheFocusedCellWhereverTheBarScrolled)
+{
+    for (const int Focused : {1, Columns - 2}) {
+        TWideGrid Wide(3);
+        TKestGridTableView &View = Wide.Grid.View();
+        Wide.Grid.Grid().show();
+        QApplication::setActiveWindow(&Wide.Grid.Grid());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Wide.Grid.Grid()));
+        Wide.Grid.Grid().setFocus();
+        View.SetCellFocus(2, Focused, {}, {eaOtherMouseEvents});
+        Wide.Grid.Layout();
+        Wide.ScrollTo(Focused < Columns / 2 ? Wide.Bar().Max() : 0);
+        ASSERT_EQ(View.GetColumnSeenWidth(&Wide.Grid.Column(Focused)), 0);
+        const TKestGraphicPrimitive *Cell = View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(Focused);
+        ASSERT_NE(Cell, nullptr) << "column " << Focused;
+        EXPECT_EQ(Wide.Grid.Grid().GetFocusedGP(), Cell);
+
+        QTest::keyClick(&Wide.Grid.Grid(), Qt::Key_Left);
+        Wide.Grid.Layout();
+        EXPECT_EQ(View.GetFocusedColumnIndex(), Focused - 1);
+        EXPECT_GT(View.GetColumnSeenWidth(&Wide.Grid.Column(Focused - 1)), 0);
+        EXPECT_EQ(Wide.Grid.Grid().GetFocusedGP(), View.GetRowsLayout()->GetFocusedRow()->GetCellGraphic(Focused - 1));
+        CheckCells(Wide.Grid, "after the key");
+    }
 }
 
 } // namespace CellColumnsTests

@@ -13,8 +13,10 @@ bool TKestGridCellColumns::Covers(int ScrollX, int Width) const
 
 bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, int Width, bool Force)
 {
-    if (!Force && Covers(ScrollX, Width))
+    const TKestGridColumnBase *Focused = View.GetColumn(View.GetFocusedColumnIndex());
+    if (!Force && Focused == FFocused && Covers(ScrollX, Width))
         return false;
+    FFocused = Focused;
     Width = std::max(0, Width);
     FLeft = ScrollX - Width / 2;
     FRight = ScrollX + Width + Width / 2;
@@ -31,7 +33,8 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
         if (R.Right <= R.Left)
             continue;
         const bool Fixed = View.GetColumnFixedKind(TableColumn) != FixedNone;
-        if (FEveryColumn || (Fixed ? R.Right > 0 && R.Left < Width : R.Right > FLeft && R.Left < FRight))
+        if (FEveryColumn || Column == Focused ||
+            (Fixed ? R.Right > 0 && R.Left < Width : R.Right > FLeft && R.Left < FRight))
             Columns.push_back(Column);
     }
     if (Columns == FColumns)
@@ -44,6 +47,8 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
 
 void TKestGridCellColumns::Forget(const TKestGridColumnBase *Column)
 {
+    if (FFocused == Column)
+        FFocused = nullptr;
     if (!FSet.erase(Column))
         return;
     FColumns.erase(std::find(FColumns.begin(), FColumns.end(), Column));

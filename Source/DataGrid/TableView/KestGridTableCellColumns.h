@@ -2,9 +2,10 @@
 
 // The columns whose cells the rows hold. A row makes cells only for the shown columns that
 // reach into the horizontal range the rows panel shows, widened by half the panel's width
-// to each side so that small scrolls make no cells, and for the fixed columns that reach
-// into the panel itself: a view of thousands of columns makes, lays out and paints cells
-// for the few on screen. The rows, their group summaries and the footer follow the set
+// to each side so that small scrolls make no cells, for the fixed columns that reach into
+// the panel itself, and for the focused column (its cell has the keyboard focus wherever
+// the view scrolls): a view of thousands of columns makes, lays out and paints cells for
+// the few on screen. The rows, their group summaries and the footer follow the set
 // whenever it changes.
 
 #include <unordered_set>
@@ -22,7 +23,8 @@ public:
 
     // The set anew for the range [ScrollX, ScrollX + Width) of the header's coordinates:
     // always when Force (the columns or their places changed), else only once the range
-    // leaves the one the set covers. True when the set changed.
+    // leaves the one the set covers or the focus moved to another column. True when the
+    // set changed.
     bool Update(const TKestGridTableView &View, int ScrollX, int Width, bool Force);
     // The column leaves the view: it is no longer in the set.
     void Forget(const TKestGridColumnBase *Column);
@@ -35,6 +37,7 @@ private:
     bool Covers(int ScrollX, int Width) const;
 
     std::vector<TKestGridColumnBase *> FColumns; // not owned: the view's
+    const TKestGridColumnBase *FFocused = nullptr; // not owned: the focused column it holds
     std::unordered_set<const TKestGridColumnBase *> FSet;
     int FLeft = 0;
     int FRight = 0;

@@ -933,6 +933,14 @@ bool TKestGridVirtualRowsLayout::UpdateCellColumns(bool Force)
     return UpdateCellColumnsAt(ScrollX, Force);
 }
 
+bool TKestGridVirtualRowsLayout::RefreshCellColumns()
+{
+    if (!UpdateCellColumns(false))
+        return false;
+    ForEachRow([](TKestGridTableVirtualRow &Row) { Row.CellColumnsChanged(); });
+    return true;
+}
+
 bool TKestGridVirtualRowsLayout::UpdateCellColumnsAt(int ScrollX, bool Force)
 {
     const TKestGridViewGraphic *Layout = FView->GetLayout();

@@ -163,6 +163,9 @@ public:
     // The cell columns for the rows panel's range as it is now; Force after the columns or
     // their places changed. True when they changed.
     bool UpdateCellColumns(bool Force);
+    // The cell columns for the rows panel's range and focus as they are now; the rows follow
+    // them. True when they changed.
+    bool RefreshCellColumns();
     void RemoveColumn(TKestGridColumnBase *Column);
     void UpdateGraphicFixedState(TKestGridColumnBase *Column);
     void UpdateSummaryCellsData();

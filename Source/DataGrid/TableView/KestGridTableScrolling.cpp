@@ -114,6 +114,13 @@ void TKestGridTableViewGraphic::RowsScrollXChanged(int Value)
     }
 }
 
+void TKestGridTableViewGraphic::FollowFocusedColumn()
+{
+    TKestGridVirtualRowsLayout *Layout = TableView()->GetRowsLayout();
+    if (Layout && Layout->RefreshCellColumns() && TableFooter())
+        TableFooter()->SummaryGraphic()->UpdateCellsLayout();
+}
+
 void TKestGridTableViewGraphic::CalculateFrozenRowsGeometry()
 {
     TKestGridTableView *View = TableView();

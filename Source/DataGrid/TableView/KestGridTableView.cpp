@@ -320,6 +320,7 @@ void TKestGridTableView::UpdateFocusGraphic()
 {
     if (!GetGrid() || !GetLayout() || GetGrid()->RootGP() != GetLayout())
         return;
+    TableLayout()->FollowFocusedColumn();
     GetGrid()->SetFocusGP(FocusedRowGraphic());
 }
 

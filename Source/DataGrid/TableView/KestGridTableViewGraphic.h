@@ -75,6 +75,8 @@ public:
     // The rows' and the footer's share of the column and scroll hooks.
     void ColumnRowsDestroying(TKestGridColumnBase *Column);
     void RowsScrollXChanged(int Value);
+    // The rows and the footer hold the focused column's cells (see TKestGridCellColumns).
+    void FollowFocusedColumn();
 
 private:
     uint32_t Ticks() const;
