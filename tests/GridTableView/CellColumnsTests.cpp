@@ -36,7 +36,7 @@ protected:
 };
 
 // A view of Columns columns of seeded widths, a few of them fixed to either side, the
-// footer shown for odd seeds.
+// footer shown for odd seeds, grouped with group footers for every third.
 struct TWideGrid
 {
     explicit TWideGrid(unsigned Seed) : Grid(Columns, 30, Width, 300)
@@ -56,6 +56,13 @@ struct TWideGrid
             Grid.Options().SetFooterSummaryVisible(true);
             for (int Index = 0; Index < Columns; Index += 3)
                 Grid.Column(Index).SetFooterSummary(SummarySum);
+        }
+        if (Seed % 3 == 0) {
+            TKestGridTableColumn &By = Grid.Column(0);
+            Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+            for (int Index = 1; Index < Columns; Index += 4)
+                Grid.Column(Index).SetGroupSummary(&By, SummarySum);
+            By.SetGroupIndex(0);
         }
         View.EndUpdate();
         Grid.Layout();
@@ -93,6 +100,9 @@ int CheckCells(TTableTestGrid &Grid, const std::string &Where)
         ++OnScreen;
         for (int Pool = 0; Pool < Layout.PoolSize(); ++Pool) {
             const TKestGridTableVirtualRow &Row = *Layout.PoolRow(Pool);
+            if (Row.GetType() == Summary)
+                EXPECT_NE(Row.GetGroupSummaryGP()->CellOf(&Grid.Column(Index)), nullptr)
+                    << Where << ": group footer, column " << Index;
             if (Row.GetType() != Data)
                 continue;
             const TKestGridTableCellGraphic *Cell = Row.GetCellGraphic(Index);
@@ -114,6 +124,7 @@ int CheckCells(TTableTestGrid &Grid, const std::string &Where)
 
 TEST_F(CellColumns, EveryPlaceAScrollReachesShowsItsColumnsAsAViewOpenedThere)
 {
+    int Footers = 0;
     for (unsigned Seed = 1; Seed <= 6; ++Seed) {
         TWideGrid Wide(Seed);
         const int Max = Wide.Bar().Max();
@@ -127,11 +138,14 @@ TEST_F(CellColumns, EveryPlaceAScrollReachesShowsItsColumnsAsAViewOpenedThere)
             Wide.ScrollTo(Place);
             const std::string Where = "seed " + std::to_string(Seed) + ", scrolled to " + std::to_string(Place);
             EXPECT_GT(CheckCells(Wide.Grid, Where), 2) << Where;
+            for (int Pool = 0; Pool < Wide.Grid.View().GetRowsLayout()->PoolSize(); ++Pool)
+                Footers += Wide.Grid.View().GetRowsLayout()->PoolRow(Pool)->GetType() == Summary;
             TWideGrid Fresh(Seed);
             Fresh.ScrollTo(Place);
             EXPECT_EQ(Wide.Grid.Render(), Fresh.Grid.Render()) << Where;
         }
     }
+    EXPECT_GT(Footers, 0) << "no group footer was checked";
 }
 
 TEST_F(CellColumns, AnOpenEditorKeepsItsCellWhileItsColumnScrollsAway)
@@ -169,7 +183,7 @@ TEST_F(CellColumns, AnOpenEditorKeepsItsCellWhileItsColumnScrollsAway)
 TEST_F(CellColumns, KeysReachTheFocusedCellWhereverTheBarScrolled)
 {
     for (const int Focused : {1, Columns - 2}) {
-        TWideGrid Wide(3);
+        TWideGrid Wide(5);
         TKestGridTableView &View = Wide.Grid.View();
         Wide.Grid.Grid().show();
         QApplication::setActiveWindow(&Wide.Grid.Grid());
