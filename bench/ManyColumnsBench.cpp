@@ -163,6 +163,61 @@ void BM_Open_SideBySide(benchmark::State &State)
     State.counters["ratio"] = OurTime / TheirTime;
 }
 
+// --- closing ---------------------------------------------------------------------------
+
+// SetModel(nullptr) on a view shown and laid out over Columns columns, against
+// QTableView::setModel(nullptr) over the same model, both sides in turn within every
+// iteration; each side is opened again untimed before the next.
+void BM_Close_SideBySide(benchmark::State &State)
+{
+    const int Columns = int(State.range(0));
+    const auto Type = TKestCustomDataGrid::TKestGridViewType(State.range(1));
+    TGrid Ours(Type, Columns, true);
+    TQtModelAdapter<TMemoryTestModel> TheirModel(Columns, Rows(Columns));
+    QTableView Theirs;
+    Theirs.resize(Width, Height);
+    Theirs.setModel(&TheirModel);
+    ShowLaidOut(Theirs);
+    double OurTime = 0, TheirTime = 0;
+    bool Checked = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        if (Ours.View().GetColumnCount() == 0) {
+            Ours.View().SetModel(Ours.Model.get());
+            Ours.Grid->UpdateLayout();
+            Ours.Grid->repaint();
+            Theirs.setModel(&TheirModel);
+            Theirs.repaint();
+            RunEventLoopOnce();
+        }
+        Checked = BenchCheckEqual(State, Ours.Shown(), Columns, "columns shown before closing");
+        State.ResumeTiming();
+        if (!Checked)
+            break;
+        const double Start = ThreadSeconds();
+        Ours.View().SetModel(nullptr);
+        RunEventLoopOnce();
+        const double Middle = ThreadSeconds();
+        Theirs.setModel(nullptr);
+        RunEventLoopOnce();
+        OurTime += Middle - Start;
+        TheirTime += ThreadSeconds() - Middle;
+        State.PauseTiming();
+        Checked = BenchCheckEqual(State, Ours.View().GetColumnCount(), 0, "columns left after SetModel(nullptr)") &&
+                  BenchCheckEqual(State, Ours.Shown(), 0, "columns shown after SetModel(nullptr)") &&
+                  BenchCheckEqual(State, Theirs.horizontalHeader()->count(), 0, "QTableView columns");
+        State.ResumeTiming();
+        if (!Checked)
+            break;
+    }
+    if (!Checked)
+        return;
+    const double Iterations = double(State.iterations());
+    State.counters["ours_ms"] = OurTime * 1e3 / Iterations;
+    State.counters["qtableview_ms"] = TheirTime * 1e3 / Iterations;
+    State.counters["ratio"] = OurTime / TheirTime;
+}
+
 // --- applying a layout ----------------------------------------------------------------
 
 // A layout of Grid's columns reordered (a seeded shuffle), resized and every seventh
@@ -335,6 +390,12 @@ BENCHMARK(BM_Open_SideBySide)
     ->Args({4000, Banded})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_Close_SideBySide)
+    ->Args({1000, Table})
+    ->Args({4000, Table})
+    ->Args({4000, Banded})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ApplyLayout)
     ->Args({4000, 0, Table})
     ->Args({4000, 1, Table})
@@ -361,6 +422,8 @@ int main(int argc, char **argv)
                                    "ours_ms", "BM_Open_SideBySide/1000/" + Table, "qtableview_ms", "for information");
         Reporter.PrintCounterRatio("open 4,000 columns, banded view / QTableView", "BM_Open_SideBySide/4000/" + Banded,
                                    "ours_ms", "BM_Open_SideBySide/4000/" + Banded, "qtableview_ms", "for information");
+        Reporter.PrintCounterRatio("close 4,000 columns, table view / QTableView", "BM_Close_SideBySide/4000/" + Table,
+                                   "ours_ms", "BM_Close_SideBySide/4000/" + Table, "qtableview_ms", "for information");
         Reporter.PrintTimeGoal("apply a layout of 4,000 columns, ms", "BM_ApplyLayout/4000/0/" + Table, 200);
         Reporter.PrintTimeGoal("the same into fixed columns, ms", "BM_ApplyLayout/4000/1/" + Table, 200);
         Reporter.PrintTimeGoal("apply a layout of 16,000 columns, ms", "BM_ApplyLayout/16000/0/" + Table, 1000);

@@ -303,17 +303,22 @@ TKestEmbedGraphicPrimitive::TKestEmbedGraphicPrimitive(TKestGraphicControl *Cont
 
 TKestEmbedGraphicPrimitive::~TKestEmbedGraphicPrimitive()
 {
-    const bool Dispatching = FLink && FLink->IsDispatching();
-    QWidget *Widget = FWidget;
-    DetachWidget();
+    FreeWidget();
     if (FLink)
         FLink->Release();
     FLink = nullptr;
-    // A widget still inside its own event dispatch must outlive it.
-    if (Dispatching && Widget)
-        Widget->deleteLater();
-    else
-        delete Widget;
+}
+
+// A widget still inside its own event dispatch must outlive it: detached, it goes later.
+void TKestEmbedGraphicPrimitive::FreeWidget()
+{
+    QWidget *Widget = FWidget;
+    if (!Widget || !FLink || !FLink->IsDispatching()) {
+        DetachWidget(true);
+        return;
+    }
+    DetachWidget(false);
+    Widget->deleteLater();
 }
 
 std::unique_ptr<QWidget> TKestEmbedGraphicPrimitive::SetWidget(QWidget *Widget)
@@ -321,7 +326,7 @@ std::unique_ptr<QWidget> TKestEmbedGraphicPrimitive::SetWidget(QWidget *Widget)
     if (Widget == FWidget)
         return nullptr;
     std::unique_ptr<QWidget> Old(FWidget.data());
-    DetachWidget();
+    DetachWidget(false);
     FWidget = Widget;
     FFontScaled = false;
     FScale = 1.0f;
@@ -355,7 +360,10 @@ void TKestEmbedGraphicPrimitive::AttachWidget()
         FocusInEvent();
 }
 
-void TKestEmbedGraphicPrimitive::DetachWidget()
+// A widget being freed is not reparented first: taking it out of the host's window walks
+// the window's whole focus chain (n widgets freed would cost n^2), while its destructor
+// leaves the chain at once.
+void TKestEmbedGraphicPrimitive::DetachWidget(bool Free)
 {
     ForgetWidgetLinks();
     // Cleared first: handing the focus back below re-enters the focus handlers.
@@ -368,7 +376,10 @@ void TKestEmbedGraphicPrimitive::DetachWidget()
     const bool HadFocus = HoldsKeyboard(W);
     FChangingVisibility = true;
     W->hide();
-    W->setParent(nullptr);
+    if (Free)
+        delete W;
+    else
+        W->setParent(nullptr);
     FChangingVisibility = false;
     if (HadFocus && GraphicControl())
         GraphicControl()->setFocus(Qt::OtherFocusReason);

@@ -89,10 +89,15 @@ protected:
     void UpdateWidgetBounds(bool Force);
     // The widget rectangle given in primitive space of the host, in logical pixels.
     static QRect LogicalRect(const TRect &R, float Scale);
+    // Frees the widget (the destructor does so too); a subclass whose widget must not
+    // outlive its own part calls it from its destructor.
+    void FreeWidget();
 
 private:
     void AttachWidget();
-    void DetachWidget();
+    // Takes the widget out of the host and forgets it; freed when Free, otherwise handed
+    // back without a parent.
+    void DetachWidget(bool Free);
     void WidgetDestroyed();
     void ForgetWidgetLinks();
     void WidgetFocusIn(QWidget *Target);

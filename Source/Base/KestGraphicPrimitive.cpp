@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <typeinfo>
 
 #include "KestAssert.h"
@@ -127,12 +128,14 @@ void TKestGraphicPrimitive::DetachFromParent()
 {
     if (!FParent)
         return;
+    // Searched from the last: children freed newest first (a list torn down from its end)
+    // are found at once.
     auto &Siblings = FParent->FChildrenGP;
-    auto It = std::find_if(Siblings.begin(), Siblings.end(),
-                           [this](const auto &Child) { return Child.get() == this; });
-    KEST_ASSERT(It != Siblings.end());
+    const auto It = std::find_if(Siblings.rbegin(), Siblings.rend(),
+                                 [this](const auto &Child) { return Child.get() == this; });
+    KEST_ASSERT(It != Siblings.rend());
     It->release();
-    Siblings.erase(It);
+    Siblings.erase(std::next(It).base());
     FParent = nullptr;
 }
 

@@ -259,7 +259,7 @@ TKestStyledGraphicPrimitive::~TKestStyledGraphicPrimitive()
 {
     FStyledControl->OnApplyStyleLookup = nullptr;
     FStyledControl->OnApplyStateTriggers = nullptr;
-    SetWidget(nullptr); // the returned control is freed here
+    FreeWidget();
 }
 
 void TKestStyledGraphicPrimitive::StyleLoaded(TStyledControl *Sender)

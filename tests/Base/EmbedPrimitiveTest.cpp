@@ -200,12 +200,15 @@ TEST(EmbedPrimitiveTest, FocusInOfTheWidgetMakesThePrimitiveActive)
 
 // A widget that goes while another window of the program is active (a dialog opened from
 // it) leaves the keyboard to the host: back in its window the keys go to the host, not to
-// the window's first control. Detached or hidden, with the other window active or not.
+// the window's first control. Detached, hidden or freed with its primitive, with the other
+// window active or not.
 TEST(EmbedPrimitiveTest, AWidgetThatGoesLeavesTheKeyboardToTheHostEvenWhileAnotherWindowIsActive)
 {
-    for (const bool Detach : {true, false})
+    enum TWay { Detach, Hide, Free };
+    for (const TWay Way : {Detach, Hide, Free})
         for (const bool OtherActive : {true, false}) {
-            SCOPED_TRACE(testing::Message() << (Detach ? "detached" : "hidden") << (OtherActive ? ", dialog open" : ""));
+            SCOPED_TRACE(testing::Message() << (Way == Detach ? "detached" : Way == Hide ? "hidden" : "freed")
+                                            << (OtherActive ? ", dialog open" : ""));
             TEmbedFixture F;
             QWidget Window;
             Window.resize(320, 260);
@@ -227,13 +230,17 @@ TEST(EmbedPrimitiveTest, AWidgetThatGoesLeavesTheKeyboardToTheHostEvenWhileAnoth
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
             }
             std::unique_ptr<QWidget> Gone;
-            if (Detach)
+            if (Way == Detach) {
                 Gone = F.E->SetWidget(nullptr);
-            else {
+                ASSERT_EQ(Gone->parent(), nullptr);
+            } else if (Way == Hide) {
                 F.E->SetVisibility(false);
                 F.Pass();
+                ASSERT_TRUE(F.Edit->isHidden());
+            } else {
+                delete F.E;
+                ASSERT_TRUE(F.Edit.isNull());
             }
-            ASSERT_TRUE(Gone || F.Edit->isHidden());
             Other.hide();
             Window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));

@@ -13,6 +13,7 @@
 #include "KestGridTableBand.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -129,10 +130,11 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
 void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
 {
     KEST_ASSERT(Column != nullptr);
-    const auto It = std::find(FNestedCols.begin(), FNestedCols.end(), Column);
-    if (It == FNestedCols.end())
+    // From the last: the view removes its columns from the last.
+    const auto It = std::find(FNestedCols.rbegin(), FNestedCols.rend(), Column);
+    if (It == FNestedCols.rend())
         return;
-    FNestedCols.erase(It);
+    FNestedCols.erase(std::next(It).base());
     KEST_ASSERT(Column->FParentBand == this);
     Column->FParentBand = nullptr;
     TKestGridBandedTableView *View = GetBandedView();

@@ -531,11 +531,13 @@ bool TKestGridViewBase::RemoveColumn(int Index)
     return true;
 }
 
+// From the last: no column left behind moves in the list, nor in any list built in list
+// order (cells, header cells), so nothing is numbered again and removing n costs n.
 void TKestGridViewBase::RemoveColumns()
 {
     InViewUpdate(*this, [&] {
         while (!FColumnsList.empty())
-            RemoveColumn(0);
+            RemoveColumn(GetColumnCount() - 1);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -547,9 +548,10 @@ void TKestGridTableHeaderGraphic::SetFixedIndents(int Left, int Right)
 
 void TKestGridTableHeaderGraphic::FreeColumnGP(TKestGridTableColumnGraphic *Cell)
 {
-    const auto It = std::find(FColumnGPs.begin(), FColumnGPs.end(), Cell);
-    KEST_ASSERT(It != FColumnGPs.end());
-    FColumnGPs.erase(It);
+    // From the last: the view removes its columns from the last.
+    const auto It = std::find(FColumnGPs.rbegin(), FColumnGPs.rend(), Cell);
+    KEST_ASSERT(It != FColumnGPs.rend());
+    FColumnGPs.erase(std::next(It).base());
     static_cast<TKestGridTableColumnBase *>(Cell->GetColumn())->SetHeaderCell(nullptr);
 }
 
