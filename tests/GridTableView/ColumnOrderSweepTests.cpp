@@ -98,3 +98,36 @@ TEST(ColumnOrderSweep, PlacesFollowRandomEdits)
 }
 
 } // namespace
+
+// Placing many columns at once (as a layout load does) ends in the order, numbering and
+// walks that placing them one by one gives, fixed blocks, repeated columns and places
+// outside a column's block included.
+TEST(ColumnOrderSweep, PlacingColumnsInTurnEndsAsPlacingThemOneByOne)
+{
+    constexpr int Columns = 40;
+    for (unsigned Seed = 1; Seed <= 12; ++Seed) {
+        TTableTestGrid AtOnce(Columns, 3), OneByOne(Columns, 3);
+        std::mt19937 Random(Seed);
+        for (int Index = 0; Index < Columns; ++Index) {
+            const unsigned Pick = Random() % 10;
+            const TKestGridColumnFixedKind Kind = Pick == 0 ? FixedLeft : Pick == 1 ? FixedRight : FixedNone;
+            AtOnce.Column(Index).SetFixedKind(Kind);
+            OneByOne.Column(Index).SetFixedKind(Kind);
+        }
+        TKestGridTableView::TColumnPlaces Places;
+        for (int Move = 0; Move < 30; ++Move) {
+            const int Index = int(Random() % Columns);
+            const int Place = int(Random() % Columns);
+            Places.emplace_back(&AtOnce.Column(Index), Place);
+            int First = 0, Last = 0;
+            OneByOne.View().GetLayoutVisualIndexRange(&OneByOne.Column(Index), First, Last);
+            const int Target = std::clamp(Place, First, Last);
+            if (Target != OneByOne.View().GetColumnVisualIndex(&OneByOne.Column(Index)))
+                OneByOne.View().SetColumnVisualIndex(&OneByOne.Column(Index), Target);
+        }
+        AtOnce.View().PlaceColumnsInTurn(Places);
+        const std::string Where = "seed " + std::to_string(Seed);
+        EXPECT_EQ(AtOnce.VisualOrder(), OneByOne.VisualOrder()) << Where;
+        ExpectPlacesAnswered(AtOnce.View(), Where);
+    }
+}

@@ -411,6 +411,19 @@ void TKestGridBandedTableView::GetLayoutVisualIndexRange(const TKestGridColumnBa
     First = Last < 0 ? -1 : 0;
 }
 
+// A column's place counts within its band: the moves are short, made one by one.
+void TKestGridBandedTableView::PlaceColumnsInTurn(const TColumnPlaces &Places)
+{
+    for (const auto &[Column, Place] : Places) {
+        int First = 0;
+        int Last = 0;
+        GetLayoutVisualIndexRange(Column, First, Last);
+        const int Target = std::clamp(Place, First, Last);
+        if (Target != GetColumnVisualIndex(Column))
+            SetColumnVisualIndex(Column, Target);
+    }
+}
+
 // The table view's part reads a column's tabular data; its band data is read with the bands.
 bool TKestGridBandedTableView::LoadColumnLayout(TKestGridColumnBase *Column, const TXmlNode &Node)
 {

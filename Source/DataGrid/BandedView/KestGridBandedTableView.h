@@ -113,6 +113,7 @@ public:
                                              int KeepUpToVisualIndex) const override;
     void GetLayoutVisualIndexLimits(const TKestGridColumnBase *Column, int &Min, int &Max) const override;
     void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const override;
+    void PlaceColumnsInTurn(const TColumnPlaces &Places) override;
 
     // --- virtual operations added --------------------------------------------------------
     // Moves Column into header row Row of its band (at most one row below the last used

@@ -159,14 +159,10 @@ std::vector<const TColumnPlan *> PlansBy(const std::vector<TColumnPlan> &Plans, 
 void ApplyVisualIndexes(TKestGridTableView &View, const std::vector<TColumnPlan> &Plans)
 {
     View.GatherFixedBlocks();
-    for (const TColumnPlan *Plan : PlansBy(Plans, [](const TColumnPlan &P) { return P.Data.VisualIndex; })) {
-        int First = 0;
-        int Last = 0;
-        View.GetLayoutVisualIndexRange(Plan->Column, First, Last);
-        const int Target = std::clamp(*Plan->Data.VisualIndex, First, Last);
-        if (Target != View.GetColumnVisualIndex(Plan->Column))
-            View.SetColumnVisualIndex(Plan->Column, Target);
-    }
+    TKestGridTableView::TColumnPlaces Places;
+    for (const TColumnPlan *Plan : PlansBy(Plans, [](const TColumnPlan &P) { return P.Data.VisualIndex; }))
+        Places.emplace_back(Plan->Column, *Plan->Data.VisualIndex);
+    View.PlaceColumnsInTurn(Places);
 }
 
 // A width outside the column's limits is ignored.
@@ -302,6 +298,32 @@ void TKestGridTableView::GetLayoutVisualIndexLimits(const TKestGridColumnBase *C
 void TKestGridTableView::GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const
 {
     GetFixedBlockRange(Column, First, Last);
+}
+
+void TKestGridTableView::PlaceColumnsInTurn(const TColumnPlaces &Places)
+{
+    if (Places.empty())
+        return;
+    // The same moves as SetColumnVisualIndex's, numbered once: the block ranges count
+    // fixed kinds, not places, so they hold throughout.
+    InViewUpdate(*this, [&] {
+        std::vector<TKestGridColumnBase *> &Order = FColumnVisualIndexies;
+        for (const auto &[Column, Place] : Places) {
+            int First = 0;
+            int Last = 0;
+            GetLayoutVisualIndexRange(Column, First, Last);
+            const auto To = Order.begin() + std::clamp(Place, First, Last);
+            const auto From = std::find(Order.begin(), Order.end(), Column);
+            KEST_ASSERT(From != Order.end());
+            if (To < From)
+                std::rotate(To, From, From + 1);
+            else if (From < To)
+                std::rotate(From, From + 1, To + 1);
+        }
+        NumberVisualOrder(0, int(Order.size()) - 1);
+        InvalidateColumnWalk();
+        MarkColumnsChanged();
+    });
 }
 
 QString LayoutWidthText(float Width)

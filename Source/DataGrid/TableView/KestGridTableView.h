@@ -291,6 +291,11 @@ public:
     // The places a loaded "VisualIndex" of Column is kept within (the table view: its
     // fixed block once the blocks are gathered).
     virtual void GetLayoutVisualIndexRange(const TKestGridColumnBase *Column, int &First, int &Last) const;
+    // Moves each column in turn to its place, kept within GetLayoutVisualIndexRange, as
+    // SetColumnVisualIndex would one by one (the table view numbers its order once at the
+    // end, so a load of thousands of columns does not renumber it per column).
+    using TColumnPlaces = std::vector<std::pair<TKestGridColumnBase *, int>>;
+    virtual void PlaceColumnsInTurn(const TColumnPlaces &Places);
 
     void SelectAll();
     void DeselectAll();
