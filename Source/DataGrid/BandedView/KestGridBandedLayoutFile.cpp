@@ -236,10 +236,18 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
     std::vector<TKestGridTableBand *> Order; // the bands in band-list order
     for (const auto &Band : FBandList)
         Order.push_back(Band.get());
+    // Each band's bottom band is looked for once, not once per column of it.
+    std::unordered_map<TKestGridTableBand *, TKestGridTableBand *> Bottoms;
+    const auto BottomOf = [&](TKestGridTableBand *Band) {
+        const auto [It, Added] = Bottoms.try_emplace(Band, nullptr);
+        if (Added)
+            It->second = BottomBandOf(Plan.Parents, Order, Band);
+        return It->second;
+    };
     std::map<const TKestGridColumnBase *, TKestGridTableBand *> Bands; // every column's band to be
     for (int Index = 0; Index < GetColumnCount(); ++Index)
         if (TKestGridBandedTableColumn *Column = AsBandedColumn(GetColumn(Index)))
-            Bands[Column] = Column->GetParentBand() ? BottomBandOf(Plan.Parents, Order, Column->GetParentBand()) : nullptr;
+            Bands[Column] = Column->GetParentBand() ? BottomOf(Column->GetParentBand()) : nullptr;
     const TXmlNode ColumnsNode = Node.FirstChild(LayoutColumnsElementName);
     const std::unordered_map<int, TKestGridColumnBase *> ByModelColumn = ColumnsByModelColumn();
     for (TXmlNode Item = ColumnsNode.FirstChild(LayoutColumnElementName); !Item.IsNull();
@@ -259,7 +267,7 @@ bool TKestGridBandedTableView::ReadColumnPlans(const TXmlNode &Node, TLayoutPlan
             continue;
         if (Column.BandIndex) {
             TKestGridTableBand *Band = GetBand(*Column.BandIndex);
-            Bands[Column.Column] = Band ? BottomBandOf(Plan.Parents, Order, Band) : nullptr;
+            Bands[Column.Column] = Band ? BottomOf(Band) : nullptr;
         }
         Plan.Columns.push_back(Column);
     }
