@@ -955,6 +955,11 @@ void TKestGridVirtualRowsLayout::RemoveColumn(TKestGridColumnBase *Column)
 
 void TKestGridVirtualRowsLayout::UpdateGraphicFixedState(TKestGridColumnBase *Column)
 {
+    // Only the cell columns and an open editor's have cells: a band's fixed kind reaches
+    // thousands of columns at once.
+    const auto *EditCell = dynamic_cast<const TKestGridEditCellAccess *>(FView->GetEditContext().CellGP);
+    if (!FCellColumns.Contains(Column) && !(EditCell && EditCell->GetColumn() == Column))
+        return;
     ForEachRow([&](TKestGridTableVirtualRow &Row) { Row.UpdateGraphicFixedState(Column); });
 }
 
