@@ -3,6 +3,7 @@
 //     and painted, the table view and the banded view (every column in its first band)
 //     against a QTableView over the same model, both sides in turn within every
 //     iteration (goal: the table view at 4,000 columns within 3 times QTableView)
+//   - closing: SetModel(nullptr) on such a view beside QTableView::setModel(nullptr)
 //   - applying a layout file of 4,000 and 16,000 columns saved from a view of the same
 //     model whose columns were reordered, resized and partly hidden, with and without
 //     fixed columns in the view it loads into (goals: 4,000 under 0.2 s, 16,000 under
@@ -116,106 +117,112 @@ struct TGrid
     std::unique_ptr<TKestCustomDataGrid> Grid;
 };
 
-// --- opening --------------------------------------------------------------------------
+// --- opening and closing --------------------------------------------------------------
 
-void BM_Open_SideBySide(benchmark::State &State)
+// Our grid and a QTableView over the same model, both shown and laid out; each case times
+// both sides in turn within every iteration.
+struct TSideBySide
 {
-    const int Columns = int(State.range(0));
-    const auto Type = TKestCustomDataGrid::TKestGridViewType(State.range(1));
-    TGrid Ours(Type, Columns, true);
-    TQtModelAdapter<TMemoryTestModel> TheirModel(Columns, Rows(Columns));
-    QTableView Theirs;
-    Theirs.resize(Width, Height);
-    Theirs.setModel(&TheirModel);
-    ShowLaidOut(Theirs);
-    double OurTime = 0, TheirTime = 0;
-    bool Checked = true;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Ours.View().SetModel(nullptr);
-        Theirs.setModel(nullptr);
-        RunEventLoopOnce();
-        State.ResumeTiming();
-        const double Start = ThreadSeconds();
+    TSideBySide(TKestCustomDataGrid::TKestGridViewType Type, int Columns)
+        : Ours(Type, Columns, true), TheirModel(Columns, Rows(Columns))
+    {
+        Theirs.resize(Width, Height);
+        Theirs.setModel(&TheirModel);
+        ShowLaidOut(Theirs);
+    }
+    void OpenOurs() const
+    {
         Ours.View().SetModel(Ours.Model.get());
         Ours.Grid->UpdateLayout();
         Ours.Grid->repaint();
         RunEventLoopOnce();
-        const double Middle = ThreadSeconds();
+    }
+    void OpenTheirs()
+    {
         Theirs.setModel(&TheirModel);
         RunEventLoopOnce();
         Theirs.repaint();
         RunEventLoopOnce();
-        OurTime += Middle - Start;
-        TheirTime += ThreadSeconds() - Middle;
+    }
+    void Report(benchmark::State &State) const
+    {
+        const double Iterations = double(State.iterations());
+        State.counters["ours_ms"] = OurTime * 1e3 / Iterations;
+        State.counters["qtableview_ms"] = TheirTime * 1e3 / Iterations;
+        State.counters["ratio"] = OurTime / TheirTime;
+    }
+
+    TGrid Ours;
+    TQtModelAdapter<TMemoryTestModel> TheirModel;
+    QTableView Theirs;
+    double OurTime = 0;
+    double TheirTime = 0;
+};
+
+void BM_Open_SideBySide(benchmark::State &State)
+{
+    const int Columns = int(State.range(0));
+    TSideBySide Sides(TKestCustomDataGrid::TKestGridViewType(State.range(1)), Columns);
+    bool Checked = true;
+    for (auto _ : State) {
         State.PauseTiming();
-        Checked = BenchCheckEqual(State, Ours.Shown(), Columns, "columns shown after SetModel") &&
-                  BenchCheckEqual(State, Theirs.horizontalHeader()->count(), Columns, "QTableView columns");
+        Sides.Ours.View().SetModel(nullptr);
+        Sides.Theirs.setModel(nullptr);
+        RunEventLoopOnce();
+        State.ResumeTiming();
+        const double Start = ThreadSeconds();
+        Sides.OpenOurs();
+        const double Middle = ThreadSeconds();
+        Sides.OpenTheirs();
+        Sides.OurTime += Middle - Start;
+        Sides.TheirTime += ThreadSeconds() - Middle;
+        State.PauseTiming();
+        Checked = BenchCheckEqual(State, Sides.Ours.Shown(), Columns, "columns shown after SetModel") &&
+                  BenchCheckEqual(State, Sides.Theirs.horizontalHeader()->count(), Columns, "QTableView columns");
         State.ResumeTiming();
         if (!Checked)
             break;
     }
-    if (!Checked)
-        return;
-    const double Iterations = double(State.iterations());
-    State.counters["ours_ms"] = OurTime * 1e3 / Iterations;
-    State.counters["qtableview_ms"] = TheirTime * 1e3 / Iterations;
-    State.counters["ratio"] = OurTime / TheirTime;
+    if (Checked)
+        Sides.Report(State);
 }
 
-// --- closing ---------------------------------------------------------------------------
-
 // SetModel(nullptr) on a view shown and laid out over Columns columns, against
-// QTableView::setModel(nullptr) over the same model, both sides in turn within every
-// iteration; each side is opened again untimed before the next.
+// QTableView::setModel(nullptr) over the same model; each side is opened again untimed
+// before the next iteration.
 void BM_Close_SideBySide(benchmark::State &State)
 {
     const int Columns = int(State.range(0));
-    const auto Type = TKestCustomDataGrid::TKestGridViewType(State.range(1));
-    TGrid Ours(Type, Columns, true);
-    TQtModelAdapter<TMemoryTestModel> TheirModel(Columns, Rows(Columns));
-    QTableView Theirs;
-    Theirs.resize(Width, Height);
-    Theirs.setModel(&TheirModel);
-    ShowLaidOut(Theirs);
-    double OurTime = 0, TheirTime = 0;
+    TSideBySide Sides(TKestCustomDataGrid::TKestGridViewType(State.range(1)), Columns);
     bool Checked = true;
     for (auto _ : State) {
         State.PauseTiming();
-        if (Ours.View().GetColumnCount() == 0) {
-            Ours.View().SetModel(Ours.Model.get());
-            Ours.Grid->UpdateLayout();
-            Ours.Grid->repaint();
-            Theirs.setModel(&TheirModel);
-            Theirs.repaint();
-            RunEventLoopOnce();
+        if (Sides.Ours.View().GetColumnCount() == 0) {
+            Sides.OpenOurs();
+            Sides.OpenTheirs();
         }
-        Checked = BenchCheckEqual(State, Ours.Shown(), Columns, "columns shown before closing");
+        Checked = BenchCheckEqual(State, Sides.Ours.Shown(), Columns, "columns shown before closing");
         State.ResumeTiming();
         if (!Checked)
             break;
         const double Start = ThreadSeconds();
-        Ours.View().SetModel(nullptr);
+        Sides.Ours.View().SetModel(nullptr);
         RunEventLoopOnce();
         const double Middle = ThreadSeconds();
-        Theirs.setModel(nullptr);
+        Sides.Theirs.setModel(nullptr);
         RunEventLoopOnce();
-        OurTime += Middle - Start;
-        TheirTime += ThreadSeconds() - Middle;
+        Sides.OurTime += Middle - Start;
+        Sides.TheirTime += ThreadSeconds() - Middle;
         State.PauseTiming();
-        Checked = BenchCheckEqual(State, Ours.View().GetColumnCount(), 0, "columns left after SetModel(nullptr)") &&
-                  BenchCheckEqual(State, Ours.Shown(), 0, "columns shown after SetModel(nullptr)") &&
-                  BenchCheckEqual(State, Theirs.horizontalHeader()->count(), 0, "QTableView columns");
+        Checked = BenchCheckEqual(State, Sides.Ours.View().GetColumnCount(), 0, "columns left after SetModel(nullptr)") &&
+                  BenchCheckEqual(State, Sides.Ours.Shown(), 0, "columns shown after SetModel(nullptr)") &&
+                  BenchCheckEqual(State, Sides.Theirs.horizontalHeader()->count(), 0, "QTableView columns");
         State.ResumeTiming();
         if (!Checked)
             break;
     }
-    if (!Checked)
-        return;
-    const double Iterations = double(State.iterations());
-    State.counters["ours_ms"] = OurTime * 1e3 / Iterations;
-    State.counters["qtableview_ms"] = TheirTime * 1e3 / Iterations;
-    State.counters["ratio"] = OurTime / TheirTime;
+    if (Checked)
+        Sides.Report(State);
 }
 
 // --- applying a layout ----------------------------------------------------------------

@@ -100,9 +100,10 @@ int CheckCells(TTableTestGrid &Grid, const std::string &Where)
         ++OnScreen;
         for (int Pool = 0; Pool < Layout.PoolSize(); ++Pool) {
             const TKestGridTableVirtualRow &Row = *Layout.PoolRow(Pool);
-            if (Row.GetType() == Summary)
+            if (Row.GetType() == Summary) {
                 EXPECT_NE(Row.GetGroupSummaryGP()->CellOf(&Grid.Column(Index)), nullptr)
                     << Where << ": group footer, column " << Index;
+            }
             if (Row.GetType() != Data)
                 continue;
             const TKestGridTableCellGraphic *Cell = Row.GetCellGraphic(Index);
@@ -113,9 +114,10 @@ int CheckCells(TTableTestGrid &Grid, const std::string &Where)
             EXPECT_EQ(Cell->GetRect().Left, Grid.Cell(Index).GetRect().Left - Indent) << Where << ": column " << Index;
             EXPECT_EQ(Cell->GetRect().Width(), Grid.Cell(Index).GetRect().Width()) << Where << ": column " << Index;
         }
-        if (View.TableOptions()->GetFooterSummaryVisible())
+        if (View.TableOptions()->GetFooterSummaryVisible()) {
             EXPECT_NE(View.TableLayout()->TableFooter()->SummaryGraphic()->CellOf(&Grid.Column(Index)), nullptr)
                 << Where << ": footer, column " << Index;
+        }
     }
     for (int Pool = 0; Pool < Layout.PoolSize(); ++Pool)
         EXPECT_LT(Layout.PoolRow(Pool)->GetDataRowGP()->Cells().size(), size_t(Columns / 3)) << Where;

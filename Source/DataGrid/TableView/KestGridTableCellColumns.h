@@ -8,6 +8,7 @@
 // the few on screen. The rows, their group summaries and the footer follow the set
 // whenever it changes.
 
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +33,25 @@ public:
     bool Contains(const TKestGridColumnBase *Column) const { return FSet.count(Column) != 0; }
     // In the view's visual order.
     const std::vector<TKestGridColumnBase *> &Columns() const { return FColumns; }
+
+    // A row's cells for exactly the set: frees the cells of other columns (but Keep) and
+    // has Make make those missing.
+    template <typename TCell, typename TMake>
+    void SyncCells(std::map<const TKestGridColumnBase *, TCell *> &Cells, const void *Keep, TMake &&Make) const
+    {
+        for (auto It = Cells.begin(); It != Cells.end();) {
+            if (Contains(It->first) || It->second == Keep) {
+                ++It;
+                continue;
+            }
+            TCell *Cell = It->second;
+            It = Cells.erase(It);
+            delete Cell;
+        }
+        for (TKestGridColumnBase *Column : FColumns)
+            if (Cells.find(Column) == Cells.end())
+                Make(Column);
+    }
 
 private:
     bool Covers(int ScrollX, int Width) const;

@@ -668,19 +668,8 @@ void TKestGridTableDataRowGraphic::RegisterColumnGraphic(TKestGridColumnBase *Co
 void TKestGridTableDataRowGraphic::SyncCells(const TKestGridCellColumns &Columns)
 {
     // The cell of an open editor stays while the editor does: the edit context holds it.
-    const TKestGraphicPrimitive *EditCell = FRow->GetView()->GetEditContext().CellGP;
-    for (auto It = FDataCells.begin(); It != FDataCells.end();) {
-        if (Columns.Contains(It->first) || It->second == EditCell) {
-            ++It;
-            continue;
-        }
-        TKestGridTableCellGraphic *Cell = It->second;
-        It = FDataCells.erase(It);
-        delete Cell;
-    }
-    for (TKestGridColumnBase *Column : Columns.Columns())
-        if (FDataCells.find(Column) == FDataCells.end())
-            RegisterColumnGraphic(Column);
+    Columns.SyncCells(FDataCells, FRow->GetView()->GetEditContext().CellGP,
+                      [this](TKestGridColumnBase *Column) { RegisterColumnGraphic(Column); });
 }
 
 void TKestGridTableDataRowGraphic::UpdateCellButtons(const TKestGridColumnBase *Column)

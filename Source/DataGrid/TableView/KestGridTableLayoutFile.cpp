@@ -23,6 +23,7 @@
 
 #include "KestGridTableView.h"
 
+#include "KestAssert.h"
 #include "KestGridLayoutAttributeReader.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableColumn.h"

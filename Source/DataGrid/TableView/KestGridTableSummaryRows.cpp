@@ -254,19 +254,7 @@ void TKestGridTableSummaryRowGraphic::SyncCells()
     const TKestGridVirtualRowsLayout *Layout = FVirtualRow ? FVirtualRow->GetLayout() : FView->GetRowsLayout();
     if (!Layout)
         return;
-    const TKestGridCellColumns &Columns = Layout->CellColumns();
-    for (auto It = FCells.begin(); It != FCells.end();) {
-        if (Columns.Contains(It->first)) {
-            ++It;
-            continue;
-        }
-        TKestGridTableSummaryCellGraphic *Cell = It->second;
-        It = FCells.erase(It);
-        delete Cell;
-    }
-    for (TKestGridColumnBase *Column : Columns.Columns())
-        if (FCells.find(Column) == FCells.end())
-            RegisterColumnGraphic(Column);
+    Layout->CellColumns().SyncCells(FCells, nullptr, [this](TKestGridColumnBase *Column) { RegisterColumnGraphic(Column); });
 }
 
 void TKestGridTableSummaryRowGraphic::UpdateCellsLayout()
