@@ -192,9 +192,15 @@ void TKestGraphicPrimitive::Update()
 
 void TKestGraphicPrimitive::UpdateLayout()
 {
+    UpdateChildrenLayout();
+}
+
+void TKestGraphicPrimitive::UpdateChildrenLayout(const TKestGraphicPrimitive *Skip)
+{
     // By index: a child's layout may add or remove children of this primitive.
     for (size_t I = 0; I < FChildrenGP.size(); ++I)
-        FChildrenGP[I]->UpdateLayout();
+        if (FChildrenGP[I].get() != Skip)
+            FChildrenGP[I]->UpdateLayout();
 }
 
 bool TKestGraphicPrimitive::IsScrollable() const

@@ -242,6 +242,9 @@ public:
                       const TRect &ParentRect, TKestPaintOrder &PaintOrder);
 
 protected:
+    // Lays out each child but Skip (one laid out already in this pass).
+    void UpdateChildrenLayout(const TKestGraphicPrimitive *Skip = nullptr);
+
     TRect FRect;
 
 private:

@@ -23,8 +23,8 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
     FValid = true;
     std::vector<TKestGridColumnBase *> Columns;
     for (TKestGridColumnBase *Column : View.ShownColumns()) {
-        auto *TableColumn = dynamic_cast<TKestGridTableColumn *>(Column);
-        const TKestGridTableColumnGraphic *Header = TableColumn ? TableColumn->HeaderCell() : nullptr;
+        const auto *TableColumn = static_cast<const TKestGridTableColumnBase *>(Column);
+        const TKestGridTableColumnGraphic *Header = TableColumn->HeaderCell();
         if (!Header || !Header->GetVisibility())
             continue;
         // A header cell not laid out yet has no place; a fixed one does not scroll, so it

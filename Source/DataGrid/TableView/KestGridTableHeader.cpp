@@ -571,9 +571,9 @@ void TKestGridTableHeaderGraphic::UpdateQuickButtonSize()
 void TKestGridTableHeaderGraphic::UpdateColumnGPsVisibility()
 {
     for (int Index = 0; Index < FView->GetColumnCount(); ++Index) {
-        const auto *Column = dynamic_cast<const TKestGridTableColumnBase *>(FView->GetColumn(Index));
-        if (Column && Column->HeaderCell())
-            Column->HeaderCell()->SetVisibility(FView->IsColumnVisible(Column));
+        const auto *Column = static_cast<const TKestGridTableColumnBase *>(FView->GetColumn(Index));
+        if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
+            Cell->SetVisibility(FView->IsColumnVisible(Column));
     }
 }
 
@@ -591,10 +591,11 @@ int TKestGridTableHeaderGraphic::CalculateMinHeaderWidth() const
 void TKestGridTableHeaderGraphic::UpdateLayout()
 {
     UpdateColumnGPsVisibility();
-    TKestGridHeaderPanelGraphic::UpdateLayout();
     TKestGridGroupPanelPrimitive *GroupPanel = FView->GetLayout()->GroupPanel();
     int G = 0;
     if (GroupPanel && GroupPanel->GetVisibility()) {
+        // Its height hint comes from laying out its tabs.
+        GroupPanel->UpdateLayout();
         G = GroupPanel->SizeHint().cy;
         GroupPanel->SetRect(TRect(0, 0, GetWidth(), G));
     }
@@ -602,6 +603,8 @@ void TKestGridTableHeaderGraphic::UpdateLayout()
     FView->HeaderLinesLaidOut();
     FColumnsWidth = Size.cx;
     SetHeight(G + Size.cy);
+    // The column cells are laid out once, in their new places.
+    TKestGridHeaderPanelGraphic::UpdateLayout();
 }
 
 bool TKestGridTableHeaderGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)

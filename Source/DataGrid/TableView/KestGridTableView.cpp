@@ -624,8 +624,15 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         // faces the old one: behind the left-fixed columns, before the right-fixed ones, or,
         // leaving a block, at the end of the scrolling columns next to it. The blocks count
         // hidden columns too, so a hidden column never splits a block once it shows.
+        const bool Counted = FFixedCountsValid;
         Column->StoreFixedKind(Kind);
-        FFixedCountsValid = false;
+        if (Counted && VisualOrderPlace(Column) >= 0) {
+            // The blocks' counts follow the one column that changed blocks.
+            const TKestGridColumnFixedKind Now = GetColumnFixedKind(Column);
+            FLeftFixedCount += int(Now == FixedLeft) - int(Current == FixedLeft);
+            FRightFixedCount += int(Now == FixedRight) - int(Current == FixedRight);
+            FFixedCountsValid = true;
+        }
         int First = 0;
         int Last = 0;
         GetFixedBlockRange(Column, First, Last);

@@ -95,6 +95,7 @@ void TKestGridTableViewGraphic::UpdateLayout()
     const TRect Client = BoundedRect();
     FHeaderPanelGP->SetRect(TRect(0, 0, Client.Width(), FHeaderPanelGP->GetHeight()));
     FHeaderPanelGP->UpdateLayout();
+    const int HeaderRoom = View->GetDataAreaWidth();
     const int ContentWidth = TableHeader()->GetColumnsWidth();
     SetViewSize(TSize(ContentWidth, ViewSize().cy));
     UpdateScrollBars();
@@ -108,7 +109,11 @@ void TKestGridTableViewGraphic::UpdateLayout()
     if (GraphicControl())
         GraphicControl()->GeometryChanged();
     Update();
-    TKestGridViewGraphic::UpdateLayout();
+    // The base pass; the header, laid out above, again only where the scroll bars changed
+    // the room of its columns since.
+    UpdateScrollBars();
+    UpdateChildrenLayout(View->GetDataAreaWidth() == HeaderRoom ? FHeaderPanelGP : nullptr);
+    UpdateRows(false);
 }
 
 bool TKestGridTableViewGraphic::HasFixedLeft() const
