@@ -899,7 +899,25 @@ void TKestGraphicControl::GeometryChanged()
 {
     if (FDestroying)
         return;
+    if (FGeometryChangesHeld > 0) {
+        FGeometryChangePending = true;
+        return;
+    }
     MouseOverUpdate(MousePositionInPrimitiveSpace(), true);
+}
+
+TKestGraphicControl::TGeometryChanges::TGeometryChanges(TKestGraphicControl *Control) : FControl(Control)
+{
+    if (FControl)
+        ++FControl->FGeometryChangesHeld;
+}
+
+TKestGraphicControl::TGeometryChanges::~TGeometryChanges()
+{
+    if (!FControl || --FControl->FGeometryChangesHeld > 0 || !FControl->FGeometryChangePending)
+        return;
+    FControl->FGeometryChangePending = false;
+    FControl->GeometryChanged();
 }
 
 void TKestGraphicControl::DoMouseEnter()

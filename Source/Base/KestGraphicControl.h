@@ -72,7 +72,22 @@ public:
     void SetPressedGP(TKestGraphicPrimitive *GraphicPrimitive);
     void setToolTip(const QString &Tip);
     void MouseOverUpdate(const TPoint &Pos, bool ForcePressGP);
+    // Finds the primitive under the mouse again after the primitives moved; within a
+    // TGeometryChanges scope once, when the outermost scope ends.
     void GeometryChanged();
+
+    // Holds back GeometryChanged while a layout pass moves the primitives several times.
+    class TGeometryChanges
+    {
+    public:
+        explicit TGeometryChanges(TKestGraphicControl *Control);
+        ~TGeometryChanges();
+        TGeometryChanges(const TGeometryChanges &) = delete;
+        TGeometryChanges &operator=(const TGeometryChanges &) = delete;
+
+    private:
+        QPointer<TKestGraphicControl> FControl;
+    };
 
     // Device pixels per logical pixel: the scale of the device being painted while a
     // paint pass runs, otherwise the scale the root was last fitted to.
@@ -222,6 +237,8 @@ private:
     bool FPaintSkippedWhileLocked = false;
     double FOpacity = 1.0;
     bool FDestroying = false;
+    int FGeometryChangesHeld = 0;
+    bool FGeometryChangePending = false;
     bool FDragGrabbed = false;       // the control grabbed the mouse for an active drag
     bool FPressDragged = false;      // see IsPressDragged
     bool FReleasingGrab = false;

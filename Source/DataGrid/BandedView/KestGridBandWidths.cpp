@@ -374,6 +374,8 @@ void TKestGridBandedTableView::SetColumnFixedKind(TKestGridTableColumnBase *Item
     InViewUpdate(*this, [&] {
         TKestGridTableView::SetColumnFixedKind(Top, Kind);
         Top->UpdateSubtreeFixedState();
+        // The bands' header lays its bands out in full.
+        MarkColumnsChanged();
     });
 }
 

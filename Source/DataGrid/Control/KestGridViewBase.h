@@ -78,6 +78,9 @@ enum TKestGridViewState : uint8_t {
     gstGroupExpanded = 4,
     gstGroupCollapsed = 5,
     gstViewDestroying = 6,
+    // Columns changed only their places (the visual order or the fixed blocks): the
+    // column set, widths and visibility are as before.
+    gstColumnsPlaced = 7,
 };
 using TKestGridViewStates = TSet<TKestGridViewState>;
 
@@ -262,6 +265,9 @@ public:
     bool IsDataUpdating() const;
     bool IsRowSelectionPolicy() const;
     void MarkColumnsChanged() { FViewStates.Include(gstColumnsChanged); }
+    void MarkColumnsPlaced() { FViewStates.Include(gstColumnsPlaced); }
+    // Whether the pass under way applies nothing but new places of columns.
+    bool IsPlacementPass() const { return FPlacementPass; }
     TKestGridViewStates GetViewStates() const { return FViewStates; }
 
     // --- change processing (KestGridViewChanges.cpp) -------------------------------
@@ -406,6 +412,7 @@ protected:
     void NumberColumnList(int From) const;
     TKestGridViewStates FViewStates;
     TKestGridViewStates FContextStates;
+    bool FPlacementPass = false;
     TKestGridActionList FActionList;
     std::vector<std::unique_ptr<TKestGridFieldChooserProviderAbstract>> FFieldProviders;
 

@@ -18,6 +18,7 @@
 #include "KestAssert.h"
 #include "KestGridColumnBase.h"
 #include "KestGridFieldChooser.h"
+#include "KestGraphicControl.h"
 #include "KestGridPanels.h"
 #include "KestGridSelectionHandler.h"
 #include "KestGridViewGraphic.h"
@@ -30,16 +31,24 @@ namespace {
 class TContextStatesScope
 {
 public:
-    TContextStatesScope(TKestGridViewStates &Context, const TKestGridViewStates &States) : FContext(Context)
+    TContextStatesScope(TKestGridViewStates &Context, bool &Placement, const TKestGridChangeFlags &Changes,
+                        const TKestGridViewStates &States)
+        : FContext(Context), FPlacement(Placement)
     {
         FContext = States;
+        FPlacement = Changes.IsEmpty() && States == TKestGridViewStates{gstColumnsPlaced};
     }
-    ~TContextStatesScope() { FContext = {}; }
+    ~TContextStatesScope()
+    {
+        FContext = {};
+        FPlacement = false;
+    }
     TContextStatesScope(const TContextStatesScope &) = delete;
     TContextStatesScope &operator=(const TContextStatesScope &) = delete;
 
 private:
     TKestGridViewStates &FContext;
+    bool &FPlacement;
 };
 
 } // namespace
@@ -71,7 +80,10 @@ void TKestGridViewBase::ApplyViewChanges(const TKestGridChangeFlags &Changes, co
 {
     if (Changes.IsEmpty() && States.IsEmpty())
         return;
-    TContextStatesScope Scope(FContextStates, States);
+    TContextStatesScope Scope(FContextStates, FPlacementPass, Changes, States);
+    // The pass lays out the view and its rows more than once: the primitive under the
+    // mouse is found once, at its end.
+    TKestGraphicControl::TGeometryChanges Geometry(FViewGraphicPrimitive->GraphicControl());
 
     if (States.Contains(gstColumnsChanged))
         if (TKestGridFieldChooserPrimitive *FieldChooser = FViewGraphicPrimitive->GetFieldChooser())
@@ -90,7 +102,8 @@ void TKestGridViewBase::ApplyViewChanges(const TKestGridChangeFlags &Changes, co
 
     bool Relayout = !(States.IsEmpty() || States == TKestGridViewStates{gstControllerDataChanged}) ||
                     Changes.Contains(ccfLayoutChanged) || RowsChanged;
-    if (RowsChanged || States.Contains(gstColumnsChanged) || States.Contains(gstRequestUpdateLayout) ||
+    const bool ColumnsChanged = States.Contains(gstColumnsChanged) || States.Contains(gstColumnsPlaced);
+    if (RowsChanged || ColumnsChanged || States.Contains(gstRequestUpdateLayout) ||
         (DataChanged && FOptions->IsRowAutoHeight())) {
         FViewGraphicPrimitive->ResetAutoHeightMode();
         Relayout = true;

@@ -212,11 +212,6 @@ void TKestGridViewOptions::SetZoomEnabled(bool Value)
     DoChange();
 }
 
-float TKestGridViewOptions::GetZoomFactor() const
-{
-    return FZoomEnabled ? FZoomFactor : 1.0f;
-}
-
 void TKestGridViewOptions::SetZoomFactor(float Value)
 {
     // A zero, negative or non-finite factor would give empty, negative or undefined

@@ -115,7 +115,7 @@ public:
     bool GetZoomEnabled() const { return FZoomEnabled; }
     void SetZoomEnabled(bool Value);
     // The stored factor while zoom is enabled, else 1.0.
-    float GetZoomFactor() const;
+    float GetZoomFactor() const { return FZoomEnabled ? FZoomFactor : 1.0f; }
     // The stored factor whether zoom is enabled or not.
     float GetStoredZoomFactor() const { return FZoomFactor; }
     // Stores any positive finite factor (the view's zoom commands clamp it); zero,

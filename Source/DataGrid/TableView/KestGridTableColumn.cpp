@@ -97,7 +97,14 @@ void TKestGridTableColumnBase::SetMaxWidth(int Width)
 
 void TKestGridTableColumnBase::EnsureWidth()
 {
-    ApplyWidth(GetWidth());
+    // A width within the limits is not stored again: that would only round it once more
+    // through the zoom.
+    const float Width = GetWidth();
+    const float Clamped = ClampWidth(Width);
+    if (Clamped != Width)
+        StoreWidth(Clamped);
+    else
+        UpdateHeaderCellWidth();
 }
 
 float TKestGridTableColumnBase::ClampWidth(float Width) const

@@ -188,6 +188,11 @@ int TKestGridTableColumnGraphic::GetCellElementsWidth()
 
 void TKestGridTableColumnGraphic::UpdateLayout()
 {
+    // A pass that only moves columns leaves a cell laid out at its size as it was.
+    const TSize Size(GetWidth(), GetHeight());
+    if (Size == FLaidOutSize && View()->IsPlacementPass())
+        return;
+    FLaidOutSize = Size;
     TKestGridColumnPrimitive::UpdateLayout();
     if (FFilterButtonGP)
         FFilterButtonGP->SetRect(TRect(GetWidth() - 13, 3, GetWidth() - 2, 14));
@@ -590,7 +595,8 @@ int TKestGridTableHeaderGraphic::CalculateMinHeaderWidth() const
 
 void TKestGridTableHeaderGraphic::UpdateLayout()
 {
-    UpdateColumnGPsVisibility();
+    if (!FView->IsPlacementPass())
+        UpdateColumnGPsVisibility();
     TKestGridGroupPanelPrimitive *GroupPanel = FView->GetLayout()->GroupPanel();
     int G = 0;
     if (GroupPanel && GroupPanel->GetVisibility()) {
@@ -620,19 +626,25 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
         Cell->FFirst = Cell->FLast = false;
     TKestGridTableViewOptions *Options = FView->TableOptions();
     const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
+    // The shown columns in visual order, each with its cell and fixed kind.
     std::vector<TKestGridTableColumnBase *> Columns;
+    std::vector<TKestGridColumnFixedKind> Kinds;
     for (TKestGridColumnBase *Column : FView->GetColumnVisualIndexies()) {
         auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
         TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell();
         if (!Cell || !Cell->GetVisibility())
             continue;
         Columns.push_back(TableColumn);
+        Kinds.push_back(FView->GetColumnFixedKind(TableColumn));
     }
     FView->SetVisibleColumnCount(int(Columns.size()));
     if (!Options->GetColumnAutoWidth()) {
-        // The group indent follows the first shown column, wherever it moved.
-        for (TKestGridTableColumnBase *Column : Columns)
-            Column->EnsureWidth();
+        // The group indent follows the first shown column, wherever it moved. Columns that
+        // only moved keep their widths, and without groups there is no indent to follow.
+        const bool WidthsKept = FView->IsPlacementPass() && !FView->HasGroupIndent(FView->GetFirstColumn());
+        if (!WidthsKept)
+            for (TKestGridTableColumnBase *Column : Columns)
+                Column->EnsureWidth();
     } else {
         FView->RestoreLoadedWidths();
         const int D = FView->GetDataAreaWidth();
@@ -650,32 +662,33 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     FLeftFixedIndent = QuickIndent;
     FRightFixedIndent = 0;
     int TotalWidth = QuickIndent;
-    for (TKestGridTableColumnBase *Column : Columns) {
-        const int Width = Column->HeaderCell()->GetWidth();
-        const TKestGridColumnFixedKind Kind = Column->GetFixedKind();
-        if (Kind == FixedLeft)
+    for (size_t Index = 0; Index < Columns.size(); ++Index) {
+        const int Width = Columns[Index]->HeaderCell()->GetWidth();
+        if (Kinds[Index] == FixedLeft)
             FLeftFixedIndent += Width;
-        else if (Kind == FixedRight)
+        else if (Kinds[Index] == FixedRight)
             FRightFixedIndent += Width;
         TotalWidth += Width;
     }
     int X = QuickIndent;
     int HeaderHeight = C;
     bool RightBlockPlaced = false;
-    for (TKestGridTableColumnBase *Column : Columns) {
+    for (size_t Index = 0; Index < Columns.size(); ++Index) {
+        TKestGridTableColumnBase *Column = Columns[Index];
         TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
         Cell->FFirst = false;
         Cell->FLast = false;
         Cell->FTop = true;
         Cell->FBottom = true;
-        if (!RightBlockPlaced && Column->GetFixedKind() == FixedRight) {
+        if (!RightBlockPlaced && Kinds[Index] == FixedRight) {
             RightBlockPlaced = true;
             if (X + FRightFixedIndent > GetWidth())
                 X = std::max(FLeftFixedIndent, QuickIndent + FView->GetDataAreaWidth() - FRightFixedIndent);
         }
+        const int Width = Cell->GetWidth();
         const int Height = C * FView->GetColumnRowSpan(Column);
-        Cell->SetRect(TRect(X, Top, X + Cell->GetWidth(), Top + Height));
-        X += Cell->GetWidth();
+        Cell->SetRect(TRect(X, Top, X + Width, Top + Height));
+        X += Width;
         HeaderHeight = std::max(HeaderHeight, Height);
     }
     // Cells that are not fixed are clipped to the room between the fixed blocks.

@@ -101,6 +101,7 @@ private:
     const TStyleElement *FBackground = nullptr; // the style's "background" rectangle; owned by the book
     TKestGridColumnEditorGraphic *FColumnEditorGP = nullptr;     // owned through the children list
     TKestGridTableColumnFilterButton *FFilterButtonGP = nullptr; // owned through the children list
+    TSize FLaidOutSize{-1, -1};
 };
 
 class TKestGridTableColumnFilterButton : public TKestGraphicPrimitive, public TKestGridColumnAccess

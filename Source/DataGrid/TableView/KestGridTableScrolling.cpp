@@ -243,7 +243,7 @@ void TKestGridTableViewGraphic::UpdateScrollBars()
     const int VW = ScrollVerGP() ? ScrollVerGP()->Thickness() : 0;
     const int HH = ScrollHorGP() ? ScrollHorGP()->Thickness() : 0;
     const int R = RowsPanelRect(Room.cy).Height();
-    const int Need = TableHeader()->CalculateMinHeaderWidth();
+    const int Need = FLaidOutHeaderWidth ? *FLaidOutHeaderWidth : TableHeader()->CalculateMinHeaderWidth();
     std::optional<bool> ShowX = Fit(Need, Room.cx, VW);
     std::optional<bool> ShowY;
 

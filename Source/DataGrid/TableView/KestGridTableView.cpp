@@ -556,7 +556,7 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
             std::rotate(From, From + 1, To + 1);
         NumberVisualOrder(std::min(Current, Index), std::max(Current, Index));
         InvalidateColumnWalk();
-        MarkColumnsChanged();
+        MarkColumnsPlaced();
     });
 }
 
@@ -643,7 +643,7 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
             Cell->UpdateFixedState();
         UpdateRowsFixedState(Column);
-        MarkColumnsChanged();
+        MarkColumnsPlaced();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "KestGridTableView.h"
 
 #include <algorithm>
+#include <utility>
 
 TKestGridTableViewGraphic::TKestGridTableViewGraphic(TKestGraphicControl *Control) : TKestGridViewGraphic(Control)
 {
@@ -90,11 +91,15 @@ void TKestGridTableViewGraphic::UpdateLayout()
         return;
     }
     CalculateFrozenRowsGeometry();
+    if (View->IsPlacementPass())
+        FLaidOutHeaderWidth = FLastHeaderWidth;
     UpdateScrollBars();
     FGroupPanel->SetVisibility(View->GetOptions()->GetGroupsHeader());
     const TRect Client = BoundedRect();
     FHeaderPanelGP->SetRect(TRect(0, 0, Client.Width(), FHeaderPanelGP->GetHeight()));
     FHeaderPanelGP->UpdateLayout();
+    if (!FLaidOutHeaderWidth)
+        FLaidOutHeaderWidth = TableHeader()->CalculateMinHeaderWidth();
     const int HeaderRoom = View->GetDataAreaWidth();
     const int ContentWidth = TableHeader()->GetColumnsWidth();
     SetViewSize(TSize(ContentWidth, ViewSize().cy));
@@ -112,7 +117,11 @@ void TKestGridTableViewGraphic::UpdateLayout()
     // The base pass; the header, laid out above, again only where the scroll bars changed
     // the room of its columns since.
     UpdateScrollBars();
-    UpdateChildrenLayout(View->GetDataAreaWidth() == HeaderRoom ? FHeaderPanelGP : nullptr);
+    const bool HeaderKept = View->GetDataAreaWidth() == HeaderRoom;
+    if (!HeaderKept)
+        FLaidOutHeaderWidth.reset();
+    UpdateChildrenLayout(HeaderKept ? FHeaderPanelGP : nullptr);
+    FLastHeaderWidth = std::exchange(FLaidOutHeaderWidth, std::nullopt);
     UpdateRows(false);
 }
 

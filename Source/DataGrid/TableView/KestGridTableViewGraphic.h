@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class TKestGridTableView;
@@ -89,4 +90,9 @@ private:
     std::unique_ptr<QTimer> FUpdateTimeout;
     uint32_t FScrollTicks = 0;
     TTickClock FTickClock;
+    // The width the header's columns need, known from the header's layout until the
+    // layout pass that laid it out ends; the last one known, for passes that only move
+    // columns.
+    std::optional<int> FLaidOutHeaderWidth;
+    std::optional<int> FLastHeaderWidth;
 };
