@@ -413,7 +413,8 @@ TRect TKestEmbedGraphicPrimitive::WidgetRect() const
 
 void TKestEmbedGraphicPrimitive::SetScale(float Value)
 {
-    if (!FWidget)
+    // Layouts set the scale again and again; the widget keeps the font of the same scale.
+    if (!FWidget || (FFontScaled && Value == FScale))
         return;
     FScale = Value;
     if (!FFontScaled) {

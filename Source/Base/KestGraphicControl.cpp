@@ -897,7 +897,9 @@ void TKestGraphicControl::MouseOverUpdate(const TPoint &Pos, bool ForcePressGP)
 
 void TKestGraphicControl::GeometryChanged()
 {
-    if (FDestroying)
+    // A hidden control has no primitive under the mouse to find again: showing it brings
+    // an enter event that finds it.
+    if (FDestroying || !isVisible())
         return;
     if (FGeometryChangesHeld > 0) {
         FGeometryChangePending = true;

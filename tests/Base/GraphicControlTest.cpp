@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -294,6 +296,42 @@ TEST(GraphicControlTest, GeometryChangedForcesEnterAndLeaveWhilePressed)
     Host.Control->GeometryChanged();
     EXPECT_EQ(Host.Log.Join(), std::string("A:Leave root:Enter(10,10)"));
     Host.Control->MouseUp(TMouseButton::mbLeft, {}, 10, 10);
+}
+
+// A layout pass that moves the primitives several times finds the one under the mouse
+// once, when its outermost hold ends, and only if something moved.
+TEST(GraphicControlTest, HeldGeometryChangesAnnounceOnceWhenTheOutermostHoldEnds)
+{
+    TRecordingHost Host;
+    auto *A = Host.Add(Host.Root, "A", {0, 0, 50, 50});
+    Host.Add(Host.Root, "B", {100, 0, 150, 50});
+    Host.Control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Host.Control.get()));
+    QCursor::setPos(Host.Control->mapToGlobal(QPoint(10, 10)));
+    Host.Control->MouseMove({}, 10, 10);
+    ASSERT_EQ(NameOf(Host.Control->GetOverGP()), std::string("A"));
+    Host.Log.Clear();
+    {
+        TKestGraphicControl::TGeometryChanges Outer(Host.Control.get());
+        {
+            TKestGraphicControl::TGeometryChanges Inner(Host.Control.get());
+            A->SetLeft(100);
+            Host.Control->GeometryChanged();
+            A->SetLeft(200);
+            Host.Control->GeometryChanged();
+        }
+        EXPECT_EQ(Host.Log.Join(), std::string());
+        EXPECT_EQ(NameOf(Host.Control->GetOverGP()), std::string("A"));
+    }
+    EXPECT_EQ(Host.Log.Join(), std::string("A:Leave root:Enter(10,10)"));
+    Host.Log.Clear();
+    { TKestGraphicControl::TGeometryChanges Quiet(Host.Control.get()); }
+    EXPECT_EQ(Host.Log.Join(), std::string());
+    // A hold outliving its control does nothing when it ends.
+    auto Hold = std::make_unique<TKestGraphicControl::TGeometryChanges>(Host.Control.get());
+    Host.Control->GeometryChanged();
+    Host.Control.reset();
+    Hold.reset();
 }
 
 TEST(GraphicControlTest, DoubleClickSendsNoSecondDown)

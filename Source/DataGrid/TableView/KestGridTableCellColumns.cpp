@@ -32,9 +32,11 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
         const TRect R = Header->GetRect();
         if (R.Right <= R.Left)
             continue;
-        const bool Fixed = View.GetColumnFixedKind(TableColumn) != FixedNone;
+        const bool InPanel = R.Right > 0 && R.Left < Width;
+        const bool NearScroll = R.Right > FLeft && R.Left < FRight;
         if (FEveryColumn || Column == Focused ||
-            (Fixed ? R.Right > 0 && R.Left < Width : R.Right > FLeft && R.Left < FRight))
+            ((InPanel || NearScroll) &&
+             (View.GetColumnFixedKind(TableColumn) != FixedNone ? InPanel : NearScroll)))
             Columns.push_back(Column);
     }
     if (Columns == FColumns)

@@ -627,14 +627,20 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     TKestGridTableViewOptions *Options = FView->TableOptions();
     const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
     // The shown columns in visual order, each with its cell and fixed kind.
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
     std::vector<TKestGridTableColumnBase *> Columns;
+    std::vector<TKestGridTableColumnGraphic *> Cells;
     std::vector<TKestGridColumnFixedKind> Kinds;
-    for (TKestGridColumnBase *Column : FView->GetColumnVisualIndexies()) {
+    Columns.reserve(Visual.size());
+    Cells.reserve(Visual.size());
+    Kinds.reserve(Visual.size());
+    for (TKestGridColumnBase *Column : Visual) {
         auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
         TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell();
         if (!Cell || !Cell->GetVisibility())
             continue;
         Columns.push_back(TableColumn);
+        Cells.push_back(Cell);
         Kinds.push_back(FView->GetColumnFixedKind(TableColumn));
     }
     FView->SetVisibleColumnCount(int(Columns.size()));
@@ -663,7 +669,7 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     FRightFixedIndent = 0;
     int TotalWidth = QuickIndent;
     for (size_t Index = 0; Index < Columns.size(); ++Index) {
-        const int Width = Columns[Index]->HeaderCell()->GetWidth();
+        const int Width = Cells[Index]->GetWidth();
         if (Kinds[Index] == FixedLeft)
             FLeftFixedIndent += Width;
         else if (Kinds[Index] == FixedRight)
@@ -674,8 +680,7 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     int HeaderHeight = C;
     bool RightBlockPlaced = false;
     for (size_t Index = 0; Index < Columns.size(); ++Index) {
-        TKestGridTableColumnBase *Column = Columns[Index];
-        TKestGridTableColumnGraphic *Cell = Column->HeaderCell();
+        TKestGridTableColumnGraphic *Cell = Cells[Index];
         Cell->FFirst = false;
         Cell->FLast = false;
         Cell->FTop = true;
@@ -686,7 +691,7 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
                 X = std::max(FLeftFixedIndent, QuickIndent + FView->GetDataAreaWidth() - FRightFixedIndent);
         }
         const int Width = Cell->GetWidth();
-        const int Height = C * FView->GetColumnRowSpan(Column);
+        const int Height = C * FView->GetColumnRowSpan(Columns[Index]);
         Cell->SetRect(TRect(X, Top, X + Width, Top + Height));
         X += Width;
         HeaderHeight = std::max(HeaderHeight, Height);

@@ -219,14 +219,15 @@ bool TKestGridTableView::IsCellFocused(int Row, int Column) const
     return Controller->IsCellFocused(Controller->GetGridRow(Row), Column);
 }
 
-void TKestGridTableView::UpdateRowsMask(const TRect &Mask, int RightIndent)
+void TKestGridTableView::UpdateRowsMask(const TRect &Mask, int RightIndent, bool RowsLaidOutNext)
 {
     if (TKestGridVirtualRowsLayout *Layout = GetRowsLayout())
         Layout->UpdateRowMask(Mask);
     if (TKestGridTableViewGraphic *Graphic = TableLayout())
         if (TKestGridTableFooterGraphic *Footer = Graphic->TableFooter())
             Footer->SummaryGraphic()->GetMaskObject()->setRect(Mask);
-    if (RightIndent > 0)
+    // The right block's cells stand against the mask's right edge.
+    if (RightIndent > 0 && !RowsLaidOutNext)
         UpdateRows(false);
 }
 

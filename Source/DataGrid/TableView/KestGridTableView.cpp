@@ -447,6 +447,33 @@ void TKestGridTableView::CollectShownColumns(std::vector<TKestGridColumnBase *> 
             List.push_back(Column);
 }
 
+// The shown walk follows a column moved to visual place Index by the same shift; a hidden
+// column's move leaves it as it was.
+void TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Index)
+{
+    if (!FShownColumnsValid || !IsColumnVisible(Column))
+        return;
+    const int From = Column->ViewSlots().Shown;
+    // After the nearest shown column before the new place, which shifts back by one if it
+    // stood behind the moved column.
+    int To = 0;
+    for (int Before = Index - 1; Before >= 0; --Before) {
+        const TKestGridColumnBase *Previous = FColumnVisualIndexies[size_t(Before)];
+        if (IsColumnVisible(Previous)) {
+            const int Slot = Previous->ViewSlots().Shown;
+            To = Slot > From ? Slot : Slot + 1;
+            break;
+        }
+    }
+    const auto First = FShownColumns.begin();
+    if (To < From)
+        std::rotate(First + To, First + From, First + From + 1);
+    else
+        std::rotate(First + From, First + From + 1, First + To + 1);
+    for (int Slot = std::min(From, To); Slot <= std::max(From, To); ++Slot)
+        FShownColumns[size_t(Slot)]->ViewSlots().Shown = Slot;
+}
+
 const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() const
 {
     if (!FShownColumnsValid) {
@@ -555,7 +582,7 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
         else
             std::rotate(From, From + 1, To + 1);
         NumberVisualOrder(std::min(Current, Index), std::max(Current, Index));
-        InvalidateColumnWalk();
+        MoveInShownColumns(Column, Index);
         MarkColumnsPlaced();
     });
 }
@@ -890,13 +917,13 @@ std::unique_ptr<TKestGridEditorRepositoryAbstract> TKestGridTableView::CreateCol
     return RepositoryFactory() ? RepositoryFactory()(*this, Column) : CreateEditorRepositoryByKind(*this, Column);
 }
 
-void TKestGridTableView::UpdateFixedIndents()
+void TKestGridTableView::UpdateFixedIndents(bool RowsLaidOutNext)
 {
     if (const TKestGridTableHeaderGraphic *Header = TableHeader())
-        UpdateViewMask(Header->LeftFixedIndent(), Header->RightFixedIndent());
+        UpdateViewMask(Header->LeftFixedIndent(), Header->RightFixedIndent(), RowsLaidOutNext);
 }
 
-void TKestGridTableView::UpdateViewMask(int LeftIndent, int RightIndent)
+void TKestGridTableView::UpdateViewMask(int LeftIndent, int RightIndent, bool RowsLaidOutNext)
 {
     if (LeftIndent < 0 && RightIndent <= 0)
         return;
@@ -907,7 +934,7 @@ void TKestGridTableView::UpdateViewMask(int LeftIndent, int RightIndent)
     Layout->Header()->GetMaskObject()->setRect(Mask);
     if (Layout->RowsPanel())
         Layout->RowsPanel()->GetMaskObject()->setRect(Mask.Offsetted(-GetQuickButtonIndent(), 0));
-    UpdateRowsMask(Mask.Offsetted(-GetQuickButtonIndent(), 0), RightIndent);
+    UpdateRowsMask(Mask.Offsetted(-GetQuickButtonIndent(), 0), RightIndent, RowsLaidOutNext);
 }
 
 bool TKestGridTableView::IsShowingOnView(const TKestGridTableColumnBase *Column) const

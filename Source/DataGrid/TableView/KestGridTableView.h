@@ -191,7 +191,9 @@ public:
     virtual int GetColumnsAreaWidth(const TKestGridColumnBase *Column) const;
     virtual float GetColumnMinWidth(const TKestGridTableColumnBase *Column) const;
     virtual float GetColumnMaxWidth(const TKestGridTableColumnBase *Column) const;
-    virtual void UpdateFixedIndents();
+    // The masks follow the fixed blocks; the rows are laid out again for a right block
+    // unless the caller lays them out next.
+    virtual void UpdateFixedIndents(bool RowsLaidOutNext = false);
     virtual int GetQuickButtonIndent() const;
     virtual void GetFixedBoundaryColumns(TKestGridTableColumnBase *&LastLeft, TKestGridTableColumnBase *&FirstRight) const;
     virtual int GetCellHeight(const TKestGridColumnBase *Column) const;
@@ -272,7 +274,7 @@ public:
     // Whether the column's header cell lies horizontally inside the data area.
     bool IsShowingOnView(const TKestGridTableColumnBase *Column) const;
     // The rows between the two fixed blocks are clipped to that room.
-    void UpdateViewMask(int LeftIndent, int RightIndent);
+    void UpdateViewMask(int LeftIndent, int RightIndent, bool RowsLaidOutNext = false);
 
     // Text size in Font at Zoom plus the cell margins and the room for the column's icon
     // and sort glyph (Column may be nullptr), in logical pixels.
@@ -354,7 +356,7 @@ public:
     int GetColumnSeenWidth(const TKestGridColumnBase *Column) const;
     void GetScrolledRoom(int &Left, int &Right) const;
     void ResetRowHeights();
-    void UpdateRowsMask(const TRect &Mask, int RightIndent);
+    void UpdateRowsMask(const TRect &Mask, int RightIndent, bool RowsLaidOutNext = false);
     // The column's cells in every pooled row and its footer cell follow its fixed kind.
     void UpdateRowsFixedState(TKestGridColumnBase *Column);
     // The primitive that takes the host focus: the focused row's cell or group row.
@@ -381,6 +383,7 @@ public:
     // The column list order changed (a column added or removed, a visual index, a
     // visibility); the cached walks are rebuilt on the next use.
     void InvalidateColumnWalk() { FShownColumnsValid = false; }
+    void MoveInShownColumns(TKestGridColumnBase *Column, int Index);
     // A fixed kind changed: the fixed blocks are counted again on the next use.
     void FixedKindsChanged() { FFixedCountsValid = false; }
     // Called by a table column entering and leaving the view.

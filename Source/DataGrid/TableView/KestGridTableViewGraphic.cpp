@@ -109,7 +109,7 @@ void TKestGridTableViewGraphic::UpdateLayout()
     FFooterPanelGP->UpdateBorder();
     LayoutRowsArea();
 
-    View->UpdateFixedIndents();
+    View->UpdateFixedIndents(true);
     FGroupPanel->UpdateFieldChooserLayout();
     if (GraphicControl())
         GraphicControl()->GeometryChanged();

@@ -1,0 +1,100 @@
+// A column that only moves (a new fixed kind or visual place) is laid out by a pass that
+// keeps the widths, the needed width of the header and the cells' own layouts: after every
+// such step the view stands as a full layout pass leaves it, grouped (the indent follows
+// the first column), zoomed, with automatic widths and with the header's buttons shown.
+
+#include "TableTestGrid.h"
+
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestScrollable.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a layout pass decides: every header cell's place and its parts' places, the
+// widths, the header's blocks and the scroll range, each data row's cells.
+struct TLaidOut
+{
+    std::vector<TRect> Places;
+    std::vector<float> Widths;
+    int ColumnsWidth = 0;
+    int LeftFixed = 0;
+    int RightFixed = 0;
+    int ScrollMax = 0;
+
+    bool operator==(const TLaidOut &) const = default;
+};
+
+TLaidOut LaidOut(const TTableTestGrid &Grid)
+{
+    TLaidOut Result;
+    TKestGridTableView &View = Grid.View();
+    for (TKestGridColumnBase *Column : View.GetColumnVisualIndexies()) {
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
+        Result.Widths.push_back(TableColumn->GetWidth());
+        const TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell();
+        Result.Places.push_back(Cell->GetVisibility() ? Cell->GetRect() : TRect());
+        for (int Part = 0; Part < Cell->ChildrenCount(); ++Part)
+            Result.Places.push_back(Cell->ChildGP(Part)->GetRect());
+    }
+    Result.ColumnsWidth = Grid.Header().GetColumnsWidth();
+    Result.LeftFixed = Grid.Header().LeftFixedIndent();
+    Result.RightFixed = Grid.Header().RightFixedIndent();
+    Result.ScrollMax = View.GetLayout()->ScrollHor() ? View.GetLayout()->ScrollHor()->Max() : -1;
+    TKestGridVirtualRowsLayout &Rows = *View.GetRowsLayout();
+    for (int Pool = 0; Pool < Rows.PoolSize(); ++Pool) {
+        const TKestGridTableVirtualRow &Row = *Rows.PoolRow(Pool);
+        if (Row.GetType() != Data)
+            continue;
+        for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+            if (const TKestGridTableCellGraphic *Cell = Row.GetCellGraphic(Index))
+                Result.Places.push_back(Cell->GetRect());
+    }
+    return Result;
+}
+
+} // namespace
+
+TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
+{
+    for (unsigned Seed = 1; Seed <= 10; ++Seed) {
+        const int Columns = 6 + int(Seed) * 4;
+        TTableTestGrid Grid(Columns, 12, 500 + int(Seed) * 40, 300);
+        TKestGridTableView &View = Grid.View();
+        std::mt19937 Random(Seed);
+        View.BeginUpdate();
+        Grid.Options().SetFastScrollEffect(false);
+        for (int Index = 0; Index < Columns; ++Index)
+            Grid.Column(Index).SetWidth(float(40 + Random() % 90));
+        if (Seed % 3 == 0)
+            Grid.Column(int(Random() % unsigned(Columns))).SetGroupIndex(0);
+        if (Seed % 4 == 1) {
+            Grid.Options().SetZoomEnabled(true);
+            Grid.Options().SetZoomFactor(1.25f);
+        }
+        Grid.Options().SetColumnAutoWidth(Seed % 5 == 2);
+        Grid.Options().SetFilterEnabled(Seed % 2 == 0);
+        View.EndUpdate();
+        Grid.Layout();
+        for (int Step = 0; Step < 40; ++Step) {
+            const int Count = View.GetColumnCount();
+            TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
+            if (Random() % 2)
+                Column.SetFixedKind(TKestGridColumnFixedKind(Random() % 3));
+            else
+                Column.SetVisualIndex(int(Random() % unsigned(Count)));
+            const TLaidOut Moved = LaidOut(Grid);
+            const QImage Shown = Grid.Render();
+            View.RequestUpdateLayout(0);
+            const std::string Where = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            ASSERT_TRUE(Moved == LaidOut(Grid)) << Where;
+            ASSERT_EQ(Shown, Grid.Render()) << Where;
+        }
+    }
+}
