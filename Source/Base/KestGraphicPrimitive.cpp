@@ -380,7 +380,9 @@ void TKestGraphicPrimitive::SetBorder(int Left, int Right, int Top, int Bottom)
 
 void TKestGraphicPrimitive::SetBorderBrush(const TBrush &Brush, TStrokeDash Dash)
 {
-    FBorderBrush = Brush;
+    // Layouts set the same brush again and again: comparing is cheaper than copying.
+    if (!(FBorderBrush == Brush))
+        FBorderBrush = Brush;
     FBorderDash = Dash;
 }
 

@@ -5,6 +5,7 @@
 #include "KestGridTableView.h"
 
 #include <algorithm>
+#include <functional>
 
 bool TKestGridCellColumns::Covers(int ScrollX, int Width) const
 {
@@ -21,29 +22,36 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
     FLeft = ScrollX - Width / 2;
     FRight = ScrollX + Width + Width / 2;
     FValid = true;
+    // Either range holds the columns the rows need; most columns lie in neither.
+    const int Low = std::min(0, FLeft);
+    const int High = std::max(Width, FRight);
     std::vector<TKestGridColumnBase *> Columns;
     for (TKestGridColumnBase *Column : View.ShownColumns()) {
-        const auto *TableColumn = static_cast<const TKestGridTableColumnBase *>(Column);
-        const TKestGridTableColumnGraphic *Header = TableColumn->HeaderCell();
+        // The header cell as the primitive it is: only its place counts here.
+        const TKestGraphicPrimitive *Header = Column->GetGPrimitive();
         if (!Header || !Header->GetVisibility())
             continue;
         // A header cell not laid out yet has no place; a fixed one does not scroll, so it
         // only has to reach into the panel itself.
-        const TRect R = Header->GetRect();
+        const TRect &R = Header->GetRect();
         if (R.Right <= R.Left)
             continue;
-        const bool InPanel = R.Right > 0 && R.Left < Width;
-        const bool NearScroll = R.Right > FLeft && R.Left < FRight;
-        if (FEveryColumn || Column == Focused ||
-            ((InPanel || NearScroll) &&
-             (View.GetColumnFixedKind(TableColumn) != FixedNone ? InPanel : NearScroll)))
-            Columns.push_back(Column);
+        if (!FEveryColumn && Column != Focused) {
+            if (R.Right <= Low || R.Left >= High)
+                continue;
+            const bool Fixed = View.GetColumnFixedKind(static_cast<const TKestGridTableColumnBase *>(Column)) != FixedNone;
+            if (Fixed ? R.Right <= 0 || R.Left >= Width : R.Right <= FLeft || R.Left >= FRight)
+                continue;
+        }
+        Columns.push_back(Column);
     }
     if (Columns == FColumns)
         return false;
     FColumns = std::move(Columns);
     FSet.clear();
     FSet.insert(FColumns.begin(), FColumns.end());
+    FOrdered.assign(FColumns.begin(), FColumns.end());
+    std::sort(FOrdered.begin(), FOrdered.end(), std::less<const TKestGridColumnBase *>());
     return true;
 }
 
@@ -54,4 +62,5 @@ void TKestGridCellColumns::Forget(const TKestGridColumnBase *Column)
     if (!FSet.erase(Column))
         return;
     FColumns.erase(std::find(FColumns.begin(), FColumns.end(), Column));
+    FOrdered.erase(std::find(FOrdered.begin(), FOrdered.end(), Column));
 }

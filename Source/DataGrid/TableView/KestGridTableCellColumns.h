@@ -8,6 +8,7 @@
 // the few on screen. The rows, their group summaries and the footer follow the set
 // whenever it changes.
 
+#include <algorithm>
 #include <map>
 #include <unordered_set>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     template <typename TCell, typename TMake>
     void SyncCells(std::map<const TKestGridColumnBase *, TCell *> &Cells, const void *Keep, TMake &&Make) const
     {
+        // Mostly the row holds the set already: both in the map's order.
+        const auto SameColumn = [](const TKestGridColumnBase *Column, const auto &Entry) { return Column == Entry.first; };
+        if (Cells.size() == FOrdered.size() && std::equal(FOrdered.begin(), FOrdered.end(), Cells.begin(), SameColumn))
+            return;
         for (auto It = Cells.begin(); It != Cells.end();) {
             if (Contains(It->first) || It->second == Keep) {
                 ++It;
@@ -59,6 +64,7 @@ private:
     std::vector<TKestGridColumnBase *> FColumns; // not owned: the view's
     const TKestGridColumnBase *FFocused = nullptr; // not owned: the focused column it holds
     std::unordered_set<const TKestGridColumnBase *> FSet;
+    std::vector<const TKestGridColumnBase *> FOrdered; // the set in the order of a map of cells
     int FLeft = 0;
     int FRight = 0;
     bool FValid = false;

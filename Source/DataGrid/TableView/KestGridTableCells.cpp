@@ -661,6 +661,7 @@ void TKestGridTableDataRowGraphic::RegisterColumnGraphic(TKestGridColumnBase *Co
     auto *Cell = new TKestGridTableCellGraphic(FRow->GetView(), this, FRow, TableColumn);
     SetFixedGPY(Cell, true);
     FDataCells[Column] = Cell;
+    FCellBorder.reset();
     UpdateGraphicFixedState(Column);
     Cell->RecreateButtons();
 }
@@ -741,9 +742,13 @@ void TKestGridTableDataRowGraphic::UpdateBorder()
     FRow->GetView()->GetCellBorders(Right, Bottom, Brush, Dash);
     SetBorderBrush(Brush, Dash);
     // The cells draw the vertical lines, the row the horizontal one: both in the line colour.
-    for (const auto &Entry : FDataCells) {
-        Entry.second->SetBorder(0, Right, 0, 0);
-        Entry.second->SetBorderBrush(Brush, Dash);
+    const TCellBorder Border{Right, Brush, Dash};
+    if (FCellBorder != Border) {
+        for (const auto &Entry : FDataCells) {
+            Entry.second->SetBorder(0, Right, 0, 0);
+            Entry.second->SetBorderBrush(Brush, Dash);
+        }
+        FCellBorder = Border;
     }
     SetBorder(0, 0, 0, Bottom);
 }

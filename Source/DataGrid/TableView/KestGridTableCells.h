@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -216,6 +217,15 @@ private:
     TKestGridTableVirtualRow *FRow; // not owned
     std::map<const TKestGridColumnBase *, TKestGridTableCellGraphic *> FDataCells; // owned by the tree
     int FScrollX = 0;
+    // The border every cell of FDataCells has, once given: a new cell clears it.
+    struct TCellBorder
+    {
+        int Right = 0;
+        TBrush Brush;
+        TStrokeDash Dash = TStrokeDash::Solid;
+        bool operator==(const TCellBorder &) const = default;
+    };
+    std::optional<TCellBorder> FCellBorder;
 };
 
 // The separator lines of the fixed column blocks, over the whole view graphic.

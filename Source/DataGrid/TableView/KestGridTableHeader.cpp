@@ -33,6 +33,12 @@ TKestGridColumnFilterPopupFactory &PopupFactory()
     return Factory;
 }
 
+// The column's header cell, read in place by the walks over every column.
+TKestGridTableColumnGraphic *HeaderCellOf(const TKestGridColumnBase *Column)
+{
+    return static_cast<TKestGridTableColumnGraphic *>(Column->GetGPrimitive());
+}
+
 } // namespace
 
 int ZoomedHeaderMargin(const TKestGridViewBase *View)
@@ -577,7 +583,7 @@ void TKestGridTableHeaderGraphic::UpdateColumnGPsVisibility()
 {
     for (int Index = 0; Index < FView->GetColumnCount(); ++Index) {
         const auto *Column = static_cast<const TKestGridTableColumnBase *>(FView->GetColumn(Index));
-        if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
+        if (TKestGridTableColumnGraphic *Cell = HeaderCellOf(Column))
             Cell->SetVisibility(FView->IsColumnVisible(Column));
     }
 }
@@ -609,8 +615,17 @@ void TKestGridTableHeaderGraphic::UpdateLayout()
     FView->HeaderLinesLaidOut();
     FColumnsWidth = Size.cx;
     SetHeight(G + Size.cy);
-    // The column cells are laid out once, in their new places.
-    TKestGridHeaderPanelGraphic::UpdateLayout();
+    if (!FCellSizesKept) {
+        // The column cells are laid out once, in their new places.
+        TKestGridHeaderPanelGraphic::UpdateLayout();
+        return;
+    }
+    // Cells that only moved stay as they were laid out; the header's other children are
+    // the group panel and the quick button.
+    UpdateScrollBars();
+    if (GroupPanel)
+        GroupPanel->UpdateLayout();
+    FQuickColumnButton->UpdateLayout();
 }
 
 bool TKestGridTableHeaderGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropObject *DragObject)
@@ -619,88 +634,91 @@ bool TKestGridTableHeaderGraphic::AcceptsDrop(const TPoint &Pos, TKestDragDropOb
     return Layout && Layout->AcceptsDrop(MapToSite(Pos) - Layout->MapToSite(TPoint(0, 0)), DragObject);
 }
 
-TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
+// The widths within their limits, the group indent on the first shown column, or, under
+// automatic widths, the columns stretched over the data area.
+void TKestGridTableHeaderGraphic::FitColumnWidths(const std::vector<TPlacedCell> &Placed)
 {
-    UpdateQuickButtonSize();
-    for (TKestGridTableColumnGraphic *Cell : FColumnGPs)
-        Cell->FFirst = Cell->FLast = false;
-    TKestGridTableViewOptions *Options = FView->TableOptions();
-    const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
-    // The shown columns in visual order, each with its cell and fixed kind.
-    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
-    std::vector<TKestGridTableColumnBase *> Columns;
-    std::vector<TKestGridTableColumnGraphic *> Cells;
-    std::vector<TKestGridColumnFixedKind> Kinds;
-    Columns.reserve(Visual.size());
-    Cells.reserve(Visual.size());
-    Kinds.reserve(Visual.size());
-    for (TKestGridColumnBase *Column : Visual) {
-        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
-        TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell();
-        if (!Cell || !Cell->GetVisibility())
-            continue;
-        Columns.push_back(TableColumn);
-        Cells.push_back(Cell);
-        Kinds.push_back(FView->GetColumnFixedKind(TableColumn));
-    }
-    FView->SetVisibleColumnCount(int(Columns.size()));
-    if (!Options->GetColumnAutoWidth()) {
-        // The group indent follows the first shown column, wherever it moved. Columns that
-        // only moved keep their widths, and without groups there is no indent to follow.
-        const bool WidthsKept = FView->IsPlacementPass() && !FView->HasGroupIndent(FView->GetFirstColumn());
-        if (!WidthsKept)
-            for (TKestGridTableColumnBase *Column : Columns)
-                Column->EnsureWidth();
+    if (!FView->TableOptions()->GetColumnAutoWidth()) {
+        for (const TPlacedCell &Entry : Placed)
+            Entry.Column->EnsureWidth();
     } else {
         FView->RestoreLoadedWidths();
         const int D = FView->GetDataAreaWidth();
-        if (D <= 0 || Columns.empty()) {
+        if (D <= 0 || Placed.empty()) {
             FView->ResetAutoHeightInfo();
         } else {
-            const std::vector<TKestGridColumnBase *> List(Columns.begin(), Columns.end());
+            std::vector<TKestGridColumnBase *> List;
+            List.reserve(Placed.size());
+            for (const TPlacedCell &Entry : Placed)
+                List.push_back(Entry.Column);
             if (FView->StretchColumnsWidth(List, FView->GetChangedColumnVisualIndex(), D))
                 FView->ResetAutoHeightInfo();
         }
     }
-    FView->SetChangedColumnVisualIndex(-1);
+}
 
+TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
+{
+    UpdateQuickButtonSize();
+    // A pass that only moves columns leaves the hidden cells as the last pass did.
+    const bool Placing = FView->IsPlacementPass();
+    if (!Placing)
+        for (TKestGridTableColumnGraphic *Cell : FColumnGPs)
+            Cell->FFirst = Cell->FLast = false;
+    TKestGridTableViewOptions *Options = FView->TableOptions();
+    const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
     const int QuickIndent = GetQuickButtonIndent();
-    FLeftFixedIndent = QuickIndent;
-    FRightFixedIndent = 0;
-    int TotalWidth = QuickIndent;
-    for (size_t Index = 0; Index < Columns.size(); ++Index) {
-        const int Width = Cells[Index]->GetWidth();
-        if (Kinds[Index] == FixedLeft)
-            FLeftFixedIndent += Width;
-        else if (Kinds[Index] == FixedRight)
-            FRightFixedIndent += Width;
-        TotalWidth += Width;
+    // The shown columns in visual order, each with its cell and fixed kind, and the widths
+    // of the blocks as they stand.
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
+    std::vector<TPlacedCell> Placed;
+    Placed.reserve(Visual.size());
+    TBlockWidths Blocks(QuickIndent);
+    for (TKestGridColumnBase *Column : Visual) {
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
+        TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
+        if (!Cell || !Cell->GetVisibility())
+            continue;
+        Placed.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn)});
+        Blocks.Add(Placed.back());
     }
+    FView->SetVisibleColumnCount(int(Placed.size()));
+    FCellSizesKept = !Options->GetColumnAutoWidth() && Placing && !FView->HasGroupIndent(FView->GetFirstColumn());
+    if (!FCellSizesKept) {
+        FitColumnWidths(Placed);
+        Blocks = TBlockWidths(QuickIndent);
+        for (const TPlacedCell &Entry : Placed)
+            Blocks.Add(Entry);
+    }
+    FView->SetChangedColumnVisualIndex(-1);
+    FLeftFixedIndent = Blocks.Left;
+    FRightFixedIndent = Blocks.Right;
+    const int TotalWidth = Blocks.Total;
     int X = QuickIndent;
     int HeaderHeight = C;
     bool RightBlockPlaced = false;
-    for (size_t Index = 0; Index < Columns.size(); ++Index) {
-        TKestGridTableColumnGraphic *Cell = Cells[Index];
+    for (const TPlacedCell &Entry : Placed) {
+        TKestGridTableColumnGraphic *Cell = Entry.Cell;
         Cell->FFirst = false;
         Cell->FLast = false;
         Cell->FTop = true;
         Cell->FBottom = true;
-        if (!RightBlockPlaced && Kinds[Index] == FixedRight) {
+        if (!RightBlockPlaced && Entry.Kind == FixedRight) {
             RightBlockPlaced = true;
             if (X + FRightFixedIndent > GetWidth())
                 X = std::max(FLeftFixedIndent, QuickIndent + FView->GetDataAreaWidth() - FRightFixedIndent);
         }
         const int Width = Cell->GetWidth();
-        const int Height = C * FView->GetColumnRowSpan(Columns[Index]);
+        const int Height = C * FView->GetColumnRowSpan(Entry.Column);
         Cell->SetRect(TRect(X, Top, X + Width, Top + Height));
         X += Width;
         HeaderHeight = std::max(HeaderHeight, Height);
     }
     // Cells that are not fixed are clipped to the room between the fixed blocks.
     GetMaskObject()->setRect(TRect(FLeftFixedIndent, Top, GetWidth() - FRightFixedIndent, Top + HeaderHeight));
-    if (!Columns.empty()) {
-        Columns.front()->HeaderCell()->FFirst = true;
-        Columns.back()->HeaderCell()->FLast = true;
+    if (!Placed.empty()) {
+        Placed.front().Cell->FFirst = true;
+        Placed.back().Cell->FLast = true;
     }
     if (FQuickColumnButton->GetVisibility()) {
         FQuickColumnButton->SetRect(TRect(0, Top, FQuickColumnButton->GetWidth(), Top + HeaderHeight));

@@ -184,12 +184,37 @@ protected:
     void SetFixedIndents(int Left, int Right);
 
 private:
+    // A shown column as the header places it.
+    struct TPlacedCell
+    {
+        TKestGridTableColumnBase *Column;
+        TKestGridTableColumnGraphic *Cell;
+        TKestGridColumnFixedKind Kind;
+    };
+    // The widths of the fixed blocks and of all cells, from the quick button's indent on.
+    struct TBlockWidths
+    {
+        explicit TBlockWidths(int Indent) : Left(Indent), Total(Indent) {}
+        void Add(const TPlacedCell &Entry)
+        {
+            const int Width = Entry.Cell->GetWidth();
+            Left += Entry.Kind == FixedLeft ? Width : 0;
+            Right += Entry.Kind == FixedRight ? Width : 0;
+            Total += Width;
+        }
+        int Left;
+        int Right = 0;
+        int Total;
+    };
+
     TKestGridTableColumnGraphic *CreateColumnGP(TKestGridTableColumnBase *Column);
     void FreeColumnGP(TKestGridTableColumnGraphic *Cell);
+    void FitColumnWidths(const std::vector<TPlacedCell> &Placed);
 
     TKestGridTableView *FView; // not owned
     std::vector<TKestGridTableColumnGraphic *> FColumnGPs; // not owned: held by their columns
     int FColumnsWidth = -1;
+    bool FCellSizesKept = false; // the last layout moved the cells only
     TKestGridTableColumnQuickButtonGraphic *FQuickColumnButton; // owned through the children list
     int FLeftFixedIndent = -1;
     int FRightFixedIndent = -1;
