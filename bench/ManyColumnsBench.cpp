@@ -95,6 +95,15 @@ struct TGrid
         if (Show)
             ShowLaidOut(*Grid);
     }
+    ~TGrid()
+    {
+        Grid.reset();
+        // A program's event loop deletes what a closed grid handed it before the next
+        // user action: each case starts from that heap, not from the earlier cases' leftovers.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TGrid(const TGrid &) = delete;
+    TGrid &operator=(const TGrid &) = delete;
     TKestGridTableView &View() const { return static_cast<TKestGridTableView &>(*Grid->GetRootView()); }
     TKestGridTableColumn &Column(int Index) const { return *View().GetTableColumn(Index); }
     int Shown() const { return int(View().ShownColumns().size()); }

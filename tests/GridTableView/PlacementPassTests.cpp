@@ -1,7 +1,8 @@
 // A column that only moves (a new fixed kind or visual place) is laid out by a pass that
 // keeps the widths, the needed width of the header and the cells' own layouts: after every
-// such step the view stands as a full layout pass leaves it, grouped (the indent follows
-// the first column), zoomed, with automatic widths and with the header's buttons shown.
+// such step, and after the full passes between them, the view stands as a full layout
+// pass leaves it, grouped (the indent follows the first column), zoomed, with automatic
+// widths and with the header's buttons shown.
 
 #include "TableTestGrid.h"
 
@@ -17,12 +18,13 @@
 
 namespace {
 
-// What a layout pass decides: every header cell's place and its parts' places, the
+// What a layout pass decides: every header cell's place, edges and its parts' places, the
 // widths, the header's blocks and the scroll range, each data row's cells.
 struct TLaidOut
 {
     std::vector<TRect> Places;
     std::vector<float> Widths;
+    std::vector<int> Edges; // each shown cell's first, last, top and bottom flags
     int ColumnsWidth = 0;
     int LeftFixed = 0;
     int RightFixed = 0;
@@ -40,6 +42,8 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
         Result.Widths.push_back(TableColumn->GetWidth());
         const TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell();
         Result.Places.push_back(Cell->GetVisibility() ? Cell->GetRect() : TRect());
+        if (Cell->GetVisibility())
+            Result.Edges.push_back(Cell->FFirst | Cell->FLast << 1 | Cell->FTop << 2 | Cell->FBottom << 3);
         for (int Part = 0; Part < Cell->ChildrenCount(); ++Part)
             Result.Places.push_back(Cell->ChildGP(Part)->GetRect());
     }
@@ -82,13 +86,31 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
         Grid.Options().SetFilterEnabled(Seed % 2 == 0);
         View.EndUpdate();
         Grid.Layout();
-        for (int Step = 0; Step < 40; ++Step) {
+        for (int Step = 0; Step < 60; ++Step) {
             const int Count = View.GetColumnCount();
             TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
-            if (Random() % 2)
+            // Mostly moves; now and then a full pass between them: a column hidden or
+            // shown, removed or added.
+            switch (Random() % 10) {
+            case 0:
+                Column.SetVisible(!Column.IsVisible());
+                break;
+            case 1:
+                if (Count > 3)
+                    View.RemoveColumn(int(Random() % unsigned(Count)));
+                break;
+            case 2:
+                View.AddColumn(int(Random() % unsigned(Grid.Model().GetColumnCount({}))), QStringLiteral("Added"));
+                break;
+            case 3:
+            case 4:
+            case 5:
                 Column.SetFixedKind(TKestGridColumnFixedKind(Random() % 3));
-            else
+                break;
+            default:
                 Column.SetVisualIndex(int(Random() % unsigned(Count)));
+                break;
+            }
             const TLaidOut Moved = LaidOut(Grid);
             const QImage Shown = Grid.Render();
             View.RequestUpdateLayout(0);

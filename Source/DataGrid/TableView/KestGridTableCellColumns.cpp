@@ -22,28 +22,39 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
     FLeft = ScrollX - Width / 2;
     FRight = ScrollX + Width + Width / 2;
     FValid = true;
-    // Either range holds the columns the rows need; most columns lie in neither.
+    // Either range holds the columns the rows need; most columns lie in neither. A cell
+    // not laid out yet has no place; a fixed one does not scroll, so it only has to reach
+    // into the panel itself.
     const int Low = std::min(0, FLeft);
     const int High = std::max(Width, FRight);
+    const auto Wanted = [&](const TKestGridColumnBase *Column, int Left, int Right, auto &&IsFixed) {
+        if (Right <= Left)
+            return false;
+        if (FEveryColumn || Column == Focused)
+            return true;
+        if (Right <= Low || Left >= High)
+            return false;
+        return IsFixed() ? Right > 0 && Left < Width : Right > FLeft && Left < FRight;
+    };
     std::vector<TKestGridColumnBase *> Columns;
-    for (TKestGridColumnBase *Column : View.ShownColumns()) {
-        // The header cell as the primitive it is: only its place counts here.
-        const TKestGraphicPrimitive *Header = Column->GetGPrimitive();
-        if (!Header || !Header->GetVisibility())
-            continue;
-        // A header cell not laid out yet has no place; a fixed one does not scroll, so it
-        // only has to reach into the panel itself.
-        const TRect &R = Header->GetRect();
-        if (R.Right <= R.Left)
-            continue;
-        if (!FEveryColumn && Column != Focused) {
-            if (R.Right <= Low || R.Left >= High)
+    const TKestGridTableHeaderGraphic *Header = View.TableHeader();
+    if (const std::vector<TKestGridTableHeaderGraphic::TColumnPlace> *Places = Header ? Header->ColumnPlaces() : nullptr) {
+        // The header's own record of its last layout, in one sweep.
+        for (const auto &Place : *Places)
+            if (Wanted(Place.Column, Place.Left, Place.Right, [&] { return Place.Fixed; }))
+                Columns.push_back(Place.Column);
+    } else {
+        for (TKestGridColumnBase *Column : View.ShownColumns()) {
+            // The header cell as the primitive it is: only its place counts here.
+            const TKestGraphicPrimitive *Cell = Column->GetGPrimitive();
+            if (!Cell || !Cell->GetVisibility())
                 continue;
-            const bool Fixed = View.GetColumnFixedKind(static_cast<const TKestGridTableColumnBase *>(Column)) != FixedNone;
-            if (Fixed ? R.Right <= 0 || R.Left >= Width : R.Right <= FLeft || R.Left >= FRight)
-                continue;
+            const auto IsFixed = [&] {
+                return View.GetColumnFixedKind(static_cast<const TKestGridTableColumnBase *>(Column)) != FixedNone;
+            };
+            if (Wanted(Column, Cell->GetRect().Left, Cell->GetRect().Right, IsFixed))
+                Columns.push_back(Column);
         }
-        Columns.push_back(Column);
     }
     if (Columns == FColumns)
         return false;

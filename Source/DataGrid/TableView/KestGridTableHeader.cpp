@@ -33,6 +33,18 @@ TKestGridColumnFilterPopupFactory &PopupFactory()
     return Factory;
 }
 
+// A sweep over thousands of columns waits on memory for each column and cell, which lie
+// scattered: it asks for those a few steps ahead while it works on this one.
+void FetchAhead(const std::vector<TKestGridColumnBase *> &Visual, size_t Index)
+{
+    constexpr size_t CellsAhead = 8;
+    constexpr size_t ColumnsAhead = 2 * CellsAhead;
+    if (Index + ColumnsAhead < Visual.size())
+        __builtin_prefetch(Visual[Index + ColumnsAhead]);
+    if (Index + CellsAhead < Visual.size())
+        __builtin_prefetch(Visual[Index + CellsAhead]->GetGPrimitive());
+}
+
 // The column's header cell, read in place by the walks over every column.
 TKestGridTableColumnGraphic *HeaderCellOf(const TKestGridColumnBase *Column)
 {
@@ -563,6 +575,8 @@ void TKestGridTableHeaderGraphic::FreeColumnGP(TKestGridTableColumnGraphic *Cell
     const auto It = std::find(FColumnGPs.rbegin(), FColumnGPs.rend(), Cell);
     KEST_ASSERT(It != FColumnGPs.rend());
     FColumnGPs.erase(std::next(It).base());
+    FPlaces.clear();
+    FPlacesValid = false;
     static_cast<TKestGridTableColumnBase *>(Cell->GetColumn())->SetHeaderCell(nullptr);
 }
 
@@ -660,69 +674,152 @@ void TKestGridTableHeaderGraphic::FitColumnWidths(const std::vector<TPlacedCell>
 TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
 {
     UpdateQuickButtonSize();
-    // A pass that only moves columns leaves the hidden cells as the last pass did.
-    const bool Placing = FView->IsPlacementPass();
-    if (!Placing)
-        for (TKestGridTableColumnGraphic *Cell : FColumnGPs)
-            Cell->FFirst = Cell->FLast = false;
     TKestGridTableViewOptions *Options = FView->TableOptions();
-    const int C = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
-    const int QuickIndent = GetQuickButtonIndent();
-    // The shown columns in visual order, each with its cell and fixed kind, and the widths
-    // of the blocks as they stand.
+    TPlacing Placing;
+    Placing.Top = Top;
+    Placing.CellHeight = Options->GetColumnsHeader() ? FView->GetCellHeight(nullptr) : 0;
+    Placing.Indent = GetQuickButtonIndent();
+    // A pass that only moves columns keeps their widths, and without groups there is no
+    // indent to follow the first column.
+    FCellSizesKept = !Options->GetColumnAutoWidth() && FView->IsPlacementPass() &&
+                     !FView->HasGroupIndent(FView->GetFirstColumn());
+    // Cells that only move keep their edge flags but where the first and last cells were.
+    Placing.MarkEdges = !(FCellSizesKept && FFirstCell && FLastCell);
+    if (!FCellSizesKept || !PlaceMovedCells(Placing)) {
+        FCellSizesKept = false;
+        Placing.MarkEdges = true;
+        PlaceAllCells(Placing);
+    }
+    FView->SetChangedColumnVisualIndex(-1);
+    FPlacesValid = true;
+    // Cells that are not fixed are clipped to the room between the fixed blocks.
+    GetMaskObject()->setRect(
+        TRect(FLeftFixedIndent, Top, GetWidth() - FRightFixedIndent, Top + Placing.HeaderHeight));
+    MarkEdgeCells(!Placing.MarkEdges);
+    if (FQuickColumnButton->GetVisibility()) {
+        FQuickColumnButton->SetRect(TRect(0, Top, FQuickColumnButton->GetWidth(), Top + Placing.HeaderHeight));
+        FQuickColumnButton->UpdateLayout();
+    }
+    return TSize(Placing.Total, Placing.HeaderHeight);
+}
+
+// Every shown cell: gathered in visual order, fitted to its width, then placed.
+void TKestGridTableHeaderGraphic::PlaceAllCells(TPlacing &Placing)
+{
+    for (TKestGridTableColumnGraphic *Cell : FColumnGPs)
+        Cell->FFirst = Cell->FLast = false;
     const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
     std::vector<TPlacedCell> Placed;
     Placed.reserve(Visual.size());
-    TBlockWidths Blocks(QuickIndent);
     for (TKestGridColumnBase *Column : Visual) {
         auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
         TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
-        if (!Cell || !Cell->GetVisibility())
-            continue;
-        Placed.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn)});
-        Blocks.Add(Placed.back());
+        if (Cell && Cell->GetVisibility())
+            Placed.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn)});
     }
     FView->SetVisibleColumnCount(int(Placed.size()));
-    FCellSizesKept = !Options->GetColumnAutoWidth() && Placing && !FView->HasGroupIndent(FView->GetFirstColumn());
-    if (!FCellSizesKept) {
-        FitColumnWidths(Placed);
-        Blocks = TBlockWidths(QuickIndent);
-        for (const TPlacedCell &Entry : Placed)
-            Blocks.Add(Entry);
-    }
-    FView->SetChangedColumnVisualIndex(-1);
-    FLeftFixedIndent = Blocks.Left;
-    FRightFixedIndent = Blocks.Right;
-    const int TotalWidth = Blocks.Total;
-    int X = QuickIndent;
-    int HeaderHeight = C;
-    bool RightBlockPlaced = false;
+    FitColumnWidths(Placed);
+    FLeftFixedIndent = Placing.Indent;
+    FRightFixedIndent = 0;
     for (const TPlacedCell &Entry : Placed) {
-        TKestGridTableColumnGraphic *Cell = Entry.Cell;
+        const int Width = Entry.Cell->GetWidth();
+        FLeftFixedIndent += Entry.Kind == FixedLeft ? Width : 0;
+        FRightFixedIndent += Entry.Kind == FixedRight ? Width : 0;
+    }
+    Placing.Start();
+    FPlaces.clear();
+    FPlaces.reserve(Placed.size());
+    for (const TPlacedCell &Entry : Placed)
+        PlaceCell(Placing, Entry);
+}
+
+// Cells that only moved, in one sweep that sums the blocks on the way: the left block comes
+// first, and the right one is measured before. False where the columns do not stand in
+// their blocks' order; the full layout then places them.
+bool TKestGridTableHeaderGraphic::PlaceMovedCells(TPlacing &Placing)
+{
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
+    FRightFixedIndent = 0;
+    for (auto It = Visual.rbegin(); It != Visual.rend(); ++It) {
+        auto *Column = static_cast<TKestGridTableColumnBase *>(*It);
+        if (FView->GetColumnFixedKind(Column) != FixedRight)
+            break;
+        const TKestGridTableColumnGraphic *Cell = HeaderCellOf(Column);
+        if (Cell && Cell->GetVisibility())
+            FRightFixedIndent += Cell->GetWidth();
+    }
+    FLeftFixedIndent = Placing.Indent;
+    Placing.Start();
+    FPlaces.clear();
+    FPlaces.reserve(Visual.size());
+    int Block = FixedBlockOrder(FixedLeft);
+    for (size_t Index = 0; Index < Visual.size(); ++Index) {
+        FetchAhead(Visual, Index);
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Visual[Index]);
+        TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
+        if (!Cell || !Cell->GetVisibility())
+            continue;
+        const TKestGridColumnFixedKind Kind = FView->GetColumnFixedKind(TableColumn);
+        if (FixedBlockOrder(Kind) < Block)
+            return false;
+        Block = FixedBlockOrder(Kind);
+        FLeftFixedIndent += Kind == FixedLeft ? Cell->GetWidth() : 0;
+        PlaceCell(Placing, {TableColumn, Cell, Kind});
+    }
+    FView->SetVisibleColumnCount(int(FPlaces.size()));
+    return true;
+}
+
+void TKestGridTableHeaderGraphic::PlaceCell(TPlacing &Placing, const TPlacedCell &Entry)
+{
+    TKestGridTableColumnGraphic *Cell = Entry.Cell;
+    if (Placing.MarkEdges) {
         Cell->FFirst = false;
         Cell->FLast = false;
         Cell->FTop = true;
         Cell->FBottom = true;
-        if (!RightBlockPlaced && Entry.Kind == FixedRight) {
-            RightBlockPlaced = true;
-            if (X + FRightFixedIndent > GetWidth())
-                X = std::max(FLeftFixedIndent, QuickIndent + FView->GetDataAreaWidth() - FRightFixedIndent);
-        }
-        const int Width = Cell->GetWidth();
-        const int Height = C * FView->GetColumnRowSpan(Entry.Column);
-        Cell->SetRect(TRect(X, Top, X + Width, Top + Height));
-        X += Width;
-        HeaderHeight = std::max(HeaderHeight, Height);
     }
-    // Cells that are not fixed are clipped to the room between the fixed blocks.
-    GetMaskObject()->setRect(TRect(FLeftFixedIndent, Top, GetWidth() - FRightFixedIndent, Top + HeaderHeight));
-    if (!Placed.empty()) {
-        Placed.front().Cell->FFirst = true;
-        Placed.back().Cell->FLast = true;
+    if (!Placing.RightBlockPlaced && Entry.Kind == FixedRight) {
+        Placing.RightBlockPlaced = true;
+        if (Placing.X + FRightFixedIndent > GetWidth())
+            Placing.X = std::max(FLeftFixedIndent, Placing.Indent + FView->GetDataAreaWidth() - FRightFixedIndent);
     }
-    if (FQuickColumnButton->GetVisibility()) {
-        FQuickColumnButton->SetRect(TRect(0, Top, FQuickColumnButton->GetWidth(), Top + HeaderHeight));
-        FQuickColumnButton->UpdateLayout();
+    const int Width = Cell->GetWidth();
+    const int Height = Placing.CellHeight * FView->GetColumnRowSpan(Entry.Column);
+    Cell->SetRect(TRect(Placing.X, Placing.Top, Placing.X + Width, Placing.Top + Height));
+    FPlaces.push_back({Entry.Column, Placing.X, Placing.X + Width, Entry.Kind != FixedNone});
+    Placing.X += Width;
+    Placing.Total += Width;
+    Placing.HeaderHeight = std::max(Placing.HeaderHeight, Height);
+}
+
+// The first and last shown cells take the edge flags; OnlyLastMarked: the others were
+// unmarked by the last layout, but for its own first and last cells.
+void TKestGridTableHeaderGraphic::MarkEdgeCells(bool OnlyLastMarked)
+{
+    if (OnlyLastMarked) {
+        if (auto *Cell = static_cast<TKestGridTableColumnGraphic *>(FFirstCell->Get()))
+            Cell->FFirst = false;
+        if (auto *Cell = static_cast<TKestGridTableColumnGraphic *>(FLastCell->Get()))
+            Cell->FLast = false;
     }
-    return TSize(TotalWidth, HeaderHeight);
+    TKestGridTableColumnGraphic *First = FPlaces.empty() ? nullptr : HeaderCellOf(FPlaces.front().Column);
+    TKestGridTableColumnGraphic *Last = FPlaces.empty() ? nullptr : HeaderCellOf(FPlaces.back().Column);
+    if (First) {
+        First->FFirst = true;
+        Last->FLast = true;
+    }
+    TKestGraphicControl *Control = GraphicControl();
+    if (!Control) {
+        FFirstCell.reset();
+        FLastCell.reset();
+        return;
+    }
+    if (!FFirstCell) {
+        FFirstCell = std::make_unique<TKestGraphicControl::TPrimitiveRef>(*Control, First);
+        FLastCell = std::make_unique<TKestGraphicControl::TPrimitiveRef>(*Control, Last);
+    } else {
+        FFirstCell->Reset(First);
+        FLastCell->Reset(Last);
+    }
 }

@@ -21,6 +21,7 @@
 //   4. place cells from x = quick button indent; the first right-fixed cell jumps so the
 //      right block ends at the data area's right edge (never over the left block)
 
+#include "KestGraphicControl.h"
 #include "KestGridColumnBase.h"
 #include "KestGridPanels.h"
 #include "KestGridPrimitiveAccess.h"
@@ -177,6 +178,18 @@ public:
     TKestGridTableColumnQuickButtonGraphic *QuickColumnButton() const { return FQuickColumnButton; }
     const std::vector<TKestGridTableColumnGraphic *> &ColumnGPs() const { return FColumnGPs; }
 
+    // Where the last layout placed the shown columns' cells, in visual order: read in one
+    // sweep instead of from every cell. None until a layout placed them, and none once a
+    // column left the header since.
+    struct TColumnPlace
+    {
+        TKestGridColumnBase *Column; // not owned: a column of the view
+        int Left;
+        int Right;
+        bool Fixed;
+    };
+    const std::vector<TColumnPlace> *ColumnPlaces() const { return FPlacesValid ? &FPlaces : nullptr; }
+
 protected:
     // A header cell for Column (a column or a band): the column holds it, its editor
     // graphic is made, it stays put when the panel scrolls vertically.
@@ -191,30 +204,45 @@ private:
         TKestGridTableColumnGraphic *Cell;
         TKestGridColumnFixedKind Kind;
     };
-    // The widths of the fixed blocks and of all cells, from the quick button's indent on.
-    struct TBlockWidths
+    // A layout's sweep over the cells, from the quick button's indent on.
+    struct TPlacing
     {
-        explicit TBlockWidths(int Indent) : Left(Indent), Total(Indent) {}
-        void Add(const TPlacedCell &Entry)
+        int Top = 0;
+        int CellHeight = 0;
+        int Indent = 0;
+        int X = 0;
+        int Total = 0;
+        int HeaderHeight = 0;
+        bool RightBlockPlaced = false;
+        bool MarkEdges = true; // every cell's edge flags set, not only the first and last
+        void Start()
         {
-            const int Width = Entry.Cell->GetWidth();
-            Left += Entry.Kind == FixedLeft ? Width : 0;
-            Right += Entry.Kind == FixedRight ? Width : 0;
-            Total += Width;
+            X = Total = Indent;
+            HeaderHeight = CellHeight;
+            RightBlockPlaced = false;
         }
-        int Left;
-        int Right = 0;
-        int Total;
     };
 
     TKestGridTableColumnGraphic *CreateColumnGP(TKestGridTableColumnBase *Column);
     void FreeColumnGP(TKestGridTableColumnGraphic *Cell);
     void FitColumnWidths(const std::vector<TPlacedCell> &Placed);
+    void PlaceAllCells(TPlacing &Placing);
+    bool PlaceMovedCells(TPlacing &Placing);
+    // Places the cell after the last one: the right block against the data area's right
+    // edge where it would leave the header.
+    void PlaceCell(TPlacing &Placing, const TPlacedCell &Entry);
+    void MarkEdgeCells(bool OnlyLastMarked);
 
     TKestGridTableView *FView; // not owned
     std::vector<TKestGridTableColumnGraphic *> FColumnGPs; // not owned: held by their columns
     int FColumnsWidth = -1;
     bool FCellSizesKept = false; // the last layout moved the cells only
+    std::vector<TColumnPlace> FPlaces;
+    bool FPlacesValid = false;
+    // The cells the last layout marked first and last: a pass that only moves columns
+    // unmarks just these (weak: a cell goes with its column).
+    std::unique_ptr<TKestGraphicControl::TPrimitiveRef> FFirstCell;
+    std::unique_ptr<TKestGraphicControl::TPrimitiveRef> FLastCell;
     TKestGridTableColumnQuickButtonGraphic *FQuickColumnButton; // owned through the children list
     int FLeftFixedIndent = -1;
     int FRightFixedIndent = -1;

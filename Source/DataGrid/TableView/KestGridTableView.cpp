@@ -448,11 +448,12 @@ void TKestGridTableView::CollectShownColumns(std::vector<TKestGridColumnBase *> 
 }
 
 // The shown walk follows a column moved to visual place Index by the same shift; a hidden
-// column's move leaves it as it was.
-void TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Index)
+// column's move leaves it as it was. Answers the first shown slot the move renumbers, -1
+// for none.
+int TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Index)
 {
     if (!FShownColumnsValid || !IsColumnVisible(Column))
-        return;
+        return -1;
     const int From = Column->ViewSlots().Shown;
     // After the nearest shown column before the new place, which shifts back by one if it
     // stood behind the moved column.
@@ -470,8 +471,20 @@ void TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Ind
         std::rotate(First + To, First + From, First + From + 1);
     else
         std::rotate(First + From, First + From + 1, First + To + 1);
-    for (int Slot = std::min(From, To); Slot <= std::max(From, To); ++Slot)
-        FShownColumns[size_t(Slot)]->ViewSlots().Shown = Slot;
+    return std::min(From, To);
+}
+
+// Numbers the visual places First..Last after a move, and the shown slots of the shown
+// columns among them from FirstShown on (none for -1): one walk over the moved range.
+void TKestGridTableView::NumberMove(int First, int Last, int FirstShown)
+{
+    int Slot = FirstShown;
+    for (int Index = First; Index <= Last; ++Index) {
+        TKestGridColumnBase *Column = FColumnVisualIndexies[size_t(Index)];
+        Column->ViewSlots().Visual = Index;
+        if (Slot >= 0 && IsColumnVisible(Column))
+            Column->ViewSlots().Shown = Slot++;
+    }
 }
 
 const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() const
@@ -581,8 +594,7 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
             std::rotate(To, From, From + 1);
         else
             std::rotate(From, From + 1, To + 1);
-        NumberVisualOrder(std::min(Current, Index), std::max(Current, Index));
-        MoveInShownColumns(Column, Index);
+        NumberMove(std::min(Current, Index), std::max(Current, Index), MoveInShownColumns(Column, Index));
         MarkColumnsPlaced();
     });
 }

@@ -383,7 +383,8 @@ public:
     // The column list order changed (a column added or removed, a visual index, a
     // visibility); the cached walks are rebuilt on the next use.
     void InvalidateColumnWalk() { FShownColumnsValid = false; }
-    void MoveInShownColumns(TKestGridColumnBase *Column, int Index);
+    int MoveInShownColumns(TKestGridColumnBase *Column, int Index);
+    void NumberMove(int First, int Last, int FirstShown);
     // A fixed kind changed: the fixed blocks are counted again on the next use.
     void FixedKindsChanged() { FFixedCountsValid = false; }
     // Called by a table column entering and leaving the view.
