@@ -86,11 +86,11 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
         Grid.Options().SetFilterEnabled(Seed % 2 == 0);
         View.EndUpdate();
         Grid.Layout();
-        for (int Step = 0; Step < 60; ++Step) {
+        // Mostly moves; now and then a full pass between them: a column hidden or shown,
+        // removed or added.
+        const auto Change = [&] {
             const int Count = View.GetColumnCount();
             TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
-            // Mostly moves; now and then a full pass between them: a column hidden or
-            // shown, removed or added.
             switch (Random() % 10) {
             case 0:
                 Column.SetVisible(!Column.IsVisible());
@@ -107,10 +107,19 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
             case 5:
                 Column.SetFixedKind(TKestGridColumnFixedKind(Random() % 3));
                 break;
+            case 6:
+                // Near the ends: a fixed column moves within its block.
+                Column.SetVisualIndex(Random() % 2 ? int(Random() % 4) : Count - 1 - int(Random() % 4));
+                break;
             default:
                 Column.SetVisualIndex(int(Random() % unsigned(Count)));
                 break;
             }
+        };
+        for (int Step = 0; Step < 60; ++Step) {
+            // Up to three changes, each laid out on its own: a pass follows the last's.
+            for (int Changes = 1 + int(Random() % 3); Changes > 0; --Changes)
+                Change();
             const TLaidOut Moved = LaidOut(Grid);
             const QImage Shown = Grid.Render();
             View.RequestUpdateLayout(0);

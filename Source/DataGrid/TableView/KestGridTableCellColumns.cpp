@@ -41,7 +41,7 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
     if (const std::vector<TKestGridTableHeaderGraphic::TColumnPlace> *Places = Header ? Header->ColumnPlaces() : nullptr) {
         // The header's own record of its last layout, in one sweep.
         for (const auto &Place : *Places)
-            if (Wanted(Place.Column, Place.Left, Place.Right, [&] { return Place.Fixed; }))
+            if (Wanted(Place.Column, Place.Left, Place.Right, [&] { return Place.Kind != FixedNone; }))
                 Columns.push_back(Place.Column);
     } else {
         for (TKestGridColumnBase *Column : View.ShownColumns()) {

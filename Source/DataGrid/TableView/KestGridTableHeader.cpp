@@ -559,6 +559,7 @@ TKestGridTableColumnGraphic *TKestGridTableHeaderGraphic::CreateColumnGP(TKestGr
 {
     TKestGridTableColumnGraphic *Result = CreateCellGP(Column);
     FColumnGPs.push_back(Result);
+    FPlacesValid = false;
     Column->EnsureWidth();
     return Result;
 }
@@ -685,13 +686,24 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
                      !FView->HasGroupIndent(FView->GetFirstColumn());
     // Cells that only move keep their edge flags but where the first and last cells were.
     Placing.MarkEdges = !(FCellSizesKept && FFirstCell && FLastCell);
-    if (!FCellSizesKept || !PlaceMovedCells(Placing)) {
+    TPlacingFrame Frame;
+    Frame.Top = Top;
+    Frame.CellHeight = Placing.CellHeight;
+    Frame.Indent = Placing.Indent;
+    Frame.Width = GetWidth();
+    Frame.DataAreaWidth = FView->GetDataAreaWidth();
+    const bool FrameKept = Frame.SamePlaces(FPlacedFrame);
+    if (!FCellSizesKept || !((FrameKept && PlaceMovedRange(Placing)) || PlaceMovedCells(Placing))) {
         FCellSizesKept = false;
         Placing.MarkEdges = true;
         PlaceAllCells(Placing);
     }
     FView->SetChangedColumnVisualIndex(-1);
+    FView->ForgetMovedPlaces();
     FPlacesValid = true;
+    Frame.Total = Placing.Total;
+    Frame.HeaderHeight = Placing.HeaderHeight;
+    FPlacedFrame = Frame;
     // Cells that are not fixed are clipped to the room between the fixed blocks.
     GetMaskObject()->setRect(
         TRect(FLeftFixedIndent, Top, GetWidth() - FRightFixedIndent, Top + Placing.HeaderHeight));
@@ -711,11 +723,11 @@ void TKestGridTableHeaderGraphic::PlaceAllCells(TPlacing &Placing)
     const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
     std::vector<TPlacedCell> Placed;
     Placed.reserve(Visual.size());
-    for (TKestGridColumnBase *Column : Visual) {
-        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
+    for (size_t Index = 0; Index < Visual.size(); ++Index) {
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Visual[Index]);
         TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
         if (Cell && Cell->GetVisibility())
-            Placed.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn)});
+            Placed.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn), int(Index)});
     }
     FView->SetVisibleColumnCount(int(Placed.size()));
     FitColumnWidths(Placed);
@@ -730,7 +742,7 @@ void TKestGridTableHeaderGraphic::PlaceAllCells(TPlacing &Placing)
     FPlaces.clear();
     FPlaces.reserve(Placed.size());
     for (const TPlacedCell &Entry : Placed)
-        PlaceCell(Placing, Entry);
+        FPlaces.push_back(PlaceCell(Placing, Entry));
 }
 
 // Cells that only moved, in one sweep that sums the blocks on the way: the left block comes
@@ -764,13 +776,98 @@ bool TKestGridTableHeaderGraphic::PlaceMovedCells(TPlacing &Placing)
             return false;
         Block = FixedBlockOrder(Kind);
         FLeftFixedIndent += Kind == FixedLeft ? Cell->GetWidth() : 0;
-        PlaceCell(Placing, {TableColumn, Cell, Kind});
+        FPlaces.push_back(PlaceCell(Placing, {TableColumn, Cell, Kind, int(Index)}));
     }
     FView->SetVisibleColumnCount(int(FPlaces.size()));
     return true;
 }
 
-void TKestGridTableHeaderGraphic::PlaceCell(TPlacing &Placing, const TPlacedCell &Entry)
+// Cells of a pass that moved single columns, from the last layout's record: the cells at
+// the moved places, then the ones after them until a cell stands where it stood, as all
+// after it then do. The columns at the moved places are the same set as before, so the
+// cells before and after keep their places in the record. False where the record cannot
+// be followed.
+bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
+{
+    const TKestGridTableView::TMovedPlaces &Moved = FView->MovedPlaces();
+    if (!Moved.Known || !FPlacesValid || Placing.MarkEdges)
+        return false;
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
+    // None moved (a second layout in one pass): the cells are checked from the first.
+    const int First = Moved.First <= Moved.Last ? Moved.First : 0;
+    const int Last = std::min(Moved.Last, int(Visual.size()) - 1);
+    std::vector<TPlacedCell> Range;
+    Range.reserve(size_t(std::max(Last - First + 1, 0)));
+    for (int Index = First; Index <= Last; ++Index) {
+        FetchAhead(Visual, size_t(Index));
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Visual[size_t(Index)]);
+        TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
+        if (Cell && Cell->GetVisibility())
+            Range.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn), Index});
+    }
+    const size_t Begin = size_t(std::lower_bound(FPlaces.begin(), FPlaces.end(), First,
+                                                 [](const TColumnPlace &Place, int Index) { return Place.Visual < Index; }) -
+                                FPlaces.begin());
+    const size_t End = Begin + Range.size();
+    if (End > FPlaces.size() || (End < FPlaces.size() && FPlaces[End].Visual <= Last) ||
+        (End > Begin && FPlaces[End - 1].Visual > Last))
+        return false;
+    // The blocks stay in order across the moved places, and their widths follow the
+    // columns that left and joined them.
+    int Block = Begin > 0 ? FixedBlockOrder(FPlaces[Begin - 1].Kind) : FixedBlockOrder(FixedLeft);
+    int Left = FLeftFixedIndent;
+    int Right = FRightFixedIndent;
+    for (size_t Index = Begin; Index < End; ++Index) {
+        const TColumnPlace &Old = FPlaces[Index];
+        Left -= Old.Kind == FixedLeft ? Old.Right - Old.Left : 0;
+        Right -= Old.Kind == FixedRight ? Old.Right - Old.Left : 0;
+    }
+    for (const TPlacedCell &Entry : Range) {
+        if (FixedBlockOrder(Entry.Kind) < Block)
+            return false;
+        Block = FixedBlockOrder(Entry.Kind);
+        Left += Entry.Kind == FixedLeft ? Entry.Cell->GetWidth() : 0;
+        Right += Entry.Kind == FixedRight ? Entry.Cell->GetWidth() : 0;
+    }
+    if (End < FPlaces.size() && FixedBlockOrder(FPlaces[End].Kind) < Block)
+        return false;
+    // Where the blocks' widths stay, the right block is placed as before.
+    const bool BlocksKept = Left == FLeftFixedIndent && Right == FRightFixedIndent;
+    FLeftFixedIndent = Left;
+    FRightFixedIndent = Right;
+    Placing.Start();
+    Placing.X = Begin > 0 ? FPlaces[Begin - 1].Right : Placing.Indent;
+    Placing.RightBlockPlaced = Begin > 0 && FPlaces[Begin - 1].Kind == FixedRight;
+    for (size_t Index = 0; Index < Range.size(); ++Index)
+        FPlaces[Begin + Index] = PlaceCell(Placing, Range[Index]);
+    size_t RightBlock = FPlaces.size();
+    while (RightBlock > End && FPlaces[RightBlock - 1].Kind == FixedRight)
+        --RightBlock;
+    for (size_t Index = End; Index < FPlaces.size(); ++Index) {
+        if (Placing.X == FPlaces[Index].Left) {
+            if (Placing.RightBlockPlaced || BlocksKept)
+                break;
+            // The scrolling cells stand as they stood; the right block may move.
+            if (Index < RightBlock) {
+                Index = RightBlock;
+                if (Index == FPlaces.size())
+                    break;
+                Placing.X = FPlaces[Index - 1].Right;
+            }
+        }
+        const TColumnPlace Old = FPlaces[Index];
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Old.Column);
+        FPlaces[Index] = PlaceCell(Placing, {TableColumn, HeaderCellOf(TableColumn), Old.Kind, Old.Visual});
+    }
+    // The same widths and row spans in another order.
+    Placing.Total = FPlacedFrame.Total;
+    Placing.HeaderHeight = FPlacedFrame.HeaderHeight;
+    FView->SetVisibleColumnCount(int(FPlaces.size()));
+    return true;
+}
+
+TKestGridTableHeaderGraphic::TColumnPlace TKestGridTableHeaderGraphic::PlaceCell(TPlacing &Placing,
+                                                                                 const TPlacedCell &Entry)
 {
     TKestGridTableColumnGraphic *Cell = Entry.Cell;
     if (Placing.MarkEdges) {
@@ -787,10 +884,11 @@ void TKestGridTableHeaderGraphic::PlaceCell(TPlacing &Placing, const TPlacedCell
     const int Width = Cell->GetWidth();
     const int Height = Placing.CellHeight * FView->GetColumnRowSpan(Entry.Column);
     Cell->SetRect(TRect(Placing.X, Placing.Top, Placing.X + Width, Placing.Top + Height));
-    FPlaces.push_back({Entry.Column, Placing.X, Placing.X + Width, Entry.Kind != FixedNone});
+    const TColumnPlace Place{Entry.Column, Placing.X, Placing.X + Width, Entry.Kind, Entry.Visual};
     Placing.X += Width;
     Placing.Total += Width;
     Placing.HeaderHeight = std::max(Placing.HeaderHeight, Height);
+    return Place;
 }
 
 // The first and last shown cells take the edge flags; OnlyLastMarked: the others were

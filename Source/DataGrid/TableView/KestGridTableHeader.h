@@ -186,7 +186,8 @@ public:
         TKestGridColumnBase *Column; // not owned: a column of the view
         int Left;
         int Right;
-        bool Fixed;
+        TKestGridColumnFixedKind Kind;
+        int Visual; // the column's visual index
     };
     const std::vector<TColumnPlace> *ColumnPlaces() const { return FPlacesValid ? &FPlaces : nullptr; }
 
@@ -203,6 +204,24 @@ private:
         TKestGridTableColumnBase *Column;
         TKestGridTableColumnGraphic *Cell;
         TKestGridColumnFixedKind Kind;
+        int Visual;
+    };
+    // What the cells' places follow from besides their widths and order, as the last
+    // layout found it.
+    struct TPlacingFrame
+    {
+        int Top = -1;
+        int CellHeight = -1;
+        int Indent = -1;
+        int Width = -1;
+        int DataAreaWidth = -1;
+        int Total = 0;
+        int HeaderHeight = 0;
+        bool SamePlaces(const TPlacingFrame &Other) const
+        {
+            return Top == Other.Top && CellHeight == Other.CellHeight && Indent == Other.Indent &&
+                   Width == Other.Width && DataAreaWidth == Other.DataAreaWidth;
+        }
     };
     // A layout's sweep over the cells, from the quick button's indent on.
     struct TPlacing
@@ -228,9 +247,10 @@ private:
     void FitColumnWidths(const std::vector<TPlacedCell> &Placed);
     void PlaceAllCells(TPlacing &Placing);
     bool PlaceMovedCells(TPlacing &Placing);
+    bool PlaceMovedRange(TPlacing &Placing);
     // Places the cell after the last one: the right block against the data area's right
     // edge where it would leave the header.
-    void PlaceCell(TPlacing &Placing, const TPlacedCell &Entry);
+    TColumnPlace PlaceCell(TPlacing &Placing, const TPlacedCell &Entry);
     void MarkEdgeCells(bool OnlyLastMarked);
 
     TKestGridTableView *FView; // not owned
@@ -239,6 +259,7 @@ private:
     bool FCellSizesKept = false; // the last layout moved the cells only
     std::vector<TColumnPlace> FPlaces;
     bool FPlacesValid = false;
+    TPlacingFrame FPlacedFrame; // of the last layout
     // The cells the last layout marked first and last: a pass that only moves columns
     // unmarks just these (weak: a cell goes with its column).
     std::unique_ptr<TKestGraphicControl::TPrimitiveRef> FFirstCell;

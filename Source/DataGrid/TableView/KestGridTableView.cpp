@@ -595,8 +595,15 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
         else
             std::rotate(From, From + 1, To + 1);
         NumberMove(std::min(Current, Index), std::max(Current, Index), MoveInShownColumns(Column, Index));
+        NoteMovedPlaces(std::min(Current, Index), std::max(Current, Index));
         MarkColumnsPlaced();
     });
+}
+
+void TKestGridTableView::NoteMovedPlaces(int First, int Last)
+{
+    FMovedPlaces.First = std::min(FMovedPlaces.First, First);
+    FMovedPlaces.Last = std::max(FMovedPlaces.Last, Last);
 }
 
 int TKestGridTableView::GetMaxVisualIndex(const TKestGridColumnBase *) const
@@ -679,6 +686,9 @@ void TKestGridTableView::SetColumnFixedKind(TKestGridTableColumnBase *Column, TK
         const int Target = AtStart ? First : Last;
         if (Target != GetColumnVisualIndex(Column))
             SetColumnVisualIndex(Column, Target);
+        // Its cell takes the new kind where it stands, moved or not.
+        if (const int Place = VisualOrderPlace(Column); Place >= 0)
+            NoteMovedPlaces(Place, Place);
         if (TKestGridTableColumnGraphic *Cell = Column->HeaderCell())
             Cell->UpdateFixedState();
         UpdateRowsFixedState(Column);

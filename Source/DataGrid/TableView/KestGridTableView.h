@@ -23,6 +23,7 @@
 #include "KestGridViewBase.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -226,6 +227,18 @@ public:
         FVisibleColumnCount = Count;
         FVisibleColumnCountStale = false;
     }
+    // The visual places that moves of single columns (a visual index or a fixed kind set)
+    // spanned since the header last placed its cells; not Known once the order changed
+    // any other way. The columns within keep their places as a set, so the header places
+    // the cells from First on and stops where they stand as before.
+    struct TMovedPlaces
+    {
+        int First = std::numeric_limits<int>::max();
+        int Last = -1;
+        bool Known = true;
+    };
+    const TMovedPlaces &MovedPlaces() const { return FMovedPlaces; }
+    void ForgetMovedPlaces() { FMovedPlaces = {}; }
     int GetChangedColumnVisualIndex() const { return FChangedColumnVisualIndex; }
     void SetChangedColumnVisualIndex(int Index) { FChangedColumnVisualIndex = Index; }
     // The shown column before / after Column in GetLayoutSiblings; nullptr for the
@@ -381,8 +394,13 @@ public:
     TKestGridTableHeaderGraphic *TableHeader() const;
 
     // The column list order changed (a column added or removed, a visual index, a
-    // visibility); the cached walks are rebuilt on the next use.
-    void InvalidateColumnWalk() { FShownColumnsValid = false; }
+    // visibility); the cached walks are rebuilt on the next use, and the moves made since
+    // the header last placed its cells are no longer known.
+    void InvalidateColumnWalk()
+    {
+        FShownColumnsValid = false;
+        FMovedPlaces.Known = false;
+    }
     int MoveInShownColumns(TKestGridColumnBase *Column, int Index);
     void NumberMove(int First, int Last, int FirstShown);
     // A fixed kind changed: the fixed blocks are counted again on the next use.
@@ -422,10 +440,12 @@ private:
     void NumberVisualOrder(int First, int Last) const;
     // Column's place in FColumnVisualIndexies, -1 when it has none.
     int VisualOrderPlace(const TKestGridColumnBase *Column) const;
+    void NoteMovedPlaces(int First, int Last);
 
     mutable int FVisibleColumnCount = 0;
     mutable bool FVisibleColumnCountStale = false;
     int FChangedColumnVisualIndex = -1;
+    TMovedPlaces FMovedPlaces;
     mutable std::vector<TKestGridColumnBase *> FShownColumns; // each column's slot gives its place
     mutable bool FShownColumnsValid = false;
     // The columns of each fixed kind in the visual order, counted on demand.
