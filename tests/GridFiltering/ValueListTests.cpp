@@ -183,8 +183,9 @@ TEST_F(ValueList, RandomColumnsListEachValueOnceInExactOrder)
                                Expected.end());
                 const std::unique_ptr<TKestGridFilterValueModel> Listed = List(Values);
                 ASSERT_EQ(Listed->Count(), Expected.size() + (Blank ? 1 : 0));
-                if (Blank)
+                if (Blank) {
                     EXPECT_TRUE(Listed->Value(0).IsEmptyOrNull());
+                }
                 for (size_t I = 0; I < Expected.size(); ++I) {
                     const size_t Row = I + (Blank ? 1 : 0);
                     ASSERT_EQ(ExactNumbers::Compare(Listed->Value(Row), Expected[I]), 0)
@@ -275,8 +276,9 @@ TEST_F(ValueList, TypedReadsInChunksListAsReadsValueByValue)
         ASSERT_EQ(ByChunk.size(), ByValue.size());
         for (size_t Row = 0; Row < ByValue.size(); ++Row) {
             ASSERT_EQ(ByChunk[Row], ByValue[Row]) << "row " << Row;
-            if (Case.SameKinds)
+            if (Case.SameKinds) {
                 ASSERT_EQ(ByChunk[Row].Type(), ByValue[Row].Type()) << "row " << Row;
+            }
         }
     }
     // Each value keeps its source's kind where the column holds one kind.

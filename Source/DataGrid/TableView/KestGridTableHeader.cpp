@@ -792,44 +792,13 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     const TKestGridTableView::TMovedPlaces &Moved = FView->MovedPlaces();
     if (!Moved.Known || !FPlacesValid || Placing.MarkEdges)
         return false;
-    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
     // None moved (a second layout in one pass): the cells are checked from the first.
     const int First = Moved.First <= Moved.Last ? Moved.First : 0;
-    const int Last = std::min(Moved.Last, int(Visual.size()) - 1);
     std::vector<TPlacedCell> Range;
-    Range.reserve(size_t(std::max(Last - First + 1, 0)));
-    for (int Index = First; Index <= Last; ++Index) {
-        FetchAhead(Visual, size_t(Index));
-        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Visual[size_t(Index)]);
-        TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
-        if (Cell && Cell->GetVisibility())
-            Range.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn), Index});
-    }
-    const size_t Begin = size_t(std::lower_bound(FPlaces.begin(), FPlaces.end(), First,
-                                                 [](const TColumnPlace &Place, int Index) { return Place.Visual < Index; }) -
-                                FPlaces.begin());
-    const size_t End = Begin + Range.size();
-    if (End > FPlaces.size() || (End < FPlaces.size() && FPlaces[End].Visual <= Last) ||
-        (End > Begin && FPlaces[End - 1].Visual > Last))
-        return false;
-    // The blocks stay in order across the moved places, and their widths follow the
-    // columns that left and joined them.
-    int Block = Begin > 0 ? FixedBlockOrder(FPlaces[Begin - 1].Kind) : FixedBlockOrder(FixedLeft);
-    int Left = FLeftFixedIndent;
-    int Right = FRightFixedIndent;
-    for (size_t Index = Begin; Index < End; ++Index) {
-        const TColumnPlace &Old = FPlaces[Index];
-        Left -= Old.Kind == FixedLeft ? Old.Right - Old.Left : 0;
-        Right -= Old.Kind == FixedRight ? Old.Right - Old.Left : 0;
-    }
-    for (const TPlacedCell &Entry : Range) {
-        if (FixedBlockOrder(Entry.Kind) < Block)
-            return false;
-        Block = FixedBlockOrder(Entry.Kind);
-        Left += Entry.Kind == FixedLeft ? Entry.Cell->GetWidth() : 0;
-        Right += Entry.Kind == FixedRight ? Entry.Cell->GetWidth() : 0;
-    }
-    if (End < FPlaces.size() && FixedBlockOrder(FPlaces[End].Kind) < Block)
+    size_t Begin = 0;
+    int Left = 0;
+    int Right = 0;
+    if (!GatherMovedCells(First, Moved.Last, Range, Begin) || !MovedBlockIndents(Begin, Range, Left, Right))
         return false;
     // Where the blocks' widths stay, the right block is placed as before.
     const bool BlocksKept = Left == FLeftFixedIndent && Right == FRightFixedIndent;
@@ -840,18 +809,77 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     Placing.RightBlockPlaced = Begin > 0 && FPlaces[Begin - 1].Kind == FixedRight;
     for (size_t Index = 0; Index < Range.size(); ++Index)
         FPlaces[Begin + Index] = PlaceCell(Placing, Range[Index]);
+    PlaceUntilStanding(Placing, Begin + Range.size(), BlocksKept);
+    // The same widths and row spans in another order.
+    Placing.Total = FPlacedFrame.Total;
+    Placing.HeaderHeight = FPlacedFrame.HeaderHeight;
+    FView->SetVisibleColumnCount(int(FPlaces.size()));
+    return true;
+}
+
+// The shown cells at visual places First to Last, and where the record holds them: at
+// Begin on, as many as there are.
+bool TKestGridTableHeaderGraphic::GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range,
+                                                   size_t &Begin) const
+{
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
+    Last = std::min(Last, int(Visual.size()) - 1);
+    Range.reserve(size_t(std::max(Last - First + 1, 0)));
+    for (int Index = First; Index <= Last; ++Index) {
+        FetchAhead(Visual, size_t(Index));
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Visual[size_t(Index)]);
+        TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
+        if (Cell && Cell->GetVisibility())
+            Range.push_back({TableColumn, Cell, FView->GetColumnFixedKind(TableColumn), Index});
+    }
+    const auto Before = [](const TColumnPlace &Place, int Index) { return Place.Visual < Index; };
+    Begin = size_t(std::lower_bound(FPlaces.begin(), FPlaces.end(), First, Before) - FPlaces.begin());
+    const size_t End = Begin + Range.size();
+    return End <= FPlaces.size() && (End == FPlaces.size() || FPlaces[End].Visual > Last) &&
+           (End == Begin || FPlaces[End - 1].Visual <= Last);
+}
+
+// The fixed indents once the cells of Range took the record's places from Begin on: the
+// blocks' widths follow the columns that left and joined them. False where the blocks
+// would not stand in order.
+bool TKestGridTableHeaderGraphic::MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left,
+                                                    int &Right) const
+{
+    const size_t End = Begin + Range.size();
+    Left = FLeftFixedIndent;
+    Right = FRightFixedIndent;
+    for (size_t Index = Begin; Index < End; ++Index) {
+        const TColumnPlace &Old = FPlaces[Index];
+        Left -= Old.Kind == FixedLeft ? Old.Right - Old.Left : 0;
+        Right -= Old.Kind == FixedRight ? Old.Right - Old.Left : 0;
+    }
+    int Block = Begin > 0 ? FixedBlockOrder(FPlaces[Begin - 1].Kind) : FixedBlockOrder(FixedLeft);
+    for (const TPlacedCell &Entry : Range) {
+        if (FixedBlockOrder(Entry.Kind) < Block)
+            return false;
+        Block = FixedBlockOrder(Entry.Kind);
+        Left += Entry.Kind == FixedLeft ? Entry.Cell->GetWidth() : 0;
+        Right += Entry.Kind == FixedRight ? Entry.Cell->GetWidth() : 0;
+    }
+    return End == FPlaces.size() || FixedBlockOrder(FPlaces[End].Kind) >= Block;
+}
+
+// The recorded cells from From on, placed until one stands where it stood. Before the
+// right block that holds only where the blocks kept their widths: otherwise the scrolling
+// cells are passed over and the right block is placed again.
+void TKestGridTableHeaderGraphic::PlaceUntilStanding(TPlacing &Placing, size_t From, bool BlocksKept)
+{
     size_t RightBlock = FPlaces.size();
-    while (RightBlock > End && FPlaces[RightBlock - 1].Kind == FixedRight)
+    while (RightBlock > From && FPlaces[RightBlock - 1].Kind == FixedRight)
         --RightBlock;
-    for (size_t Index = End; Index < FPlaces.size(); ++Index) {
+    for (size_t Index = From; Index < FPlaces.size(); ++Index) {
         if (Placing.X == FPlaces[Index].Left) {
             if (Placing.RightBlockPlaced || BlocksKept)
-                break;
-            // The scrolling cells stand as they stood; the right block may move.
+                return;
             if (Index < RightBlock) {
                 Index = RightBlock;
                 if (Index == FPlaces.size())
-                    break;
+                    return;
                 Placing.X = FPlaces[Index - 1].Right;
             }
         }
@@ -859,11 +887,6 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
         auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Old.Column);
         FPlaces[Index] = PlaceCell(Placing, {TableColumn, HeaderCellOf(TableColumn), Old.Kind, Old.Visual});
     }
-    // The same widths and row spans in another order.
-    Placing.Total = FPlacedFrame.Total;
-    Placing.HeaderHeight = FPlacedFrame.HeaderHeight;
-    FView->SetVisibleColumnCount(int(FPlaces.size()));
-    return true;
 }
 
 TKestGridTableHeaderGraphic::TColumnPlace TKestGridTableHeaderGraphic::PlaceCell(TPlacing &Placing,

@@ -248,6 +248,9 @@ private:
     void PlaceAllCells(TPlacing &Placing);
     bool PlaceMovedCells(TPlacing &Placing);
     bool PlaceMovedRange(TPlacing &Placing);
+    bool GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range, size_t &Begin) const;
+    bool MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left, int &Right) const;
+    void PlaceUntilStanding(TPlacing &Placing, size_t From, bool BlocksKept);
     // Places the cell after the last one: the right block against the data area's right
     // edge where it would leave the header.
     TColumnPlace PlaceCell(TPlacing &Placing, const TPlacedCell &Entry);
