@@ -692,8 +692,7 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     Frame.Indent = Placing.Indent;
     Frame.Width = GetWidth();
     Frame.DataAreaWidth = FView->GetDataAreaWidth();
-    const bool FrameKept = Frame.SamePlaces(FPlacedFrame);
-    if (!FCellSizesKept || !((FrameKept && PlaceMovedRange(Placing)) || PlaceMovedCells(Placing))) {
+    if (!FCellSizesKept || !Frame.SamePlaces(FPlacedFrame) || !PlaceMovedRange(Placing)) {
         FCellSizesKept = false;
         Placing.MarkEdges = true;
         PlaceAllCells(Placing);
@@ -743,43 +742,6 @@ void TKestGridTableHeaderGraphic::PlaceAllCells(TPlacing &Placing)
     FPlaces.reserve(Placed.size());
     for (const TPlacedCell &Entry : Placed)
         FPlaces.push_back(PlaceCell(Placing, Entry));
-}
-
-// Cells that only moved, in one sweep that sums the blocks on the way: the left block comes
-// first, and the right one is measured before. False where the columns do not stand in
-// their blocks' order; the full layout then places them.
-bool TKestGridTableHeaderGraphic::PlaceMovedCells(TPlacing &Placing)
-{
-    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
-    FRightFixedIndent = 0;
-    for (auto It = Visual.rbegin(); It != Visual.rend(); ++It) {
-        auto *Column = static_cast<TKestGridTableColumnBase *>(*It);
-        if (FView->GetColumnFixedKind(Column) != FixedRight)
-            break;
-        const TKestGridTableColumnGraphic *Cell = HeaderCellOf(Column);
-        if (Cell && Cell->GetVisibility())
-            FRightFixedIndent += Cell->GetWidth();
-    }
-    FLeftFixedIndent = Placing.Indent;
-    Placing.Start();
-    FPlaces.clear();
-    FPlaces.reserve(Visual.size());
-    int Block = FixedBlockOrder(FixedLeft);
-    for (size_t Index = 0; Index < Visual.size(); ++Index) {
-        FetchAhead(Visual, Index);
-        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Visual[Index]);
-        TKestGridTableColumnGraphic *Cell = HeaderCellOf(TableColumn);
-        if (!Cell || !Cell->GetVisibility())
-            continue;
-        const TKestGridColumnFixedKind Kind = FView->GetColumnFixedKind(TableColumn);
-        if (FixedBlockOrder(Kind) < Block)
-            return false;
-        Block = FixedBlockOrder(Kind);
-        FLeftFixedIndent += Kind == FixedLeft ? Cell->GetWidth() : 0;
-        FPlaces.push_back(PlaceCell(Placing, {TableColumn, Cell, Kind, int(Index)}));
-    }
-    FView->SetVisibleColumnCount(int(FPlaces.size()));
-    return true;
 }
 
 // Cells of a pass that moved single columns, from the last layout's record: the cells at

@@ -248,7 +248,6 @@ private:
     void FreeColumnGP(TKestGridTableColumnGraphic *Cell);
     void FitColumnWidths(const std::vector<TPlacedCell> &Placed);
     void PlaceAllCells(TPlacing &Placing);
-    bool PlaceMovedCells(TPlacing &Placing);
     bool PlaceMovedRange(TPlacing &Placing);
     bool GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range, size_t &Begin) const;
     bool MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left, int &Right) const;
