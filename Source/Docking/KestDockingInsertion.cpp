@@ -87,6 +87,20 @@ TKestDockSplitLayoutPanel *SplitAroundTarget(TKestDockPanelManager *Manager, TKe
     return Split;
 }
 
+// Whether Panel is a control panel or a layout holding one: what an attach can take.
+bool HoldsControlPanel(const TKestDockPanelBase *Panel)
+{
+    if (qobject_cast<const TKestDockControlPanel *>(Panel))
+        return true;
+    auto *Layout = qobject_cast<const TKestDockLayoutPanel *>(Panel);
+    if (!Layout || IsLayoutPanelKind(Layout, TKestDockLayoutPanel::Kind::AutoHide))
+        return false;
+    for (const TKestDockPanelBase *Child : Layout->ChildPanelList())
+        if (HoldsControlPanel(Child))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TKestDockPanelBase *TKestDockPanelManager::GetRecordedOwner(TKestDockPanelBase *Panel, bool Docked) const
@@ -179,7 +193,13 @@ bool TKestDockPanelManager::CanInsertDockPanel(const TKestDockPanelBase *Panel, 
 {
     if (!GetLayoutPanel() || (Panel && (Panel->GetParentPanel() || Panel->DockWindow())))
         return false;
-    if (Area == TKestDockPanelArea::InsideDockPanelArea && Target && !AttachTarget(Target))
+    // Nodes of another manager, and a target inside the panel itself, have no place here.
+    if ((Panel && Panel->DockManager() != this) || (Target && Target->DockManager() != this))
+        return false;
+    if (Panel && Panel->HoldsPanel(Target))
+        return false;
+    if (Area == TKestDockPanelArea::InsideDockPanelArea && Target
+        && (!AttachTarget(Target) || (Panel && !HoldsControlPanel(Panel))))
         return false;
     return InsertionTarget(Target) != nullptr;
 }
@@ -254,6 +274,11 @@ void TKestDockPanelManager::AttachPanelToTabbedLayout(TKestDockPanelBase *Panel,
 
 void TKestDockPanelManager::AttachDockPanel(TKestDockPanelBase *Panel, TKestDockPanelBase *Target)
 {
+    // Refused before anything changes: a target that is no group or document area, a
+    // panel that holds no control panel, nodes of another manager.
+    if (!Panel || !Target || Panel->DockManager() != this || Target->DockManager() != this || !AttachTarget(Target)
+        || !HoldsControlPanel(Panel) || Panel->HoldsPanel(AttachTarget(Target)))
+        return;
     // The attach brackets its changes itself, after its checks: a refused call
     // records no owners either.
     AttachPanelToTabbedLayout(Panel, Target);

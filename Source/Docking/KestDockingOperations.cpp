@@ -86,7 +86,9 @@ TKestDockControlPanel *TKestDockPanelManager::AddDockPanel(const QString &Title,
 TKestDockControlPanel *TKestDockPanelManager::AddDockPanel(const QString &Title, TSizeF DefaultSize,
                                                            TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel)
 {
-    KEST_ASSERT(CanInsertDockPanel(nullptr, Area, TargetPanel));
+    // A target that cannot take a panel there is refused before the panel is made.
+    if (!CanInsertDockPanel(nullptr, Area, TargetPanel))
+        return nullptr;
     auto *Panel = new TKestDockControlPanel(this, Title);
     InsertDockPanel(Panel, DefaultSize, Area, TargetPanel);
     return Panel;
@@ -101,8 +103,10 @@ void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TKestDock
 void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
                                             TKestDockPanelBase *TargetPanel)
 {
-    // Checked before anything changes, so a refused call leaves everything as it was.
-    KEST_ASSERT(Panel && CanInsertDockPanel(Panel, Area, TargetPanel));
+    // Checked before anything changes, so a refused call leaves everything as it was
+    // (CanInsertDockPanel tells a caller beforehand).
+    if (!Panel || !CanInsertDockPanel(Panel, Area, TargetPanel))
+        return;
     const bool Inside = Area == TKestDockPanelArea::InsideDockPanelArea && TargetPanel;
     if (Inside && JoinTabGroupDirectly(Panel, DefaultSize, TargetPanel))
         return;
@@ -113,7 +117,7 @@ void TKestDockPanelManager::InsertDockPanel(TKestDockPanelBase *Panel, TSizeF De
 
 void TKestDockPanelManager::RemoveDockPanel(TKestDockPanelBase *Panel)
 {
-    if (!Panel)
+    if (!IsOwnNode(Panel))
         return;
     // A batch of its own: a floating window goes with its last panel.
     const TKestDockUpdateLock Lock(this);
@@ -144,7 +148,7 @@ TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *
     // A control panel or a group with panels floats; anything else stays where it is, as
     // everything does without a floating window kind.
     const bool Control = qobject_cast<TKestDockControlPanel *>(Panel) != nullptr;
-    if (!FFloatingWindowFactory || !Panel || (!Control && !(IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)
+    if (!FFloatingWindowFactory || !IsOwnNode(Panel) || (!Control && !(IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed)
                                                             && FrontPanelOf(Panel))))
         return nullptr;
     const TKestDockUpdateLock Lock(this);
@@ -161,8 +165,7 @@ TKestDockCustomWindow *TKestDockPanelManager::AddDockWindow(TKestDockPanelBase *
 
 bool TKestDockPanelManager::IsDockPanelFloat(const TKestDockPanelBase *Panel) const
 {
-    KEST_ASSERT(Panel);
-    return Panel->IsInFloatingWindow();
+    return Panel && Panel->IsInFloatingWindow();
 }
 
 TRect TKestDockPanelManager::FloatRectOnSite() const
@@ -175,7 +178,7 @@ TRect TKestDockPanelManager::FloatRectOnSite() const
 
 void TKestDockPanelManager::SetDockPanelFloat(TKestDockPanelBase *Panel, bool Float)
 {
-    if (!Panel)
+    if (!IsOwnNode(Panel))
         return;
     const bool Control = qobject_cast<TKestDockControlPanel *>(Panel) != nullptr;
     const bool Group = IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed);
@@ -211,14 +214,14 @@ void TKestDockPanelManager::SetDockPanelFloat(TKestDockPanelBase *Panel, bool Fl
 
 bool TKestDockPanelManager::IsDockPanelAutoHide(const TKestDockPanelBase *Panel) const
 {
-    KEST_ASSERT(Panel);
-    return Panel->IsAutoHide();
+    return Panel && Panel->IsAutoHide();
 }
 
 void TKestDockPanelManager::SetDockPanelAutoHide(TKestDockPanelBase *Panel, bool AutoHide)
 {
-    KEST_ASSERT(Panel);
-    // Panels and groups go to a strip and back, nothing else.
+    // Panels and groups of this manager go to a strip and back, nothing else.
+    if (!IsOwnNode(Panel))
+        return;
     if (!qobject_cast<TKestDockControlPanel *>(Panel) && !IsLayoutPanelKind(Panel, TKestDockLayoutPanel::Kind::Tabbed))
         return;
     if (RaiseEvent(OnAutoHidePanel, Panel))
@@ -234,7 +237,7 @@ void TKestDockPanelManager::SetDockPanelAutoHide(TKestDockPanelBase *Panel, bool
 
 void TKestDockPanelManager::ShowDockPanel(TKestDockPanelBase *Panel, bool SetFocus)
 {
-    if (!Panel || !FLayoutEngine)
+    if (!IsOwnNode(Panel) || !FLayoutEngine)
         return;
     auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
     // A layout shows its front panel; without one there is nothing to show.
@@ -275,7 +278,7 @@ bool TKestDockPanelManager::IsDockPanelClosed(const TKestDockPanelBase *Panel) c
 
 void TKestDockPanelManager::CloseDockPanel(TKestDockPanelBase *Panel)
 {
-    if (!Panel)
+    if (!IsOwnNode(Panel))
         return;
     const TKestDockUpdateLock Lock(this);
     if (!qobject_cast<TKestDockControlPanel *>(Panel)) {

@@ -116,7 +116,9 @@ public:
     void SetAutoHideWindowFactory(TAutoHideWindowFactory Factory) { FAutoHideWindowFactory = std::move(Factory); }
     std::unique_ptr<TKestDockCustomWindow> CreateAutoHideWindow(TKestDockPanelArea Side);
 
-    // Panel operations.
+    // Panel operations. Each refuses an argument it cannot take (null, a node of another
+    // manager, a target without a place for the panel) and leaves the layout as it was;
+    // AddDockPanel and AddDockWindow then answer null.
     TKestDockControlPanel *AddDockPanel(const QString &Title, TKestDockPanelArea Area, TKestDockPanelBase *TargetPanel);
     TKestDockControlPanel *AddDockPanel(const QString &Title, TSizeF DefaultSize, TKestDockPanelArea Area,
                                         TKestDockPanelBase *TargetPanel);
@@ -124,8 +126,9 @@ public:
     void InsertDockPanel(TKestDockPanelBase *Panel, TSizeF DefaultSize, TKestDockPanelArea Area,
                          TKestDockPanelBase *TargetPanel);
     // Whether InsertDockPanel takes Panel (null: a panel AddDockPanel is to make) at
-    // Area of TargetPanel: a root split, a free panel, a target with a place for it,
-    // and Inside a tab group, a panel in one, or a document area to join.
+    // Area of TargetPanel: a root split, a free panel of this manager, a target of it
+    // with a place for the panel outside the panel itself, and Inside a tab group, a
+    // panel in one, or a document area to join.
     bool CanInsertDockPanel(const TKestDockPanelBase *Panel, TKestDockPanelArea Area,
                             TKestDockPanelBase *TargetPanel) const;
     void RemoveDockPanel(TKestDockPanelBase *Panel);
@@ -174,6 +177,8 @@ private:
     void ApplyDockLayout();
     void LayOutSite(bool Resize);
     bool RaiseEvent(const TKestDockPanelNotifyEvent &Event, TKestDockPanelBase *Panel);
+    // A node of this manager: the panel operations refuse null and other managers' nodes.
+    bool IsOwnNode(const TKestDockPanelBase *Panel) const { return Panel && Panel->DockManager() == this; }
     void FocusChangingHandler(QWidget *NewFocus);
     void StyleChangedHandler();
     TRect FloatRectOnSite() const;

@@ -524,8 +524,8 @@ TEST_F(DockingTest, DeletingAGroupLeavesItsPanelsDetached)
 // ---------------------------------------------------------------------------------
 // Vetoes and refusals
 
-// A call the API refuses with an assertion leaves the layout as it was and the manager
-// out of its bracket: the next operation is laid out as ever.
+// A call the API refuses leaves the layout as it was and the manager out of its
+// bracket: the next operation is laid out as ever.
 TEST_F(DockingTest, ARefusedCallChangesNothingAndLeavesNoBracketOpen)
 {
     TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
@@ -534,14 +534,18 @@ TEST_F(DockingTest, ARefusedCallChangesNothingAndLeavesNoBracketOpen)
     const QByteArray Before = SavedLayout(Manager);
     const TSizeF SizeA = A->GetDockSize();
     const std::pair<const char *, std::function<void()>> Calls[] = {
-        {"add inside the central control", [&] { Manager->AddDockPanel("X", Area::InsideDockPanelArea, Central()); }},
-        {"add inside a closed panel", [&] { Manager->AddDockPanel("X", Area::InsideDockPanelArea, Closed); }},
+        {"add inside the central control",
+         [&] { EXPECT_EQ(Manager->AddDockPanel("X", Area::InsideDockPanelArea, Central()), nullptr); }},
+        {"add inside a closed panel",
+         [&] { EXPECT_EQ(Manager->AddDockPanel("X", Area::InsideDockPanelArea, Closed), nullptr); }},
+        {"add inside the root", [&] { EXPECT_EQ(Manager->AddDockPanel("X", Area::InsideDockPanelArea, Root()), nullptr); }},
         {"insert a docked panel", [&] { Manager->InsertDockPanel(A, TSizeF(10, 10), Area::LeftDockPanelArea, nullptr); }},
+        {"insert nothing", [&] { Manager->InsertDockPanel(nullptr, Area::LeftDockPanelArea, nullptr); }},
         {"attach to the root", [&] { Manager->AttachDockPanel(A, Root()); }},
     };
     for (const auto &[Name, Call] : Calls) {
         SCOPED_TRACE(Name);
-        EXPECT_THROW(Call(), EAssertionFailure);
+        EXPECT_NO_THROW(Call());
         EXPECT_EQ(Manager->UpdateCount(), 0);
         EXPECT_EQ(A->GetDockSize(), SizeA);
         EXPECT_EQ(SavedLayout(Manager), Before);

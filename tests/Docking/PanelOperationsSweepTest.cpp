@@ -78,12 +78,18 @@ protected:
         return S;
     }
 
+public:
     TKestDockPanelBase *StripPopup(Area Side) const
     {
         TKestDockCustomWindow *Strip = Engine()->GetAutoHideWindow(Side);
         return Strip ? Strip->GetLayoutPanel() : nullptr;
     }
 
+    TKestDockPanelBase *CentralNode() const { return Central(); }
+    TKestDockPanelBase *RootNode() const { return Root(); }
+    TKestDockPanelBase *DockedBackRoot() const { return FDockedBackRoot.data(); }
+
+protected:
     QPointer<TKestDockPanelBase> FDockedBackRoot;
 };
 
@@ -115,12 +121,11 @@ std::vector<QPointer<TKestDockControlPanel>> PanelsOf(TKestDockPanelBase *Node)
     return Found;
 }
 
-} // namespace
-
-TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoundTrips)
+// Every kind of node in every placement a sweep site has.
+std::vector<TNodeCase> NodeCases(PanelOperationsSweep *Test)
 {
     using S = const TSweepSite &;
-    const TNodeCase Nodes[] = {
+    return {
         {"docked panel", false, [](S s) { return s.Left; }},
         {"floating panel", false, [](S s) { return s.Floating; }},
         {"auto-hidden panel", false, [](S s) { return s.Hidden; }},
@@ -135,21 +140,28 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
         {"group in a hidden window", false, [](S s) { return s.InHiddenWindow->GetParentPanel(); }},
         {"emptied group kept as an owner", false, [](S s) { return s.Closed->GetInfo().LastOwner.data(); }},
         {"docked split", false, [](S s) { return s.Bottom->GetParentPanel()->GetParentPanel(); }},
-        {"split holding the central panel", false, [this](S) { return Central()->GetParentPanel(); }},
-        {"site root", false, [this](S) { return Root(); }},
+        {"split holding the central panel", false, [Test](S) { return Test->CentralNode()->GetParentPanel(); }},
+        {"site root", false, [Test](S) { return Test->RootNode(); }},
         {"floating window root", false, [](S s) { return WindowOf(s.Floating)->GetLayoutPanel(); }},
         {"root of a hidden window", false, [](S s) { return WindowOf(s.InHiddenWindow)->GetLayoutPanel(); }},
-        {"root of a window docked back", false, [this](S) { return FDockedBackRoot.data(); }},
-        {"auto-hide strip", false, [this](S) { return StripPopup(Area::TopDockPanelArea); }},
-        {"auto-hide strip slid out", false, [this](S) { return StripPopup(Area::LeftDockPanelArea); }},
-        {"central panel", false, [this](S) { return Central(); }},
+        {"root of a window docked back", false, [Test](S) { return Test->DockedBackRoot(); }},
+        {"auto-hide strip", false, [Test](S) { return Test->StripPopup(Area::TopDockPanelArea); }},
+        {"auto-hide strip slid out", false, [Test](S) { return Test->StripPopup(Area::LeftDockPanelArea); }},
+        {"central panel", false, [Test](S) { return Test->CentralNode(); }},
         {"document", true, [](S s) { return s.Document; }},
         {"document group", true, [](S s) { return s.Document->GetParentPanel(); }},
-        {"document area", true, [this](S) { return Central(); }},
+        {"document area", true, [Test](S) { return Test->CentralNode(); }},
         {"panel beside documents", true, [](S s) { return s.Right; }},
         {"floating document", true, [](S s) { return s.FloatingDocument; }},
         {"floating document's group", true, [](S s) { return s.FloatingDocument->GetParentPanel(); }},
     };
+}
+
+} // namespace
+
+TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoundTrips)
+{
+    const std::vector<TNodeCase> Nodes = NodeCases(this);
     const TOperation Operations[] = {
         {"close", [](auto *M, auto *P) { M->CloseDockPanel(P); }},
         {"remove", [](auto *M, auto *P) { M->RemoveDockPanel(P); }},
@@ -205,6 +217,103 @@ TEST_F(PanelOperationsSweep, EveryOperationOnEveryNodeLeavesASoundLayoutThatRoun
             EXPECT_EQ(QString::fromUtf8(SavedLayout(Manager)), QString::fromUtf8(Saved));
             ExpectSane();
         }
+}
+
+// Adding or inserting a panel at every node in every area: a node with a place for it
+// takes it there (the panel ends docked, floating or auto-hidden, in the target's group
+// when it goes inside one); any other refuses it, answers null and changes nothing. A
+// refused insert leaves the panel free.
+TEST_F(PanelOperationsSweep, AddAndInsertAtEveryNodeTakeThePanelOrRefuseIt)
+{
+    const Area Areas[] = {Area::InsideDockPanelArea, Area::LeftDockPanelArea, Area::TopDockPanelArea,
+                          Area::RightDockPanelArea, Area::BottomDockPanelArea};
+    for (const TNodeCase &Node : NodeCases(this)) {
+        SCOPED_TRACE(Node.Name);
+        const TSweepSite Site = Build(Node.Documents);
+        const QPointer<TKestDockPanelBase> Target = Node.Node(Site);
+        ASSERT_NE(Target, nullptr);
+        // One call after another on the same site; the target stays in it throughout.
+        for (const Area Where : Areas)
+            for (const bool Insert : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (Insert ? "insert " : "add ") << int(Where));
+                ASSERT_TRUE(Target);
+                TKestDockControlPanel *Free = Insert ? new TKestDockControlPanel(Manager, "Free") : nullptr;
+                const QByteArray Before = SavedLayout(Manager);
+                const bool Takes = Manager->CanInsertDockPanel(Free, Where, Target);
+                TKestDockControlPanel *Added = Free;
+                if (Insert) {
+                    EXPECT_NO_THROW(Manager->InsertDockPanel(Free, Where, Target));
+                } else {
+                    EXPECT_NO_THROW(Added = Manager->AddDockPanel("Added", Where, Target));
+                }
+                ExpectSane();
+                EXPECT_EQ(Manager->UpdateCount(), 0);
+                EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+                if (!Takes) {
+                    EXPECT_TRUE(Insert ? Added->IsClosed() : Added == nullptr);
+                    EXPECT_EQ(QString::fromUtf8(SavedLayout(Manager)), QString::fromUtf8(Before));
+                    if (Insert)
+                        delete Added;
+                    continue;
+                }
+                ASSERT_NE(Added, nullptr);
+                EXPECT_FALSE(Added->IsClosed());
+                TKestDockPanelBase *Joined = qobject_cast<TKestDockControlPanel *>(Target) ? Target->GetParentPanel() : Target.data();
+                if (Where == Area::InsideDockPanelArea && IsLayoutPanelKind(Joined, TKestDockLayoutPanel::Kind::Tabbed)) {
+                    EXPECT_EQ(Added->GetParentPanel(), Joined);
+                }
+            }
+        const QByteArray Saved = SavedLayout(Manager);
+        ASSERT_TRUE(LoadLayout(Manager, Saved));
+        EXPECT_EQ(QString::fromUtf8(SavedLayout(Manager)), QString::fromUtf8(Saved));
+    }
+}
+
+// Nodes of another manager, as panel or target of every operation, and nulls: each
+// call is refused and neither manager's layout changes.
+TEST_F(PanelOperationsSweep, NodesOfAnotherManagerAndNullsAreRefused)
+{
+    const TSweepSite Site = Build(false);
+    QWidget OtherForm;
+    auto *Other = new TKestDockPanelManager(&OtherForm);
+    TKestDockControlPanel *Foreign = Other->AddDockPanel("Foreign", Area::LeftDockPanelArea, nullptr);
+    auto *ForeignFree = new TKestDockControlPanel(Other, "ForeignFree");
+    const QByteArray Before = SavedLayout(Manager), OtherBefore = SavedLayout(Other);
+    const std::pair<const char *, std::function<void(TKestDockPanelBase *)>> Calls[] = {
+        {"add at", [&](auto *P) { EXPECT_EQ(Manager->AddDockPanel("X", Area::InsideDockPanelArea, P), nullptr); }},
+        {"add left of", [&](auto *P) { EXPECT_EQ(Manager->AddDockPanel("X", Area::LeftDockPanelArea, P), nullptr); }},
+        {"insert", [&](auto *P) { Manager->InsertDockPanel(P, Area::LeftDockPanelArea, nullptr); }},
+        {"insert at", [&](auto *P) { Manager->InsertDockPanel(ForeignFree, Area::LeftDockPanelArea, P); }},
+        {"attach", [&](auto *P) { Manager->AttachDockPanel(P, GroupOf(Site.Right)); }},
+        {"attach to", [&](auto *P) { Manager->AttachDockPanel(Site.Right, P); }},
+        {"close", [&](auto *P) { Manager->CloseDockPanel(P); }},
+        {"remove", [&](auto *P) { Manager->RemoveDockPanel(P); }},
+        {"float", [&](auto *P) { Manager->SetDockPanelFloat(P, true); }},
+        {"dock", [&](auto *P) { Manager->SetDockPanelFloat(P, false); }},
+        {"auto-hide", [&](auto *P) { Manager->SetDockPanelAutoHide(P, true); }},
+        {"auto-hide off", [&](auto *P) { Manager->SetDockPanelAutoHide(P, false); }},
+        {"show", [&](auto *P) { Manager->ShowDockPanel(P, true); }},
+        {"add a window", [&](auto *P) { EXPECT_EQ(Manager->AddDockWindow(P, RectFromBounds(0, 0, 99, 99)), nullptr); }},
+    };
+    const std::pair<const char *, TKestDockPanelBase *> Nodes[] = {
+        {"docked panel", Foreign}, {"group", Foreign->GetParentPanel()}, {"free panel", ForeignFree},
+        {"root", Other->GetLayoutPanel()}, {"null", nullptr}};
+    for (const auto &[Name, Call] : Calls)
+        for (const auto &[NodeName, Node] : Nodes) {
+            // A null target is the site's root, which takes a new panel.
+            if (!Node && (std::string(Name) == "add at" || std::string(Name) == "add left of"))
+                continue;
+            SCOPED_TRACE(testing::Message() << Name << " " << NodeName);
+            EXPECT_NO_THROW(Call(Node));
+            EXPECT_EQ(Manager->UpdateCount(), 0);
+            EXPECT_EQ(Other->UpdateCount(), 0);
+            EXPECT_EQ(QString::fromUtf8(SavedLayout(Manager)), QString::fromUtf8(Before));
+            EXPECT_EQ(QString::fromUtf8(SavedLayout(Other)), QString::fromUtf8(OtherBefore));
+            ExpectSane();
+            EXPECT_TRUE(Other->LayoutEngine()->CheckSanity().isEmpty());
+        }
+    EXPECT_FALSE(Manager->IsDockPanelFloat(nullptr));
+    EXPECT_FALSE(Manager->IsDockPanelAutoHide(nullptr));
 }
 
 // A floating window's root after its window was hidden or its panels docked again:
