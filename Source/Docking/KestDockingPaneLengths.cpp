@@ -93,7 +93,8 @@ TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneI
 std::vector<float> PlacePaneLengths(TKestDockPaneDistribution D, float Available, float Gap)
 {
     std::vector<float> Result(D.Lengths.size());
-    float Near = 0;
+    if (Result.empty())
+        return Result;
     for (size_t I = 0; I < D.Lengths.size(); ++I) {
         const float Length = D.Lengths[I];
         float Len = -Length;
@@ -103,10 +104,23 @@ std::vector<float> PlacePaneLengths(TKestDockPaneDistribution D, float Available
             D.TotalLength -= Length;
             D.LengthAvail = std::max(0.0f, D.LengthAvail - Len);
         }
-        // The last pane ends at the far edge; when rounding has already passed it, the
-        // pane is empty rather than of negative length.
-        Result[I] = I + 1 == D.Lengths.size() ? std::max(0.0f, Available - Near) : Len;
-        Near += Result[I] + Gap;
+        Result[I] = Len;
     }
+    // The last pane that has a length ends at the far edge (what follows it has none);
+    // when rounding has already passed that edge, it is empty rather than of negative
+    // length. A pane of no length never takes the rounding: it stays 0 instead of a
+    // sliver that changes with the others' lengths.
+    size_t Taker = Result.size() - 1;
+    while (Taker > 0 && Result[Taker] == 0)
+        --Taker;
+    if (Result[Taker] == 0)
+        Taker = Result.size() - 1;
+    float Near = 0;
+    for (size_t I = 0; I < Taker; ++I)
+        Near += Result[I] + Gap;
+    float Far = Available;
+    for (size_t I = Result.size() - 1; I > Taker; --I)
+        Far -= Result[I] + Gap;
+    Result[Taker] = std::max(0.0f, Far - Near);
     return Result;
 }

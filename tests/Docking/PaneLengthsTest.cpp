@@ -93,13 +93,14 @@ TEST(PaneLengthsDetail, FillerSurplusAndOvershootingFreeze)
 
 TEST(PaneLengthsPlacing, ALastPaneLeftWithLessThanNothingIsEmpty)
 {
-    // The first pane's share rounds past the far edge (1000.0001 + 5 > 1005).
+    // The first pane's share rounds past the far edge (1000.0001 + 5 > 1005): it ends
+    // at the edge, the empty pane after it stays empty.
     TKestDockPaneDistribution D;
     D.Lengths = {3, -0.0f};
     D.TotalLength = 3;
     D.LengthAvail = 1000.0001f;
     const std::vector<float> Lengths = PlacePaneLengths(D, 1005, 5);
-    EXPECT_GT(Lengths[0], 1000);
+    EXPECT_EQ(Lengths[0], 1000);
     EXPECT_EQ(Lengths[1], 0);
 }
 
@@ -108,4 +109,23 @@ TEST(PaneLengthsPlacing, SplittersLongerThanTheSplitLeaveEveryPaneEmpty)
     // 3 pixels for two panes and a 5-pixel splitter; the minima yield.
     const TKestDockPaneDistribution D = DistributePaneLengths({Pane(21, 21), Pane(30, 21)}, 3, true, 5);
     EXPECT_EQ(PlacePaneLengths(D, 3, 5), (std::vector<float>{0, 0}));
+}
+
+// A pane of no length after the others never takes their rounding: it stays exactly 0
+// and the last pane with a length ends at the far edge, for any weights sharing any
+// length (a sliver would be a size the pane shows at).
+TEST(PaneLengthsPlacing, APaneOfNoLengthAfterTheOthersStaysEmpty)
+{
+    for (float Available = 300; Available < 1300; Available += 0.731f)
+        for (const float Weight : {59.0f, 59.7f, 3.3f}) {
+            TKestDockPaneDistribution D;
+            D.Lengths = {Weight, 760.288f, 0, -0.0f};
+            D.TotalLength = Weight + 760.288f;
+            D.LengthAvail = Available - 15;
+            const std::vector<float> Lengths = PlacePaneLengths(D, Available, 5);
+            ASSERT_EQ(Lengths.size(), 4u);
+            EXPECT_EQ(Lengths[2], 0.0f) << Available;
+            EXPECT_EQ(Lengths[3], 0.0f) << Available;
+            EXPECT_FLOAT_EQ(Lengths[0] + Lengths[1] + 15, Available);
+        }
 }
