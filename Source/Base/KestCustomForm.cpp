@@ -39,6 +39,9 @@ bool TKestCustomForm::event(QEvent *Event)
     // A shown form has its native window (a new one after its flags changed).
     if (Event->type() == QEvent::Show && FResizeFrame)
         FResizeFrame->Attach();
+    // A hidden form gets no release: a resize it was following ends here.
+    if (Event->type() == QEvent::Hide && FResizeFrame)
+        FResizeFrame->EndResize();
     return QWidget::event(Event);
 }
 

@@ -83,6 +83,8 @@ bool TKestFormResizeFrame::eventFilter(QObject *Watched, QEvent *Event)
     switch (Event->type()) {
     case QEvent::MouseMove: {
         const auto *Move = static_cast<const QMouseEvent *>(Event);
+        if (IsResizing() && !(Move->buttons() & Qt::LeftButton))
+            EndResize();
         if (IsResizing()) {
             Follow(Move->globalPosition().toPoint());
             return true;
@@ -97,7 +99,7 @@ bool TKestFormResizeFrame::eventFilter(QObject *Watched, QEvent *Event)
     case QEvent::MouseButtonRelease:
         if (!IsResizing())
             return false;
-        FEdges = {};
+        EndResize();
         return true;
     case QEvent::Leave:
         if (!IsResizing())
@@ -106,6 +108,11 @@ bool TKestFormResizeFrame::eventFilter(QObject *Watched, QEvent *Event)
     default:
         return false;
     }
+}
+
+void TKestFormResizeFrame::EndResize()
+{
+    FEdges = {};
 }
 
 void TKestFormResizeFrame::Hover(QPoint Pos)

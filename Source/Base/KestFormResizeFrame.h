@@ -4,7 +4,8 @@
 // thickness along its edges. Hovering the band shows the cursor of the edge or corner
 // under the mouse; a press in it resizes the form through the window system's resize
 // where the platform offers one, and otherwise by following the mouse until the
-// button is released. It watches the form's native window, whose events come before
+// button is released (or the form hides, or the mouse comes back without the button
+// held). It watches the form's native window, whose events come before
 // any widget's, so the band works over whatever child lies along the edge.
 
 #include <QObject>
@@ -28,6 +29,9 @@ public:
     // changed); call when the form is shown.
     void Attach();
     bool IsResizing() const { return FEdges != Qt::Edges(); }
+    // Ends a resize the form follows: its form hides, or the mouse is seen again with
+    // no button held (the release went elsewhere).
+    void EndResize();
 
     // The edges whose band holds Pos (form coordinates) in a form of Size.
     static Qt::Edges EdgesAt(QSize Size, QPoint Pos, int Thickness);

@@ -256,3 +256,36 @@ TEST(CustomFormTest, TheFrameHoldsTheFormsMinimumAndComesOnlyWithFramelessForms)
     QTest::mouseRelease(Window, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(Form.geometry(), Framed);
 }
+
+// A resize the frame follows ends when the form hides before the release (a later move,
+// even with the button held, resizes nothing once it is shown again), or when the mouse
+// comes back with no button held (the release went elsewhere).
+TEST(CustomFormTest, AResizeEndsWhenTheFormHidesOrTheMouseComesBackWithoutTheButton)
+{
+    for (const bool Hides : {true, false}) {
+        SCOPED_TRACE(Hides ? "hidden mid-resize" : "button let go elsewhere");
+        TKestCustomForm Form(nullptr, true);
+        Form.setGeometry(100, 100, 380, 400);
+        Form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        QWindow *Window = Form.windowHandle();
+        QTest::mousePress(Window, Qt::LeftButton, {}, QPoint(2, 200));
+        QTest::mouseMove(Window, QPoint(40, 200));
+        const QRect During = Form.geometry();
+        ASSERT_EQ(During, QRect(138, 100, 342, 400));
+        if (Hides) {
+            Form.hide();
+            Form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+            QTest::mouseMove(Form.windowHandle(), QPoint(150, 200));
+        } else {
+            const QPoint Local(150, 200);
+            QMouseEvent Move(QEvent::MouseMove, Local, Window->mapToGlobal(Local), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(Window, &Move);
+        }
+        EXPECT_EQ(Form.geometry(), During);
+        QTest::mouseRelease(Form.windowHandle(), Qt::LeftButton, {}, QPoint(150, 200));
+        EXPECT_EQ(Form.geometry(), During);
+    }
+}
