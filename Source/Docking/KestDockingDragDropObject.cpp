@@ -140,7 +140,8 @@ void TKestDockDragDropObject::ExecDrag(TKestDockPanelBase *Panel, const TPoint &
     QWidget *Source = Panel->window();
     HoldPointer(nullptr);
     TKestDockCustomWindow *Window = Panel->DockWindow();
-    if (!IsWindowRoot(Panel)) {
+    FMadeWindow = !IsWindowRoot(Panel);
+    if (FMadeWindow) {
         const TKestDockUpdateLock Lock(FManager);
         Window = FManager->AddDockWindow(Panel, Panel->ScreenRect());
         Panel = Window ? Window->GetLayoutPanel() : nullptr;
@@ -322,8 +323,12 @@ void TKestDockDragDropObject::UpdatePreview()
 void TKestDockDragDropObject::AcceptDrag()
 {
     // A release before any move leaves the panel where it is.
-    if (!FMoved || FDockPanel.isNull())
+    if (FDockPanel.isNull())
         return;
+    if (!FMoved) {
+        FitMadeWindowOnScreen();
+        return;
+    }
     FDropping = true;
     const struct TDropScope
     {
@@ -348,6 +353,18 @@ void TKestDockDragDropObject::AcceptDrag()
     // A window root has been moved with the mouse already and stays where it is.
     if (FFloatable && !IsWindowRoot(FDockPanel))
         FManager->AddDockWindow(FDockPanel, FDragFrameRect);
+    else
+        FitMadeWindowOnScreen();
+}
+
+void TKestDockDragDropObject::FitMadeWindowOnScreen()
+{
+    // The window hung from the cursor by its caption; what it floats opens whole on
+    // the screen, so that none of it is out of reach. A window only moved stays put.
+    if (!FMadeWindow || !IsWindowRoot(FDockPanel))
+        return;
+    if (auto *Window = dynamic_cast<TKestDockWindow *>(FDockPanel->DockWindow()))
+        Window->SetScreenGeometry(KeepWindowOnScreen(Window->ScreenGeometry()));
 }
 
 void TKestDockDragDropObject::StopDrag()

@@ -89,6 +89,7 @@ private:
     // The window's rectangle for the cursor at Point: the grab point under the cursor,
     // the caption kept on the cursor's screen.
     TRect FrameRectAt(const TPoint &Point) const;
+    void FitMadeWindowOnScreen();
     void HoldPointer(QWidget *Holder);
     // The application's events reach HandleEvent from the press on until the drag ends.
     void WatchEvents();
@@ -127,6 +128,7 @@ private:
     TRect FDragFrameRect;
     TPoint FGrabOffset; // of the cursor from the window's top-left corner
     int FCaptionHeight = 0;
+    bool FMadeWindow = false; // the drag floated its panel into a new window
     TRect FLastRect;
     TPoint FLastPos;
 };

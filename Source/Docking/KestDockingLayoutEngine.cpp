@@ -1,5 +1,7 @@
 #include "KestDockingLayoutEngine.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -429,11 +431,23 @@ void TKestDockLayoutEngine::UpdateAutoHideGeometry(const TRectF &Rect, bool Resi
     const float M = FManager->GetMargin();
     if (M != 0)
         R = TRectF(R.Left + M, R.Top + M, R.Right - M, R.Bottom - M);
+    FSiteBorder = TSizeF(Rect.Width() - R.Width(), Rect.Height() - R.Height());
     // Strips and margin may take more than a small site has: the root gets nothing.
     R.Right = std::max(R.Left, R.Right);
     R.Bottom = std::max(R.Top, R.Bottom);
-    if (FRootSplitPanel)
+    if (FRootSplitPanel) {
         FRootSplitPanel->SetGeometry(R);
+        FRootMinimumSize = FRootSplitPanel->PassMinMaxData().MinSize;
+    }
+}
+
+QSize TKestDockLayoutEngine::SiteMinimumSize() const
+{
+    if (!FRootSplitPanel)
+        return QSize(0, 0);
+    const TSizeF Min = FRootMinimumSize;
+    return QSize(int(std::ceil(std::max(0.0f, Min.cx + FSiteBorder.cx))),
+                 int(std::ceil(std::max(0.0f, Min.cy + FSiteBorder.cy))));
 }
 
 void TKestDockLayoutEngine::SendPanelToAutoHide(TKestDockPanelBase *Panel)

@@ -87,6 +87,9 @@ public:
     // Resize: the geometry pass of a resize of the site (TKestDockLimitsPass).
     void UpdateLayoutGeometry(bool Resize = false);
     void UpdateAutoHideGeometry(const TRectF &Rect, bool Resize = false);
+    // The least size of the site that shows every group's title bar: the root's
+    // minimum with the auto-hide strips' bands and the margin of the last pass.
+    QSize SiteMinimumSize() const;
     void SendPanelToAutoHide(TKestDockPanelBase *Panel);
     // Installs the window of a side that has none (the layout file reader).
     void SetAutoHideWindow(TKestDockPanelArea Area, std::unique_ptr<TKestDockCustomWindow> Window);
@@ -145,6 +148,8 @@ private:
     TKestDockPanelManager *FManager; // not owned
     bool FDirty = false;
     bool FFinalized = false;
+    TSizeF FSiteBorder;      // what strips and margin took of the site in the last pass
+    TSizeF FRootMinimumSize; // the root's least size in that pass
     int FLimitsPassID = 0;
     // The last pass, whose limits a resize's pass may keep; 0 after a tree change.
     int FKeptPassID = 0;

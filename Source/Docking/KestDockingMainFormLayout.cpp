@@ -1,5 +1,7 @@
 #include "KestDockingMainFormLayout.h"
 
+#include <QScreen>
+
 #include "KestDockingLayoutEngine.h"
 #include "KestDockingPanelManager.h"
 
@@ -44,6 +46,15 @@ void TKestDockMainFormLayout::UpdateGeometry()
         FDockPanelManager->ResizeDockLayout();
 }
 
+void TKestDockMainFormLayout::SetSiteMinimumSize(QSize Size)
+{
+    if (Size == FSiteMinimumSize)
+        return;
+    FSiteMinimumSize = Size;
+    if (auto *Form = qobject_cast<TKestDockMainForm *>(parentWidget()))
+        Form->UpdateMinimumSize();
+}
+
 void TKestDockMainFormLayout::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
@@ -76,12 +87,14 @@ TKestDockPanelManager *TKestDockMainForm::DockPanelManager() const
 void TKestDockMainForm::SetMenuBar(QWidget *MenuBar)
 {
     FFormLayout->SetMenuBar(MenuBar);
+    UpdateMinimumSize();
     ArrangeChildren();
 }
 
 void TKestDockMainForm::SetStatusBar(QWidget *StatusBar)
 {
     FFormLayout->SetStatusBar(StatusBar);
+    UpdateMinimumSize();
     ArrangeChildren();
 }
 
@@ -89,6 +102,19 @@ void TKestDockMainForm::resizeEvent(QResizeEvent *Event)
 {
     TKestCustomForm::resizeEvent(Event);
     ArrangeChildren();
+}
+
+void TKestDockMainForm::UpdateMinimumSize()
+{
+    // The site's minimum with the bars above and below it, within the screen's area.
+    QSize Min = FFormLayout->SiteMinimumSize();
+    if (QWidget *Menu = GetMenuBar(); Menu && Menu->parentWidget() == this)
+        Min.rheight() += Menu->sizeHint().height();
+    if (QWidget *Status = GetStatusBar(); Status && Status->parentWidget() == this)
+        Min.rheight() += Status->sizeHint().height();
+    if (const QScreen *Screen = screen())
+        Min = Min.boundedTo(Screen->availableGeometry().size());
+    setMinimumSize(Min);
 }
 
 void TKestDockMainForm::ArrangeChildren()

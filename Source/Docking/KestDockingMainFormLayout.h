@@ -29,6 +29,10 @@ public:
     TKestDockPanelManager *DockPanelManager() const;
     void SetDockPanelManager(TKestDockPanelManager *Manager);
     void UpdateGeometry();
+    // The least size the docking site shows every group's title bar at; a main form
+    // that holds this layout takes it into its own minimum (no other owner does).
+    void SetSiteMinimumSize(QSize Size);
+    QSize SiteMinimumSize() const { return FSiteMinimumSize; }
 
     QWidget *GetMenuBar() const { return FMenuBar; }
     void SetMenuBar(QWidget *MenuBar) { FMenuBar = MenuBar; }
@@ -45,6 +49,7 @@ private:
     QPointer<QWidget> FMenuBar;                        // not owned
     QPointer<QWidget> FStatusBar;                      // not owned
     QPointer<QWidget> FCentralControl;                 // not owned
+    QSize FSiteMinimumSize{0, 0};
 };
 
 class TKestDockMainForm : public TKestCustomForm
@@ -79,7 +84,9 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    friend class TKestDockMainFormLayout;
     void ArrangeChildren();
+    void UpdateMinimumSize();
 
     TKestDockMainFormLayout *FFormLayout; // child widget
 };

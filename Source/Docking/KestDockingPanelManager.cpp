@@ -232,6 +232,10 @@ void TKestDockPanelManager::LayOutSite(bool Resize)
     FLayoutEngine->UpdateLayoutGeometry(Resize);
     FLayoutCreated = true;
     ++FLayoutPassCount;
+    // Last: a form that grows to it lays the site out once more. Not on a load's way,
+    // whose passes see a tree still being built.
+    if (FLayout && FState == TKestDockManagerState::dsNormalState)
+        FLayout->SetSiteMinimumSize(FLayoutEngine->SiteMinimumSize());
 }
 
 // ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "KestAssert.h"
 #include "KestDockingControlPanel.h"
@@ -17,6 +18,7 @@
 #include "KestDockingSplitPanel.h"
 #include "KestDockingTabbedPanel.h"
 #include "KestDockingTitleBar.h"
+#include "KestGeometry.h"
 
 // ---------------------------------------------------------------------------------
 // Keeping a window reachable
@@ -58,17 +60,18 @@ TRect KeepCaptionOnScreen(const TRect &Rect, int CaptionHeight, const QScreen *S
         Screen = ScreenForRect(Rect.ToQRect());
     if (!Screen)
         return Rect;
+    // No larger than the area, so that its edges and buttons stay within reach.
     const QRect Avail = Screen->availableGeometry();
-    const int Width = Rect.Width();
-    const int Left = Width <= Avail.width() ? std::clamp(Rect.Left, Avail.left(), Avail.left() + Avail.width() - Width)
-                                            : Avail.left();
-    const int Top = std::clamp(Rect.Top, Avail.top(), std::max(Avail.top(), Avail.top() + Avail.height() - CaptionHeight));
-    return Rect.Offsetted(Left - Rect.Left, Top - Rect.Top);
+    const int Width = std::min(Rect.Width(), Avail.width()), Height = std::min(Rect.Height(), Avail.height());
+    const int Left = std::clamp(Rect.Left, Avail.left(), Avail.left() + Avail.width() - Width);
+    const int Caption = std::min(CaptionHeight, Height);
+    const int Top = std::clamp(Rect.Top, Avail.top(), Avail.top() + Avail.height() - Caption);
+    return RectFromBounds(Left, Top, Width, Height);
 }
 
 TRect KeepWindowOnScreen(const TRect &Rect, const QScreen *Screen)
 {
-    // A caption as high as the window: all of it inside, or its top at the area's top.
+    // A caption as high as the window: all of it inside.
     return KeepCaptionOnScreen(Rect, Rect.Height(), Screen);
 }
 
@@ -303,6 +306,7 @@ void TKestDockWindow::UpdatePanel(bool)
     if (FTitleBar->isHidden() == OwnTitle) {
         FTitleBar->setVisible(OwnTitle);
         FLayout->UpdateGeometry();
+        UpdateMinimumSize();
     }
 }
 
@@ -310,6 +314,32 @@ void TKestDockWindow::UpdateGeometry()
 {
     FitLayoutToForm();
     FLayout->UpdateGeometry();
+    // After the pass, from limits as the pass has left the tree; a form it grows lays
+    // out once more.
+    UpdateMinimumSize();
+}
+
+void TKestDockWindow::UpdateMinimumSize()
+{
+    // As in the site: every group keeps its title bar however small the window is made.
+    // A hidden window keeps the place a file gives it until it is shown; a load sets
+    // it once its tree is whole (the passes on its way would grow a window for good).
+    if (FManager->State() == TKestDockManagerState::dsReadState)
+        return;
+    QSize Min(0, 0);
+    if (FRootPanel && FForm->isVisible()) {
+        const TSizeF Root = FRootPanel->PassMinMaxData().MinSize;
+        Min = QSize(int(std::ceil(Root.cx)), int(std::ceil(Root.cy)));
+    }
+    if (!FTitleBar->isHidden())
+        Min.rheight() += FTitleBar->GetDefaultSize().height();
+    if (const QScreen *Screen = FForm->screen())
+        Min = Min.boundedTo(Screen->availableGeometry().size());
+    const QSize Before = FForm->size();
+    FForm->setMinimumSize(Min);
+    // Grown to it: still within reach, as any shown window.
+    if (FForm->size() != Before)
+        SetScreenGeometry(ScreenGeometry());
 }
 
 void TKestDockWindow::FitLayoutToForm()

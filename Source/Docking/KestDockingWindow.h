@@ -108,19 +108,21 @@ public:
 
 private:
     void WatchScreens();
+    // The form's minimum: its layout's, title bar included, within its screen's area.
+    void UpdateMinimumSize();
 
     std::unique_ptr<TKestDockWindowForm> FForm;
     TKestDockWindowLayout *FLayout;  // child widget of the form
     TKestDockTitleBar *FTitleBar;    // child widget of the layout
 };
 
-// Rect moved so that its top CaptionHeight rows lie within the available area of a
-// screen, so that the user can always reach the window's title bar: the given screen,
-// else the one Rect overlaps most, else the nearest. A rect wider than the screen keeps
-// its left part inside. Unchanged without screens.
+// Rect made no larger than the available area of a screen and moved so that its top
+// CaptionHeight rows lie within it, so that the user can always reach the window's
+// title bar, buttons and edges: the given screen, else the one Rect overlaps most,
+// else the nearest. Unchanged without screens.
 TRect KeepCaptionOnScreen(const TRect &Rect, int CaptionHeight, const QScreen *Screen = nullptr);
 // The same for a window the program places (floated from the site, dropped in the open):
-// the whole window lies within the available area where it fits, else its top-left part.
+// the whole window lies within the available area.
 TRect KeepWindowOnScreen(const TRect &Rect, const QScreen *Screen = nullptr);
 
 // The manager's floating window kind: a new window initialised with Panel.

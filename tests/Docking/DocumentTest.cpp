@@ -218,8 +218,8 @@ TEST_F(DocumentTest, AnAutoHiddenDocumentKeepsItsLengthFromPassToPass)
 
 // Documents remember the size they are shown at, and a load lays them out on its way
 // at sizes from before (a new window's, or a kept window's). Where their window is too
-// narrow to show them, they keep the file's sizes, whether the load makes the window
-// or keeps it.
+// narrow to show them (hidden, as the file has it: a shown one grows to its minimum),
+// they keep the file's sizes, whether the load makes the window or keeps it.
 TEST_F(DocumentTest, ALoadGivesDocumentsTheFilesSizesWhereTheirWindowShowsNone)
 {
     const QByteArray File = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -246,7 +246,7 @@ TEST_F(DocumentTest, ALoadGivesDocumentsTheFilesSizesWhereTheirWindowShowsNone)
         </Panel>
     </Layouts>
     <Windows>
-        <Window ClassName="TKestDockWindow" Top="2" Bottom="303" Left="251" Right="254" Visible="True">
+        <Window ClassName="TKestDockWindow" Top="2" Bottom="303" Left="251" Right="254" Visible="False">
             <RootPanel ID="Layout1"/>
         </Window>
     </Windows>

@@ -5,9 +5,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include "KestDockingMainFormLayout.h"
 #include "KestDockingTitleBar.h"
-#include "KestGeometry.h"
 #include "KestDockingWindow.h"
+#include "KestGeometry.h"
 
 TEST_F(DockingTest, FloatingADockedPanelFloatsItsGroupWhereItWas)
 {
@@ -238,7 +239,7 @@ TEST_F(DockingTest, AFloatingWindowKeepsItsTitleBarOnTheScreen)
         SCOPED_TRACE(C.Name);
         Window->SetScreenGeometry(TRect::FromQRect(C.Placed));
         EXPECT_TRUE(CaptionOnScreen(Window));
-        EXPECT_EQ(Window->GetForm()->size(), C.Placed.size());
+        EXPECT_EQ(Window->GetForm()->size(), C.Placed.size().boundedTo(Screen.size()));
 
         // A file that has the window there.
         Window->GetForm()->setGeometry(C.Placed);
@@ -264,8 +265,8 @@ TEST_F(DockingTest, AFloatingWindowKeepsItsTitleBarOnTheScreen)
 
 // A hidden window loads where the file has it, however far off the screen (also wider
 // than the screen, as a live resize leaves it), so its layout file reads back byte for
-// byte; its caption comes within reach once it is shown. A shown window is shown with
-// its caption within reach, and the file saved then reads back byte for byte.
+// byte; its caption comes within reach and its size within the screen once it is
+// shown. A shown window is shown so, and the file saved then reads back byte for byte.
 TEST_F(DockingTest, WindowRectanglesRoundTripAndShownCaptionsStayReachable)
 {
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -311,14 +312,13 @@ TEST_F(DockingTest, WindowRectanglesRoundTripAndShownCaptionsStayReachable)
             const TRect R = Window->ScreenGeometry();
             EXPECT_TRUE(Screen.contains(QRect(R.Left, R.Top, std::min(R.Width(), Screen.width()), Window->CaptionHeight())))
                 << R.Left << "," << R.Top;
-            EXPECT_EQ(Window->GetForm()->size(), C.Placed.size());
+            EXPECT_EQ(Window->GetForm()->size(), C.Placed.size().boundedTo(Screen.size()));
             ExpectSane();
         }
 }
 
 // A window the program floats (a group floated from the site, a panel dropped in the
-// open) opens whole on the screen where it fits, else with its top at the screen's top;
-// its size stays.
+// open) opens whole on the screen, no larger than it; a size that fits stays.
 TEST_F(DockingTest, AFloatedWindowOpensWholeOnTheScreen)
 {
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -341,15 +341,110 @@ TEST_F(DockingTest, AFloatedWindowOpensWholeOnTheScreen)
         auto *Window = static_cast<TKestDockWindow *>(Manager->AddDockWindow(A, TRect::FromQRect(C.Placed)));
         ASSERT_TRUE(Window);
         const QRect Shown = Window->GetForm()->geometry();
-        EXPECT_EQ(Shown.size(), C.Placed.size());
-        if (C.Placed.height() <= Screen.height())
-            EXPECT_TRUE(Screen.contains(Shown)) << Shown.top() << " " << Shown.bottom();
-        else
-            EXPECT_EQ(Shown.top(), Screen.top());
+        EXPECT_EQ(Shown.size(), C.Placed.size().boundedTo(Screen.size()));
+        EXPECT_TRUE(Screen.contains(Shown)) << Shown.top() << " " << Shown.bottom();
         if (Screen.contains(C.Placed)) {
             EXPECT_EQ(Shown, C.Placed);
         }
         Manager->SetDockPanelFloat(A, false);
         ExpectSane();
     }
+}
+
+// A window larger than its screen, from every source (a float call, a file that has it
+// shown, a file that has it hidden and ShowDockPanel after the load; a drag: DragTest)
+// shows no larger than the screen's available area, its caption on it; what a float
+// call made lies whole on the screen.
+TEST_F(DockingTest, AFloatingWindowIsNoLargerThanItsScreenFromEverySource)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize Huge(Screen.width() * 5 / 2, Screen.height() * 5 / 2);
+    auto ExpectWithin = [&](const TKestDockWindow *Window, bool Whole) {
+        ASSERT_TRUE(Window);
+        const QRect R = Window->GetForm()->geometry();
+        EXPECT_LE(R.width(), Screen.width());
+        EXPECT_LE(R.height(), Screen.height());
+        EXPECT_TRUE(Screen.contains(Whole ? R : QRect(R.topLeft(), QSize(R.width(), Window->CaptionHeight()))))
+            << R.left() << "," << R.top() << " " << R.width() << "x" << R.height();
+    };
+    TKestDockControlPanel *A = Manager->AddDockPanel("A", Area::RightDockPanelArea, nullptr);
+    for (const QPoint At : {Screen.topLeft(), Screen.center(), Screen.bottomRight() + QPoint(300, 300)}) {
+        SCOPED_TRACE(testing::Message() << At.x() << "," << At.y());
+        ExpectWithin(static_cast<TKestDockWindow *>(Manager->AddDockWindow(A, TRect::FromQRect(QRect(At, Huge)))), true);
+
+        // Saved shown at that size, and saved hidden and shown after the load.
+        for (const bool Hidden : {false, true}) {
+            TKestDockWindow *Window = WindowOf(A);
+            Window->Show();
+            Window->GetForm()->setGeometry(QRect(At, Huge)); // as a live resize may leave it
+            if (Hidden)
+                Window->Hide();
+            ASSERT_TRUE(LoadLayout(Manager, SavedLayout(Manager)));
+            if (Hidden)
+                Manager->ShowDockPanel(A, false);
+            ExpectWithin(WindowOf(A), false);
+            ExpectSane();
+        }
+        Manager->SetDockPanelFloat(A, false);
+        ASSERT_FALSE(A->IsFloat());
+    }
+}
+
+// A floating window and the main form take their minimum from their layout: made as
+// small as they go (320 x 100 asked, by the window's own bottom edge too), 20 stacked
+// groups each keep their title bar, within the screen's area.
+TEST_F(DockingTest, FloatingWindowsAndTheMainFormKeepEveryGroupsTitleBar)
+{
+    auto ExpectTitleBarsShown = [](const std::vector<TKestDockControlPanel *> &Panels) {
+        for (const TKestDockControlPanel *P : Panels) {
+            const QSize Title = P->GetTitleBar()->GetMinimumSize();
+            const TRectF G = P->GetParentPanel()->GetGeometry();
+            EXPECT_GE(G.Height() + 0.5f, float(Title.height())) << qPrintable(P->GetTitle());
+            EXPECT_GE(G.Width() + 0.5f, float(Title.width())) << qPrintable(P->GetTitle());
+        }
+    };
+    auto Stack = [](TKestDockPanelManager *M, TKestDockControlPanel *First) {
+        std::vector<TKestDockControlPanel *> Panels{First};
+        for (int I = 1; I < 20; ++I) {
+            auto *P = new TKestDockControlPanel(M, QString("G%1").arg(I));
+            M->InsertDockPanel(P, Area::BottomDockPanelArea, Panels.back()->GetParentPanel());
+            Panels.push_back(P);
+        }
+        return Panels;
+    };
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    TKestDockControlPanel *First = Manager->AddDockPanel("G0", Area::BottomDockPanelArea, nullptr);
+    Manager->SetDockPanelFloat(First, true);
+    const std::vector<TKestDockControlPanel *> Floating = Stack(Manager, First);
+    TKestDockWindow *Window = WindowOf(First);
+    ASSERT_TRUE(Window);
+    for (TKestDockControlPanel *P : Floating)
+        ASSERT_EQ(WindowOf(P), Window);
+    QWidget *WindowForm = Window->GetForm();
+    WindowForm->resize(320, 400);
+    QWindow *Native = WindowForm->windowHandle();
+    const int Bottom = WindowForm->height() - 2;
+    QTest::mousePress(Native, Qt::LeftButton, {}, QPoint(100, Bottom));
+    QTest::mouseMove(Native, QPoint(100, Bottom - 300));
+    QTest::mouseRelease(Native, Qt::LeftButton, {}, QPoint(100, Bottom - 300));
+    EXPECT_EQ(WindowForm->width(), 320);
+    ASSERT_LT(WindowForm->minimumHeight(), Screen.height()); // the screen holds every title bar
+    EXPECT_GT(WindowForm->height(), 100);
+    ExpectTitleBarsShown(Floating);
+    WindowForm->resize(320, 100);
+    ExpectTitleBarsShown(Floating);
+    ExpectSane();
+
+    TKestDockMainForm Main;
+    Main.resize(600, 500);
+    Main.show();
+    TKestDockPanelManager *MainManager = Main.DockPanelManager();
+    const std::vector<TKestDockControlPanel *> Docked =
+        Stack(MainManager, MainManager->AddDockPanel("G0", Area::BottomDockPanelArea, nullptr));
+    Main.resize(320, 100);
+    ASSERT_LT(Main.minimumHeight(), Screen.height());
+    EXPECT_GT(Main.height(), 100);
+    ExpectTitleBarsShown(Docked);
+    EXPECT_TRUE(MainManager->LayoutEngine()->CheckSanity().isEmpty());
 }

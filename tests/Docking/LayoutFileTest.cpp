@@ -408,7 +408,8 @@ TEST_F(LayoutFileTest, IntegerAttributesAreRefusedPastTheirLimits)
 }
 
 // What the saver writes stays within what the loader takes, wherever the application
-// has put a window; the load puts it where its title bar can be reached.
+// has put a window; the load puts it on the screen, no wider than it, where its title
+// bar can be reached.
 TEST_F(LayoutFileTest, AWindowPastTheLimitsIsSavedWithinThem)
 {
     auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
@@ -418,7 +419,7 @@ TEST_F(LayoutFileTest, AWindowPastTheLimitsIsSavedWithinThem)
     ASSERT_TRUE(Load(File));
     auto *Loaded = static_cast<TKestDockWindow *>(D->TopDockWindow());
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(Screen.left(), 5, 100000, 200));
+    EXPECT_EQ(Loaded->ScreenGeometry(), RectFromBounds(Screen.left(), 5, Screen.width(), 200));
     const QByteArray Placed = Save();
     ASSERT_TRUE(Load(Placed));
     EXPECT_EQ(Save().toStdString(), Placed.toStdString());
