@@ -348,7 +348,13 @@ bool TKestDockPanelManager::MoveDockPanelToOwner(TKestDockControlPanel *Panel, T
         return false;
     const TRect R = Panel->ScreenRect();
     if (Owner) {
+        // Docked back among the panels there now, at the place it left.
+        auto *Group = qobject_cast<TKestDockTabbedLayoutPanel *>(Owner);
+        if (Group)
+            Group->ExpectReturnOf(Panel);
         AttachDockPanel(Panel, Owner);
+        if (Group)
+            Group->ExpectReturnOf(nullptr);
         TKestDockCustomWindow *Window = Owner->TopDockWindow();
         if (Window && Window->IsFloatingWindow() && !Window->IsVisible())
             Window->ShowOnScreen(R);

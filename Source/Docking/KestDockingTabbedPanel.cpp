@@ -54,11 +54,48 @@ void TKestDockTabbedLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
 {
     auto *Control = qobject_cast<TKestDockControlPanel *>(Panel);
     KEST_ASSERT(Control);
-    FChildPanelList.push_back(Panel);
+    const int Former = Control == FReturning ? FormerIndexOf(Control) : -1;
+    FReturning = nullptr;
+    if (Former >= 0) {
+        FChildPanelList.insert(FChildPanelList.begin() + Former, Panel);
+    } else {
+        FChildPanelList.push_back(Panel);
+        RecordTabOrder(Control);
+    }
     FPreserved = false;
     FTabsDirty = true;
     SetActivePanel(Control, true, true);
     ConnectTitleBar(Control);
+}
+
+int TKestDockTabbedLayoutPanel::FormerIndexOf(const TKestDockControlPanel *Panel) const
+{
+    const auto Place = std::find(FTabOrder.begin(), FTabOrder.end(), Panel);
+    if (Place == FTabOrder.end())
+        return -1;
+    // The panels here now that stood before it.
+    return int(std::count_if(FChildPanelList.begin(), FChildPanelList.end(), [&](const TKestDockPanelBase *Child) {
+        return std::find(FTabOrder.begin(), Place, Child) != Place;
+    }));
+}
+
+void TKestDockTabbedLayoutPanel::RecordTabOrder(TKestDockControlPanel *Panel)
+{
+    // Appended as the last tab: right after the tab before it, or where it stood when
+    // it is the only one.
+    FTabOrder.erase(std::remove_if(FTabOrder.begin(), FTabOrder.end(), [](const auto &P) { return P.isNull(); }),
+                    FTabOrder.end());
+    const auto Kept = std::find(FTabOrder.begin(), FTabOrder.end(), Panel);
+    if (FChildPanelList.size() < 2) {
+        if (Kept == FTabOrder.end())
+            FTabOrder.emplace_back(Panel);
+        return;
+    }
+    if (Kept != FTabOrder.end())
+        FTabOrder.erase(Kept);
+    const TKestDockPanelBase *Previous = FChildPanelList[FChildPanelList.size() - 2];
+    const auto After = std::find(FTabOrder.begin(), FTabOrder.end(), Previous);
+    FTabOrder.insert(After == FTabOrder.end() ? After : After + 1, QPointer<TKestDockControlPanel>(Panel));
 }
 
 void TKestDockTabbedLayoutPanel::RemoveChildPanel(TKestDockPanelBase *Panel)
@@ -123,6 +160,9 @@ void TKestDockTabbedLayoutPanel::ResetForLoad()
     FTitleVisible = false;
     FMaximized = false;
     FEnsureSelectedTab = false;
+    // The file gives the tab order.
+    FTabOrder.clear();
+    FReturning = nullptr;
     // A new group is preserved only once it has lost a panel.
     if (FChildPanelList.empty())
         FPreserved = false;

@@ -6,6 +6,10 @@
 // in the tree while some control panel names it as its owner, so the panel can come
 // back to it. The group wires its panels' title-bar buttons to its own handlers.
 
+#include <QPointer>
+
+#include <vector>
+
 #include "KestDockingLayoutPanel.h"
 
 class TKestDockControlPanel;
@@ -57,6 +61,9 @@ public:
 
     // Stores the group's present size along its side before it is auto-hidden.
     void StoreSizeForAutoHide();
+    // Panel, when it next joins this group, goes back to the place it had among the
+    // panels there now (it is docked back), not after them.
+    void ExpectReturnOf(TKestDockControlPanel *Panel) { FReturning = Panel; }
 
     // The title-bar button handlers (public for the menu and for tests).
     void CloseClick();
@@ -74,6 +81,8 @@ private:
     void ConnectTitleBar(TKestDockControlPanel *Panel);
     static void DisconnectTitleBar(TKestDockControlPanel *Panel);
     int TabBarHeight() const;
+    int FormerIndexOf(const TKestDockControlPanel *Panel) const;
+    void RecordTabOrder(TKestDockControlPanel *Panel);
 
     TKestDockControlPanel *FActivePanel = nullptr; // a child
     mutable TKestDockPanelTabBar *FTabBar = nullptr; // child widget, made on demand
@@ -83,4 +92,7 @@ private:
     bool FMaximized = false;
     bool FEnsureSelectedTab = false;
     bool FPreserved = false;
+    // The panels it held in tab order, those that left still where they were.
+    std::vector<QPointer<TKestDockControlPanel>> FTabOrder;
+    QPointer<TKestDockControlPanel> FReturning;
 };

@@ -272,6 +272,20 @@ bool AllMayFloat(TKestDockPanelBase *Group)
     return true;
 }
 
+// Whether every panel of Node (the node itself when it is one) floats and docks by a
+// double click on its caption.
+bool AllFloatByDoubleClick(TKestDockPanelBase *Node)
+{
+    const TKestDockPanelArray Panels = qobject_cast<TKestDockControlPanel *>(Node)
+                                           ? TKestDockPanelArray{Node}
+                                           : Node->FindPanels(KestDockClass::ControlPanel);
+    for (TKestDockPanelBase *P : Panels)
+        if (!static_cast<TKestDockControlPanel *>(P)->GetFeatures().Contains(
+                TKestDockPanelFeature::DockPanelFloatableByCaptionDoubleClick))
+            return false;
+    return !Panels.empty();
+}
+
 TPoint RoundedPoint(QPointF P)
 {
     return TPoint(RoundHalfEven(P.x()), RoundHalfEven(P.y()));
@@ -352,11 +366,24 @@ void TKestDockTitleBar::mouseReleaseEvent(QMouseEvent *Event)
 void TKestDockTitleBar::mouseDoubleClickEvent(QMouseEvent *Event)
 {
     Event->accept();
-    TKestDockControlPanel *Panel = FloatablePanel();
-    if (!Panel || !qobject_cast<TKestDockTabbedLayoutPanel *>(Panel->GetParentPanel())
-        || !Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelFloatableByCaptionDoubleClick))
+    if (!FManager)
         return;
-    if (Panel->IsAutoHide() && !Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelAutoHide))
+    // A double click moves what a drag of this title bar would: a floating window's own
+    // caption its whole window, a group's title bar the group (when all of its panels
+    // may go so), else the panel.
+    TKestDockPanelBase *Target = nullptr;
+    QWidget *Host = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    if (auto *Form = qobject_cast<TKestDockWindowForm *>(Host)) {
+        Target = Form->DockWindow()->GetLayoutPanel();
+    } else if (TKestDockControlPanel *Panel = FloatablePanel()) {
+        TKestDockPanelBase *Group = Panel->GetParentPanel();
+        if (!qobject_cast<TKestDockTabbedLayoutPanel *>(Group))
+            return;
+        if (Panel->IsAutoHide() && !Panel->GetFeatures().Contains(TKestDockPanelFeature::DockPanelAutoHide))
+            return;
+        Target = AllMayFloat(Group) && AllFloatByDoubleClick(Group) ? Group : Panel;
+    }
+    if (!Target || !AllFloatByDoubleClick(Target))
         return;
-    FManager->RestoreDockPanelOwner(Panel);
+    FManager->RestoreDockPanelOwner(Target);
 }

@@ -121,6 +121,32 @@ TEST_F(DragTest, TitleBarDragStartsOnlyPastFourPixels)
     }
 }
 
+// A group taller than the screen dragged out and low on the screen: the window it
+// floats into is no larger than the screen while it hangs from the cursor, and lies
+// whole on the screen where it is released.
+TEST_F(DragTest, AWindowADragMakesLiesWholeOnTheScreen)
+{
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Form->setGeometry(QRect(Screen.topLeft(), QSize(300, Screen.height() * 5 / 2)));
+    Manager->RecalcDockLayout();
+    TKestDockTitleBar *Title = B->GetTitleBar();
+    const TPoint Start = CentreOf(Title);
+    Press(Title, Start);
+    TPoint To = Start;
+    for (const TPoint Step : {TPoint(5, 0), TPoint(Screen.width() - 80, Screen.height() / 2),
+                              TPoint(Screen.width() - 80, Screen.height() - 30)}) {
+        To = Start + Step;
+        Move(Title, To);
+        ASSERT_TRUE(WindowOf(B));
+        EXPECT_LE(WindowOf(B)->GetForm()->height(), Screen.height()) << To.X << "," << To.Y;
+    }
+    Release(Title, To);
+    ASSERT_TRUE(B->IsFloat());
+    EXPECT_TRUE(Screen.contains(WindowOf(B)->GetForm()->geometry()));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    ExpectSane();
+}
+
 TEST_F(DragTest, ADropBesideATargetLandsOnThePreview)
 {
     struct Case
@@ -374,9 +400,13 @@ TEST_F(DragTest, ATornOffTabHangsFromTheCursorByItsCaption)
         EXPECT_EQ(Caption.Left, S.To.X - GrabX);
         EXPECT_EQ(Caption.Top, S.CaptionTop.value_or(S.To.Y - C->GetTitleBar()->GetDefaultSize().height() / 2));
     }
+    // Released in the open: the window it made opens whole on the screen, below the
+    // cursor where it fits.
     Release(Tabs, Steps[2].To);
     ASSERT_TRUE(Manager->IsDockPanelFloat(C));
-    EXPECT_TRUE(ControlScreenRect(C->GetTitleBar()).Contains(Steps[2].To));
+    const QRect Released = WindowOf(C)->GetForm()->geometry();
+    EXPECT_TRUE(Screen.contains(Released));
+    EXPECT_EQ(Released.left(), Steps[2].To.X - GrabX);
     EXPECT_FALSE(Manager->IsDockPanelFloat(B));
     ExpectSane();
 }
@@ -572,6 +602,67 @@ TEST_F(DragTest, ADoubleClickOnTheTitleFloatsAndDocksAgain)
                    - TKestDockPanelFeatures{TKestDockPanelFeature::DockPanelFloatableByCaptionDoubleClick});
     DoubleClick(A->GetTitleBar(), CentreOf(A->GetTitleBar()));
     EXPECT_FALSE(Manager->IsDockPanelFloat(A));
+}
+
+// A double click on a group's title bar moves what a drag of it would: the whole group
+// floats, and docks back whole, its tabs in their order, the front tab in front; a
+// floating window's own caption docks every group of the window.
+TEST_F(DragTest, ADoubleClickMovesTheWholeGroupAndKeepsItsTabOrder)
+{
+    TKestDockControlPanel *A2 = Manager->AddDockPanel("A2", Area::InsideDockPanelArea, A);
+    TKestDockControlPanel *A3 = Manager->AddDockPanel("A3", Area::InsideDockPanelArea, A);
+    TKestDockTabbedLayoutPanel *DockedGroup = GroupOf(A);
+    ASSERT_EQ(GroupOf(A)->ActivePanel(), A3);
+    DoubleClick(A3->GetTitleBar(), CentreOf(A3->GetTitleBar()));
+    for (TKestDockControlPanel *P : {A, A2, A3})
+        EXPECT_TRUE(P->IsFloat()) << qPrintable(P->GetTitle());
+    EXPECT_EQ(GroupOf(A)->ChildPanelList(), (TKestDockPanelArray{A, A2, A3}));
+    DoubleClick(A3->GetTitleBar(), CentreOf(A3->GetTitleBar()));
+    for (TKestDockControlPanel *P : {A, A2, A3})
+        EXPECT_FALSE(P->IsFloat()) << qPrintable(P->GetTitle());
+    EXPECT_EQ(GroupOf(A), DockedGroup);
+    EXPECT_EQ(GroupOf(A)->ChildPanelList(), (TKestDockPanelArray{A, A2, A3}));
+    EXPECT_EQ(GroupOf(A)->ActivePanel(), A3);
+    ExpectSane();
+
+    // A window of two groups: its own caption stands for both.
+    Manager->SetDockPanelFloat(A, true);
+    Manager->RemoveDockPanel(B);
+    Manager->InsertDockPanel(B, Area::BottomDockPanelArea, GroupOf(A));
+    TKestDockWindow *Window = WindowOf(A);
+    ASSERT_EQ(WindowOf(B), Window);
+    ASSERT_FALSE(Window->TitleBar()->isHidden());
+    DoubleClick(Window->TitleBar(), CentreOf(Window->TitleBar()));
+    EXPECT_FALSE(A->IsFloat());
+    EXPECT_FALSE(B->IsFloat());
+    EXPECT_FALSE(Window->IsVisible());
+    ExpectSane();
+}
+
+// Panels of a floating group docked back one at a time, in any order, go back to the
+// places they had among the tabs of their docking group.
+TEST_F(DockingTest, PanelsDockedBackOneByOneKeepTheirTabOrder)
+{
+    const int Orders[][3] = {{2, 1, 0}, {0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+    for (const auto &Order : Orders) {
+        SCOPED_TRACE(testing::Message() << Order[0] << Order[1] << Order[2]);
+        SetUp();
+        TKestDockControlPanel *Panels[3];
+        Panels[0] = Manager->AddDockPanel("P0", Area::RightDockPanelArea, nullptr);
+        Panels[1] = Manager->AddDockPanel("P1", Area::InsideDockPanelArea, Panels[0]);
+        Panels[2] = Manager->AddDockPanel("P2", Area::InsideDockPanelArea, Panels[0]);
+        TKestDockTabbedLayoutPanel *Docked = GroupOf(Panels[0]);
+        Manager->SetDockPanelFloat(Panels[0], true);
+        ASSERT_TRUE(Panels[2]->IsFloat());
+        for (const int I : Order)
+            Manager->RestoreDockPanelOwner(Panels[I]);
+        EXPECT_EQ(GroupOf(Panels[0]), Docked);
+        EXPECT_EQ(GroupOf(Panels[0])->ChildPanelList(), (TKestDockPanelArray{Panels[0], Panels[1], Panels[2]}));
+        ExpectSane();
+        const QByteArray Saved = SavedLayout(Manager);
+        ASSERT_TRUE(LoadLayout(Manager, Saved));
+        EXPECT_EQ(SavedLayout(Manager), Saved);
+    }
 }
 
 TEST(DockPreview, BodyTabAndOutline)
