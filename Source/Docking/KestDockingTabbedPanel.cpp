@@ -68,6 +68,11 @@ void TKestDockTabbedLayoutPanel::InsertChildPanel(TKestDockPanelBase *Panel)
     ConnectTitleBar(Control);
 }
 
+void TKestDockTabbedLayoutPanel::ExpectReturnOf(TKestDockControlPanel *Panel)
+{
+    FReturning = Panel;
+}
+
 int TKestDockTabbedLayoutPanel::FormerIndexOf(const TKestDockControlPanel *Panel) const
 {
     const auto Place = std::find(FTabOrder.begin(), FTabOrder.end(), Panel);

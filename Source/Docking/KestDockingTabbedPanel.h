@@ -63,7 +63,7 @@ public:
     void StoreSizeForAutoHide();
     // Panel, when it next joins this group, goes back to the place it had among the
     // panels there now (it is docked back), not after them.
-    void ExpectReturnOf(TKestDockControlPanel *Panel) { FReturning = Panel; }
+    void ExpectReturnOf(TKestDockControlPanel *Panel);
 
     // The title-bar button handlers (public for the menu and for tests).
     void CloseClick();
