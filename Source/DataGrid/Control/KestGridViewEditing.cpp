@@ -501,6 +501,15 @@ bool TKestGridViewBase::CloseNewRowEditor()
     return true;
 }
 
+bool TKestGridViewBase::StoreOpenEdits()
+{
+    if (!GetModel())
+        return true;
+    if (IsEditing() && !CloseEditor())
+        return false;
+    return !IsNewRowEditing() || CloseNewRowEditor();
+}
+
 void TKestGridViewBase::HideNewRowEditor()
 {
     if (!GetModel() || !IsNewRowEditing())
