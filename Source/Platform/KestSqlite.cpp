@@ -428,6 +428,7 @@ void TSqliteTable::OpenTable()
         }
         Defs.push_back(Def);
         FColumnNames.push_back(C.Name);
+        FUntypedFields.push_back(C.DeclType.trimmed().isEmpty());
     }
     if (!FRowIdIsKey)
         for (int Position = 1; Position <= KeyColumns; ++Position)
@@ -816,6 +817,7 @@ void TSqliteTable::InternalClose()
     FChangedElsewhere = false;
     FFetchAfter = 0;
     FColumnNames.clear();
+    FUntypedFields.clear();
     FQuotedTable.clear();
     FRowIdName.clear();
 }
@@ -873,6 +875,16 @@ std::optional<Variant> TSqliteTable::TextAsFieldKind(const char *Utf8, qsizetype
     return std::nullopt;
 }
 
+Variant TSqliteTable::WrittenValue(const Variant &Value, int FieldIndex) const
+{
+    const TFieldDef &Def = FieldDefs()[size_t(FieldIndex)];
+    if (Value.IsCurrency() && Def.DataType == ftCurrency)
+        return ToStorage(Variant(RoundedToDecimals(Value.ToCurrency(), Def.Size, FieldIndex)), FieldIndex);
+    if (Value.IsString() && FUntypedFields[size_t(FieldIndex)])
+        return NumberTextAsNumber(Value);
+    return ToStorage(Value, FieldIndex);
+}
+
 Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
 {
     if (Value.IsCurrency()) {
@@ -886,6 +898,44 @@ Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
     case ftTime: return Variant(IsoTimeText(Value.ToDateTime()));
     default: return Variant(IsoDateTimeText(Value.ToDateTime()));
     }
+}
+
+TCurrency TSqliteTable::RoundedToDecimals(TCurrency Amount, int Decimals, int FieldIndex) const
+{
+    // The column's declared decimals, half to even, so that what is stored is what the
+    // cell shows. A currency keeps 4 decimals: Decimals of 4 or more change nothing.
+    if (Decimals < 0 || Decimals >= 4)
+        return Amount;
+    int64_t Step = 1;
+    for (int I = Decimals; I < 4; ++I)
+        Step *= 10;
+    int64_t Whole = Amount.Scaled / Step;
+    const int64_t Rest = Amount.Scaled % Step;
+    const int64_t Twice = 2 * (Rest < 0 ? -Rest : Rest);
+    if (Twice > Step || (Twice == Step && Whole % 2 != 0))
+        Whole += Rest < 0 ? -1 : 1;
+    int64_t Scaled = 0;
+    if (__builtin_mul_overflow(Whole, Step, &Scaled))
+        throw EDatabaseError(QStringLiteral("The amount %1 rounded to %2 decimals is outside the range of field '%3'")
+                                 .arg(Amount.ToString())
+                                 .arg(Decimals)
+                                 .arg(FColumnNames[size_t(FieldIndex)]));
+    return TCurrency{Scaled};
+}
+
+Variant TSqliteTable::NumberTextAsNumber(const Variant &Value)
+{
+    // A column without a declared type stores what it is given as it is: a number typed
+    // as text is stored as the number, as the value it replaces was, when the text is
+    // that number's own spelling ("7", "-2.5"; "007" and "1e3" stay texts).
+    const QString Text = Value.ToString();
+    bool Ok = false;
+    if (const qlonglong Whole = Text.toLongLong(&Ok); Ok && QString::number(Whole) == Text)
+        return Variant::FromInteger(Whole);
+    if (const double Real = Text.toDouble(&Ok); Ok && std::isfinite(Real) && Text.contains(QLatin1Char('.'))
+                                                 && QString::number(Real, 'g', 17) == Text)
+        return Variant(Real);
+    return Value;
 }
 
 void TSqliteTable::CheckAmountStorable(TCurrency Amount, int FieldIndex) const
@@ -1074,7 +1124,7 @@ int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::v
                                        Parameters.join(QLatin1String(", ")));
     TSqliteStatement Statement(Db(), Sql);
     for (size_t P = 0; P < Fields.size(); ++P)
-        Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
+        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
     Statement.Step();
     return sqlite3_last_insert_rowid(Db());
 }
@@ -1095,7 +1145,7 @@ int64_t TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Value
                                          .arg(FQuotedTable, Assignments.join(QLatin1String(", ")), FRowIdName)
                                          .arg(Fields.size() + 1));
     for (size_t P = 0; P < Fields.size(); ++P)
-        Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
+        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
     Statement.BindInt64(int(Fields.size()) + 1, RowId);
     Statement.Step();
     const int64_t Changes = sqlite3_changes64(Db());

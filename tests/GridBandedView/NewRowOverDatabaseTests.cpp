@@ -299,4 +299,86 @@ INSTANTIATE_TEST_SUITE_P(Views, NewRowOverDatabase,
                                                               ClosedWithEditorOpen)),
                          CaseName);
 
+// A form as a program of one's own writes it: the connection, the table, the data source
+// and the model are members before the grid that reads them, and the form ends the grid's
+// view (or frees the grid) before they go.
+class TOwnForm : public QWidget
+{
+public:
+    enum TEnding { ViewCleared, GridFreed };
+
+    TOwnForm(const QString &File, TKestCustomDataGrid::TKestGridViewType Type, TEnding Ending) : FEnding(Ending)
+    {
+        FConnection.SetDatabase(File);
+        FConnection.Open();
+        FTable.SetConnection(&FConnection);
+        FTable.SetTableName(QStringLiteral("t"));
+        FSource.SetDataSet(&FTable);
+        FTable.Open();
+        FModel.SetDataSource(&FSource);
+        KestGridTableViewInitialization();
+        FGrid = new TKestDataGrid;
+        FGrid->SetViewType(Type);
+        FGrid->GetRootView()->SetModel(&FModel);
+        (new QVBoxLayout(this))->addWidget(FGrid);
+        resize(600, 300);
+    }
+    ~TOwnForm() override
+    {
+        if (FEnding == ViewCleared)
+            FGrid->SetView(nullptr);
+        else
+            delete FGrid;
+    }
+
+    TKestGridTableView &View() const { return static_cast<TKestGridTableView &>(*FGrid->GetRootView()); }
+
+private:
+    TEnding FEnding;
+    TSqliteConnection FConnection;
+    TSqliteTable FTable;
+    TDataSource FSource;
+    TKestGridDataSourceModel FModel;
+    TKestDataGrid *FGrid = nullptr; // a child of the form
+};
+
+TEST(NewRowOverDatabaseForm, AnEditorOpenWhenTheFormGoesHasItsValueStoredInEveryOrder)
+{
+    std::vector<QString> Messages;
+    const TKestScopedMessageHook Hook([&](TKestMessageKind, const QString &Text) { Messages.push_back(Text); });
+    for (const auto Type : {TKestCustomDataGrid::TableView, TKestCustomDataGrid::BandedTableView})
+        for (const auto Ending : {TOwnForm::ViewCleared, TOwnForm::GridFreed})
+            for (const bool Closed : {true, false})
+                for (const bool InNewRow : {false, true}) {
+                    SCOPED_TRACE(QString("view %1, %2, %3, %4")
+                                     .arg(Type)
+                                     .arg(Ending == TOwnForm::ViewCleared ? "view cleared" : "grid freed")
+                                     .arg(Closed ? "window closed first" : "freed open")
+                                     .arg(InNewRow ? "new row" : "stored row")
+                                     .toStdString());
+                    Messages.clear();
+                    TSqliteTestFile File("CREATE TABLE t (name TEXT, qty INTEGER DEFAULT 16);"
+                                         "INSERT INTO t VALUES ('Comet', 44), ('Viscount', 48);");
+                    auto Form = std::make_unique<TOwnForm>(File.Path(), Type, Ending);
+                    Form->show();
+                    TKestGridTableView &View = Form->View();
+                    View.TableOptions()->SetNewRowPlace(NewRowTop);
+                    if (InNewRow)
+                        ASSERT_TRUE(View.ShowNewRowEditor());
+                    else
+                        View.SetFocusedRowIndex(1, {}, {eaOtherMouseEvents});
+                    TypeInto(View, "name", QStringLiteral("Hinge typed"));
+                    if (Closed) {
+                        EXPECT_TRUE(Form->close());
+                        EXPECT_FALSE(View.IsEditing());
+                    }
+                    Form.reset();
+                    EXPECT_EQ(Rows(File), InNewRow ? QStringList({"text:Comet|integer:44", "text:Viscount|integer:48",
+                                                                  "text:Hinge typed|integer:16"})
+                                                   : QStringList({"text:Comet|integer:44", "text:Hinge typed|integer:48"}));
+                    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+                    TDeleteManager::DeleteManagerInstance().Flush();
+                }
+}
+
 } // namespace NewRowOverDatabase

@@ -549,7 +549,7 @@ TEST(DataSourceModelTest, ARefusedNewRowKeepsItsTypedValues)
     EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
     EXPECT_TRUE(F.Set(0, 2, 3));
     EXPECT_FALSE(F.Model->Submit());
-    EXPECT_EQ(F.Model->GetLastError(), "Field 'name' must have a value");
+    EXPECT_EQ(F.Model->GetLastError(), "Field 'name' must have a value (an empty text is none)");
     EXPECT_EQ(F.Table.State(), dsInsert);
     EXPECT_EQ(F.Value(0, 2), Variant::FromInteger(3));
     EXPECT_TRUE(F.Set(0, 1, "hinge"));

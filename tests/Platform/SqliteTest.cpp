@@ -379,6 +379,66 @@ TEST_F(SqliteTest, AmountsAreStoredExactlyOrRefused)
     EXPECT_EQ(Table.GetFieldValue(3, 2), Variant(TCurrency{3000}));
 }
 
+// What an edit stores is what its column declares and what the grid shows: an amount
+// rounded to the column's decimals (half to even), a number's text as the number in a
+// column without a type, a text no longer than the column's size.
+TEST_F(SqliteTest, AnEditStoresWhatTheColumnDeclares)
+{
+    const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, price DECIMAL(10,2), whole DECIMAL(10,0),"
+                               " loose, code CHAR(3), name VARCHAR(20));"
+                               "INSERT INTO data VALUES (1, 0, 0, 42, 'abc', 'x');");
+    Open(File);
+    struct TCase
+    {
+        const char *Column;
+        Variant Typed;
+        const char *Stored; // the cell as the file holds it, or a part of the refusal
+        bool Refused = false;
+    };
+    const TCase Cases[] = {
+        {"price", Variant(1234567.891), "real:1234567.89"},
+        {"price", Variant(0.005), "integer:0"},
+        {"price", Variant(0.015), "real:0.02"},
+        {"price", Variant(-0.025), "real:-0.02"},
+        {"price", Variant(123456789012.5), "real:123456789012.5"},
+        {"price", Variant(QStringLiteral("19.999")), "integer:20"},
+        {"whole", Variant(2.5), "integer:2"},
+        {"whole", Variant(3.5), "integer:4"},
+        {"loose", Variant(QStringLiteral("7")), "integer:7"},
+        {"loose", Variant(7), "integer:7"},
+        {"loose", Variant(QStringLiteral("-2.5")), "real:-2.5"},
+        {"loose", Variant(QStringLiteral("007")), "text:007"},
+        {"loose", Variant(QStringLiteral("1e3")), "text:1e3"},
+        {"loose", Variant(QStringLiteral("seven")), "text:seven"},
+        {"code", Variant(QStringLiteral("xyz")), "text:xyz"},
+        {"code", Variant(QStringLiteral("abcd")), "is 4 characters long; the field holds at most 3", true},
+        {"name", Variant(QString(20, QLatin1Char('n'))), "text:nnnnnnnnnnnnnnnnnnnn"},
+        {"name", Variant(QString(21, QLatin1Char('n'))), "is 21 characters long; the field holds at most 20", true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Column << " " << C.Typed.ToString().toStdString());
+        const QString Query = QStringLiteral("SELECT %1 FROM data").arg(QLatin1String(C.Column));
+        const QStringList Before = File.Dump(Query.toUtf8().constData());
+        Table.Edit();
+        const std::optional<QString> Error = DatabaseErrorOf([&] {
+            Field(C.Column)->SetValue(C.Typed);
+            Table.Post();
+        });
+        if (C.Refused) {
+            ASSERT_TRUE(Error.has_value());
+            EXPECT_TRUE(Error->contains(QLatin1String(C.Stored))) << Error->toStdString();
+            Table.Cancel();
+            EXPECT_EQ(File.Dump(Query.toUtf8().constData()), Before);
+            continue;
+        }
+        ASSERT_FALSE(Error.has_value()) << Error->toStdString();
+        EXPECT_EQ(File.Dump(Query.toUtf8().constData()), QStringList({QString::fromUtf8(C.Stored)}));
+        // The record holds what the file holds.
+        const QString Shown = Field(C.Column)->Value().ToString();
+        EXPECT_TRUE(QString::fromUtf8(C.Stored).endsWith(QLatin1Char(':') + Shown)) << Shown.toStdString();
+    }
+}
+
 TEST_F(SqliteTest, EditedRecordsAreStoredAndReadBack)
 {
     const TSqliteTestFile File(Catalogue);
