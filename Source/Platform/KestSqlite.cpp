@@ -1096,6 +1096,13 @@ void TSqliteTable::InSavepoint(const char *NotDone, TChange Change)
     try {
         Change();
         ExecSql(Handle, QStringLiteral("RELEASE kest_change"));
+    } catch (const EDatabaseBusy &Error) {
+        sqlite3_exec(Handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        CheckFileThere();
+        throw EDatabaseBusy(QStringLiteral("The database file '%1' is locked by another connection (%2): %3; the record "
+                                           "is kept to try again")
+                                .arg(FConnection->PathForMessages(), QString::fromUtf8(Error.what()),
+                                     QLatin1String(NotDone)));
     } catch (...) {
         // The savepoint began the transaction, so a plain ROLLBACK ends it whatever failed,
         // the release included; releasing again would wait out the busy timeout a second

@@ -64,7 +64,9 @@
 // tables read every cell when they fetch.
 //
 // A change while the database file is gone (deleted or moved while open) fails with a
-// message that names the file and says that the change was not stored.
+// message that names the file and says that the change was not stored; one that another
+// connection's lock refuses (after the busy timeout) fails with EDatabaseBusy naming the
+// file, what was not done, and that the record is kept to try again.
 //
 // Declared column types become field types (case-insensitive, first match wins):
 //   INTEGER PRIMARY KEY (the row id)            ftAutoInc, read-only, auto-generated

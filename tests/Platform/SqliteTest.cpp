@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
@@ -620,19 +621,31 @@ TEST_F(SqliteTest, ChangesThatCannotCommitAreReportedAndLeaveNoTransaction)
     {
         const char *Name;
         std::function<void()> Change;
+        const char *NotDone;
+        TDataSetState Kept; // the state the refused change leaves, its record kept
     };
     const TCase Cases[] = {
-        {"an edit", [&] { Table.SetRecNo(2); Table.Edit(); Field("name")->SetValue("Berta"); Table.Post(); }},
-        {"an append", [&] { Table.Append(); Field("name")->SetValue("Dora"); Table.Post(); }},
-        {"a delete", [&] { Table.SetRecNo(3); Table.Delete(); }},
+        {"an edit", [&] { Table.SetRecNo(2); Table.Edit(); Field("name")->SetValue("Berta"); Table.Post(); },
+         "the edit was not stored", dsEdit},
+        {"an append", [&] { Table.Append(); Field("name")->SetValue("Dora"); Table.Post(); },
+         "the new record was not stored", dsInsert},
+        {"a delete", [&] { Table.SetRecNo(3); Table.Delete(); }, "the record was not deleted", dsBrowse},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);
         TReadTransaction Reader(File.Path());
         Waits = 0;
-        EXPECT_EQ(DatabaseErrorOf(C.Change), QStringLiteral("database is locked"));
+        // Which file, what was not done, and that the record is kept for another try.
+        EXPECT_EQ(DatabaseErrorOf(C.Change),
+                  QStringLiteral("The database file '%1' is locked by another connection (database is locked): %2; the "
+                                 "record is kept to try again")
+                      .arg(QFileInfo(File.Path()).absoluteFilePath(), QLatin1String(C.NotDone)));
         EXPECT_EQ(Waits, 1); // the lock is waited for once, not again by the rollback
         EXPECT_EQ(sqlite3_get_autocommit(Connection.Handle()), 1);
+        EXPECT_EQ(Table.State(), C.Kept);
+        EXPECT_EQ(Table.RecordCount(), 3);
+        if (C.Kept != dsBrowse)
+            EXPECT_EQ(Field("name")->AsString(), C.Kept == dsEdit ? "Berta" : "Dora");
         Table.Cancel();
         EXPECT_EQ(Column(2), QStringList({"Anna", "Bert", "Cleo"}));
         Reader.End();
