@@ -278,7 +278,7 @@ void TSqliteTable::SetIndexFieldNames(const QString &Names)
 
 bool TSqliteTable::CanModify() const
 {
-    return FConnection && FConnection->Connected() && !FConnection->ReadOnly();
+    return FConnection && FConnection->Connected() && !FConnection->ReadOnly() && !FRowless;
 }
 
 sqlite3 *TSqliteTable::Db() const
@@ -290,7 +290,7 @@ sqlite3 *TSqliteTable::Db() const
 // ---------------------------------------------------------------------------------------
 // TSqliteTable: opening
 
-QString TSqliteTable::FindTable() const
+QString TSqliteTable::FindTable(bool &IsView) const
 {
     TSqliteStatement Query(Db(), QStringLiteral("SELECT name, type FROM sqlite_master "
                                                 "WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view')"));
@@ -298,8 +298,7 @@ QString TSqliteTable::FindTable() const
     if (!Query.Step())
         throw EDatabaseError(QStringLiteral("Table '%1' not found in database '%2'")
                                  .arg(FTableName, FConnection->PathForMessages()));
-    if (Query.ColumnText(1) != QLatin1String("table"))
-        throw EDatabaseError(QStringLiteral("'%1' is a view, not a table").arg(FTableName));
+    IsView = Query.ColumnText(1) == QLatin1String("view");
     return Query.ColumnText(0);
 }
 
@@ -343,8 +342,8 @@ QString TSqliteTable::ChooseRowIdName(const std::vector<TColumnInfo> &Columns) c
         }
         return Name;
     }
-    throw EDatabaseError(QStringLiteral("Table '%1' has no row id (tables WITHOUT ROWID cannot be opened)")
-                             .arg(FTableName));
+    // A view or a table WITHOUT ROWID: its rows are read in place of row ids as NULL.
+    return QString();
 }
 
 QString TSqliteTable::SelectRowSql() const
@@ -355,7 +354,7 @@ QString TSqliteTable::SelectRowSql() const
 
 QString TSqliteTable::SelectList(bool Markers) const
 {
-    QStringList Items{FRowIdName};
+    QStringList Items{FRowless ? QStringLiteral("NULL") : FRowIdName};
     for (size_t I = 0; I < FColumnNames.size(); ++I)
         Items.append(Markers && FDeferredFields[I] ? QStringLiteral("typeof(%1)").arg(QuoteIdentifier(FColumnNames[I]))
                                                    : QuoteIdentifier(FColumnNames[I]));
@@ -376,8 +375,9 @@ QString TSqliteTable::OrderByClause() const
             throw EDatabaseError(QStringLiteral("Index field '%1' not found in table '%2'").arg(Name, FTableName));
         Items.append(QuoteIdentifier(*It));
     }
-    Items.append(FRowIdName);
-    return QStringLiteral(" ORDER BY ") + Items.join(QLatin1String(", "));
+    if (!FRowless)
+        Items.append(FRowIdName);
+    return Items.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + Items.join(QLatin1String(", "));
 }
 
 void TSqliteTable::InternalOpen()
@@ -399,7 +399,8 @@ void TSqliteTable::InternalOpen()
 
 void TSqliteTable::OpenTable()
 {
-    const QString Name = FindTable();
+    bool IsView = false;
+    const QString Name = FindTable(IsView);
     FQuotedTable = QuoteIdentifier(Name);
     const std::vector<TColumnInfo> Columns = ReadColumns(Name);
 
@@ -435,7 +436,11 @@ void TSqliteTable::OpenTable()
             for (int I = 0; I < int(Columns.size()); ++I)
                 if (Columns[size_t(I)].PrimaryKey == Position)
                     FKeyFields.push_back(I);
-    FRowIdName = ChooseRowIdName(Columns);
+    // A view's row id, where SQLite offers one, names no row to change.
+    FRowIdName = IsView ? QString() : ChooseRowIdName(Columns);
+    FRowless = FRowIdName.isEmpty();
+    if (FRowless)
+        FRowIdIsKey = false; // a WITHOUT ROWID table's INTEGER PRIMARY KEY is a column like any other
     // Only a row id that is the key tells a record's row for as long as the table is open,
     // and a row read again by it proves itself the record's by its other cells: where all
     // but the key are large, nothing would, and the fetch reads them all.
@@ -466,7 +471,7 @@ void TSqliteTable::LoadRows()
     FRowIdSchemaVersion = SchemaVersion();
     FOwnTotalChanges = sqlite3_total_changes64(Db());
     FChangedElsewhere = false;
-    if (Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
+    if (FRowless || Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
         // In another order the rest cannot be told by the last row id: read it all now.
         TSqliteStatement Query(Db(), Select + Order);
         AppendRows(Query, INT_MAX);
@@ -791,6 +796,8 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
 
 int TSqliteTable::ExpectedRowCount() const
 {
+    if (FRowless)
+        return 0; // no row ids to measure by; the columns grow as the rows come
     // The span of row ids costs two look-ups where counting would read the whole table;
     // it overstates the count only by the rows deleted since. Each of min and max needs a
     // query of its own: SQLite answers a lone min or max from the b-tree's end, but
@@ -818,6 +825,7 @@ void TSqliteTable::InternalClose()
     FFetchAfter = 0;
     FColumnNames.clear();
     FUntypedFields.clear();
+    FRowless = false;
     FQuotedTable.clear();
     FRowIdName.clear();
 }

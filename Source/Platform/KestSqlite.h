@@ -5,6 +5,9 @@
 //
 // Opening creates no database unless asked to (SetCreateIfMissing): a missing file is
 // otherwise an error naming the path. Messages name the file by its absolute path.
+// A view or a table WITHOUT ROWID opens read-only (CanModify is false), read whole in the
+// order of IndexFieldNames or its own: without row ids nothing here tells its rows apart
+// for a change.
 // A table is read into memory (compact columns, see TDataSet) in the order of
 // IndexFieldNames and then of the row id, so moving, reading and sorting never go back
 // to the file. In row id order (no IndexFieldNames) it opens with its first 256 records
@@ -194,7 +197,7 @@ private:
 
     sqlite3 *Db() const;
     void CheckInactive(const char *What) const;
-    QString FindTable() const;
+    QString FindTable(bool &IsView) const;
     void OpenTable();
     std::vector<TColumnInfo> ReadColumns(const QString &Table) const;
     QString ChooseRowIdName(const std::vector<TColumnInfo> &Columns) const;
@@ -277,6 +280,7 @@ private:
     std::vector<QString> FColumnNames; // the table's spelling
     std::vector<bool> FUntypedFields;  // per field: the column declares no type
     bool FRowIdIsKey = false;          // an INTEGER PRIMARY KEY column is the row id
+    bool FRowless = false;             // a view or a table WITHOUT ROWID: read-only, read whole
     std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
     std::vector<bool> FDeferredFields; // per field: fetched as its kind only, read when asked for
     std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row by its row id, for its deferred fields

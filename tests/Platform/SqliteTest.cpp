@@ -182,8 +182,6 @@ TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
     const TCase Cases[] = {
         {"nosuch", QStringLiteral("Table 'nosuch' not found in database '%1'").arg(File.Path())},
         {"", QStringLiteral("No table name given")},
-        {"seen", QStringLiteral("'seen' is a view, not a table")},
-        {"keyed", QStringLiteral("Table 'keyed' has no row id (tables WITHOUT ROWID cannot be opened)")},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.TableName);
@@ -198,6 +196,48 @@ TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
               QStringLiteral("Cannot change the table name of the open table 'DATA'"));
     Connection.Close(); // closes its tables first
     EXPECT_FALSE(Table.Active());
+}
+
+// A view and a table WITHOUT ROWID open with all their rows, read-only: a change is
+// refused and the file keeps what it holds.
+TEST_F(SqliteTest, ViewsAndTablesWithoutRowIdsOpenReadOnly)
+{
+    const TSqliteTestFile File("CREATE TABLE data (x INTEGER, y TEXT);"
+                               "INSERT INTO data VALUES (3, 'c'), (1, 'a'), (2, 'b');"
+                               "CREATE VIEW seen AS SELECT x, upper(y) AS big FROM data WHERE x > 1;"
+                               "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
+                               "INSERT INTO keyed VALUES ('b', 2), ('a', 1);"
+                               "CREATE TABLE numbered (n INTEGER PRIMARY KEY, v TEXT) WITHOUT ROWID;"
+                               "INSERT INTO numbered VALUES (20, 'x'), (10, 'y');");
+    struct TCase
+    {
+        const char *Name;
+        const char *Order; // IndexFieldNames
+        QStringList First, Second;
+    };
+    const TCase Cases[] = {
+        {"seen", "", {"3", "2"}, {"C", "B"}},
+        {"seen", "x", {"2", "3"}, {"B", "C"}},
+        {"keyed", "", {"a", "b"}, {"1", "2"}},
+        {"keyed", "v", {"a", "b"}, {"1", "2"}},
+        {"numbered", "", {"10", "20"}, {"y", "x"}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Name << " by '" << C.Order << "'");
+        const QStringList Before = File.Dump((QStringLiteral("SELECT * FROM ") + QLatin1String(C.Name)).toUtf8().constData());
+        Open(File, QString::fromLatin1(C.Name), QString::fromLatin1(C.Order));
+        EXPECT_TRUE(Table.AllFetched());
+        EXPECT_EQ(Column(0), C.First);
+        EXPECT_EQ(Column(1), C.Second);
+        EXPECT_FALSE(Table.CanModify());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.Edit(); }).has_value());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.Append(); }).has_value());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.Delete(); }).has_value());
+        EXPECT_EQ(Table.State(), dsBrowse);
+        EXPECT_EQ(File.Dump((QStringLiteral("SELECT * FROM ") + QLatin1String(C.Name)).toUtf8().constData()), Before);
+    }
+    Open(File); // a plain table again is writable
+    EXPECT_TRUE(Table.CanModify());
 }
 
 TEST_F(SqliteTest, DeclaredTypesBecomeFieldTypes)
