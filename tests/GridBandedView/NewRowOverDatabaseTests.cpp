@@ -299,6 +299,28 @@ INSTANTIATE_TEST_SUITE_P(Views, NewRowOverDatabase,
                                                               ClosedWithEditorOpen)),
                          CaseName);
 
+// A table opens with its first records and fetches the rest while idle: a new row asked
+// for before they all came is added after them, and stored there.
+TEST(NewRowOverDatabaseForm, ANewRowAskedForWhileRecordsStillArriveGoesAfterThemAll)
+{
+    TSqliteTestFile File("CREATE TABLE t (name TEXT, qty INTEGER DEFAULT 7);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)"
+                         " INSERT INTO t SELECT 'row ' || i, i FROM n;");
+    TDatabaseGrid Db(File, TKestCustomDataGrid::TableView);
+    ASSERT_FALSE(Db.Table.AllFetched());
+    TKestGridTableView &View = Db.View();
+    Db.Grid.Options().SetNewRowPlace(NewRowTop);
+    ASSERT_TRUE(View.ShowNewRowEditor());
+    EXPECT_EQ(View.GetModelController()->GetAddingModelRowIndex(), 600);
+    TypeInto(View, "name", QString::fromUtf8(Typed));
+    Press(View, KestKeys::vkReturn);
+    Press(View, KestKeys::vkDown);
+    EXPECT_FALSE(View.IsNewRowEditing());
+    EXPECT_EQ(File.Dump("SELECT count(*), max(rowid) FROM t WHERE name = 'Hinge' AND qty = 7"),
+              QStringList({"integer:1|integer:601"}));
+    EXPECT_EQ(Db.RowText(600), QStringLiteral("text:Hinge|integer:7"));
+}
+
 // A form as a program of one's own writes it: the connection, the table, the data source
 // and the model are members before the grid that reads them, and the form ends the grid's
 // view (or frees the grid) before they go.
