@@ -574,7 +574,9 @@ void TDataSet::CheckRequiredFields() const
     for (const auto &Field : FFields)
         if (Field->Required() && !Field->ReadOnly() && Field->AutoGenerateValue() == arNone
             && FBuffer[size_t(Field->Index())].IsEmptyOrNull())
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(Field->FieldName()));
+            throw EDatabaseError(dynamic_cast<const TStringField *>(Field.get()) || dynamic_cast<const TMemoField *>(Field.get())
+                                     ? QStringLiteral("Field '%1' must have a value (an empty text is none)").arg(Field->FieldName())
+                                     : QStringLiteral("Field '%1' must have a value").arg(Field->FieldName()));
 }
 
 void TDataSet::Post()

@@ -90,7 +90,16 @@ void TField::FocusControl()
 
 Variant TStringField::Coerce(const Variant &Value) const
 {
-    return Value.IsEmptyOrNull() ? Value : Variant(Value.ToString());
+    if (Value.IsEmptyOrNull())
+        return Value;
+    // The declared size bounds a text given here as it bounds what the editor takes.
+    QString Text = Value.ToString();
+    if (Size() > 0 && Text.size() > Size())
+        throw EDatabaseError(QStringLiteral("The text for field %1 is %2 characters long; the field holds at most %3")
+                                 .arg(Quoted())
+                                 .arg(Text.size())
+                                 .arg(Size()));
+    return Variant(std::move(Text));
 }
 
 TNumericField::TNumericField(TDataSet *DataSet, int Index, const TFieldDef &Def) : TField(DataSet, Index, Def)

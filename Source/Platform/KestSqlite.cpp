@@ -278,7 +278,7 @@ void TSqliteTable::SetIndexFieldNames(const QString &Names)
 
 bool TSqliteTable::CanModify() const
 {
-    return FConnection && FConnection->Connected() && !FConnection->ReadOnly();
+    return FConnection && FConnection->Connected() && !FConnection->ReadOnly() && !FRowless;
 }
 
 sqlite3 *TSqliteTable::Db() const
@@ -290,7 +290,7 @@ sqlite3 *TSqliteTable::Db() const
 // ---------------------------------------------------------------------------------------
 // TSqliteTable: opening
 
-QString TSqliteTable::FindTable() const
+QString TSqliteTable::FindTable(bool &IsView) const
 {
     TSqliteStatement Query(Db(), QStringLiteral("SELECT name, type FROM sqlite_master "
                                                 "WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view')"));
@@ -298,8 +298,7 @@ QString TSqliteTable::FindTable() const
     if (!Query.Step())
         throw EDatabaseError(QStringLiteral("Table '%1' not found in database '%2'")
                                  .arg(FTableName, FConnection->PathForMessages()));
-    if (Query.ColumnText(1) != QLatin1String("table"))
-        throw EDatabaseError(QStringLiteral("'%1' is a view, not a table").arg(FTableName));
+    IsView = Query.ColumnText(1) == QLatin1String("view");
     return Query.ColumnText(0);
 }
 
@@ -343,8 +342,8 @@ QString TSqliteTable::ChooseRowIdName(const std::vector<TColumnInfo> &Columns) c
         }
         return Name;
     }
-    throw EDatabaseError(QStringLiteral("Table '%1' has no row id (tables WITHOUT ROWID cannot be opened)")
-                             .arg(FTableName));
+    // A view or a table WITHOUT ROWID: its rows are read in place of row ids as NULL.
+    return QString();
 }
 
 QString TSqliteTable::SelectRowSql() const
@@ -355,7 +354,7 @@ QString TSqliteTable::SelectRowSql() const
 
 QString TSqliteTable::SelectList(bool Markers) const
 {
-    QStringList Items{FRowIdName};
+    QStringList Items{FRowless ? QStringLiteral("NULL") : FRowIdName};
     for (size_t I = 0; I < FColumnNames.size(); ++I)
         Items.append(Markers && FDeferredFields[I] ? QStringLiteral("typeof(%1)").arg(QuoteIdentifier(FColumnNames[I]))
                                                    : QuoteIdentifier(FColumnNames[I]));
@@ -376,8 +375,9 @@ QString TSqliteTable::OrderByClause() const
             throw EDatabaseError(QStringLiteral("Index field '%1' not found in table '%2'").arg(Name, FTableName));
         Items.append(QuoteIdentifier(*It));
     }
-    Items.append(FRowIdName);
-    return QStringLiteral(" ORDER BY ") + Items.join(QLatin1String(", "));
+    if (!FRowless)
+        Items.append(FRowIdName);
+    return Items.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + Items.join(QLatin1String(", "));
 }
 
 void TSqliteTable::InternalOpen()
@@ -399,7 +399,8 @@ void TSqliteTable::InternalOpen()
 
 void TSqliteTable::OpenTable()
 {
-    const QString Name = FindTable();
+    bool IsView = false;
+    const QString Name = FindTable(IsView);
     FQuotedTable = QuoteIdentifier(Name);
     const std::vector<TColumnInfo> Columns = ReadColumns(Name);
 
@@ -428,13 +429,18 @@ void TSqliteTable::OpenTable()
         }
         Defs.push_back(Def);
         FColumnNames.push_back(C.Name);
+        FUntypedFields.push_back(C.DeclType.trimmed().isEmpty());
     }
     if (!FRowIdIsKey)
         for (int Position = 1; Position <= KeyColumns; ++Position)
             for (int I = 0; I < int(Columns.size()); ++I)
                 if (Columns[size_t(I)].PrimaryKey == Position)
                     FKeyFields.push_back(I);
-    FRowIdName = ChooseRowIdName(Columns);
+    // A view's row id, where SQLite offers one, names no row to change.
+    FRowIdName = IsView ? QString() : ChooseRowIdName(Columns);
+    FRowless = FRowIdName.isEmpty();
+    if (FRowless)
+        FRowIdIsKey = false; // a WITHOUT ROWID table's INTEGER PRIMARY KEY is a column like any other
     // Only a row id that is the key tells a record's row for as long as the table is open,
     // and a row read again by it proves itself the record's by its other cells: where all
     // but the key are large, nothing would, and the fetch reads them all.
@@ -465,7 +471,7 @@ void TSqliteTable::LoadRows()
     FRowIdSchemaVersion = SchemaVersion();
     FOwnTotalChanges = sqlite3_total_changes64(Db());
     FChangedElsewhere = false;
-    if (Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
+    if (FRowless || Order != QStringLiteral(" ORDER BY ") + FRowIdName) {
         // In another order the rest cannot be told by the last row id: read it all now.
         TSqliteStatement Query(Db(), Select + Order);
         AppendRows(Query, INT_MAX);
@@ -790,6 +796,8 @@ bool TSqliteTable::AppendRows(TSqliteStatement &Query, int MaxRecords)
 
 int TSqliteTable::ExpectedRowCount() const
 {
+    if (FRowless)
+        return 0; // no row ids to measure by; the columns grow as the rows come
     // The span of row ids costs two look-ups where counting would read the whole table;
     // it overstates the count only by the rows deleted since. Each of min and max needs a
     // query of its own: SQLite answers a lone min or max from the b-tree's end, but
@@ -816,6 +824,8 @@ void TSqliteTable::InternalClose()
     FChangedElsewhere = false;
     FFetchAfter = 0;
     FColumnNames.clear();
+    FUntypedFields.clear();
+    FRowless = false;
     FQuotedTable.clear();
     FRowIdName.clear();
 }
@@ -873,6 +883,16 @@ std::optional<Variant> TSqliteTable::TextAsFieldKind(const char *Utf8, qsizetype
     return std::nullopt;
 }
 
+Variant TSqliteTable::WrittenValue(const Variant &Value, int FieldIndex) const
+{
+    const TFieldDef &Def = FieldDefs()[size_t(FieldIndex)];
+    if (Value.IsCurrency() && Def.DataType == ftCurrency)
+        return ToStorage(Variant(RoundedToDecimals(Value.ToCurrency(), Def.Size, FieldIndex)), FieldIndex);
+    if (Value.IsString() && FUntypedFields[size_t(FieldIndex)])
+        return NumberTextAsNumber(Value);
+    return ToStorage(Value, FieldIndex);
+}
+
 Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
 {
     if (Value.IsCurrency()) {
@@ -886,6 +906,44 @@ Variant TSqliteTable::ToStorage(const Variant &Value, int FieldIndex) const
     case ftTime: return Variant(IsoTimeText(Value.ToDateTime()));
     default: return Variant(IsoDateTimeText(Value.ToDateTime()));
     }
+}
+
+TCurrency TSqliteTable::RoundedToDecimals(TCurrency Amount, int Decimals, int FieldIndex) const
+{
+    // The column's declared decimals, half to even, so that what is stored is what the
+    // cell shows. A currency keeps 4 decimals: Decimals of 4 or more change nothing.
+    if (Decimals < 0 || Decimals >= 4)
+        return Amount;
+    int64_t Step = 1;
+    for (int I = Decimals; I < 4; ++I)
+        Step *= 10;
+    int64_t Whole = Amount.Scaled / Step;
+    const int64_t Rest = Amount.Scaled % Step;
+    const int64_t Twice = 2 * (Rest < 0 ? -Rest : Rest);
+    if (Twice > Step || (Twice == Step && Whole % 2 != 0))
+        Whole += Rest < 0 ? -1 : 1;
+    int64_t Scaled = 0;
+    if (__builtin_mul_overflow(Whole, Step, &Scaled))
+        throw EDatabaseError(QStringLiteral("The amount %1 rounded to %2 decimals is outside the range of field '%3'")
+                                 .arg(Amount.ToString())
+                                 .arg(Decimals)
+                                 .arg(FColumnNames[size_t(FieldIndex)]));
+    return TCurrency{Scaled};
+}
+
+Variant TSqliteTable::NumberTextAsNumber(const Variant &Value)
+{
+    // A column without a declared type stores what it is given as it is: a number typed
+    // as text is stored as the number, as the value it replaces was, when the text is
+    // that number's own spelling ("7", "-2.5"; "007" and "1e3" stay texts).
+    const QString Text = Value.ToString();
+    bool Ok = false;
+    if (const qlonglong Whole = Text.toLongLong(&Ok); Ok && QString::number(Whole) == Text)
+        return Variant::FromInteger(Whole);
+    if (const double Real = Text.toDouble(&Ok); Ok && std::isfinite(Real) && Text.contains(QLatin1Char('.'))
+                                                 && QString::number(Real, 'g', 17) == Text)
+        return Variant(Real);
+    return Value;
 }
 
 void TSqliteTable::CheckAmountStorable(TCurrency Amount, int FieldIndex) const
@@ -1046,6 +1104,13 @@ void TSqliteTable::InSavepoint(const char *NotDone, TChange Change)
     try {
         Change();
         ExecSql(Handle, QStringLiteral("RELEASE kest_change"));
+    } catch (const EDatabaseBusy &Error) {
+        sqlite3_exec(Handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        CheckFileThere();
+        throw EDatabaseBusy(QStringLiteral("The database file '%1' is locked by another connection (%2): %3; the record "
+                                           "is kept to try again")
+                                .arg(FConnection->PathForMessages(), QString::fromUtf8(Error.what()),
+                                     QLatin1String(NotDone)));
     } catch (...) {
         // The savepoint began the transaction, so a plain ROLLBACK ends it whatever failed,
         // the release included; releasing again would wait out the busy timeout a second
@@ -1074,7 +1139,7 @@ int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::v
                                        Parameters.join(QLatin1String(", ")));
     TSqliteStatement Statement(Db(), Sql);
     for (size_t P = 0; P < Fields.size(); ++P)
-        Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
+        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
     Statement.Step();
     return sqlite3_last_insert_rowid(Db());
 }
@@ -1095,7 +1160,7 @@ int64_t TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Value
                                          .arg(FQuotedTable, Assignments.join(QLatin1String(", ")), FRowIdName)
                                          .arg(Fields.size() + 1));
     for (size_t P = 0; P < Fields.size(); ++P)
-        Statement.Bind(int(P) + 1, ToStorage(Values[size_t(Fields[P])], Fields[P]));
+        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
     Statement.BindInt64(int(Fields.size()) + 1, RowId);
     Statement.Step();
     const int64_t Changes = sqlite3_changes64(Db());

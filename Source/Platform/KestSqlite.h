@@ -5,6 +5,9 @@
 //
 // Opening creates no database unless asked to (SetCreateIfMissing): a missing file is
 // otherwise an error naming the path. Messages name the file by its absolute path.
+// A view or a table WITHOUT ROWID opens read-only (CanModify is false), read whole in the
+// order of IndexFieldNames or its own: without row ids nothing here tells its rows apart
+// for a change.
 // A table is read into memory (compact columns, see TDataSet) in the order of
 // IndexFieldNames and then of the row id, so moving, reading and sorting never go back
 // to the file. In row id order (no IndexFieldNames) it opens with its first 256 records
@@ -64,7 +67,9 @@
 // tables read every cell when they fetch.
 //
 // A change while the database file is gone (deleted or moved while open) fails with a
-// message that names the file and says that the change was not stored.
+// message that names the file and says that the change was not stored; one that another
+// connection's lock refuses (after the busy timeout) fails with EDatabaseBusy naming the
+// file, what was not done, and that the record is kept to try again.
 //
 // Declared column types become field types (case-insensitive, first match wins):
 //   INTEGER PRIMARY KEY (the row id)            ftAutoInc, read-only, auto-generated
@@ -87,8 +92,11 @@
 // column becomes a date-time, 0/1 and "true"/"false" in a Boolean column a Boolean,
 // numbers in a currency column currency (a real as the amount it rounds to at 4 decimals,
 // within the currency range); anything else there is kept as it is. A currency amount is
-// written as an integer when whole, else as the nearest real: an amount that real would not
-// give back (more than 15 significant digits) is refused, never stored rounded.
+// written rounded to the decimals its column declares (DECIMAL(10,2): 2, half to even), as
+// an integer when whole, else as the nearest real: an amount that real would not give back
+// (more than 15 significant digits) is refused, never stored rounded. In a column without a
+// declared type, a text that spells a number as the number itself ("7", "-2.5") is written
+// as that number, so that an edit keeps the kind of value typed.
 // Written date-times are ISO-8601 text ("YYYY-MM-DD", "HH:MM:SS[.SSS]" or both),
 // Booleans 0/1.
 
@@ -189,7 +197,7 @@ private:
 
     sqlite3 *Db() const;
     void CheckInactive(const char *What) const;
-    QString FindTable() const;
+    QString FindTable(bool &IsView) const;
     void OpenTable();
     std::vector<TColumnInfo> ReadColumns(const QString &Table) const;
     QString ChooseRowIdName(const std::vector<TColumnInfo> &Columns) const;
@@ -208,7 +216,13 @@ private:
     std::optional<Variant> TextAsFieldKind(const char *Utf8, qsizetype Size, int FieldIndex) const;
     // Throws EDatabaseError for an amount the field's column would not hold exactly.
     Variant ToStorage(const Variant &Value, int FieldIndex) const;
+    // What a change writes into field FieldIndex's column: ToStorage of Value made what the
+    // column declares (see above: an amount rounded to its decimals, a number's text as the
+    // number where no type is declared).
+    Variant WrittenValue(const Variant &Value, int FieldIndex) const;
     void CheckAmountStorable(TCurrency Amount, int FieldIndex) const;
+    TCurrency RoundedToDecimals(TCurrency Amount, int Decimals, int FieldIndex) const;
+    static Variant NumberTextAsNumber(const Variant &Value);
     // A fingerprint of the values of the table's columns as stored, read from Statement's
     // result columns 1..FieldCount.
     uint64_t RowFingerprint(const TSqliteStatement &Statement) const;
@@ -264,7 +278,9 @@ private:
     QString FQuotedTable;
     QString FRowIdName;
     std::vector<QString> FColumnNames; // the table's spelling
+    std::vector<bool> FUntypedFields;  // per field: the column declares no type
     bool FRowIdIsKey = false;          // an INTEGER PRIMARY KEY column is the row id
+    bool FRowless = false;             // a view or a table WITHOUT ROWID: read-only, read whole
     std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
     std::vector<bool> FDeferredFields; // per field: fetched as its kind only, read when asked for
     std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row by its row id, for its deferred fields

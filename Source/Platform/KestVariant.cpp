@@ -198,10 +198,13 @@ size_t HashNumber(double Value, size_t Seed)
 
 TCurrency TCurrency::FromDouble(double Value)
 {
-    const double Scaled = Value * double(Scale);
-    if (!FitsInt64(Scaled))
+    // The product in a double loses the last digits of large amounts and rounds to 2^63
+    // from just beyond the range: a long double holds it to the unit (the default
+    // rounding mode rounds half to even).
+    const long double Rounded = std::nearbyint(static_cast<long double>(Value) * Scale);
+    if (!(Rounded >= -0x1p63L && Rounded < 0x1p63L))
         throw EVariantError("Could not convert variant of type (Double) into type (Currency): overflow");
-    return {RoundHalfEven64(Scaled)};
+    return {static_cast<int64_t>(Rounded)};
 }
 
 TCurrency TCurrency::FromInt64(int64_t Value)

@@ -39,7 +39,9 @@ TEST(CheckBoxRepositoryTest, SettingsAndTexts)
     EXPECT_EQ(Repository.ValueToText(Variant(0)), QStringLiteral("False"));
     EXPECT_EQ(Repository.ValueToText(Variant(1)), QStringLiteral("True"));
     EXPECT_EQ(Repository.ValueToText(Variant(true)), QStringLiteral("True"));
-    EXPECT_EQ(Repository.ValueToText(Variant::Null()), QStringLiteral("False"));
+    // No value is neither True nor False: it reads as any other blank.
+    EXPECT_EQ(Repository.ValueToText(Variant::Null()), ModelValueToText(Variant::Null()));
+    EXPECT_EQ(Repository.ValueToText(Variant()), ModelValueToText(Variant()));
     EXPECT_EQ(Repository.ValueToText(Variant("maybe")), QStringLiteral("False"));
 }
 
@@ -121,6 +123,40 @@ TEST_F(CheckBoxEditorTest, WithoutNativeStyleTheBoxIsTheStyleBooks)
     const QImage Unchecked = RenderBox(Box);
     EXPECT_EQ(Unchecked.pixel(Inside), Background->Fill.Color);
     KEST_SAVE_IMAGE_ON_FAILURE(Checked, "check-box-styled");
+}
+
+// A cell without a value shows the box's third state, drawn unlike False in both styles;
+// a click in edit mode gives True, and the clicks after it never come back to no value.
+TEST_F(CheckBoxEditorTest, ANullCellShowsTheThirdStateAndClicksGiveTrueAndFalse)
+{
+    Box->resize(40, 20);
+    const auto Show = [&](const Variant &Value) {
+        Grid.Model().SetCell(0, 0, Value);
+        Cell.SetDataDirty();
+        Cell.UpdateCell();
+        return RenderBox(Box);
+    };
+    for (const bool Native : {true, false}) {
+        SCOPED_TRACE(Native ? "native" : "styled");
+        static_cast<TKestGridCheckBoxEditorRepository &>(Grid.Repository(0)).SetNativeStyle(Native);
+        Editor().RepositoryUpdated();
+        const QImage False = Show(Variant(false));
+        const QImage True = Show(Variant(true));
+        const QImage None = Show(Variant::Null());
+        EXPECT_EQ(Box->checkState(), Qt::PartiallyChecked);
+        EXPECT_NE(None, False);
+        EXPECT_NE(None, True);
+        EXPECT_EQ(Show(Variant()), None);
+        EXPECT_EQ(Modifies, 0);
+    }
+
+    Grid.Repository(0).SetImmediatePost(true);
+    ASSERT_NE(Grid.Open(), nullptr);
+    for (const bool Expected : {true, false, true}) {
+        Click();
+        EXPECT_EQ(Box->checkState(), Expected ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(Grid.ModelValue(0, 0), Variant(Expected));
+    }
 }
 
 } // namespace

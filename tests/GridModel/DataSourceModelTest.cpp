@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -473,14 +474,25 @@ TEST(DataSourceModelTest, PendingEditsFollowTheirRecordsWhenRowsGoAway)
     EXPECT_TRUE(ModelIsSound(*F.Tester));
 }
 
-TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
+// A row the model adds is a record being appended: shown at once, typed into the
+// dataset's edit buffer, stored only when a submit finds something typed, and read back
+// as stored (the generated key) once it is.
+TEST(DataSourceModelTest, ANewRowIsShownAtOnceAndStoredOnlyWhenTyped)
 {
     TFixture F;
     F.Table.Open();
     F.TakeLog();
+    const auto Rows = [&] { return F.File.Dump("SELECT count(*) FROM items"); };
+    EXPECT_TRUE(F.Model->FillsNewRows());
     EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
     EXPECT_EQ(F.Table.State(), dsInsert);
-    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 5);
+    EXPECT_EQ(F.TakeLog(), QStringList({"insert 5"}));
+    EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 6);
+    EXPECT_TRUE(F.Value(5, ColName).IsEmptyOrNull());
+    EXPECT_TRUE(F.Model->Submit()) << "an untouched new row is left as it is";
+    EXPECT_EQ(F.Table.State(), dsInsert);
+    EXPECT_EQ(Rows(), QStringList({"integer:5"}));
+
     EXPECT_TRUE(F.Set(5, ColName, "lime"));
     EXPECT_TRUE(F.Set(5, ColQty, ""));
     EXPECT_EQ(F.Value(5, ColName), Variant("lime"));
@@ -488,11 +500,13 @@ TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
     EXPECT_FALSE(F.Model->GetLastError().isEmpty());
     EXPECT_EQ(F.Model->GetPendingEditCount(), 0);
     EXPECT_TRUE(F.TakeLog().isEmpty());
+    EXPECT_EQ(Rows(), QStringList({"integer:5"}));
 
     EXPECT_TRUE(F.Model->Submit());
-    EXPECT_EQ(F.TakeLog(), QStringList({"insert 5"}));
+    EXPECT_EQ(F.TakeLog(), QStringList({"data 5,0", "data 5,1", "data 5,2", "data 5,3", "data 5,4", "data 5,5"}));
     EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 6);
     EXPECT_EQ(F.File.Dump("SELECT id, name, qty FROM items WHERE id = 6"), QStringList({"integer:6|text:lime|null:"}));
+    EXPECT_EQ(F.Value(5, ColId), Variant::FromInteger(6));
     F.Tester->Check();
     EXPECT_TRUE(ModelIsSound(*F.Tester));
 
@@ -500,11 +514,48 @@ TEST(DataSourceModelTest, ANewRowIsWrittenInPlaceAndAnnouncedWhenStored)
     EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
     EXPECT_TRUE(F.Set(6, ColName, "date"));
     EXPECT_TRUE(F.Model->RemoveRow(0, TModelIndex::Null()));
-    EXPECT_EQ(F.TakeLog(), QStringList({"insert 6", "remove 0-0"}));
+    EXPECT_EQ(F.TakeLog().filter(QRegularExpression("^(insert|remove)")), QStringList({"insert 6", "remove 0-0"}));
     EXPECT_EQ(F.File.Dump("SELECT id, name FROM items WHERE id IN (1, 7) ORDER BY id"), QStringList({"integer:7|text:date"}));
+
+    // Removing the new row itself, or reverting, cancels it, typed or not: nothing is stored.
+    for (const bool Typed : {false, true})
+        for (const bool ByRevert : {false, true}) {
+            SCOPED_TRACE(QString("typed %1, revert %2").arg(Typed).arg(ByRevert).toStdString());
+            EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
+            if (Typed)
+                EXPECT_TRUE(F.Set(6, ColName, "quince"));
+            if (ByRevert)
+                F.Model->Revert();
+            else
+                EXPECT_TRUE(F.Model->RemoveRow(6, TModelIndex::Null()));
+            EXPECT_EQ(F.Table.State(), dsBrowse);
+            EXPECT_EQ(F.TakeLog(), QStringList({"insert 6", "remove 6-6"}));
+            EXPECT_EQ(F.Model->GetRowCount(TModelIndex::Null()), 6);
+            EXPECT_EQ(Rows(), QStringList({"integer:6"}));
+        }
+    F.Tester->Check();
+    EXPECT_TRUE(ModelIsSound(*F.Tester));
 
     F.Connection.Close();
     EXPECT_FALSE(F.Model->InsertRow(0, TModelIndex::Null()));
+}
+
+// A new row the file refuses (a NOT NULL column left empty) stays with what was typed,
+// and the message names the column; completed, it is stored.
+TEST(DataSourceModelTest, ARefusedNewRowKeepsItsTypedValues)
+{
+    TFixture F("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT NOT NULL, qty INTEGER DEFAULT 7);", "t");
+    F.Table.Open();
+    EXPECT_TRUE(F.Model->InsertRow(0, TModelIndex::Null()));
+    EXPECT_TRUE(F.Set(0, 2, 3));
+    EXPECT_FALSE(F.Model->Submit());
+    EXPECT_EQ(F.Model->GetLastError(), "Field 'name' must have a value (an empty text is none)");
+    EXPECT_EQ(F.Table.State(), dsInsert);
+    EXPECT_EQ(F.Value(0, 2), Variant::FromInteger(3));
+    EXPECT_TRUE(F.Set(0, 1, "hinge"));
+    EXPECT_TRUE(F.Model->Submit());
+    EXPECT_EQ(F.File.Dump("SELECT * FROM t"), QStringList({"integer:1|text:hinge|integer:3"}));
+    EXPECT_EQ(F.Value(0, 0), Variant::FromInteger(1));
 }
 
 // A record the dataset inserts before the current one (TDataSet::Insert is public)

@@ -13,6 +13,7 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridAction.h"
+#include "KestGridEditorRepository.h"
 #include "KestGridTableNewRow.h"
 #include "KestResources.h"
 #include "KestStyleManager.h"
@@ -94,6 +95,32 @@ TEST_F(RowsPaint, GroupRowsShowCaptionsAndTheirDepthPalette)
     auto *Footer = Grid.View().TableLayout()->TableFooter();
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(2))->GetDisplayText(), QStringLiteral("SUM=660"));
     EXPECT_EQ(Footer->SummaryGraphic()->CellOf(&Grid.Column(1))->GetDisplayText(), QString());
+}
+
+// Grouped by a check box column holding NULL, False and True: three groups, each with a
+// caption of its own (no value is no False).
+TEST_F(RowsPaint, ABooleanColumnWithNullsGroupsIntoThreeCaptionedGroups)
+{
+    std::vector<TMemoryTestModel::TRow> Data;
+    for (const Variant &Value : {Variant::Null(), Variant(false), Variant(true), Variant::Null(), Variant(false)})
+        Data.push_back({Variant(int(Data.size())), Value});
+    TTableTestGrid Grid(2, Data);
+    Grid.Column(1).SetCaption(QStringLiteral("in_stock"));
+    Grid.Column(1).SetEditorType(CheckBoxEditorType);
+    Grid.Column(1).SetGroupIndex(0);
+    Grid.Render();
+    TKestGridModelController *Controller = Grid.View().GetModelController();
+    QStringList Captions;
+    for (int Index = 0; Index < Controller->GetGridRowCount(); ++Index)
+        if (const TKestGridTableVirtualRow *Row =
+                Grid.View().GetRowsLayout()->FindVirtualRow(Controller->GetGridRow(Index), Group))
+            Captions << Grid.View().GetGroupRowText(*Row);
+    ASSERT_EQ(Captions.size(), 3);
+    QStringList Expected{QStringLiteral("in_stock: ") + ModelValueToText(Variant::Null()), "in_stock: False",
+                         "in_stock: True"};
+    Captions.sort();
+    Expected.sort();
+    EXPECT_EQ(Captions, Expected);
 }
 
 TEST_F(RowsPaint, AGroupByAModelColumnTheViewDoesNotShowPaints)

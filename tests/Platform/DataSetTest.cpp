@@ -325,7 +325,7 @@ TEST_F(DataSetTest, RefusesWritesOutsideEditingAndValuesThatDoNotFit)
         Table.Post();
         FAIL() << "no exception";
     } catch (const EDatabaseError &Error) {
-        EXPECT_STREQ(Error.what(), "Field 'name' must have a value");
+        EXPECT_STREQ(Error.what(), "Field 'name' must have a value (an empty text is none)");
     }
     EXPECT_EQ(Table.State(), dsInsert);
     EXPECT_EQ(Table.RecordCount(), 5);

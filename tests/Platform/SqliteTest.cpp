@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
@@ -181,8 +182,6 @@ TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
     const TCase Cases[] = {
         {"nosuch", QStringLiteral("Table 'nosuch' not found in database '%1'").arg(File.Path())},
         {"", QStringLiteral("No table name given")},
-        {"seen", QStringLiteral("'seen' is a view, not a table")},
-        {"keyed", QStringLiteral("Table 'keyed' has no row id (tables WITHOUT ROWID cannot be opened)")},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.TableName);
@@ -197,6 +196,48 @@ TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
               QStringLiteral("Cannot change the table name of the open table 'DATA'"));
     Connection.Close(); // closes its tables first
     EXPECT_FALSE(Table.Active());
+}
+
+// A view and a table WITHOUT ROWID open with all their rows, read-only: a change is
+// refused and the file keeps what it holds.
+TEST_F(SqliteTest, ViewsAndTablesWithoutRowIdsOpenReadOnly)
+{
+    const TSqliteTestFile File("CREATE TABLE data (x INTEGER, y TEXT);"
+                               "INSERT INTO data VALUES (3, 'c'), (1, 'a'), (2, 'b');"
+                               "CREATE VIEW seen AS SELECT x, upper(y) AS big FROM data WHERE x > 1;"
+                               "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
+                               "INSERT INTO keyed VALUES ('b', 2), ('a', 1);"
+                               "CREATE TABLE numbered (n INTEGER PRIMARY KEY, v TEXT) WITHOUT ROWID;"
+                               "INSERT INTO numbered VALUES (20, 'x'), (10, 'y');");
+    struct TCase
+    {
+        const char *Name;
+        const char *Order; // IndexFieldNames
+        QStringList First, Second;
+    };
+    const TCase Cases[] = {
+        {"seen", "", {"3", "2"}, {"C", "B"}},
+        {"seen", "x", {"2", "3"}, {"B", "C"}},
+        {"keyed", "", {"a", "b"}, {"1", "2"}},
+        {"keyed", "v", {"a", "b"}, {"1", "2"}},
+        {"numbered", "", {"10", "20"}, {"y", "x"}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Name << " by '" << C.Order << "'");
+        const QStringList Before = File.Dump((QStringLiteral("SELECT * FROM ") + QLatin1String(C.Name)).toUtf8().constData());
+        Open(File, QString::fromLatin1(C.Name), QString::fromLatin1(C.Order));
+        EXPECT_TRUE(Table.AllFetched());
+        EXPECT_EQ(Column(0), C.First);
+        EXPECT_EQ(Column(1), C.Second);
+        EXPECT_FALSE(Table.CanModify());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.Edit(); }).has_value());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.Append(); }).has_value());
+        EXPECT_TRUE(DatabaseErrorOf([&] { Table.Delete(); }).has_value());
+        EXPECT_EQ(Table.State(), dsBrowse);
+        EXPECT_EQ(File.Dump((QStringLiteral("SELECT * FROM ") + QLatin1String(C.Name)).toUtf8().constData()), Before);
+    }
+    Open(File); // a plain table again is writable
+    EXPECT_TRUE(Table.CanModify());
 }
 
 TEST_F(SqliteTest, DeclaredTypesBecomeFieldTypes)
@@ -377,6 +418,66 @@ TEST_F(SqliteTest, AmountsAreStoredExactlyOrRefused)
     EXPECT_EQ(Table.GetFieldValue(2, 2), Variant(TCurrency{-9223372036854770000}));
     EXPECT_EQ(Table.GetFieldValue(3, 1).Type(), TVarType::varDouble); // beyond the range
     EXPECT_EQ(Table.GetFieldValue(3, 2), Variant(TCurrency{3000}));
+}
+
+// What an edit stores is what its column declares and what the grid shows: an amount
+// rounded to the column's decimals (half to even), a number's text as the number in a
+// column without a type, a text no longer than the column's size.
+TEST_F(SqliteTest, AnEditStoresWhatTheColumnDeclares)
+{
+    const TSqliteTestFile File("CREATE TABLE data (id INTEGER PRIMARY KEY, price DECIMAL(10,2), whole DECIMAL(10,0),"
+                               " loose, code CHAR(3), name VARCHAR(20));"
+                               "INSERT INTO data VALUES (1, 0, 0, 42, 'abc', 'x');");
+    Open(File);
+    struct TCase
+    {
+        const char *Column;
+        Variant Typed;
+        const char *Stored; // the cell as the file holds it, or a part of the refusal
+        bool Refused = false;
+    };
+    const TCase Cases[] = {
+        {"price", Variant(1234567.891), "real:1234567.89"},
+        {"price", Variant(0.005), "integer:0"},
+        {"price", Variant(0.015), "real:0.02"},
+        {"price", Variant(-0.025), "real:-0.02"},
+        {"price", Variant(123456789012.5), "real:123456789012.5"},
+        {"price", Variant(QStringLiteral("19.999")), "integer:20"},
+        {"whole", Variant(2.5), "integer:2"},
+        {"whole", Variant(3.5), "integer:4"},
+        {"loose", Variant(QStringLiteral("7")), "integer:7"},
+        {"loose", Variant(7), "integer:7"},
+        {"loose", Variant(QStringLiteral("-2.5")), "real:-2.5"},
+        {"loose", Variant(QStringLiteral("007")), "text:007"},
+        {"loose", Variant(QStringLiteral("1e3")), "text:1e3"},
+        {"loose", Variant(QStringLiteral("seven")), "text:seven"},
+        {"code", Variant(QStringLiteral("xyz")), "text:xyz"},
+        {"code", Variant(QStringLiteral("abcd")), "is 4 characters long; the field holds at most 3", true},
+        {"name", Variant(QString(20, QLatin1Char('n'))), "text:nnnnnnnnnnnnnnnnnnnn"},
+        {"name", Variant(QString(21, QLatin1Char('n'))), "is 21 characters long; the field holds at most 20", true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Column << " " << C.Typed.ToString().toStdString());
+        const QString Query = QStringLiteral("SELECT %1 FROM data").arg(QLatin1String(C.Column));
+        const QStringList Before = File.Dump(Query.toUtf8().constData());
+        Table.Edit();
+        const std::optional<QString> Error = DatabaseErrorOf([&] {
+            Field(C.Column)->SetValue(C.Typed);
+            Table.Post();
+        });
+        if (C.Refused) {
+            ASSERT_TRUE(Error.has_value());
+            EXPECT_TRUE(Error->contains(QLatin1String(C.Stored))) << Error->toStdString();
+            Table.Cancel();
+            EXPECT_EQ(File.Dump(Query.toUtf8().constData()), Before);
+            continue;
+        }
+        ASSERT_FALSE(Error.has_value()) << Error->toStdString();
+        EXPECT_EQ(File.Dump(Query.toUtf8().constData()), QStringList({QString::fromUtf8(C.Stored)}));
+        // The record holds what the file holds.
+        const QString Shown = Field(C.Column)->Value().ToString();
+        EXPECT_TRUE(QString::fromUtf8(C.Stored).endsWith(QLatin1Char(':') + Shown)) << Shown.toStdString();
+    }
 }
 
 TEST_F(SqliteTest, EditedRecordsAreStoredAndReadBack)
@@ -560,19 +661,31 @@ TEST_F(SqliteTest, ChangesThatCannotCommitAreReportedAndLeaveNoTransaction)
     {
         const char *Name;
         std::function<void()> Change;
+        const char *NotDone;
+        TDataSetState Kept; // the state the refused change leaves, its record kept
     };
     const TCase Cases[] = {
-        {"an edit", [&] { Table.SetRecNo(2); Table.Edit(); Field("name")->SetValue("Berta"); Table.Post(); }},
-        {"an append", [&] { Table.Append(); Field("name")->SetValue("Dora"); Table.Post(); }},
-        {"a delete", [&] { Table.SetRecNo(3); Table.Delete(); }},
+        {"an edit", [&] { Table.SetRecNo(2); Table.Edit(); Field("name")->SetValue("Berta"); Table.Post(); },
+         "the edit was not stored", dsEdit},
+        {"an append", [&] { Table.Append(); Field("name")->SetValue("Dora"); Table.Post(); },
+         "the new record was not stored", dsInsert},
+        {"a delete", [&] { Table.SetRecNo(3); Table.Delete(); }, "the record was not deleted", dsBrowse},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);
         TReadTransaction Reader(File.Path());
         Waits = 0;
-        EXPECT_EQ(DatabaseErrorOf(C.Change), QStringLiteral("database is locked"));
+        // Which file, what was not done, and that the record is kept for another try.
+        EXPECT_EQ(DatabaseErrorOf(C.Change),
+                  QStringLiteral("The database file '%1' is locked by another connection (database is locked): %2; the "
+                                 "record is kept to try again")
+                      .arg(QFileInfo(File.Path()).absoluteFilePath(), QLatin1String(C.NotDone)));
         EXPECT_EQ(Waits, 1); // the lock is waited for once, not again by the rollback
         EXPECT_EQ(sqlite3_get_autocommit(Connection.Handle()), 1);
+        EXPECT_EQ(Table.State(), C.Kept);
+        EXPECT_EQ(Table.RecordCount(), 3);
+        if (C.Kept != dsBrowse)
+            EXPECT_EQ(Field("name")->AsString(), C.Kept == dsEdit ? "Berta" : "Dora");
         Table.Cancel();
         EXPECT_EQ(Column(2), QStringList({"Anna", "Bert", "Cleo"}));
         Reader.End();

@@ -89,6 +89,10 @@ TEST(VariantTest, ConvertsByTheTableAndRefusesWhatHasNoAnswer)
         {Variant(0.1f), varString, Variant("0.1")},
         {Variant(0.03125), varCurrency, Variant(TCurrency{312})}, // 312.5 10,000ths: ties go to even
         {Variant(0.09375), varCurrency, Variant(TCurrency{938})},
+        // just beyond the range, though the product in a double rounds to -2^63
+        {Variant(-922337203685477.625), varCurrency, std::nullopt},
+        {Variant(922337203685477.625), varCurrency, std::nullopt},
+        {Variant(-922337203685477.5), varCurrency, Variant(TCurrency{-9223372036854775000})},
         {Variant(1e300), varSingle, std::nullopt},
         // currency
         {Money("12.5"), varString, Variant("12.5")},

@@ -83,6 +83,8 @@ TKestCustomDataGrid::TKestCustomDataGrid(QWidget *AOwner) : TKestGraphicControl(
 
 TKestCustomDataGrid::~TKestCustomDataGrid()
 {
+    if (FWatchedWindow)
+        FWatchedWindow->removeEventFilter(this);
     FDropDownKeys.reset();
     SetView(nullptr);
     FTooltip.reset();
@@ -147,8 +149,33 @@ void TKestCustomDataGrid::SetView(std::unique_ptr<TKestGridViewBase> View)
 // ---------------------------------------------------------------------------------
 // Keys
 
+void TKestCustomDataGrid::WatchWindow()
+{
+    QWidget *Window = window();
+    if (Window == FWatchedWindow)
+        return;
+    if (FWatchedWindow)
+        FWatchedWindow->removeEventFilter(this);
+    FWatchedWindow = Window;
+    if (Window)
+        Window->installEventFilter(this);
+}
+
+bool TKestCustomDataGrid::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Before the window's own handler: a form that stores the grid's edits itself on
+    // closing finds them stored, or the close refused with the reason shown.
+    if (Event->type() == QEvent::Close && Watched == FWatchedWindow && FView && !FView->StoreOpenEdits()) {
+        Event->ignore();
+        return true;
+    }
+    return TKestGraphicControl::eventFilter(Watched, Event);
+}
+
 bool TKestCustomDataGrid::event(QEvent *Event)
 {
+    if (Event->type() == QEvent::ParentChange || Event->type() == QEvent::Show)
+        WatchWindow();
     // Sent to the focused widget and on to its parents; an in-place editor that wants the
     // key (a line edit's Ctrl+A) has accepted it before it comes here.
     if (Event->type() == QEvent::ShortcutOverride && FView) {

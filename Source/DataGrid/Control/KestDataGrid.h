@@ -14,6 +14,7 @@
 // again give identical bytes.
 
 #include <QIODevice>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -102,8 +103,11 @@ protected:
     // A key the view's key table gives a meaning is the grid's, not an action shortcut;
     // while an editor is open, the keys that remove rows are the editor's.
     bool event(QEvent *Event) override;
+    // The grid's window does not close while the view's open edit cannot be stored.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void WatchWindow();
     void PaintPlaceholder();
     bool IsOpenEditorKey(const QKeyEvent &Key) const;
     void ApplyStyleToOptions();
@@ -117,6 +121,7 @@ private:
     QString FLayoutError;
     int FUpdateCount = 0;
     TKestGridViewBase *FUpdatingView = nullptr; // not owned; the view the open batch began on
+    QPointer<QWidget> FWatchedWindow;           // the window whose closing stores the open edit
 };
 
 // Registers TKestDataGrid, TKestGridViewBase and TKestGridViewOptions with the class

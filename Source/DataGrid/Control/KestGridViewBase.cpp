@@ -42,6 +42,16 @@ void TKestGridViewBase::DestroyView(std::unique_ptr<TKestGridViewBase> &View)
 {
     if (!View)
         return;
+    // The open editor's value and a typed new row are stored as closing the form would
+    // store them; one the store refuses cannot be kept once the view is gone.
+    try {
+        if (!View->StoreOpenEdits()) {
+            View->HideEditor();
+            View->HideNewRowEditor();
+        }
+    } catch (const std::exception &Error) {
+        qWarning("The open edit was not stored: %s", Error.what());
+    }
     View->FViewStates = {gstViewDestroying};
     View->DestroyViewGraphics();
     std::unique_ptr<TKestGridViewBase> Dying = std::move(View);

@@ -286,6 +286,10 @@ public:
     bool ShowNewRowEditor();
     bool CloseNewRowEditor();
     void HideNewRowEditor();
+    // Stores the open editor's value and the new row as leaving them would, before the
+    // grid's window closes or the view goes. False when the store refused (the editor's
+    // hint or the grid's message said why); the edit then stays open.
+    bool StoreOpenEdits();
     bool IsNewRowEditing() const;
     bool SetCellFocus(int RowIndex, int ColumnIndex, TShiftState Shift,
                       const TKestGridEditorActivationPolicy &ActivationPolicy);

@@ -439,6 +439,9 @@ bool TKestGridViewBase::ShowNewRowEditor()
     }
 
     TKestGridModelController &Controller = *FModelController;
+    // The new row goes after every row: those still to come arrive first (a refusal to
+    // fetch them refuses the insertion below as well).
+    Model->FetchAll();
     const int Row = Model->GetRowCount(Controller.GetParentIndex());
     const bool Inserted = InViewUpdate(*this, [&] {
         Controller.BeginAddRow(Row);
@@ -452,11 +455,13 @@ bool TKestGridViewBase::ShowNewRowEditor()
         return false;
     }
 
+    // Rows the model announced before the new one (records still arriving) renumbered it.
+    const int Added = Controller.GetAddingModelRowIndex();
     // A row that the filters hide has no record and cannot be shown either.
-    const int GridRow = Controller.GetRecordByModelRow(Row) < 0 ? -1 : Controller.EnsureVisible(Row);
+    const int GridRow = Controller.GetRecordByModelRow(Added) < 0 ? -1 : Controller.EnsureVisible(Added);
     if (GridRow == -1) {
         InViewUpdate(*this, [&] {
-            Controller.RemoveModelRow(Row);
+            Controller.RemoveModelRow(Added);
             Controller.EndAddRow();
         });
         ShowError(DataErrorTitle, InsertNotVisibleText);
@@ -499,6 +504,15 @@ bool TKestGridViewBase::CloseNewRowEditor()
     }
     FNewRowModify = false;
     return true;
+}
+
+bool TKestGridViewBase::StoreOpenEdits()
+{
+    if (!GetModel())
+        return true;
+    if (IsEditing() && !CloseEditor())
+        return false;
+    return !IsNewRowEditing() || CloseNewRowEditor();
 }
 
 void TKestGridViewBase::HideNewRowEditor()

@@ -24,6 +24,9 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridCheckBoxEditorRepository::Crea
 
 QString TKestGridCheckBoxEditorRepository::ValueToText(const Variant &Value) const
 {
+    // No value is neither: it reads as any other blank (a group of its own captions so).
+    if (Value.IsEmptyOrNull())
+        return ModelValueToText(Value);
     return VariantToCheckState(Value) ? QStringLiteral("True") : QStringLiteral("False");
 }
 
@@ -107,8 +110,10 @@ void TKestGridCheckEdit::paintEvent(QPaintEvent *)
 void TKestGridCheckEdit::PaintStyledIndicator(QPainter &Painter, const QRect &Rect) const
 {
     const QRectF Box = QRectF(Rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    // A partly checked box shows a cell without a value: a bar, neither a mark nor empty.
+    const Qt::CheckState State = checkState();
     TStyleTriggers Triggers;
-    if (isChecked())
+    if (State == Qt::Checked)
         Triggers.Include(TStyleTrigger::IsChecked);
     if (isDown())
         Triggers.Include(TStyleTrigger::IsPressed);
@@ -118,13 +123,18 @@ void TKestGridCheckEdit::PaintStyledIndicator(QPainter &Painter, const QRect &Re
         Element->Paint(Painter, Box, Triggers);
     else {
         Painter.setPen(palette().color(QPalette::Dark));
-        Painter.setBrush(palette().color(isChecked() ? QPalette::Highlight : QPalette::Base));
+        Painter.setBrush(palette().color(State == Qt::Checked ? QPalette::Highlight : QPalette::Base));
         Painter.drawRoundedRect(Box, 2, 2);
     }
-    if (!isChecked())
+    if (State == Qt::Unchecked)
         return;
     const double W = Box.width();
     const double H = Box.height();
+    if (State == Qt::PartiallyChecked) {
+        Painter.setPen(QPen(palette().color(QPalette::Dark), std::max(1.5, W / 8), Qt::SolidLine, Qt::RoundCap));
+        Painter.drawLine(QPointF(Box.left() + W * 0.28, Box.center().y()), QPointF(Box.right() - W * 0.28, Box.center().y()));
+        return;
+    }
     QPainterPath Mark;
     Mark.moveTo(Box.left() + W * 0.22, Box.top() + H * 0.52);
     Mark.lineTo(Box.left() + W * 0.42, Box.top() + H * 0.72);
@@ -192,7 +202,7 @@ void TKestGridCheckBoxEditor::CreateEditModeContext()
 {
     auto *Box = new TKestGridCheckEdit(ControlParent());
     FCheckEdit.reset(Box);
-    QObject::connect(Box, &QCheckBox::toggled, Box, [this] { CheckChanged(); });
+    QObject::connect(Box, &QCheckBox::stateChanged, Box, [this] { CheckChanged(); });
     UpdateInputTransparency();
     RepositoryUpdated();
     SetValueToControl(GetContextValue());
@@ -228,15 +238,20 @@ void TKestGridCheckBoxEditor::SetValueToControl(const Variant &Value)
     if (!FCheckEdit)
         return;
     TUpdateBracket Bracket(*this);
-    FCheckEdit->setChecked(VariantToCheckState(Value));
+    // A cell without a value shows the box's third state, never one a click gives.
+    const bool Unset = Value.IsEmptyOrNull();
+    FCheckEdit->setTristate(Unset);
+    FCheckEdit->setCheckState(Unset ? Qt::PartiallyChecked : VariantToCheckState(Value) ? Qt::Checked : Qt::Unchecked);
 }
 
 void TKestGridCheckBoxEditor::CheckChanged()
 {
     if (IsContextUpdating())
         return;
-    if (IsEditMode())
-        ControlValueChanged(Variant(FCheckEdit->isChecked()), false);
+    if (IsEditMode()) {
+        FCheckEdit->setTristate(false); // a click from no value gives True, then False and True
+        ControlValueChanged(Variant(FCheckEdit->checkState() == Qt::Checked), false);
+    }
     else
         SetValueToControl(GetContextValue()); // only the view's edit mode may change the value
 }

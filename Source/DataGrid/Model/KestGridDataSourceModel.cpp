@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -104,7 +105,7 @@ int TKestGridDataLink::GetEditingRecNo()
         return -1;
     switch (DataSet()->State()) {
     case dsEdit: return GetCurrentRecNo();
-    case dsInsert: return FBrowseRecNo;
+    case dsInsert: return FInsertRow;
     default: return -1;
     }
 }
@@ -116,8 +117,17 @@ bool TKestGridDataLink::SetCursorToRecNo(int RecNo)
         return false;
     // Leave an edit the way any move would (post it, or cancel it when unchanged) before
     // measuring the distance: a record being inserted has no number yet.
-    if (IsEditingState(Set->State()))
+    if (IsEditingState(Set->State())) {
+        const int Inserted = FInsertRow;
         Set->CheckBrowseMode();
+        // An untouched record being inserted was cancelled: its row went, and the rows
+        // after it moved up by one.
+        if (Inserted >= 0 && FInsertRow < 0 && FInsertCancelled) {
+            if (RecNo == Inserted)
+                return false;
+            RecNo -= RecNo > Inserted;
+        }
+    }
     if (RecNo < 0 || RecNo >= Set->RecordCount())
         return false;
     if (IsSequenced()) {
@@ -167,6 +177,7 @@ void TKestGridDataLink::ActiveChanged()
     if (DataSet() && !IsSequenced())
         SetSequencedRecNo(-1);
     FBrowseRecNo = -1;
+    FInsertRow = -1;
 }
 
 void TKestGridDataLink::DataEvent(TDataEvent Event, intptr_t Info)
@@ -187,7 +198,7 @@ void TKestGridDataLink::DataSetChanged()
 {
     TDataSet *Set = DataSet();
     const int Old = std::max(FAllRecordCount, 0);
-    FAllRecordCount = Set->RecordCount();
+    FAllRecordCount = Set->RecordCount() + (FInsertRow >= 0);
     if (!IsSequenced() && FSequencedRecNo < 0)
         UpdateSequencedRecNo();
     if (IsEditingState(Set->State()))
@@ -223,7 +234,7 @@ void TKestGridDataLink::RecordsFetched(int First)
 void TKestGridDataLink::DeferredRead(const TDeferredCell &Cell)
 {
     // Queued like an edit of the cell, so that sorting, filters and summaries take it.
-    AddEvent(meChange, Cell.Record, Cell.Field);
+    AddEvent(meChange, FInsertRow >= 0 && Cell.Record >= FInsertRow ? Cell.Record + 1 : Cell.Record, Cell.Field);
 }
 
 void TKestGridDataLink::DataSetScrolled(int Distance)
@@ -248,23 +259,47 @@ void TKestGridDataLink::EditingChanged()
         // record it goes before, which CheckBrowseMode noted as the current one.
         if (Set->Eof() || FBrowseRecNo < 0 || FBrowseRecNo > FAllRecordCount)
             FBrowseRecNo = FAllRecordCount;
+        InsertStarted();
     } else {
         if (FSaveState != dsInsert)
             return;
-        // A cancelled insert stored nothing: there is no row to announce.
-        if (Set->RecordCount() > FAllRecordCount) {
-            if (FBrowseRecNo < 0) {
-                AddEvent(meReset, -1, -1);
-            } else {
-                const int Row = FBrowseRecNo;
-                FModel->RowInserted(Row);
-                AddEvent(meInsert, Row, -1);
-                ++FAllRecordCount;
-            }
-        }
+        InsertEnded();
     }
     if (!IsSequenced())
         SetSequencedRecNo(-1);
+}
+
+void TKestGridDataLink::InsertStarted()
+{
+    FInsertRow = std::max(FBrowseRecNo, 0);
+    FInsertCancelled = false;
+    FModel->RowInserted(FInsertRow);
+    AddEvent(meInsert, FInsertRow, -1);
+    ++FAllRecordCount;
+}
+
+void TKestGridDataLink::InsertEnded()
+{
+    const int Row = std::exchange(FInsertRow, -1);
+    if (Row < 0) { // begun while the controls were off: the count alone tells nothing
+        AddEvent(meReset, -1, -1);
+        return;
+    }
+    FInsertCancelled = DataSet()->RecordCount() < FAllRecordCount;
+    if (!FInsertCancelled) {
+        // Stored: its cells read as the file holds them now (defaults, a generated key).
+        for (int Field = 0; Field < DataSet()->FieldCount(); ++Field)
+            AddEvent(meChange, Row, Field);
+        return;
+    }
+    FModel->RowRemoved(Row);
+    --FAllRecordCount;
+    if (!FEvents.empty() && FEvents.back() == TModelEvent{meInsert, Row, -1}) {
+        FEvents.pop_back(); // never announced: nothing to take back
+        --FQueuedInserts;
+    } else {
+        AddEvent(meRemove, Row, -1);
+    }
 }
 
 void TKestGridDataLink::LayoutChanged()
@@ -463,12 +498,15 @@ bool TKestGridDataSourceModel::GetData(const TModelIndex &Index, Variant &Value,
         return false;
     // Read in place: the cursor stays, and a record being edited is neither posted nor
     // mistaken for another.
-    if (Index.Row >= 0 && Index.Row < Set->RecordCount()) {
-        Value = Set->GetFieldValue(Index.Row + 1, Index.Column);
+    if (Index.Row < 0)
+        return false;
+    const int Record = FDataLink->RecordOfRow(Index.Row);
+    if (Record < 0) { // the record being inserted
+        Value = Field->Value();
         return true;
     }
-    if (Set->State() == dsInsert && Index.Row == FDataLink->GetEditingRecNo()) {
-        Value = Field->Value();
+    if (Record < Set->RecordCount()) {
+        Value = Set->GetFieldValue(Record + 1, Index.Column);
         return true;
     }
     return false;
@@ -528,7 +566,7 @@ bool TKestGridDataSourceModel::SetData(const TModelIndex &Index, const Variant &
             return false;
         }
     }
-    if (Index.Row < 0 || Index.Row >= DataSet()->RecordCount())
+    if (Index.Row < 0 || Index.Row >= DataSet()->RecordCount() + (FDataLink->InsertingRow() >= 0))
         return false;
     FChanges[{Index.Column, Index.Row, Role}] = Value;
     FDataLink->AddEvent(meChange, Index.Row, Index.Column);
@@ -586,10 +624,14 @@ bool TKestGridDataSourceModel::InsertRow(int, const TModelIndex &)
     const TKestGridWaitCursor Cursor(true);
     try {
         DataSet()->Append();
-        return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &E) {
+        FLastError = QString::fromUtf8(E.what());
+        FDataLink->SendEvents();
         return false;
     }
+    // The caller sees its new row before this returns.
+    FDataLink->SendEvents();
+    return true;
 }
 
 bool TKestGridDataSourceModel::RemoveRows(int Row, int Count, const TModelIndex &)
@@ -599,8 +641,16 @@ bool TKestGridDataSourceModel::RemoveRows(int Row, int Count, const TModelIndex 
     int Removed = 0;
     const TKestGridWaitCursor Cursor(Count > 0);
     try {
-        for (; Removed < Count && FDataLink->SetCursorToRecNo(Row); ++Removed)
+        for (; Removed < Count; ++Removed) {
+            // The row of a record being inserted goes by cancelling it: nothing was stored.
+            if (DataSet()->State() == dsInsert && Row == FDataLink->InsertingRow()) {
+                DataSet()->Cancel();
+                continue;
+            }
+            if (!FDataLink->SetCursorToRecNo(Row))
+                break;
             DataSet()->Delete();
+        }
     } catch (const std::exception &E) {
         FLastError = QString::fromUtf8(E.what());
     }
@@ -657,8 +707,20 @@ bool TKestGridDataSourceModel::CanRemoveRows(const TModelIndex &)
 
 void TKestGridDataSourceModel::PostIfEditing()
 {
-    if (IsEditingState(DataSet()->State()))
+    const TDataSetState State = DataSet()->State();
+    if (State == dsEdit || (State == dsInsert && DataSet()->Modified()))
         DataSet()->Post();
+}
+
+void TKestGridDataSourceModel::SettleInsert()
+{
+    TDataSet *Set = DataSet();
+    if (Set->State() != dsInsert)
+        return;
+    if (Set->Modified())
+        Set->Post();
+    else if (!FChanges.empty())
+        Set->Cancel();
 }
 
 bool TKestGridDataSourceModel::Submit()
@@ -666,6 +728,16 @@ bool TKestGridDataSourceModel::Submit()
     FLastError.clear();
     if (!Active())
         return false;
+    // Storing fetches the records still to come first, and may wait for a lock.
+    const TKestGridWaitCursor Cursor(!FChanges.empty() || DataSet()->State() == dsInsert);
+    try {
+        SettleInsert();
+    } catch (const std::exception &E) {
+        // The record being inserted stays with what was typed, to be completed or cancelled.
+        FLastError = QString::fromUtf8(E.what());
+        FDataLink->SendEvents();
+        return false;
+    }
     std::vector<TKestGridModelValueKey> Keys;
     Keys.reserve(FChanges.size());
     for (const auto &Change : FChanges)
@@ -674,8 +746,6 @@ bool TKestGridDataSourceModel::Submit()
         return TKestGridKeyByRowComparer::Compare(L, R) < 0;
     });
 
-    // Storing fetches the records still to come first, and may wait for a lock.
-    const TKestGridWaitCursor Cursor(!FChanges.empty());
     // Edits leave the map only once their record is stored; unreachable ones stay.
     std::vector<TKestGridModelValueKey> Stored, Writing;
     int Unreached = -1;
@@ -709,7 +779,8 @@ bool TKestGridDataSourceModel::Submit()
         FLastError = QString::fromUtf8(E.what());
         Result = false;
         try {
-            DataSet()->Cancel();
+            if (DataSet()->State() == dsEdit)
+                DataSet()->Cancel();
         } catch (const std::exception &) {
         }
     }
@@ -727,8 +798,12 @@ bool TKestGridDataSourceModel::Submit()
 void TKestGridDataSourceModel::Revert()
 {
     FChanges.clear();
-    if (Active() && IsEditingState(DataSet()->State()))
+    if (Active() && IsEditingState(DataSet()->State())) {
+        const bool Inserting = DataSet()->State() == dsInsert;
         DataSet()->Cancel();
+        if (Inserting)
+            FDataLink->SendEvents(); // the row of the record that was being inserted goes at once
+    }
 }
 
 void TKestGridDataSourceModel::Reset()

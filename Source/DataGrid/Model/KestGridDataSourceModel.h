@@ -15,12 +15,23 @@
 // shown in place of the dataset's values, written record by record by Submit, or
 // dropped by Revert. Cells are read without moving the dataset's cursor.
 //
+// A row the model adds (InsertRow) is a record being appended: its typed values go to
+// the dataset's edit buffer, and it reaches the file only when Submit posts it with
+// something typed. Untouched, Submit leaves it as it is, and removing its row (or
+// Revert) cancels it, storing nothing. The cells not typed get what the file gives them
+// (FillsNewRows). A post the file refuses keeps the record and its typed values for
+// the user to complete or cancel.
+//
 // How the link reads the dataset's notifications (FSaveState is the state before the
 // current change, since DataEvent stores it after the inherited dispatch):
 //   CheckBrowseMode  remember the current record's number (FBrowseRecNo) unless editing
 //   EditingChanged   insert starts: FBrowseRecNo := the number the new record gets (the
-//                    next one when appending, else the current record's);
-//                    insert ends with one record more: meInsert at that number
+//                    next one when appending, else the current record's), and the
+//                    record being inserted is a row there at once (meInsert), read from
+//                    the edit buffer, so that a grid shows and edits it before it is
+//                    stored; insert ends stored: meChange of each of its cells (they now
+//                    read as stored: defaults, a generated key); cancelled: meRemove of
+//                    its row (nothing when its meInsert is still queued)
 //   DataSetChanged   one record fewer: meRemove(FBrowseRecNo); same count: nothing;
 //                    any other count: meReset
 //   RecordChanged    a field of a stored record changed: meChange
@@ -120,6 +131,13 @@ private:
     int GetCurrentRecNo();
     // The 0-based number of the record being edited or inserted, -1 when none.
     int GetEditingRecNo();
+    // The row of the record being inserted, -1 when none; rows after it show the
+    // records one before them.
+    int InsertingRow() const { return FInsertRow; }
+    // The record (0-based) that row Row shows, -1 for the record being inserted.
+    int RecordOfRow(int Row) const { return FInsertRow < 0 || Row < FInsertRow ? Row : Row == FInsertRow ? -1 : Row - 1; }
+    void InsertStarted();
+    void InsertEnded();
     void EventsTimerTick();
     // Delivers the change events at the front of the queue as one announcement.
     void SendChanges();
@@ -130,6 +148,8 @@ private:
     int FAnnouncedRowCount = -1;
     int FBrowseRecNo = -1;
     int FSequencedRecNo = -1;
+    int FInsertRow = -1;
+    bool FInsertCancelled = false; // the last insert ended without being stored
     std::deque<TModelEvent> FEvents;
     int FQueuedInserts = 0; // meInsert events in FEvents
     std::unique_ptr<TKestGridEventsTimer> FEventsTimer;
@@ -168,6 +188,7 @@ public:
     Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) override;
     bool SetHeaderData(int Section, int Reserved, const Variant &Value) override;
     bool InsertRow(int Row, const TModelIndex &Parent) override;
+    bool FillsNewRows() const override { return true; }
     bool InsertColumns(int Column, int Count, const TModelIndex &Parent) override;
     bool InsertColumn(int Column, const TModelIndex &Parent) override;
     bool RemoveRows(int Row, int Count, const TModelIndex &Parent) override;
@@ -192,6 +213,10 @@ private:
     TField *FieldOf(int Column) const;
     bool WriteFieldValue(int Column, const Variant &Value);
     void PostIfEditing();
+    // Before a submit: a record being inserted is posted when something was typed into
+    // it; an untouched one is cancelled when other rows' edits are to be written (a move
+    // would cancel it anyway), else left as it is.
+    void SettleInsert();
     // Pending edits follow their records when records are inserted or removed.
     void RowInserted(int Row);
     void RowRemoved(int Row);

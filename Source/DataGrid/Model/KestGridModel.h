@@ -256,6 +256,10 @@ public:
     virtual Variant GetHeaderData(int Section, int Reserved, TModelItemDataRole Role) = 0;
     virtual bool SetHeaderData(int Section, int Reserved, const Variant &Value) = 0;
     virtual bool InsertRow(int Row, const TModelIndex &Parent) = 0;
+    // True for a model whose store gives a new row's cells that were not typed their
+    // values (a database column's DEFAULT, or NULL): a view then writes no editor
+    // defaults into the rows it adds. By default False.
+    virtual bool FillsNewRows() const { return false; }
     virtual bool InsertColumns(int Column, int Count, const TModelIndex &Parent) = 0;
     virtual bool InsertColumn(int Column, const TModelIndex &Parent) = 0;
     virtual bool RemoveRows(int Row, int Count, const TModelIndex &Parent) = 0;

@@ -327,6 +327,8 @@ bool TKestGridModelController::InsertModelRow(int ModelRow)
     FInsertingAddingRow = false;
     if (!Inserted || !FModel->Submit())
         return false;
+    if (FModel->FillsNewRows())
+        return true;
     for (const auto &[Key, Value] : FDefValues)
         if (Key.Role == EditRole)
             SetModelValue(Key.Column, ModelRow, EditRole, Value);
