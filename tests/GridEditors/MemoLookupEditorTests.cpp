@@ -1,15 +1,20 @@
 #include "EditorTestSupport.h"
 
+#include "KestComboEdit.h"
 #include "KestGridComboEditors.h"
 #include "KestGridLookupComboBoxEditor.h"
 #include "KestGridMemoEditor.h"
 #include "KestGridModelDataBinding.h"
+#include "KestGridStringEditor.h"
 #include "KestGridViewOptions.h"
 #include "KestMemoText.h"
 #include "KestTextRoutines.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,6 +149,68 @@ TEST_F(MemoEditorTest, TheMemoEditsTheTextAndEnterIsLeftToTheGrid)
     EXPECT_FALSE(Enter.isAccepted());
     EXPECT_TRUE(Grid.View().CloseEditor());
     EXPECT_EQ(Grid.ModelValue(0, 0), Variant(QStringLiteral("first\nsecond")));
+}
+
+// Every kind that edits text keeps its size: typing past it changes nothing, a paste is
+// cut to the room left, and a longer stored text is kept whole (and may only shrink).
+TEST(TextSizeTest, EveryTextKindKeepsItsSize)
+{
+    enum TKind { Text, Memo, MemoCombo };
+    enum class TWay { Typing, Pasting };
+    const struct
+    {
+        const char *Stored;
+        TWay Way;
+        const char *Entered;
+        const char *Expected;
+    } Cases[] = {
+        {"ab", TWay::Typing, "cdefghij", "abcde"},
+        {"ab", TWay::Pasting, "cdefghij", "abcde"},
+        {"", TWay::Pasting, "0123456789", "01234"},
+        {"abcdefgh", TWay::Typing, "i", "abcdefgh"},
+    };
+    for (const TKind Kind : {Text, Memo, MemoCombo})
+        for (const auto &C : Cases) {
+            const std::string Name = std::to_string(int(Kind)) + ": " + C.Stored + " + " + C.Entered;
+            TEditorGrid Grid;
+            Grid.Widget().show();
+            Grid.Model().SetCell(0, 0, Variant(QString::fromLatin1(C.Stored)));
+            std::unique_ptr<TKestGridEditorRepository> Owned;
+            if (Kind == Text) {
+                auto Repository = std::make_unique<TKestGridStringEditorRepository>();
+                Repository->SetMaxLength(5);
+                Owned = std::move(Repository);
+            } else {
+                std::unique_ptr<TKestGridMemoEditorRepository> Repository;
+                if (Kind == Memo)
+                    Repository = std::make_unique<TKestGridMemoEditorRepository>();
+                else
+                    Repository = std::make_unique<TKestGridComboBoxMemoEditorRepository>();
+                Repository->SetMaxLength(5);
+                Owned = std::move(Repository);
+            }
+            TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+            ASSERT_NE(Grid.Open(), nullptr) << Name;
+            auto *ComboEdit = qobject_cast<TKestMemoComboEdit *>(Cell.Hosted);
+            if (ComboEdit)
+                ComboEdit->DropDown();
+            QWidget *Target = ComboEdit ? ComboEdit->GetMemo() : Cell.Hosted;
+            if (auto *Line = qobject_cast<QLineEdit *>(Target))
+                Line->end(false);
+            else
+                static_cast<QPlainTextEdit *>(Target)->moveCursor(QTextCursor::End);
+            if (C.Way == TWay::Typing) {
+                QTest::keyClicks(Target, QString::fromLatin1(C.Entered));
+            } else {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(C.Entered));
+                QTest::keyClick(Target, Qt::Key_V, Qt::ControlModifier);
+                QGuiApplication::clipboard()->clear();
+            }
+            if (ComboEdit)
+                ComboEdit->GetPopup()->OkClick();
+            ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+            EXPECT_EQ(Grid.ModelValue(0, 0).ToString(), QString::fromLatin1(C.Expected)) << Name;
+        }
 }
 
 // --- lookup ----------------------------------------------------------------------------
