@@ -373,10 +373,14 @@ TEST_F(ColumnFilterPopup, TheOpenPopupTakesTheKeyboard)
     EXPECT_FALSE(Popup->IsOpen());
     EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4})) << "Cancel leaves the filter";
 
+    // Escape took back every check changed since the popup opened: Enter has nothing to apply.
     ASSERT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5"}));
+    EXPECT_FALSE(Popup->GetOkButton()->isEnabled());
     Press(Qt::Key_Return);
-    EXPECT_FALSE(Popup->IsOpen());
-    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 3, 4}));
+    EXPECT_TRUE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4}));
+    Popup->ClosePopup();
 }
 
 // A value's check box editor is open (a click on it) while the popup goes: with its
