@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace ColumnPopupCases {
@@ -514,3 +517,40 @@ TEST_F(ColumnFilterPopup, TheWaitCursorShowsDuringTheScanAndIsRestoredAfterAFail
 }
 
 } // namespace ColumnPopupCases
+
+namespace ColumnFilterPopupRuleCases {
+
+// A model that gives no field types: neither painting its number column (which gives it
+// the text kind's editor) nor opening and leaving the column's filter popup changes the
+// rule the grid sorts by; numbers stay in number order.
+TEST(ColumnFilterPopupRules, NumbersOfAnUntypedColumnSortAsNumbers)
+{
+    const std::vector<Variant> Numbers{Variant(10), Variant(-0.5), Variant(100), Variant(-2),
+                                       Variant(2.5), Variant(3), Variant(-1), Variant(9),
+                                       Variant(int64_t(-9007199254740992LL)),
+                                       Variant(std::numeric_limits<int64_t>::min())};
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (const Variant &Number : Numbers)
+        Rows.push_back({Number});
+    enum TWay { Painted, Cancelled, Closed };
+    for (const TWay Way : {Painted, Cancelled, Closed}) {
+        TFilterTestGrid Grid(1, Rows);
+        Grid.Grid().repaint();
+        ASSERT_NE(Grid.Column(0).GetEditorRepository(), nullptr);
+        if (Way != Painted) {
+            TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+            ASSERT_NE(Popup, nullptr);
+            if (Way == Cancelled)
+                Popup->CancelClick();
+            else
+                Popup->ClosePopup();
+        }
+        Grid.Column(0).SetSortOrder(SortAscending);
+        std::vector<double> Sorted;
+        for (const int Row : Grid.ShownRows())
+            Sorted.push_back(Numbers[size_t(Row)].ToDouble());
+        EXPECT_TRUE(std::is_sorted(Sorted.begin(), Sorted.end())) << "way " << Way;
+    }
+}
+
+} // namespace ColumnFilterPopupRuleCases
