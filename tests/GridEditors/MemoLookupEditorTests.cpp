@@ -10,6 +10,7 @@
 #include "KestMemoText.h"
 #include "KestTextRoutines.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -287,6 +288,31 @@ TEST_F(LookupEditorTest, TheListSelectsTheKeysRowAndAnEntryStoresItsOwnRowsKey)
         EXPECT_EQ(Cell.Site().Updates, UpdatesBefore + (C.Choose >= 0 ? 1 : 0)); // the cell repaints
         EXPECT_TRUE(Grid.View().CloseEditor());
         EXPECT_EQ(Grid.ModelValue(0, 0), C.Posted) << C.Stored.ToString().toStdString();
+    }
+}
+
+// Enter in the open list takes the highlighted entry and closes the list, whether an
+// arrow key moved the highlight first or not.
+TEST_F(LookupEditorTest, EnterInTheOpenListClosesItWithTheHighlightedEntry)
+{
+    const struct
+    {
+        int Downs;
+        Variant Posted;
+    } Cases[] = {{0, Variant(30)}, {1, Variant(40)}};
+    for (const auto &C : Cases) {
+        Grid.Widget().show();
+        Grid.Model().SetCell(0, 0, Variant(30));
+        ASSERT_NE(Grid.Open(), nullptr);
+        ASSERT_NE(Box(), nullptr);
+        QTest::keyClick(Box(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(Box()->view()->isVisible()) << C.Downs;
+        for (int Down = 0; Down < C.Downs; ++Down)
+            QTest::keyClick(Box()->view(), Qt::Key_Down);
+        QTest::keyClick(Box()->view(), Qt::Key_Return);
+        EXPECT_FALSE(Box()->view()->isVisible()) << C.Downs;
+        EXPECT_TRUE(Grid.View().CloseEditor());
+        EXPECT_EQ(Grid.ModelValue(0, 0), C.Posted) << C.Downs;
     }
 }
 

@@ -4,10 +4,12 @@
 #include "FilterTestSupport.h"
 
 #include "KestDateTime.h"
+#include "KestGridAction.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridFilter.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableView.h"
+#include "KestGridViewOptions.h"
 #include "KestStyledPrimitive.h"
 
 #include <QCursor>
@@ -100,6 +102,27 @@ TEST_F(ColumnFilterPopup, OneItemPerTextKeepsTheValueOfTheLaterRecord)
     Popup = Grid.PressFilterButton(KindColumn);
     ASSERT_EQ(Titles(Values(*Popup)), Expected);
     EXPECT_TRUE(Values(*Popup).Items()[1].value.IsInteger()) << "sorted the other way, row 0 comes later";
+}
+
+// The values list is no grid to arrange: none of a grid's view commands is offered, and
+// their keys (grouping, zoom) change nothing in it.
+TEST_F(ColumnFilterPopup, TheValuesGridOffersNoViewCommand)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+    ASSERT_NE(Popup, nullptr);
+    TKestGridTableView &View = *Popup->PopupWidget()->GridView();
+    for (const auto &Action : View.GetActionList())
+        EXPECT_FALSE(Action->isEnabled()) << Action->text().toStdString();
+    const int Rows = View.GetRowCount();
+    const float Zoom = View.GetOptions()->GetZoomFactor();
+    QWidget *Values = Popup->PopupWidget()->ValuesGrid();
+    QTest::keyClick(Values, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Values, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(Values, Qt::Key_Equal, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(View.GetRowCount(), Rows);
+    EXPECT_EQ(View.GetOptions()->GetZoomFactor(), Zoom);
+    Popup->ClosePopup();
 }
 
 TEST_F(ColumnFilterPopup, OkStaysDisabledUntilACheckChangesByHand)

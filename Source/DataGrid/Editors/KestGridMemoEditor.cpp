@@ -135,7 +135,8 @@ void TKestGridMemoBox::keyPressEvent(QKeyEvent *Event)
         return;
     }
     if (Return) {
-        insertPlainText(QStringLiteral("\n"));
+        if (Room() != 0) // a line break is a character of the text too
+            insertPlainText(QStringLiteral("\n"));
         Event->accept();
         return;
     }

@@ -36,14 +36,14 @@ protected:
     bool canInsertFromMimeData(const QMimeData *Source) const override;
     void insertFromMimeData(const QMimeData *Source) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    // The characters an insertion may add in place of the selection; -1 without a limit.
+    qsizetype Room() const;
 
 private:
     // Backspace or Delete next to a block end inside a run: the character beyond it goes.
     bool DeleteAcrossInsertedEnd(QKeyEvent *Event);
     // Puts a long text in place of the selection without laying it out as one block.
     void InsertLongText(const QString &Text);
-    // The characters an insertion may add in place of the selection; -1 without a limit.
-    qsizetype Room() const;
 
     TKestMemoText FText;
     int FMaxLength = 0;
