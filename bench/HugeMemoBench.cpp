@@ -28,13 +28,15 @@
 #include "KestMemoText.h"
 #include "KestPainter.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <unistd.h>
 
@@ -303,6 +305,25 @@ void BM_MemoLineKeystroke(benchmark::State &State)
         BenchCheck(State, Fixture.Memo().GetEditingValue().ToString() == Typed, "the editor's value is not the typed line");
 }
 BENCHMARK(BM_MemoLineKeystroke)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A paste of the long line over the selected text of an open memo, and an undo after a
+// paste of one word into the long line.
+void BM_MemoLinePaste(benchmark::State &State)
+{
+    const QString &Text = LongLine(int(State.range(0)));
+    TMemoFixture Fixture;
+    auto *Memo = qobject_cast<QPlainTextEdit *>(Fixture.Open(QStringLiteral("short")));
+    Memo->setFocus();
+    QGuiApplication::clipboard()->setText(Text);
+    for (auto _ : State) {
+        Memo->selectAll();
+        QTest::keyClick(Memo, Qt::Key_V, Qt::ControlModifier);
+        Memo->viewport()->repaint();
+    }
+    BenchCheck(State, Fixture.Memo().GetEditingValue().ToString() == Text, "the pasted line is not the editor's value");
+    QGuiApplication::clipboard()->clear();
+}
+BENCHMARK(BM_MemoLinePaste)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MemoLineClose(benchmark::State &State)
 {

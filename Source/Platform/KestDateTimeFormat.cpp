@@ -103,3 +103,29 @@ QString FormatDateTimeText(const QDateTime &Value, const QString &Format, const 
 {
     return Locale.toString(Value, QtDateTimeFormat(Format));
 }
+
+QString FourDigitYearFormat(const QString &Format)
+{
+    QString Result;
+    Result.reserve(Format.size() + 2);
+    bool Quoted = false;
+    qsizetype Index = 0;
+    while (Index < Format.size()) {
+        const QChar C = Format[Index];
+        if (C == u'\'') {
+            Quoted = !Quoted; // '' inside or outside a quote toggles twice: a quote as it is
+            Result += C;
+            ++Index;
+            continue;
+        }
+        if (Quoted || C != u'y') {
+            Result += C;
+            ++Index;
+            continue;
+        }
+        const qsizetype Run = RunLength(Format, Index);
+        Result += QStringLiteral("yyyy");
+        Index += Run;
+    }
+    return Result;
+}

@@ -30,3 +30,8 @@ QString QtDateTimeFormat(const QString &Format);
 
 // Value as text in Format (mapped) and Locale.
 QString FormatDateTimeText(const QDateTime &Value, const QString &Format, const QLocale &Locale = QLocale());
+
+// Format (Qt's letters) with every year field four digits wide: "dd.MM.yy" ->
+// "dd.MM.yyyy". A two-digit year names no century, and a field of two takes no year typed
+// in full; quoted text stays as it is.
+QString FourDigitYearFormat(const QString &Format);

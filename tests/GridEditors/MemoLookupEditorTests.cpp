@@ -1,15 +1,21 @@
 #include "EditorTestSupport.h"
 
+#include "KestComboEdit.h"
 #include "KestGridComboEditors.h"
 #include "KestGridLookupComboBoxEditor.h"
 #include "KestGridMemoEditor.h"
 #include "KestGridModelDataBinding.h"
+#include "KestGridStringEditor.h"
 #include "KestGridViewOptions.h"
 #include "KestMemoText.h"
 #include "KestTextRoutines.h"
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +152,68 @@ TEST_F(MemoEditorTest, TheMemoEditsTheTextAndEnterIsLeftToTheGrid)
     EXPECT_EQ(Grid.ModelValue(0, 0), Variant(QStringLiteral("first\nsecond")));
 }
 
+// Every kind that edits text keeps its size: typing past it changes nothing, a paste is
+// cut to the room left, and a longer stored text is kept whole (and may only shrink).
+TEST(TextSizeTest, EveryTextKindKeepsItsSize)
+{
+    enum TKind { Text, Memo, MemoCombo };
+    enum class TWay { Typing, Pasting };
+    const struct
+    {
+        const char *Stored;
+        TWay Way;
+        const char *Entered;
+        const char *Expected;
+    } Cases[] = {
+        {"ab", TWay::Typing, "cdefghij", "abcde"},
+        {"ab", TWay::Pasting, "cdefghij", "abcde"},
+        {"", TWay::Pasting, "0123456789", "01234"},
+        {"abcdefgh", TWay::Typing, "i", "abcdefgh"},
+    };
+    for (const TKind Kind : {Text, Memo, MemoCombo})
+        for (const auto &C : Cases) {
+            const std::string Name = std::to_string(int(Kind)) + ": " + C.Stored + " + " + C.Entered;
+            TEditorGrid Grid;
+            Grid.Widget().show();
+            Grid.Model().SetCell(0, 0, Variant(QString::fromLatin1(C.Stored)));
+            std::unique_ptr<TKestGridEditorRepository> Owned;
+            if (Kind == Text) {
+                auto Repository = std::make_unique<TKestGridStringEditorRepository>();
+                Repository->SetMaxLength(5);
+                Owned = std::move(Repository);
+            } else {
+                std::unique_ptr<TKestGridMemoEditorRepository> Repository;
+                if (Kind == Memo)
+                    Repository = std::make_unique<TKestGridMemoEditorRepository>();
+                else
+                    Repository = std::make_unique<TKestGridComboBoxMemoEditorRepository>();
+                Repository->SetMaxLength(5);
+                Owned = std::move(Repository);
+            }
+            TEditorCell &Cell = Grid.Bind(0, std::move(Owned));
+            ASSERT_NE(Grid.Open(), nullptr) << Name;
+            auto *ComboEdit = qobject_cast<TKestMemoComboEdit *>(Cell.Hosted);
+            if (ComboEdit)
+                ComboEdit->DropDown();
+            QWidget *Target = ComboEdit ? ComboEdit->GetMemo() : Cell.Hosted;
+            if (auto *Line = qobject_cast<QLineEdit *>(Target))
+                Line->end(false);
+            else
+                static_cast<QPlainTextEdit *>(Target)->moveCursor(QTextCursor::End);
+            if (C.Way == TWay::Typing) {
+                QTest::keyClicks(Target, QString::fromLatin1(C.Entered));
+            } else {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(C.Entered));
+                QTest::keyClick(Target, Qt::Key_V, Qt::ControlModifier);
+                QGuiApplication::clipboard()->clear();
+            }
+            if (ComboEdit)
+                ComboEdit->GetPopup()->OkClick();
+            ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+            EXPECT_EQ(Grid.ModelValue(0, 0).ToString(), QString::fromLatin1(C.Expected)) << Name;
+        }
+}
+
 // --- lookup ----------------------------------------------------------------------------
 
 // A relation model of (key, name) rows, some of which give no name.
@@ -220,6 +288,31 @@ TEST_F(LookupEditorTest, TheListSelectsTheKeysRowAndAnEntryStoresItsOwnRowsKey)
         EXPECT_EQ(Cell.Site().Updates, UpdatesBefore + (C.Choose >= 0 ? 1 : 0)); // the cell repaints
         EXPECT_TRUE(Grid.View().CloseEditor());
         EXPECT_EQ(Grid.ModelValue(0, 0), C.Posted) << C.Stored.ToString().toStdString();
+    }
+}
+
+// Enter in the open list takes the highlighted entry and closes the list, whether an
+// arrow key moved the highlight first or not.
+TEST_F(LookupEditorTest, EnterInTheOpenListClosesItWithTheHighlightedEntry)
+{
+    const struct
+    {
+        int Downs;
+        Variant Posted;
+    } Cases[] = {{0, Variant(30)}, {1, Variant(40)}};
+    for (const auto &C : Cases) {
+        Grid.Widget().show();
+        Grid.Model().SetCell(0, 0, Variant(30));
+        ASSERT_NE(Grid.Open(), nullptr);
+        ASSERT_NE(Box(), nullptr);
+        QTest::keyClick(Box(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(Box()->view()->isVisible()) << C.Downs;
+        for (int Down = 0; Down < C.Downs; ++Down)
+            QTest::keyClick(Box()->view(), Qt::Key_Down);
+        QTest::keyClick(Box()->view(), Qt::Key_Return);
+        EXPECT_FALSE(Box()->view()->isVisible()) << C.Downs;
+        EXPECT_TRUE(Grid.View().CloseEditor());
+        EXPECT_EQ(Grid.ModelValue(0, 0), C.Posted) << C.Downs;
     }
 }
 

@@ -54,7 +54,8 @@ TEST(NumericTextTest, ValueToTextFollowsDecimalsFormatAndCurrency)
         {Variant(1.5), 2, "", true, "", "", QStringLiteral("$1.50")},
         {Variant(1.5), 2, "", true, "<", ">", QStringLiteral("<$1.50>")},
         {Variant(7), 0, "", false, "No. ", " pcs", QStringLiteral("No. 7 pcs")},
-        {Variant(1e20), 0, "", false, "", "", QStringLiteral("100000000000000000000")},
+        // Beyond the 64-bit whole numbers: the column's precision, in exponent form.
+        {Variant(1e20), 0, "", false, "", "", QStringLiteral("1E+20")},
         {Variant(9007199254740993LL), 0, "", false, "", "", QStringLiteral("9007199254740993")},
         {Variant(-9007199254740993LL), 2, "", false, "", "", QStringLiteral("-9007199254740993")},
         {Variant(-0.4), 0, "", true, "", "", QStringLiteral("$0")},
@@ -490,6 +491,47 @@ TEST(CurrencyNumberBoxTest, StepsAndBoundsKeepAnAmountExact)
     QString Above = QStringLiteral("600.0001");
     Box.fixup(Above);
     EXPECT_EQ(Above, "500");
+}
+
+} // namespace
+
+namespace {
+
+// A value a whole-number box cannot hold (a double beyond the 64-bit whole numbers, an
+// infinity) stays as it is: no step puts a bound in its place, and nothing is written.
+// The cell shows such a number in exponent form, as a column of that precision gives it.
+TEST(NumericExactTest, AValueTheBoxCannotHoldIsNeverReplacedByABound)
+{
+    TLocaleScope Locale(QLocale::c());
+    constexpr double Largest = std::numeric_limits<double>::max();
+    const struct
+    {
+        double Stored;
+        Qt::Key Key;
+        const char *Shown;
+    } Cases[] = {
+        {1e308, Qt::Key_Down, "1e+308"},
+        {Largest, Qt::Key_Down, "1.79769313486232e+308"},
+        {-Largest, Qt::Key_Up, "-1.79769313486232e+308"},
+        {std::numeric_limits<double>::infinity(), Qt::Key_Down, "inf"},
+        {1e19, Qt::Key_Up, "1e+19"},
+    };
+    for (const auto &C : Cases) {
+        const std::string Name = std::to_string(C.Stored);
+        TEditorGrid Grid;
+        Grid.Widget().show();
+        TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridNumericEditorRepository>());
+        EXPECT_EQ(Grid.Repository(0).ValueToText(Variant(C.Stored)), QString::fromLatin1(C.Shown)) << Name;
+        Grid.Model().SetCell(0, 0, Variant(C.Stored));
+        TKestGridEditor *Editor = Grid.Open();
+        auto *Box = dynamic_cast<TKestGridNumberBox *>(Cell.Hosted);
+        ASSERT_NE(Box, nullptr) << Name;
+        QTest::keyClick(Box, C.Key);
+        EXPECT_FALSE(Editor->IsContextModified()) << Name;
+        ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+        const Variant Stored = Grid.ModelValue(0, 0);
+        EXPECT_TRUE(Stored.IsFloat() && Stored.ToDouble() == C.Stored) << Name << " stored " << Stored.ToString().toStdString();
+    }
 }
 
 } // namespace

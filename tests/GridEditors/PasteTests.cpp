@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QUrl>
 
@@ -205,6 +207,79 @@ TEST(PasteTest, AClipboardWithTextPastesAsBefore)
             Combo->GetPopup()->OkClick();
         ASSERT_TRUE(Grid.View().CloseEditor()) << Kind.Name;
         EXPECT_EQ(Grid.ModelValue(0, 0), C.Expected) << Kind.Name;
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+// A paste into a number box that is no number (another program's copied blank or line
+// break, a word) changes nothing and says so; a number with the line break of a copied
+// cell is taken. A one-line text editor joins the lines of a paste with spaces.
+TEST(PasteTest, APasteIsTakenOnlyAsTheFieldCanHoldIt)
+{
+    const char *const NoNumber = "The clipboard holds no number to paste.";
+    const struct
+    {
+        int Kind; // in TextKinds()
+        const char *Pasted;
+        Variant Expected; // unassigned: the stored value stays
+        const char *Hint; // nullptr: none
+    } Cases[] = {
+        {3, "\n", Variant(), NoNumber},   {3, " ", Variant(), NoNumber},
+        {3, "\r\n", Variant(), NoNumber}, {3, "five", Variant(), NoNumber},
+        {4, " ", Variant(), NoNumber},     {4, "\n", Variant(), NoNumber},
+        {3, " 42\n", Variant(int64_t(42)), nullptr},
+        {4, "0.25\r\n", Variant(0.25), nullptr},
+        {0, "a\r\nb\nc", Variant("a b c"), nullptr},
+        {0, "one line\n", Variant("one line"), nullptr},
+        {0, "tab\tstays", Variant("tab\tstays"), nullptr},
+    };
+    const std::vector<TKindCase> Kinds = TextKinds();
+    for (const auto &C : Cases) {
+        const TKindCase &Kind = Kinds[size_t(C.Kind)];
+        const std::string Name = std::string(Kind.Name) + " <- " + QString::fromUtf8(C.Pasted).toStdString();
+        TEditorGrid Grid;
+        Grid.Widget().show();
+        TEditorCell &Cell = Grid.Bind(0, Kind.MakeRepository());
+        Grid.Model().SetCell(0, 0, Kind.Stored);
+        ASSERT_NE(Grid.Open(), nullptr) << Name;
+        QWidget *Target = SelectAllIn(Cell.Hosted);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(C.Pasted));
+        QTest::keyClick(Target, Qt::Key_V, Qt::ControlModifier);
+        if (C.Hint) {
+            ASSERT_EQ(Cell.Site().Hints.size(), 1u) << Name;
+            EXPECT_EQ(Cell.Site().Hints.front(), QString::fromUtf8(C.Hint)) << Name;
+        } else {
+            EXPECT_TRUE(Cell.Site().Hints.empty()) << Name;
+        }
+        ASSERT_TRUE(Grid.View().CloseEditor()) << Name;
+        const Variant Expected = C.Expected.IsEmpty() ? Kind.Stored : C.Expected;
+        const Variant Stored = Grid.ModelValue(0, 0);
+        EXPECT_TRUE(Stored == Expected && Stored.Type() == Expected.Type())
+            << Name << " stored " << Stored.ToString().toStdString();
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+// A memo takes a paste of one line of a million characters in short blocks (a document
+// lays out a block whole, at a cost that grows with the square of its length) and stores
+// it exactly, where the selection was.
+TEST(PasteTest, AHugeOneLinePasteGoesIntoTheMemoInShortBlocks)
+{
+    const QString Line(1000000, u'x');
+    for (const char *Stored : {"ab\r\ncd", "abcd"}) {
+        TKestMemoEdit Memo;
+        Memo.SetStoredText(QString::fromLatin1(Stored));
+        QTextCursor Cursor = Memo.textCursor();
+        Cursor.setPosition(1);
+        Cursor.setPosition(int(Memo.document()->characterCount()) - 2, QTextCursor::KeepAnchor); // "b..c" selected
+        Memo.setTextCursor(Cursor);
+        QGuiApplication::clipboard()->setText(Line + QStringLiteral("\ny"));
+        Memo.paste();
+        const QString Break = QString::fromLatin1(Stored).contains(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        EXPECT_EQ(Memo.StoredText(), u'a' + Line + Break + QStringLiteral("yd")) << Stored;
+        EXPECT_GT(Memo.document()->blockCount(), 200) << Stored;
+        EXPECT_TRUE(Memo.document()->isModified()) << Stored;
+        EXPECT_EQ(Memo.textCursor().position(), Memo.document()->characterCount() - 2) << Stored; // before the "d"
     }
     QGuiApplication::clipboard()->clear();
 }

@@ -256,6 +256,23 @@ TEST_F(MemoComboEditorTest, OkPostsOnceCancelNothingEvenWhenTheEditorIsTornDown)
     }
 }
 
+// The icon tells a cell that holds a picture from an empty one (no bytes, bytes that are
+// no picture), which shows nothing.
+TEST_F(PictureComboEditorTest, OnlyACellWithAPictureShowsTheIcon)
+{
+    const struct
+    {
+        Variant Value;
+        bool Icon;
+    } Cases[] = {{Variant(EncodedPicture(8, 6)), true}, {Variant(QByteArray()), false}, {Variant(), false},
+                 {Variant(QByteArray("no picture")), false}};
+    for (const auto &C : Cases) {
+        Cell.GetEditor()->UpdateContext(C.Value);
+        const QImage Image = PaintCell(*Cell.GetEditor(), CellOption(TRect(0, 0, 100, 20)), 100, 20);
+        EXPECT_EQ(!InkBounds(Image).isEmpty(), C.Icon) << (&C - Cases);
+    }
+}
+
 TEST_F(PictureComboEditorTest, ThePopupsPictureIsPostedOnlyWhenConfirmedAndAnEmptyValueKeepsIt)
 {
     const QByteArray Before = EncodedPicture(8, 8), After = AnimatedGif();

@@ -24,7 +24,8 @@ protected:
     TEditorCell &Cell = Grid.Bind(0, std::make_unique<TKestGridStringEditorRepository>());
 };
 
-TEST_F(StringEditorTest, CellTextIsCutToTheMaximumLengthAndMaskedForPasswords)
+// A size limits typing only: a stored text longer than it is shown whole.
+TEST_F(StringEditorTest, CellTextShowsTheWholeStoredTextAndIsMaskedForPasswords)
 {
     const QChar Mask(QApplication::style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
     struct Case
@@ -37,9 +38,9 @@ TEST_F(StringEditorTest, CellTextIsCutToTheMaximumLengthAndMaskedForPasswords)
     const Case Cases[] = {
         {-1, false, "abcdefgh", QStringLiteral("abcdefgh")},
         {0, false, "abcdefgh", QStringLiteral("abcdefgh")},
-        {5, false, "abcdefgh", QStringLiteral("abcde")},
+        {5, false, "abcdefgh", QStringLiteral("abcdefgh")},
         {5, false, "abc", QStringLiteral("abc")},
-        {5, true, "abcdefgh", QString(5, Mask)},
+        {5, true, "abcdefgh", QString(8, Mask)},
         {-1, true, "secret", QString(6, Mask)},
     };
     for (const Case &C : Cases) {

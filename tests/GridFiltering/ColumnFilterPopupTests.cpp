@@ -4,16 +4,21 @@
 #include "FilterTestSupport.h"
 
 #include "KestDateTime.h"
+#include "KestGridAction.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridFilter.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableView.h"
+#include "KestGridViewOptions.h"
 #include "KestStyledPrimitive.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 #include <algorithm>
 #include <stdexcept>
@@ -97,6 +102,27 @@ TEST_F(ColumnFilterPopup, OneItemPerTextKeepsTheValueOfTheLaterRecord)
     Popup = Grid.PressFilterButton(KindColumn);
     ASSERT_EQ(Titles(Values(*Popup)), Expected);
     EXPECT_TRUE(Values(*Popup).Items()[1].value.IsInteger()) << "sorted the other way, row 0 comes later";
+}
+
+// The values list is no grid to arrange: none of a grid's view commands is offered, and
+// their keys (grouping, zoom) change nothing in it.
+TEST_F(ColumnFilterPopup, TheValuesGridOffersNoViewCommand)
+{
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(TextColumn);
+    ASSERT_NE(Popup, nullptr);
+    TKestGridTableView &View = *Popup->PopupWidget()->GridView();
+    for (const auto &Action : View.GetActionList())
+        EXPECT_FALSE(Action->isEnabled()) << Action->text().toStdString();
+    const int Rows = View.GetRowCount();
+    const float Zoom = View.GetOptions()->GetZoomFactor();
+    QWidget *Values = Popup->PopupWidget()->ValuesGrid();
+    QTest::keyClick(Values, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Values, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(Values, Qt::Key_Equal, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(View.GetRowCount(), Rows);
+    EXPECT_EQ(View.GetOptions()->GetZoomFactor(), Zoom);
+    Popup->ClosePopup();
 }
 
 TEST_F(ColumnFilterPopup, OkStaysDisabledUntilACheckChangesByHand)
@@ -373,10 +399,14 @@ TEST_F(ColumnFilterPopup, TheOpenPopupTakesTheKeyboard)
     EXPECT_FALSE(Popup->IsOpen());
     EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4})) << "Cancel leaves the filter";
 
+    // Escape took back every check changed since the popup opened: Enter has nothing to apply.
     ASSERT_EQ(Grid.PressFilterButton(NumberColumn), Popup);
+    EXPECT_EQ(Checked(), (std::vector<QString>{"2.5"}));
+    EXPECT_FALSE(Popup->GetOkButton()->isEnabled());
     Press(Qt::Key_Return);
-    EXPECT_FALSE(Popup->IsOpen());
-    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 3, 4}));
+    EXPECT_TRUE(Popup->IsOpen());
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{4}));
+    Popup->ClosePopup();
 }
 
 // A value's check box editor is open (a click on it) while the popup goes: with its
@@ -510,3 +540,40 @@ TEST_F(ColumnFilterPopup, TheWaitCursorShowsDuringTheScanAndIsRestoredAfterAFail
 }
 
 } // namespace ColumnPopupCases
+
+namespace ColumnFilterPopupRuleCases {
+
+// A model that gives no field types: neither painting its number column (which gives it
+// the text kind's editor) nor opening and leaving the column's filter popup changes the
+// rule the grid sorts by; numbers stay in number order.
+TEST(ColumnFilterPopupRules, NumbersOfAnUntypedColumnSortAsNumbers)
+{
+    const std::vector<Variant> Numbers{Variant(10), Variant(-0.5), Variant(100), Variant(-2),
+                                       Variant(2.5), Variant(3), Variant(-1), Variant(9),
+                                       Variant(int64_t(-9007199254740992LL)),
+                                       Variant(std::numeric_limits<int64_t>::min())};
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (const Variant &Number : Numbers)
+        Rows.push_back({Number});
+    enum TWay { Painted, Cancelled, Closed };
+    for (const TWay Way : {Painted, Cancelled, Closed}) {
+        TFilterTestGrid Grid(1, Rows);
+        Grid.Grid().repaint();
+        ASSERT_NE(Grid.Column(0).GetEditorRepository(), nullptr);
+        if (Way != Painted) {
+            TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+            ASSERT_NE(Popup, nullptr);
+            if (Way == Cancelled)
+                Popup->CancelClick();
+            else
+                Popup->ClosePopup();
+        }
+        Grid.Column(0).SetSortOrder(SortAscending);
+        std::vector<double> Sorted;
+        for (const int Row : Grid.ShownRows())
+            Sorted.push_back(Numbers[size_t(Row)].ToDouble());
+        EXPECT_TRUE(std::is_sorted(Sorted.begin(), Sorted.end())) << "way " << Way;
+    }
+}
+
+} // namespace ColumnFilterPopupRuleCases

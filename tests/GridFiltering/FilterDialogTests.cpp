@@ -3,6 +3,7 @@
 
 #include "FilterTestSupport.h"
 
+#include "KestDateTime.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFilterDialog.h"
@@ -14,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,6 +401,51 @@ TEST_F(FilterDialog, AFieldShowsTheColumnsDefaultValue)
     Dialog->Choose(Dialog->Columns1(), CityColumn);
     EXPECT_EQ(qobject_cast<QLineEdit *>(Dialog->FindWhat1()->GetEditor())->text(), "Oslo");
     EXPECT_EQ(Dialog->ColumnSite1().GetEditorValue(), Variant("Oslo"));
+}
+
+// A field starts with its value selected, so what is typed first is what is searched
+// for: "35" into a number field that shows 0 searches 35, not 350; in both rows.
+TEST_F(FilterDialog, WhatIsTypedFirstIntoAFieldIsSearchedFor)
+{
+    Run([&](TScriptedFilterDialog &D) {
+        D.Choose(D.Columns1(), NumberColumn);
+        ClickButton(D.OrButton());
+        D.Choose(D.Columns2(), NumberColumn);
+        for (TKestGridFindWhatContainer *Field : {D.FindWhat1(), D.FindWhat2()}) {
+            auto *Line = Field->GetEditor()->findChild<QLineEdit *>();
+            ASSERT_NE(Line, nullptr);
+            EXPECT_EQ(Line->selectedText(), Line->text());
+            QTest::keyClicks(Line, Field == D.FindWhat1() ? QStringLiteral("35") : QStringLiteral("3"));
+        }
+        ClickButton(D.OkButton());
+    });
+    TKestGridFilter *Filter = Grid.View().GetFilter();
+    EXPECT_EQ(Filter->GetPresentation(Filter->GetCondition()), QStringLiteral("'c1' = '35' OR 'c1' = '3'"));
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{1, 4}));
+}
+
+// A date field starts empty, not at today's date; left empty it searches for nothing.
+TEST(FilterDialogDates, ADateFieldStartsEmptyAndSearchesNothingWhenLeftSo)
+{
+    TFilterTestGrid Grid(2, {{Variant::FromDateTime(EncodeDate(2024, 3, 5)), "a"}, {Variant::FromDateTime(Now()), "b"}});
+    Grid.Column(0).SetEditorType(DateEditorType);
+    TScriptedFilterDialog::TScript Script = [](TScriptedFilterDialog &D) {
+        D.Choose(D.Columns1(), 0);
+        auto *Edit = qobject_cast<QDateTimeEdit *>(D.FindWhat1()->GetEditor());
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_TRUE(Edit->text().trimmed().isEmpty());
+        EXPECT_TRUE(D.ColumnSite1().GetEditorValue().IsNull());
+        D.OkClick();
+    };
+    const TKestGridFilterDialogFactory Previous = TKestGridViewBase::SetFilterDialogFactory(
+        [&Script](TKestGridViewBase &View, TKestGridFilterGroupCondition *Condition, TKestCustomDataGrid &Parent) {
+            return std::make_unique<TScriptedFilterDialog>(&View, Condition, &Parent, &Script);
+        });
+    Grid.View().ExecuteFilterDialog();
+    TKestGridViewBase::SetFilterDialogFactory(Previous);
+    ASSERT_NE(Grid.View().GetFilter()->GetCondition(), nullptr);
+    EXPECT_EQ(Grid.View().GetFilter()->GetCondition()->GetCount(), 0);
+    EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 1}));
 }
 
 // Any text the "Find what:" field takes, up to its 32,767 characters, is searched

@@ -1,5 +1,7 @@
 #include "KestGridComboEditors.h"
 
+#include <algorithm>
+
 #include "KestPainter.h"
 #include "KestPictureData.h"
 #include "KestResources.h"
@@ -50,6 +52,11 @@ void TKestGridPictureComboBoxEditor::ComboDataChange()
         ControlValueChanged(Variant(Combo->GetBitmap()), false);
 }
 
+bool TKestGridPictureComboBoxEditor::HoldsValue(const Variant &Value) const
+{
+    return !PictureSize(PictureBytes(Value)).isEmpty();
+}
+
 Variant TKestGridPictureComboBoxEditor::ControlValue() const
 {
     return Control() ? Variant(Control()->GetBitmap()) : Variant();
@@ -60,6 +67,13 @@ TKestMemoComboEdit *TKestGridComboBoxMemoEditor::MakeControl(QWidget *Parent)
     TKestMemoComboEdit *Combo = TKestGridComboEditor::MakeControl(Parent);
     GuardTextPaste(Combo->GetMemo()); // the memo in its popup
     return Combo;
+}
+
+void TKestGridComboBoxMemoEditor::RepositoryUpdated()
+{
+    const auto *Settings = static_cast<const TKestGridMemoEditorRepository *>(Repository());
+    if (TKestMemoComboEdit *Combo = Control(); Combo && Settings)
+        Combo->GetMemo()->SetMaxLength(std::max(0, Settings->GetMaxLength()));
 }
 
 void TKestGridComboBoxMemoEditor::SetValueToControl(const Variant &Value)

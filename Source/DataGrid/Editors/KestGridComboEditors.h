@@ -38,6 +38,8 @@ public:
     void RepositoryUpdated() override {}
     void PaintEvent(TKestPainter &Painter, const TKestGridEditorStyleOption &Option) override
     {
+        if (!HoldsValue(this->GetContextValue()))
+            return;
         if (const TKestGridEditorRepository *Settings = this->Repository())
             DrawCentredIcon(Painter, Settings->GetIcon(), this->GetSite() ? this->GetSite()->GetGeometry() : Option.Rect,
                             CellTextColor(Option));
@@ -60,6 +62,8 @@ protected:
         FreeControlLater(Ended);
     }
     virtual void ComboDataChange() = 0;
+    // Whether the cell shows its icon for Value: the memo combo's whatever the text.
+    virtual bool HoldsValue(const Variant &) const { return true; }
 };
 
 class TKestGridPictureComboBoxEditor : public TKestGridComboEditor<TKestPictureComboEdit>
@@ -68,10 +72,16 @@ protected:
     void SetValueToControl(const Variant &Value) override;
     Variant ControlValue() const override;
     void ComboDataChange() override;
+    // The icon tells a cell with a picture from an empty one, which shows nothing.
+    bool HoldsValue(const Variant &Value) const override;
 };
 
 class TKestGridComboBoxMemoEditor : public TKestGridComboEditor<TKestMemoComboEdit>
 {
+public:
+    // The memo in the popup keeps the field's size.
+    void RepositoryUpdated() override;
+
 protected:
     TKestMemoComboEdit *MakeControl(QWidget *Parent) override;
     void SetValueToControl(const Variant &Value) override;

@@ -1,5 +1,6 @@
 #include "KestGridDateTimeEditors.h"
 
+#include "KestDateTimeFormat.h"
 #include "KestDropDownKeys.h"
 
 #include <QCalendarWidget>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopedValueRollback>
+
+#include <utility>
 
 namespace {
 
@@ -100,8 +103,10 @@ std::unique_ptr<TKestGridEditorAbstract> TKestGridDateEditorRepository::CreateEd
 
 QString TKestGridDateEditorRepository::GetFormat() const
 {
+    // The locale's year has four digits here: two name no century ("27.07.49").
     const QString Explicit = ExplicitFormat();
-    return Explicit.isEmpty() ? QLocale().dateFormat(LocaleFormatType(GetFormatKind())) : Explicit;
+    return Explicit.isEmpty() ? FourDigitYearFormat(QLocale().dateFormat(LocaleFormatType(GetFormatKind())))
+                              : Explicit;
 }
 
 void TKestGridDateEditorRepository::SetCalendarPicker(bool Picker)
@@ -347,7 +352,47 @@ void TKestGridDateTimeEdit::keyPressEvent(QKeyEvent *Event)
         LeavePlaceholder();
         setSelectedSection(sectionAt(0));
     }
+    // A value at the control's minimum (midnight in a time-only format) shows as the special
+    // text, which takes no typing, selection or paste: it is shown in its fields for them.
+    const bool Entering = Typing || Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::SelectAll);
+    if (Entering && !FPlaceholder && !isReadOnly() && !specialValueText().isEmpty() &&
+        lineEdit()->text() == specialValueText()) {
+        setSpecialValueText(QString());
+        if (Typing)
+            setSelectedSection(sectionAt(0));
+    } else if (Typing && !isReadOnly() && lineEdit()->hasSelectedText() &&
+               lineEdit()->selectedText() == lineEdit()->text()) {
+        // Over the whole text selected (Ctrl+A) typing writes the value from its first field;
+        // the control would take no key.
+        setSelectedSection(sectionAt(0));
+    }
+    // A field full of digits moves on by itself; the separator typed next, as the locale
+    // writes the value ("24.12.2026"), is that same move, not one more.
+    const bool Advanced = std::exchange(FAdvanced, false);
+    if (Typing && Advanced && LiteralBefore(currentSectionIndex()).contains(Event->text())) {
+        Event->accept();
+        return;
+    }
+    const int Section = currentSectionIndex();
     QDateTimeEdit::keyPressEvent(Event);
+    FAdvanced = Typing && Event->text().front().isDigit() && currentSectionIndex() == Section + 1;
+}
+
+QString TKestGridDateTimeEdit::LiteralBefore(int Section) const
+{
+    TKestDateTimeFormatter Format;
+    Format.SetFormat(displayFormat());
+    QString Literal;
+    int Field = 0;
+    for (const TKestDateTimeFormatter::TPart &Part : Format.Parts()) {
+        if (Part.Kind != TKestDateTimeFormatter::TPartKind::Unknown) {
+            if (Field++ == Section)
+                return Literal;
+            Literal.clear();
+        } else
+            Literal = Part.Text;
+    }
+    return QString();
 }
 
 void TKestGridDateTimeEdit::focusOutEvent(QFocusEvent *Event)
@@ -388,8 +433,9 @@ void TKestGridDateTimeEditor::RepositoryUpdated()
     if (!Edit || !Settings)
         return;
     TUpdateBracket Bracket(*this);
-    // The cell's fields: the formatter's reading of the format, in Qt's letters.
-    const QString Format = Settings->Formatter().GetQtFormat();
+    // The cell's fields: the formatter's reading of the format, in Qt's letters; a year is
+    // typed in full.
+    const QString Format = FourDigitYearFormat(Settings->Formatter().GetQtFormat());
     if (Edit->displayFormat() != Format)
         Edit->setDisplayFormat(Format);
     if (QCalendarWidget *Calendar = Edit->calendarPopup() ? Edit->calendarWidget() : nullptr) {

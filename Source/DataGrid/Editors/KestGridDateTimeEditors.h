@@ -144,12 +144,15 @@ private:
     // The special value text that the control shows at its minimum just now.
     void UpdateSpecialText();
     QString ValueText(TDateTime Value) const;
+    // The literal text of the format in front of field Section; empty for the first.
+    QString LiteralBefore(int Section) const;
 
     TDateTime FNeutralValue = 0;
     Variant FBase = Variant::Null(); // what the placeholder stands for
     bool FPlaceholder = true;        // the control shows the placeholder
     bool FOverPlaceholder = false;   // the user changed the control from the placeholder
     bool FSetting = false;           // the control is given a value, not edited
+    bool FAdvanced = false;          // the last digit typed moved on to the next field
 };
 
 class TKestGridDateTimeEditor : public TKestGridControlEditor<TKestGridDateTimeEdit>

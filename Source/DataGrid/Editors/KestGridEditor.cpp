@@ -234,12 +234,16 @@ bool TKestGridEditor::RaiseValidate(TKestGridEditorValidationEventArgs &Args)
 
 // --- popups ----------------------------------------------------------------------------
 
-void TKestGridEditor::GuardTextPaste(QWidget *Control)
+void TKestGridEditor::GuardTextPaste(QWidget *Control, TKestPasteGuard::TFilter Filter, const QString &Refusal)
 {
-    FPasteGuard = TKestPasteGuard::Install(Control, [this] {
-        if (FSite)
-            FSite->ShowHint(QStringLiteral("The clipboard holds no text to paste."));
-    });
+    FPasteGuard = TKestPasteGuard::Install(
+        Control,
+        [this, Refusal](bool HadText) {
+            if (FSite)
+                FSite->ShowHint(HadText && !Refusal.isEmpty() ? Refusal
+                                                              : QStringLiteral("The clipboard holds no text to paste."));
+        },
+        std::move(Filter));
 }
 
 void TKestGridEditor::DestroyEditModeContext()

@@ -25,6 +25,7 @@
 #include "KestAssert.h"
 #include "KestGridContracts.h"
 #include "KestVariant.h"
+#include "KestPasteGuard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -147,8 +148,9 @@ protected:
     // The owner of new controls: the site's parent widget.
     QWidget *ControlParent() const;
     // Keeps a paste of a clipboard without text away from Control, a text control of the
-    // kind, until edit mode ends; the site's hint says why nothing was pasted.
-    void GuardTextPaste(QWidget *Control);
+    // kind, until edit mode ends; the site's hint says why nothing was pasted. Filter
+    // judges a text (see TKestPasteGuard); Refusal is the hint when it refuses one.
+    void GuardTextPaste(QWidget *Control, TKestPasteGuard::TFilter Filter = {}, const QString &Refusal = {});
     void ClearNeedToolTip() { FNeedToolTip = false; }
     // The mode flag alone (and no modification), for a kind whose control outlives edit mode.
     void SetEditModeFlag(bool Mode);

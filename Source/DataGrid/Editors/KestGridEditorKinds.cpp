@@ -84,10 +84,20 @@ void ApplyHeaderData(TKestGridEditorRepositoryAbstract &Repository, const TKestG
 
     if (const std::optional<TAlignment> Alignment = HeaderAlignment(Binding))
         Repository.SetAlignment(*Alignment);
-    // A text field's size limits typing; a longer stored text is still kept whole.
+    // A text field's size limits typing and pastes in every kind that edits text; a
+    // longer stored text is still kept whole.
+    const Variant Size = Header(MaxLengthRole);
+    const int MaxLength = Size.IsInteger() && Size.ToInt64() > 0
+                              ? int(std::min<int64_t>(Size.ToInt64(), std::numeric_limits<int>::max()))
+                              : 0;
     if (auto *Text = dynamic_cast<TKestGridStringEditorRepository *>(&Repository)) {
-        if (const Variant Size = Header(MaxLengthRole); Size.IsInteger() && Size.ToInt64() > 0)
-            Text->SetMaxLength(int(std::min<int64_t>(Size.ToInt64(), std::numeric_limits<int>::max())));
+        if (MaxLength > 0)
+            Text->SetMaxLength(MaxLength);
+        return;
+    }
+    if (auto *Memo = dynamic_cast<TKestGridMemoEditorRepository *>(&Repository)) {
+        if (MaxLength > 0)
+            Memo->SetMaxLength(MaxLength);
         return;
     }
     auto *Numeric = dynamic_cast<TKestGridNumericEditorRepository *>(&Repository);

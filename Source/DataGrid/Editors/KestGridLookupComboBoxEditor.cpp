@@ -30,6 +30,17 @@ bool TKestGridLookupComboBox::eventFilter(QObject *Watched, QEvent *Event)
             hidePopup();
             return true;
         }
+        // Enter takes the highlighted item and closes the list, also before any arrow key
+        // made it the view's current one.
+        if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
+            QModelIndex Chosen = view()->currentIndex();
+            if (!Chosen.isValid() && view()->selectionModel() && !view()->selectionModel()->selectedIndexes().isEmpty())
+                Chosen = view()->selectionModel()->selectedIndexes().front();
+            hidePopup();
+            if (Chosen.isValid() && (Chosen.flags() & Qt::ItemIsEnabled))
+                setCurrentIndex(Chosen.row());
+            return true;
+        }
     }
     return QComboBox::eventFilter(Watched, Event);
 }

@@ -123,6 +123,7 @@ void TKestGridMemoEditorRepository::SetTabStopWidth(float Value) { Store(FTabSto
 void TKestGridMemoEditorRepository::SetCursorWidth(float Value) { Store(FCursorWidth, Value); }
 void TKestGridMemoEditorRepository::SetAcceptRichText(bool Value) { Store(FAcceptRichText, Value); }
 void TKestGridMemoEditorRepository::SetHTML(bool Value) { Store(FIsHTML, Value); }
+void TKestGridMemoEditorRepository::SetMaxLength(int MaxLength) { Store(FMaxLength, MaxLength); }
 
 // --- control ---------------------------------------------------------------------------
 
@@ -134,7 +135,8 @@ void TKestGridMemoBox::keyPressEvent(QKeyEvent *Event)
         return;
     }
     if (Return) {
-        insertPlainText(QStringLiteral("\n"));
+        if (Room() != 0) // a line break is a character of the text too
+            insertPlainText(QStringLiteral("\n"));
         Event->accept();
         return;
     }
@@ -175,6 +177,7 @@ void TKestGridMemoEditor::RepositoryUpdated()
     }
     if (Memo->isEnabled() != Settings.GetEnabled())
         Memo->setEnabled(Settings.GetEnabled());
+    Memo->SetMaxLength(std::max(0, Settings.GetMaxLength()));
 }
 
 void TKestGridMemoEditor::SetValueToControl(const Variant &Value)

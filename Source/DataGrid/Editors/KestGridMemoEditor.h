@@ -48,6 +48,9 @@ public:
     void SetAcceptRichText(bool Value);
     bool IsHTML() const { return FIsHTML; }
     void SetHTML(bool Value);
+    // The field's size: the most characters typing and pastes leave; -1 for none.
+    int GetMaxLength() const { return FMaxLength; }
+    void SetMaxLength(int MaxLength);
 
 private:
     // Stores and notifies, changed or not.
@@ -69,6 +72,7 @@ private:
     float FCursorWidth = 1;
     bool FAcceptRichText = true;
     bool FIsHTML = false;
+    int FMaxLength = -1;
 };
 
 // The memo control: plain Enter is left to the grid, which posts.

@@ -2,6 +2,7 @@
 
 #include "KestCurrencyText.h"
 #include "KestFloatFormat.h"
+#include "KestLocaleNumber.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -176,6 +177,13 @@ QString TKestGridNumericEditorRepository::NumberText(const Variant &Value) const
         Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
         return Locale.toString(Significant, 'f', std::max(0, FDecimals));
     }
+    // Beyond the 64-bit whole numbers a number has more digits than any column's precision
+    // keeps: the format, else Precision significant digits in exponent form (1e+308).
+    if (std::fabs(X) >= double(std::numeric_limits<int64_t>::max())) {
+        if (!FFormat.isEmpty())
+            return FormatFloat(FFormat, X, Locale);
+        return Locale.toString(X, 'g', std::clamp(FPrecision, 1, 17));
+    }
     // nearbyint rounds halves to even and, unlike an int64 cast, takes any magnitude.
     return QString::number(std::nearbyint(X), 'f', 0);
 }
@@ -204,15 +212,28 @@ bool ExactNumber(const Variant &Number, long double &Value)
     return true;
 }
 
-// A text that may still become a number: digits, signs, a decimal point, an exponent.
+// A text that may still become a number: digits, signs, a decimal point, group
+// separators, an exponent.
 bool MayBecomeNumber(const QString &Text, const QLocale &Locale)
 {
     for (const QChar C : Text) {
         const bool Sign = C == u'-' || C == u'+' || C == Locale.negativeSign().front() || C == Locale.positiveSign().front();
-        if (!(C.isDigit() || Sign || C == u'.' || C == u',' || C == u'e' || C == u'E' || QString(C) == Locale.decimalPoint()))
+        if (!(C.isDigit() || Sign || C == u'.' || C == u',' || C == u'e' || C == u'E' ||
+              QString(C) == Locale.decimalPoint() || IsLocaleGroupSeparator(C, Locale)))
             return false;
     }
     return true;
+}
+
+// A sign and digits only: a whole number written out, whatever its size.
+bool IsWholeDigits(const QString &Text)
+{
+    qsizetype At = 0;
+    if (At < Text.size() && (Text[At] == u'-' || Text[At] == u'+'))
+        ++At;
+    if (At == Text.size())
+        return false;
+    return std::all_of(Text.begin() + At, Text.end(), [](QChar C) { return C.isDigit(); });
 }
 
 // The digits typed after the decimal point of a text without an exponent.
@@ -343,45 +364,62 @@ bool TKestGridNumberBox::Parse(const QString &Text, Variant &Number) const
     const QString Clean = Text.trimmed();
     if (Clean.isEmpty())
         return false;
-    // The box's locale first, then the C locale (a '.' typed where ',' is the separator);
-    // group separators are refused, so that "1.5" is never read as 15.
+    // The box's locale first, with its group separators where it writes them ("1.234,56"
+    // in German), then the C locale without any (a '.' typed where ',' is the decimal
+    // point), so that "1.5" is never read as 15.
     QLocale Local = locale();
     Local.setNumberOptions(Local.numberOptions() | QLocale::RejectGroupSeparator);
+    QString Plain;
+    if (StripLocaleGrouping(Clean, Local, Plain)) {
+        const TReading Reading = ParseIn(Plain, Local, Number);
+        if (Reading != TReading::NoNumber)
+            return Reading == TReading::Number;
+    }
     QLocale C = QLocale::c();
     C.setNumberOptions(QLocale::RejectGroupSeparator);
-    for (const QLocale &Locale : {Local, C}) {
-        if (FCurrency) {
-            // An amount is read from its digits, exactly; "2.5" is none in whole-number mode.
-            TCurrency Amount;
-            if (!ParseCurrencyNumber(Clean, Locale, Amount))
-                continue;
-            if (WholeNumbers() && Amount.Scaled % TCurrency::Scale != 0)
-                return false;
-            Number = Variant(Amount);
-            return true;
-        }
-        bool Ok = false;
-        if (KeepsWholeNumbers()) {
-            const qlonglong Whole = Locale.toLongLong(Clean, &Ok);
-            if (Ok) {
-                Number = Variant::FromInteger(Whole);
-                return true;
-            }
-        }
-        const double X = Locale.toDouble(Clean, &Ok);
-        if (!Ok || !std::isfinite(X))
-            continue;
-        if (!WholeNumbers()) {
-            Number = Variant(X);
-            return true;
-        }
-        // "5e15" is a whole number; "2.5" is none in whole-number mode.
-        if (std::trunc(X) != X || X < double(WholeLow) || X >= double(WholeHigh))
-            return false;
-        Number = Variant::FromInteger(int64_t(X));
-        return true;
+    return ParseIn(Clean, C, Number) == TReading::Number;
+}
+
+TKestGridNumberBox::TReading TKestGridNumberBox::ParseIn(const QString &Clean, const QLocale &Locale,
+                                                         Variant &Number) const
+{
+    if (FCurrency) {
+        // An amount is read from its digits, exactly; "2.5" is none in whole-number mode.
+        TCurrency Amount;
+        if (!ParseCurrencyNumber(Clean, Locale, Amount))
+            return TReading::NoNumber;
+        if (WholeNumbers() && Amount.Scaled % TCurrency::Scale != 0)
+            return TReading::Refused;
+        Number = Variant(Amount);
+        return TReading::Number;
     }
-    return false;
+    bool Ok = false;
+    if (KeepsWholeNumbers()) {
+        const qlonglong Whole = Locale.toLongLong(Clean, &Ok);
+        if (Ok) {
+            Number = Variant::FromInteger(Whole);
+            return TReading::Number;
+        }
+    }
+    const double X = Locale.toDouble(Clean, &Ok);
+    if (!Ok || !std::isfinite(X))
+        return TReading::NoNumber;
+    if (!WholeNumbers()) {
+        Number = Variant(X);
+        return TReading::Number;
+    }
+    // "5e15" is a whole number; "2.5" is none in whole-number mode, nor is a number beyond
+    // the 64-bit ones: -9223372036854775809 reads as the double -2^63 but is no int64.
+    if (std::trunc(X) != X || X < double(WholeLow) || X >= double(WholeHigh) || IsWholeDigits(Clean))
+        return TReading::Refused;
+    Number = Variant::FromInteger(int64_t(X));
+    return TReading::Number;
+}
+
+bool TKestGridNumberBox::IsNumberText(const QString &Text) const
+{
+    Variant Number;
+    return Parse(Text, Number);
 }
 
 bool TKestGridNumberBox::InRange(const Variant &Number) const
@@ -544,6 +582,10 @@ void TKestGridNumberBox::StepWhole(int Steps)
 
 void TKestGridNumberBox::stepBy(int Steps)
 {
+    // A value the box cannot hold (1e308 in whole-number mode) stays as it is: a step
+    // would put a bound in its place.
+    if (!InRange(FNumber))
+        return;
     const bool WholeStep = std::trunc(FSingleStep) == FSingleStep && std::fabs(FSingleStep) < 1e18;
     if (FNumber.IsCurrency()) {
         StepAmount(Steps);
@@ -572,7 +614,7 @@ void TKestGridNumberBox::stepBy(int Steps)
 
 QAbstractSpinBox::StepEnabled TKestGridNumberBox::stepEnabled() const
 {
-    if (isReadOnly())
+    if (isReadOnly() || !InRange(FNumber))
         return StepNone;
     if (wrapping())
         return StepUpEnabled | StepDownEnabled;
@@ -611,7 +653,14 @@ const TKestGridNumericEditorRepository *TKestGridNumericEditor::NumericRepositor
 TKestGridNumberBox *TKestGridNumericEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new TKestGridNumberBox(Parent);
-    GuardTextPaste(Box);
+    // A paste that is no number (a copied blank, a line break, a word) changes nothing.
+    GuardTextPaste(
+        Box,
+        [Box](const QString &Text) {
+            const QString Number = Text.trimmed();
+            return Box->IsNumberText(Number) ? Number : QString();
+        },
+        QStringLiteral("The clipboard holds no number to paste."));
     Box->OnNumberEdited = [this] { NumberEdited(); };
     return Box;
 }

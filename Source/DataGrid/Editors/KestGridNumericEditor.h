@@ -19,6 +19,7 @@
 #include "KestGridEditorRepository.h"
 
 #include <QAbstractSpinBox>
+#include <QLocale>
 #include <QLineEdit>
 
 #include <functional>
@@ -121,6 +122,8 @@ public:
     QLineEdit *LineEdit() const { return lineEdit(); }
     // The text holds no digits.
     bool IsBlank() const;
+    // Whether Text reads as a number of the box's kind (in its range or not).
+    bool IsNumberText(const QString &Text) const;
 
     // What the box takes, for the message of a text it refuses: "Enter a whole number
     // from -2147483648 to 2147483647."
@@ -152,6 +155,9 @@ private:
     void WholeRange(int64_t &Low, int64_t &High) const;
     // Text as a number of the box's kind; False when it is none (yet).
     bool Parse(const QString &Text, Variant &Number) const;
+    // Refused: a number, but none of the box's kind (2.5 or 2^63 in whole-number mode).
+    enum class TReading { NoNumber, Number, Refused };
+    TReading ParseIn(const QString &Clean, const QLocale &Locale, Variant &Number) const;
     bool InRange(const Variant &Number) const;
     QString NumberText(const Variant &Number) const;
     void TextEdited(const QString &Text);

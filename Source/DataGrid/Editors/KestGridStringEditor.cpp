@@ -59,7 +59,7 @@ const TKestGridStringEditorRepository *TKestGridStringEditor::StringRepository()
 QLineEdit *TKestGridStringEditor::MakeControl(QWidget *Parent)
 {
     auto *Box = new QLineEdit(Parent);
-    GuardTextPaste(Box);
+    GuardTextPaste(Box, JoinedLines);
     QObject::connect(Box, &QLineEdit::textEdited, Box,
                      [this](const QString &Text) { ControlValueChanged(Variant(Text), false); });
     return Box;
@@ -117,8 +117,7 @@ QString TKestGridStringEditor::CellText(const Variant &Value) const
     const TKestGridStringEditorRepository *Settings = StringRepository();
     if (!Settings)
         return Text;
-    if (Settings->GetMaxLength() > 0 && Text.size() > Settings->GetMaxLength())
-        Text.truncate(Settings->GetMaxLength());
+    // The whole stored text: a size limits typing, not what the cell shows.
     if (Settings->GetPasswordEchoMode()) {
         const QChar Mask(QApplication::style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter));
         Text = QString(Text.size(), Mask);

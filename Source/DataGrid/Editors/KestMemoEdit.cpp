@@ -4,9 +4,12 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 TKestMemoEdit::TKestMemoEdit(QWidget *Parent) : QPlainTextEdit(Parent)
 {
@@ -39,8 +42,59 @@ bool TKestMemoEdit::canInsertFromMimeData(const QMimeData *Source) const
 
 void TKestMemoEdit::insertFromMimeData(const QMimeData *Source)
 {
-    if (ClipboardHoldsText(Source))
+    if (!ClipboardHoldsText(Source))
+        return;
+    const qsizetype Left = Room();
+    if (Left < 0 && Source->text().size() <= TKestMemoText::RunBlockLength) {
         QPlainTextEdit::insertFromMimeData(Source);
+        return;
+    }
+    QString Text = Source->text();
+    if (Left >= 0 && Text.size() > Left)
+        Text.truncate(Left > 0 && Text[Left - 1].isHighSurrogate() ? Left - 1 : Left);
+    if (Text.size() > TKestMemoText::RunBlockLength)
+        InsertLongText(Text);
+    else if (!Text.isEmpty())
+        textCursor().insertText(Text);
+}
+
+// The document would lay out the pasted text as one block: the text goes into the stored
+// text instead, which is fed again in short blocks. A mark of no character the text holds
+// stands in the selection's place while the edit so far is read back.
+void TKestMemoEdit::InsertLongText(const QString &Text)
+{
+    QString Current = StoredText();
+    char16_t Mark = 0xFDD2;
+    while (Mark < 0xFDEF && (Current.contains(QChar(Mark)) || Text.contains(QChar(Mark))))
+        ++Mark;
+    QTextCursor Cursor = textCursor();
+    Cursor.insertText(QString(QChar(Mark)));
+    Current = StoredText();
+    const qsizetype At = Current.indexOf(QChar(Mark));
+    if (At < 0) {
+        Cursor.deletePreviousChar();
+        return;
+    }
+    static const QRegularExpression LineBreaks(QStringLiteral("\\r\\n|[\\r\\n\\x{2029}]"));
+    QString Pasted = Text;
+    Pasted.replace(LineBreaks, FText.TypedBreak());
+    Current.replace(At, 1, Pasted);
+    const qsizetype End = At + Pasted.size();
+    SetStoredText(Current);
+    document()->setModified(true); // the user's edit, not a feed
+    QTextCursor Placed(document());
+    Placed.setPosition(int(std::min<qsizetype>(FText.DocumentIndexOf(End), document()->characterCount() - 1)));
+    setTextCursor(Placed);
+}
+
+qsizetype TKestMemoEdit::Room() const
+{
+    if (FMaxLength <= 0)
+        return -1;
+    const QTextCursor Cursor = textCursor();
+    const qsizetype Selected = Cursor.selectionEnd() - Cursor.selectionStart();
+    const qsizetype Limit = std::max<qsizetype>(FMaxLength, FText.Stored().size());
+    return std::max<qsizetype>(0, Limit - (StoredText().size() - Selected));
 }
 
 bool TKestMemoEdit::DeleteAcrossInsertedEnd(QKeyEvent *Event)
@@ -68,6 +122,13 @@ bool TKestMemoEdit::DeleteAcrossInsertedEnd(QKeyEvent *Event)
 void TKestMemoEdit::keyPressEvent(QKeyEvent *Event)
 {
     if (DeleteAcrossInsertedEnd(Event)) {
+        Event->accept();
+        return;
+    }
+    // Typing past the limit changes nothing (a paste key goes to insertFromMimeData).
+    const bool Typing = !Event->text().isEmpty() && Event->text().front().isPrint() &&
+                        !(Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (Typing && !isReadOnly() && Room() >= 0 && Room() < Event->text().size()) {
         Event->accept();
         return;
     }

@@ -27,15 +27,24 @@ public:
     const QString &FedText() const { return FText.Stored(); }
     // Whether the document holds the text last put in, unedited.
     bool HoldsFedText() const;
+    // The most characters typing and pastes leave (0: no limit); a longer text put in is
+    // kept whole, and can then only shrink. A paste is cut to the room left.
+    void SetMaxLength(int MaxLength) { FMaxLength = MaxLength; }
+    int MaxLength() const { return FMaxLength; }
 
 protected:
     bool canInsertFromMimeData(const QMimeData *Source) const override;
     void insertFromMimeData(const QMimeData *Source) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    // The characters an insertion may add in place of the selection; -1 without a limit.
+    qsizetype Room() const;
 
 private:
     // Backspace or Delete next to a block end inside a run: the character beyond it goes.
     bool DeleteAcrossInsertedEnd(QKeyEvent *Event);
+    // Puts a long text in place of the selection without laying it out as one block.
+    void InsertLongText(const QString &Text);
 
     TKestMemoText FText;
+    int FMaxLength = 0;
 };

@@ -98,6 +98,18 @@ qsizetype TKestMemoText::StoredIndex(qsizetype DocumentIndex) const
     return Before.StoredIndex + Before.StoredLength + (DocumentIndex - Before.DocumentIndex - 1);
 }
 
+qsizetype TKestMemoText::DocumentIndexOf(qsizetype StoredIndex) const
+{
+    // The last block end that starts at or before StoredIndex.
+    const auto After = std::upper_bound(FEnds.begin(), FEnds.end(), StoredIndex,
+                                        [](qsizetype Index, const TBlockEnd &End) { return Index < End.StoredIndex; });
+    if (After == FEnds.begin())
+        return StoredIndex;
+    const TBlockEnd &Before = *(After - 1);
+    const qsizetype Past = StoredIndex - Before.StoredIndex - Before.StoredLength;
+    return Past < 0 ? Before.DocumentIndex : Before.DocumentIndex + 1 + Past;
+}
+
 QString TKestMemoText::EditedPart(QStringView Raw, qsizetype From, qsizetype To) const
 {
     const QStringView Old = QStringView(FDocument).mid(From, To - From);

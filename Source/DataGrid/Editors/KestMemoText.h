@@ -56,6 +56,10 @@ public:
     // Whether Block starts after a block end that stands for no character of the stored
     // text (one between two characters of a long run).
     bool StartsAfterInsertedEnd(const QTextBlock &Block) const;
+    // What a line break the user types or pastes is stored as.
+    const QString &TypedBreak() const { return FBreak; }
+    // The index in the document form of the character at StoredIndex of the stored text.
+    qsizetype DocumentIndexOf(qsizetype StoredIndex) const;
 
 private:
     // One block end of the document form: where it is, and what of the stored text it

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QSaveFile>
@@ -291,6 +292,16 @@ std::unique_ptr<QMenu> TKestPictureEdit::BuildContextMenu()
     Menu->addSeparator();
     Menu->addAction(FPrintAction.get());
     return Menu;
+}
+
+void TKestPictureEdit::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Copy)) {
+        Event->matches(QKeySequence::Paste) ? PasteEvent() : CopyEvent();
+        Event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(Event);
 }
 
 void TKestPictureEdit::contextMenuEvent(QContextMenuEvent *Event)

@@ -85,6 +85,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    // The copy and paste keys do what the menu's Copy and Paste do.
+    void keyPressEvent(QKeyEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 

@@ -26,6 +26,13 @@ constexpr int CheckColumnWidth = 30;
 constexpr TAlphaColor ValuesBorderColor = 0xFF808080;
 
 // Values of different texts can still be one value (0 and -0): it is added once.
+void DisableViewCommands(TKestGridTableView &View)
+{
+    for (const std::unique_ptr<TKestAction> &Action : View.GetActionList())
+        if (Action)
+            Action->setEnabled(false);
+}
+
 void AddValueOnce(TKestGridFilterValueCondition &Condition, const Variant &Value)
 {
     try {
@@ -75,6 +82,11 @@ void TKestGridFilterColumnPopup::Popup(const TPoint &ScreenPosition, int Width)
     if (ClosedByThisPress())
         return;
     PopupWidget()->InitializeGridSettings();
+    const TKestGridFilterValueModel &Values = *PopupWidget()->ValueModel();
+    FOpenedChecks.assign(Values.Count(), false);
+    for (size_t Row = 0; Row < Values.Count(); ++Row)
+        FOpenedChecks[Row] = Values.IsActive(Row);
+    GetOkButton()->setEnabled(false);
     resize(Width, HeightHint());
     TKestPopupBase::Popup(QPoint(ScreenPosition.X, ScreenPosition.Y));
     PopupWidget()->ValuesGrid()->setFocus();
@@ -142,6 +154,19 @@ void TKestGridFilterColumnPopup::OkClick()
     PopupWidget()->GridView()->CloseEditor();
     SetCustomFilter(); // may discard the popup: freed on the next idle turn, not now
     TKestPopupBase::OkClick();
+}
+
+void TKestGridFilterColumnPopup::CancelClick()
+{
+    TKestGridFilterPopupWidget &Widget = *PopupWidget();
+    Widget.GridView()->HideEditor();
+    TKestGridFilterValueModel &Values = *Widget.ValueModel();
+    for (size_t Row = 0; Row < Values.Count() && Row < FOpenedChecks.size(); ++Row)
+        if (Values.IsActive(Row) != FOpenedChecks[Row])
+            Values.SetActive(Row, FOpenedChecks[Row]);
+    Widget.GridView()->GetModelController()->Refresh();
+    GetOkButton()->setEnabled(false);
+    TKestPopupBase::CancelClick();
 }
 
 TKestGridFilterValueCondition &TKestGridFilterColumnPopup::ResetColumnCondition(TKestGridFilterValueOperator Op)
@@ -240,9 +265,9 @@ TKestGridFilterPopupWidget::TKestGridFilterPopupWidget(TKestGridFilterColumnPopu
     InitializeGridSettings();
 
     TKestGridTableView &View = *GridView();
-    // The list filters the grid it belongs to; it has no filter dialog of its own (Ctrl+F).
-    if (TKestAction *Filter = TKestGridViewBase::FindActionByID(View.GetActionList(), FilterAction))
-        Filter->setEnabled(false);
+    // The list is no grid to arrange: none of a grid's view commands (grouping, zoom, the
+    // filter dialog, sorting) reaches it by its keys.
+    DisableViewCommands(View);
     InViewUpdate(View, [&] {
         FValueModel = CreateValueModel();
         View.SetModel(FValueModel.get(), TModelIndex::Null());
@@ -308,6 +333,7 @@ void TKestGridFilterPopupWidget::InitializeGridSettings()
     Options.SetAlternatingRowColors(false);
     Options.SetFastScrollEffect(true);
     Options.SetMainMenuEnabled(false);
+    Options.SetZoomEnabled(false); // the list keeps the size it opens with
 }
 
 TKestSpeedButton *TKestGridFilterPopupWidget::CreateToolButton(const QString &Caption,

@@ -71,6 +71,8 @@ public:
 
     // --- popup buttons ---------------------------------------------------------------
     void OkClick() override;
+    // Cancel (and Escape) takes back every check changed since the popup opened.
+    void CancelClick() override;
 
 protected:
     // Sees the popup's keys before any widget inside it (the base watches the application
@@ -101,6 +103,7 @@ private:
 
     TKestGridTableView *FView;     // not owned: the column's view
     TKestGridTableColumn *FColumn; // not owned: the column owns the popup
+    std::vector<bool> FOpenedChecks; // the values' checks when the popup opened
 };
 
 class TKestGridFilterPopupWidget : public QWidget

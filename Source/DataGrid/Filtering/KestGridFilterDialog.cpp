@@ -297,6 +297,8 @@ bool TKestGridFilterDialog::AddRowItem(TKestGridFilterGroupCondition &Group, TKe
     if (!Binding)
         return true;
     Variant Value = Site.GetEditorValue();
+    if (Value.IsEmptyOrNull())
+        return true; // an empty field (a date not given): nothing to search for
     TKestGridFilterValueOperator Operator = FilterEqual;
     if (const QString *Text = Value.StringIf()) {
         if (Text->isEmpty())

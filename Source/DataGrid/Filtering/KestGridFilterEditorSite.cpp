@@ -1,9 +1,13 @@
 #include "KestGridFilterEditorSite.h"
 
+#include "KestGridDateTimeEditors.h"
+
 #include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridTableColumn.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QToolTip>
 
 // ---------------------------------------------------------------------------------
@@ -96,16 +100,29 @@ void TKestGridEditorSiteImpl::SetColumn(TKestGridTableColumn *Column)
         Column->GetView()->GetModelController()->GetDefaultValue(Binding->GetColumn(), Role, Value);
         return Value;
     };
+    // A date field starts empty: the kind's default, today, is no date searched for.
+    const bool Dated = dynamic_cast<const TKestGridDateTimeEditorRepository *>(Repository);
     const TKestGridModelDataBinding *Binding = Column->GetDataBinding();
-    FEditor->UpdateContext(DefaultValue(Binding->GetDisplayRole()));
+    FEditor->UpdateContext(Dated ? Variant::Null() : DefaultValue(Binding->GetDisplayRole()));
     FEditor->SetEditMode(true);
-    FEditor->UpdateContext(DefaultValue(Binding->GetEditRole()));
+    FEditor->UpdateContext(Dated ? Variant::Null() : DefaultValue(Binding->GetEditRole()));
     if (QWidget *Widget = FEditor->GetCellWidget()) {
         Widget->setEnabled(true);
         Widget->setVisible(true);
         if (FContainerWidget)
             FContainerWidget->SetEditor(Widget);
+        SelectWholeText(Widget);
     }
+}
+
+// What is typed first replaces the field's start value: "14" over the 0 of a number
+// field is 14, not 140.
+void TKestGridEditorSiteImpl::SelectWholeText(QWidget *Widget)
+{
+    if (auto *Spin = qobject_cast<QAbstractSpinBox *>(Widget))
+        Spin->selectAll();
+    else if (auto *Line = qobject_cast<QLineEdit *>(Widget))
+        Line->selectAll();
 }
 
 bool TKestGridEditorSiteImpl::ValidateEditor()

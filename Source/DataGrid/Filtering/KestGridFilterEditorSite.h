@@ -73,6 +73,7 @@ public:
     QString GetLastHint() const { return FLastHint; }
 
 private:
+    static void SelectWholeText(QWidget *Widget);
     void FreeEditor();
 
     QPointer<TKestGridFindWhatContainer> FContainerWidget; // not owned: the dialog's form owns it

@@ -195,6 +195,11 @@ void TKestGridModelDataBinding::ApplyDefaultType(TModelItemDataRole Role, Varian
     // beyond 2^53 and turns 2^63 - 1 into 2^63, and the number editors keep whole numbers.
     if (Value.IsInteger() && Default.IsFloat())
         return;
+    // The text default of a column the model gives no type says nothing of its values (it
+    // is the text kind's, chosen for want of a type): they stay numbers and dates, so that
+    // they sort, group and sum as such.
+    if (Default.IsString() && !Value.IsString() && GetValueType() == ftUnknown)
+        return;
     Variant Converted;
     try {
         Converted = Value.ConvertTo(Default.Type());
