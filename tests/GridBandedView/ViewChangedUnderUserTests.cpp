@@ -216,34 +216,43 @@ std::vector<TRemovalCase> Removals()
     };
 }
 
+void SweepRemovals(bool Banded)
+{
+    for (const TRemovalCase &Removal : Removals()) {
+        if (Removal.BandedOnly && !Banded)
+            continue;
+        for (const TStateCase &State : States) {
+            SCOPED_TRACE(std::string(Banded ? "banded, " : "table, ") + Removal.Name + ", " + State.Name);
+            TUnderUserGrid G(Banded);
+            if (!G.Enter(State.State))
+                continue;
+            Removal.Remove(G);
+            G.Grid().Layout();
+            G.Grid().Render();
+            G.ExpectInvariants();
+            if (State.State == TState::Editor && Removal.StoresEdit) {
+                EXPECT_FALSE(G.View().IsEditing());
+                EXPECT_EQ(G.Stored(EditRow, EditColumn), Typed);
+            }
+            G.GoOn();
+            G.ExpectInvariants();
+            const QByteArray Saved = SaveLayoutBytes(G.Grid().Grid());
+            ASSERT_TRUE(LoadLayoutBytes(G.Grid().Grid(), Saved)) << G.Grid().Grid().GetLayoutError().toStdString();
+            EXPECT_EQ(SaveLayoutBytes(G.Grid().Grid()), Saved);
+        }
+    }
+}
+
 } // namespace
 
-TEST(ViewChangedUnderUser, EveryRemovalInEveryStateOfBothViews)
+TEST(ViewChangedUnderUser, EveryRemovalInEveryStateOfTheTableView)
 {
-    for (const bool Banded : {false, true})
-        for (const TRemovalCase &Removal : Removals()) {
-            if (Removal.BandedOnly && !Banded)
-                continue;
-            for (const TStateCase &State : States) {
-                SCOPED_TRACE(std::string(Banded ? "banded, " : "table, ") + Removal.Name + ", " + State.Name);
-                TUnderUserGrid G(Banded);
-                if (!G.Enter(State.State))
-                    continue;
-                Removal.Remove(G);
-                G.Grid().Layout();
-                G.Grid().Render();
-                G.ExpectInvariants();
-                if (State.State == TState::Editor && Removal.StoresEdit) {
-                    EXPECT_FALSE(G.View().IsEditing());
-                    EXPECT_EQ(G.Stored(EditRow, EditColumn), Typed);
-                }
-                G.GoOn();
-                G.ExpectInvariants();
-                const QByteArray Saved = SaveLayoutBytes(G.Grid().Grid());
-                ASSERT_TRUE(LoadLayoutBytes(G.Grid().Grid(), Saved)) << G.Grid().Grid().GetLayoutError().toStdString();
-                EXPECT_EQ(SaveLayoutBytes(G.Grid().Grid()), Saved);
-            }
-        }
+    SweepRemovals(false);
+}
+
+TEST(ViewChangedUnderUser, EveryRemovalInEveryStateOfTheBandedView)
+{
+    SweepRemovals(true);
 }
 
 // An earlier column's removal leaves the focus, and an open editor, on their column: the
