@@ -123,7 +123,7 @@ TEST(HandlerLoops, APrimitiveFreedDuringItsOwnHandlerIsNotTouchedAfterIt)
                     Change.Change(Grid);
             });
             ClickAt(Grid, Primitive.Point(Grid));
-            EXPECT_EQ(Runs > 0, true);
+            EXPECT_GT(Runs, 0);
             TDeleteManager::DeleteManagerInstance().Flush();
             Grid.Layout();
             Grid.Render();
