@@ -89,19 +89,15 @@ void TKestGridDemoForm::RunFormCreateWithDatabase(std::function<void()> FormCrea
 {
     KEST_ASSERT(FDatabase != nullptr);
     if (FDatabase->TryOpen()) {
+        NoteReadOnlyDatabase();
         RunFormCreate(FormCreate);
         return;
     }
     FPendingFormCreate = std::move(FormCreate);
-    FWaitNote = new QLabel(GetContents());
-    FWaitNote->setObjectName(QStringLiteral("DatabaseWaitNote"));
-    FWaitNote->setMargin(8);
-    FWaitNote->setText(QStringLiteral("The sample database is locked by another program. Its rows appear as soon as "
-                                      "that program lets it go.\n%1")
-                           .arg(DatabaseFilePath()));
-    // A top-aligned child keeps the height it has: that of its two lines.
-    FWaitNote->resize(FWaitNote->width(), FWaitNote->sizeHint().height());
-    SetAlign(FWaitNote, TAlignLayout::Top);
+    FWaitNote = AddNote(QStringLiteral("DatabaseWaitNote"),
+                        QStringLiteral("The sample database is locked by another program. Its rows appear as soon "
+                                       "as that program lets it go.\n%1")
+                            .arg(DatabaseFilePath()));
     FOpenTimer = new QTimer(this);
     FOpenTimer->setSingleShot(true);
     connect(FOpenTimer, &QTimer::timeout, this, [this] { TryOpenDatabase(); });
@@ -130,6 +126,7 @@ void TKestGridDemoForm::TryOpenDatabase()
     }
     const std::function<void()> FormCreate = std::move(FPendingFormCreate);
     StopWaitingForDatabase();
+    NoteReadOnlyDatabase();
     try {
         // A shown form sets its grid up at the size it has.
         if (isVisible())
@@ -157,6 +154,30 @@ void TKestGridDemoForm::StopWaitingForDatabase()
             Layout->activate();
     }
     FPendingFormCreate = nullptr;
+}
+
+QLabel *TKestGridDemoForm::AddNote(const QString &Name, const QString &Text)
+{
+    auto *Note = new QLabel(GetContents());
+    Note->setObjectName(Name);
+    Note->setMargin(8);
+    Note->setText(Text);
+    // A top-aligned child keeps the height it has: that of its lines.
+    Note->resize(Note->width(), Note->sizeHint().height());
+    SetAlign(Note, TAlignLayout::Top);
+    return Note;
+}
+
+void TKestGridDemoForm::NoteReadOnlyDatabase()
+{
+    if (FReadOnlyNote || !FDatabase || !FDatabase->GetConnection().ReadOnly())
+        return;
+    FReadOnlyNote = AddNote(QStringLiteral("DatabaseReadOnlyNote"),
+                            QStringLiteral("The sample database is read-only: its rows show, but edits are off "
+                                           "until the file may be written again.\n%1")
+                                .arg(DatabaseFilePath()));
+    if (QLayout *Layout = GetContents()->layout())
+        Layout->activate();
 }
 
 void TKestGridDemoForm::AskToGoOnWaiting()

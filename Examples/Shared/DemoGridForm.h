@@ -19,6 +19,9 @@
 // waiting (Try Again) or close the window. Any other failure to open ends the form as it
 // would at its start: the message, then the window closes.
 //
+// A database that opens read-only (a file nobody may write) shows its rows with a note
+// above the grid that edits are off.
+//
 // Closing the window first stores what the user typed: an open editor's value and the
 // edits not yet written to the model's store. Where the store refuses (a database that
 // another program holds locked, a read-only or deleted file, a row another program
@@ -72,6 +75,8 @@ public:
     bool IsWaitingForDatabase() const { return FOpenTimer != nullptr; }
     // The note shown above the grid while it waits; nullptr when it does not.
     QLabel *GetDatabaseWaitNote() const { return FWaitNote; }
+    // The note shown above the grid when the database opened read-only; nullptr otherwise.
+    QLabel *GetDatabaseReadOnlyNote() const { return FReadOnlyNote; }
 
 protected:
     void CreateSettingsFrame();
@@ -115,6 +120,11 @@ private:
     // The retry timer's tick while the database is locked.
     void TryOpenDatabase();
     void StopWaitingForDatabase();
+    // A note of Text above the grid, as tall as its lines.
+    QLabel *AddNote(const QString &Name, const QString &Text);
+    // Where the opened database is read-only (a file nobody may write), says once, above
+    // the grid, that edits are off: the rows show but no editor opens.
+    void NoteReadOnlyDatabase();
     // The lock outlasted the patience: go on waiting, or close.
     void AskToGoOnWaiting();
     // A failure after the form was made: as at its start, the message, then the end.
@@ -137,6 +147,7 @@ private:
     std::function<void()> FPendingFormCreate;
     QTimer *FOpenTimer = nullptr; // a child; set only while waiting
     QLabel *FWaitNote = nullptr;  // a child of Contents; set only while waiting
+    QLabel *FReadOnlyNote = nullptr; // a child of Contents
     QElapsedTimer FLockWaited;
     int FOpenRetryMilliseconds = 0;
     int FLockPatience = LockPatienceMilliseconds;

@@ -386,6 +386,11 @@ QString TKestDataGridSettingsFrame::AskLayoutFileName(bool Save)
 {
     if (!FGrid)
         return QString();
+    // An open editor ends before the dialog, its value stored: it would otherwise stay
+    // open through the dialog and take the keys meant for the grid after it. A value the
+    // column refuses keeps the editor open with the reason, and no dialog opens.
+    if (TKestGridViewBase *View = FGrid->GetRootView(); View && View->IsEditing() && !View->CloseEditor())
+        return QString();
     // The dialog is freed with this frame should the program close while it runs; an empty
     // name then tells the caller to stop.
     auto Dialog = std::make_unique<QFileDialog>(
@@ -393,9 +398,13 @@ QString TKestDataGridSettingsFrame::AskLayoutFileName(bool Save)
     Dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The open dialog takes any name, so a missing file is reported by the load below.
     Dialog->setFileMode(QFileDialog::AnyFile);
+    const QPointer<TKestDataGridSettingsFrame> Alive(this);
     const QString FileName = ExecFileDialog(std::move(Dialog));
-    // A name means the dialog, and so this frame, outlived the loop; the grid may not have.
-    return FileName.isEmpty() || FGrid ? FileName : QString();
+    if (!Alive || !FGrid)
+        return QString();
+    // The keyboard goes back to the grid, not to the button that opened the dialog.
+    FGrid->setFocus(Qt::OtherFocusReason);
+    return FileName;
 }
 
 void TKestDataGridSettingsFrame::SaveLayoutButtonClick()

@@ -12,6 +12,8 @@
 #include "KestSqliteStatement.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -177,4 +179,36 @@ TEST(DatabaseStartTest, ATableDataOfOtherColumnsNamesTheFileAndTheRemedy)
             EXPECT_TRUE(Message.contains(QStringLiteral("KestSampleDatabase"))) << Message.toStdString();
         }
     }
+}
+
+// A database file nobody may write opens read-only: the rows show, and a note above the
+// grid says once that edits are off; a writable one shows no such note. Where this process
+// may write any file (it runs as the superuser), only the writable case is seen.
+TEST(DatabaseStartTest, AReadOnlyDatabaseSaysSoOnceAboveTheGrid)
+{
+    for (const TDatabaseProgram &Program : DatabasePrograms)
+        for (const bool ReadOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Program.Caption << (ReadOnly ? ", read-only" : ", writable"));
+            TSampleDatabaseFolder Folder;
+            if (ReadOnly) {
+                QFile::setPermissions(Folder.Path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                if (QFileInfo(Folder.Path()).isWritable())
+                    continue;
+            }
+            TShownMessages Shown;
+            std::unique_ptr<TKestGridDemoForm> Form;
+            ASSERT_NO_THROW(Form = Program.Make());
+            ShowAndPaint(*Form);
+            Program.ExpectSetUp(*Form);
+            EXPECT_GT(Form->GetView()->GetRowCount(), 0);
+            QLabel *Note = Form->GetDatabaseReadOnlyNote();
+            EXPECT_EQ(Note != nullptr, ReadOnly);
+            if (Note) {
+                EXPECT_TRUE(Note->isVisible());
+                EXPECT_TRUE(Note->text().contains(Folder.Path()));
+                EXPECT_TRUE(Note->text().contains(QStringLiteral("read-only")));
+                EXPECT_GT(Form->GetGrid()->geometry().top(), 0) << "the grid goes below the note";
+            }
+            EXPECT_TRUE(Shown.Texts.isEmpty()) << Shown.Texts.join(QLatin1Char('\n')).toStdString();
+        }
 }

@@ -18,6 +18,9 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTimer>
 
@@ -217,6 +220,27 @@ protected:
         View().ShowError(QStringLiteral("Data Error."), QStringLiteral("Can't remove the row."));
     }
 
+    // The settings' Save Layout or Load Layout button clicked (taking the keyboard, as a
+    // click does), its file dialog given FileName and accepted, or cancelled when empty.
+    // Before the dialog, an open editor has ended with its value stored.
+    void LayoutDialog(bool Save, const QString &FileName)
+    {
+        OnNextModalDialog<QFileDialog>([this, FileName](QFileDialog *Dialog) {
+            EXPECT_FALSE(View().IsEditing());
+            if (FileName.isEmpty()) {
+                QTest::keyClick(Dialog, Qt::Key_Escape);
+                return;
+            }
+            Dialog->selectFile(FileName);
+            QMetaObject::invokeMethod(Dialog, "accept");
+        });
+        auto *Button = Form.GetSettingsFrame()->findChild<QPushButton *>(Save ? QStringLiteral("SaveLayoutButton")
+                                                                              : QStringLiteral("LoadLayoutButton"));
+        ASSERT_NE(Button, nullptr);
+        Button->setFocus(Qt::MouseFocusReason);
+        Button->click();
+    }
+
     TSampleDatabaseFolder Database;
     TMainForm Form;
 };
@@ -277,4 +301,30 @@ TEST_F(KeyboardReturn, AfterAnEditorsDropDownAndAnErrorMessage)
         ErrorMessage();
         ExpectKeyboardInTheGrid("error message");
     }
+}
+
+TEST_F(KeyboardReturn, AfterTheLayoutFileDialogs)
+{
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    int Saved = 0;
+    for (const bool Save : {true, false})
+        for (const bool Accept : {true, false})
+            for (const bool FromEditor : {true, false}) {
+                SCOPED_TRACE(testing::Message() << (Save ? "save" : "load") << (Accept ? ", a file" : ", cancelled")
+                                                << (FromEditor ? ", from an editor" : ""));
+                if (FromEditor)
+                    OpenEditor();
+                const QString File =
+                    !Accept ? QString() : Folder.filePath(QStringLiteral("layout%1.xml").arg(Save ? ++Saved : 1));
+                LayoutDialog(Save, File);
+                if (FromEditor) {
+                    const PKestGridRow Row = View().GetRow(1);
+                    ASSERT_NE(Row, nullptr);
+                    Variant Value;
+                    View().GetDataBinding(&ColumnNamed(View(), "Airline"))->GetValue(Row->GetModelRowIndex(), DisplayRole, Value);
+                    EXPECT_TRUE(Value.ToString().endsWith(QStringLiteral("Zq"))) << Value.ToString().toStdString();
+                }
+                ExpectKeyboardInTheGrid("layout file dialog");
+            }
 }

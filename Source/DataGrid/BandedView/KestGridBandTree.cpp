@@ -261,6 +261,14 @@ void TKestGridBandedTableView::RemoveBand(int Index)
     // A drag in the header ends first, while everything it holds is there: it may drag the
     // band or something below it, and the band indexes it recorded for the drop shift.
     CancelHeaderDrag();
+    // An edit in a column below the band ends while its cell stands.
+    if (const auto *Edited = dynamic_cast<const TKestGridBandedTableColumn *>(GetEditedColumn())) {
+        const TKestGridTableBand *Above = Edited->GetParentBand();
+        while (Above && Above != Band)
+            Above = Above->GetParentBand();
+        if (Above)
+            LeaveEditor();
+    }
     InViewUpdate(*this, [&] {
         const std::vector<TKestGridTableBand *> Nested = Band->GetNestedBands();
         for (TKestGridTableBand *Child : Nested)

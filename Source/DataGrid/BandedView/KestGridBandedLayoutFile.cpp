@@ -299,6 +299,8 @@ bool TKestGridBandedTableView::LoadLayout(const TXmlNode &Node)
     FLoadPlan = &Plan;
     if (!LoadTableLayout(Node, false))
         return false;
+    // The load may move or hide the edited column and its bands: its edit ends first.
+    LeaveEditor();
     InViewUpdate(*this, [&] {
         ApplyBandTree(Plan);
         ApplyColumnPlans(Plan);

@@ -121,6 +121,8 @@ void TKestGridBandedTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *It
         TKestGridTableHeaderGraphic::ColumnDestroying(Item);
         return;
     }
+    if (FQuickBandButton)
+        FQuickBandButton->Popup()->FieldRemoved(Band);
     if (TKestGridTableColumnGraphic *Cell = Band->HeaderCell())
         FreeBandGP(Cell);
 }

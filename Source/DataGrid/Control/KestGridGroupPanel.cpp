@@ -318,8 +318,13 @@ void TKestGridTabColumnPrimitive::MouseUpEvent(const TPoint &Pos, TMouseButton B
     const TKestGraphicControl *Control = GraphicControl();
     // A press that became a drag is no click, also when the drag ended before the release.
     const bool Dragged = Control && (Control->DragDropState() == TKestDragDropState::dragActive || Control->IsPressDragged());
-    if (!Dragged && Button == TMouseButton::mbLeft && IsLeftButtonPressed() && !IsLeftButtonDblClicked())
+    if (!Dragged && Button == TMouseButton::mbLeft && IsLeftButtonPressed() && !IsLeftButtonDblClicked()) {
+        // Sorting may report a failed submit in a message, whose loop may free this tab.
+        const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
         FColumn->DoClick(TPointF(float(Pos.X), float(Pos.Y)), Button, Shift);
+        if (!Self)
+            return;
+    }
     Update();
 }
 

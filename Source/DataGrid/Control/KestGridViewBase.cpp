@@ -268,7 +268,7 @@ void TKestGridViewBase::SetModel(TKestModelAbstract *Model, const TModelIndex &P
 void TKestGridViewBase::DoSetModel(TKestModelAbstract *Model, const TModelIndex &Parent)
 {
     InViewUpdate(*this, [&] {
-        StopEditing();
+        LeaveEditor();
         HideFilterPanel();
         RemoveColumns();
         FModelController->SetModel(Model, Parent);
@@ -512,11 +512,17 @@ bool TKestGridViewBase::RemoveColumn(int Index)
 {
     if (Index < 0 || Index >= GetColumnCount())
         return false;
+    // The edit in the column's cell ends while the column and its binding stand.
+    if (GetEditedColumn() == FColumnsList[size_t(Index)].get())
+        LeaveEditor();
     InViewUpdate(*this, [&] {
         std::unique_ptr<TKestGridColumnBase> Column = std::move(FColumnsList[size_t(Index)]);
         FColumnsList.erase(FColumnsList.begin() + Index);
         NumberColumnList(Index);
         Column->ViewSlots().List = -1;
+        // The focus keeps its column, which moved down one place in the list.
+        if (const int Focused = GetFocusedColumnIndex(); Focused > Index)
+            FModelController->RenumberFocusedColumn(Focused - 1);
         // Still grouped while the layout hears of it, so its group tab goes as well.
         Column->BeforeDestroy();
         FGroups.erase(std::remove(FGroups.begin(), FGroups.end(), Column.get()), FGroups.end());

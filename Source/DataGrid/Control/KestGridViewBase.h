@@ -302,6 +302,11 @@ public:
     bool StartEditing(const TKestGridEditorActivationPolicy &ActivationPolicy);
     void StopEditing();
     bool DoCloseEditor();
+    // The column of the open editor's cell; nullptr when none is open.
+    TKestGridColumnBase *GetEditedColumn() const;
+    // Ends the open edit whose cell goes away, as leaving the cell would: the value is
+    // stored where it is accepted (and submitted under OnFieldChange), dropped otherwise.
+    void LeaveEditor();
     bool CanActivateEditor(const TKestGridEditorActivationPolicy &ActivationPolicy) const;
     static TKestGridEditorActivationPolicy ExpandActivationPolicy(const TKestGridEditorActivationPolicy &Policy);
     void InitEditorStyleOption(TKestGridEditorStyleOption &Option, PKestGridRow Row, int ColumnIndex,

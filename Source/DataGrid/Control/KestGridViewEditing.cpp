@@ -296,6 +296,26 @@ bool TKestGridViewBase::DoCloseEditor()
     return true;
 }
 
+TKestGridColumnBase *TKestGridViewBase::GetEditedColumn() const
+{
+    const TKestGridEditCellAccess *Cell = IsEditing() ? AsEditCell(FEditContext.CellGP) : nullptr;
+    return Cell ? Cell->GetColumn() : nullptr;
+}
+
+// A removal cannot wait for a refused value to be corrected, so a refusal drops it.
+void TKestGridViewBase::LeaveEditor()
+{
+    // A view being torn down ends its editor its own way.
+    if (!IsEditing() || IsViewDestroying())
+        return;
+    if (!CloseEditor()) {
+        HideEditor();
+        return;
+    }
+    if (!IsNewRowEditing() && FModelController->GetEditStrategy() == OnFieldChange)
+        SubmitStoredEdit();
+}
+
 bool TKestGridViewBase::CloseEditor()
 {
     return InViewUpdate(*this, [this] { return DoCloseEditor(); });

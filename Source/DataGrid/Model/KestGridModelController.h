@@ -180,6 +180,9 @@ public:
     }
     // True when the focus moved.
     bool SetCellFocus(const TKestGridRow *Row, int ColumnIndex);
+    // The focused column has a new index (columns before it went): the focus stays on the
+    // same cell, so no move is reported.
+    void RenumberFocusedColumn(int ColumnIndex) { FFocusedRowIndex->SetColumnIndex(ColumnIndex); }
     void EnsureFocus();
 
     // --- Frozen rows ---------------------------------------------------------------

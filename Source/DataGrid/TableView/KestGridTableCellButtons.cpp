@@ -118,7 +118,12 @@ void TKestGridTableCellButtonGraphic::MouseUpEvent(const TPoint &Pos, TMouseButt
     if (Click && View->OnCellButtonClick) {
         TKestGridCellButtonClickEventArgs Args(FCell->ButtonIndexOf(this), View->GetColumn(FCell->GetCellColumnIndex()),
                                                FCell->GetGridRow());
+        // The handler may run a message's loop, during which a resize or a reload frees
+        // the cell's buttons: nothing of this one is touched once it is gone.
+        const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
         View->OnCellButtonClick(View, Args);
+        if (!Self)
+            return;
     }
     FCell->UpdateButtonLayout();
     Update();

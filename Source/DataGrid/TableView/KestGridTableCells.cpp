@@ -160,6 +160,10 @@ void TKestGridTableCellGraphic::UpdateFont()
 
 void TKestGridTableCellGraphic::ResetEditor()
 {
+    // A cell that goes (its column left the rows) while its editor is open ends the edit
+    // unstored, as when its row goes: the view must not keep the editor after it is freed.
+    if (FEditor && FView->ActiveEditor() == FEditor.get())
+        FView->StopEditing();
     HostCellWidget(nullptr);
     FEditorRepository = nullptr;
     FDirtyData = true;
@@ -349,7 +353,11 @@ void TKestGridTableCellGraphic::MouseDownEvent(const TPoint &Pos, TMouseButton B
     // Taken before the focus move, which may move this pooled cell to another row.
     const TPoint Site = GraphicControl() ? Pos + GraphicControl()->PrimitiveSiteRect(this).TopLeft() : Pos;
     FView->SetClickHandler(std::make_unique<TKestGridCellMouseClickHandler>(FView, Row, GetCellColumnIndex()));
-    if (!FView->GetClickHandler()->MousePress(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)))
+    // The focus move may run a message's loop (a refused store, a failed submit) that
+    // frees this pooled cell.
+    const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
+    if (!FView->GetClickHandler()->MousePress(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)) ||
+        !Self)
         return;
     HandOnOpeningPress(Pos, Site, Button, Shift);
     if (FEditor && !GetWidget())
@@ -420,7 +428,10 @@ void TKestGridTableCellGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton But
 {
     HandOnRelease(Pos, Button, Shift);
     TKestGridCellMouseClickHandler *Handler = FView->GetClickHandler();
-    if (!Handler || !Handler->MouseRelease(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)))
+    // The click events may run a message's loop during which this cell is freed.
+    const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
+    if (!Handler || !Handler->MouseRelease(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)) ||
+        !Self)
         return;
     if (FEditor && !GetWidget()) {
         if (IsClickTarget(this, Pos, Button, Shift))
@@ -433,7 +444,9 @@ void TKestGridTableCellGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton But
 void TKestGridTableCellGraphic::MouseDblClickEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
     TKestGridCellMouseClickHandler *Handler = FView->GetClickHandler();
-    if (!Handler || !Handler->MouseDblClick(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)))
+    const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
+    if (!Handler || !Handler->MouseDblClick(Pos, Button, Shift, !FColumn || Shift.Contains(TShiftStateItem::ssCtrl)) ||
+        !Self)
         return;
     if (FEditor && !GetWidget())
         FEditor->MouseDblClickEvent(Pos, Button, Shift);

@@ -353,9 +353,12 @@ void TKestGridTableColumnGraphic::MouseUpEvent(const TPoint &Pos, TMouseButton B
         auto *Column = dynamic_cast<TKestGridTableColumn *>(FColumn);
         if (!Column)
             return;
+        // Sorting may store an open edit and report a failed submit in a message, whose
+        // loop may remove the column and with it this cell.
+        const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
         Column->DoClick(TPointF(float(Pos.X), float(Pos.Y)), Button, Shift);
         // A click that regrouped with hiding on grouping leaves a hidden cell alone.
-        if (!View()->IsColumnVisible(Column))
+        if (!Self || !View()->IsColumnVisible(Column))
             return;
     }
     Update();
@@ -541,6 +544,8 @@ void TKestGridTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *Column)
 {
     auto *TableColumn = dynamic_cast<TKestGridTableColumnBase *>(Column);
     KEST_ASSERT(TableColumn != nullptr);
+    if (FQuickColumnButton)
+        FQuickColumnButton->Popup()->FieldRemoved(Column);
     if (TKestGridTableColumnGraphic *Cell = TableColumn->HeaderCell())
         FreeColumnGP(Cell);
 }

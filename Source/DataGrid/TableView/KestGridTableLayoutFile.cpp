@@ -417,6 +417,8 @@ bool TKestGridTableView::LoadTableLayout(const TXmlNode &Node, bool Apply)
         return RefuseLayout(Error);
     if (!Apply)
         return true;
+    // The load may move, hide or regroup the edited column: its edit ends first.
+    LeaveEditor();
 
     // The widths kept for the layout passes at the end of the update are let go after it.
     struct TLoadedWidthsScope

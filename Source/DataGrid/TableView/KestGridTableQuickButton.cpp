@@ -79,9 +79,6 @@ void TKestGridQuickCustomizationPopup::UpdateCheckBoxes()
     if (!FProvider)
         return;
     TKestGridViewBase *View = FProvider->GetView();
-    int H = 0;
-    int W = 0;
-    int B = 0;
     FArea->move(0, 0);
     for (TKestGridColumnBase *Column : FProvider->GetFields()) {
         const auto *TableColumn = dynamic_cast<const TKestGridTableColumnBase *>(Column);
@@ -90,13 +87,38 @@ void TKestGridQuickCustomizationPopup::UpdateCheckBoxes()
         auto *Box = new TKestGridColumnCheckBox(FArea, Column);
         Box->setChecked(Column->IsVisible());
         Box->adjustSize();
-        Box->move(0, H);
         QObject::connect(Box, &QCheckBox::toggled, Box, [this, Box](bool) { CheckBoxChanged(Box); });
+        Box->show();
+        FCheckBoxes.push_back(Box);
+    }
+    PlaceCheckBoxes();
+}
+
+// The box goes later: the removal may come from inside one of the boxes' own signals.
+void TKestGridQuickCustomizationPopup::FieldRemoved(const TKestGridColumnBase *Field)
+{
+    const auto It = std::find_if(FCheckBoxes.begin(), FCheckBoxes.end(),
+                                 [Field](const TKestGridColumnCheckBox *Box) { return Box->GetColumn() == Field; });
+    if (It == FCheckBoxes.end())
+        return;
+    TKestGridColumnCheckBox *Box = *It;
+    FCheckBoxes.erase(It);
+    QObject::disconnect(Box, &QCheckBox::toggled, nullptr, nullptr);
+    Box->hide();
+    Box->deleteLater();
+    PlaceCheckBoxes();
+}
+
+void TKestGridQuickCustomizationPopup::PlaceCheckBoxes()
+{
+    int H = 0;
+    int W = 0;
+    int B = 0;
+    for (TKestGridColumnCheckBox *Box : FCheckBoxes) {
+        Box->move(0, H);
         B = Box->height();
         H += B;
         W = std::max(W, Box->width());
-        Box->show();
-        FCheckBoxes.push_back(Box);
     }
     FArea->resize(W, H);
     if (FDropDownCount > 0 && H > FDropDownCount * B) {

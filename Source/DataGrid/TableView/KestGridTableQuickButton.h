@@ -54,12 +54,16 @@ public:
     void SetDropDownCount(int Count) { FDropDownCount = Count; }
     // Rebuilds the boxes from the provider's fields and sizes the popup.
     void UpdateCheckBoxes();
+    // Drops the box of a field that goes, the others keeping their states and order.
+    void FieldRemoved(const TKestGridColumnBase *Field);
     const std::vector<TKestGridColumnCheckBox *> &CheckBoxes() const { return FCheckBoxes; }
     QScrollArea *ScrollArea() const { return FScrollArea; }
     QWidget *Area() const { return FArea; }
 
 private:
     void CheckBoxChanged(TKestGridColumnCheckBox *Sender);
+    // Stacks the boxes and sizes the area and the popup to them.
+    void PlaceCheckBoxes();
 
     TKestGridFieldChooserProviderAbstract *FProvider; // not owned
     std::vector<TKestGridColumnCheckBox *> FCheckBoxes; // children of FArea
