@@ -53,6 +53,9 @@ public:
     int GetShiftColumnIndex() const { return FShiftColumnIndex; }
 
 private:
+    // Where one cell (row) at most may be selected: makes the focused one the selection.
+    void SelectFocusedOnly(int RowIndex, int ColumnIndex);
+    void SelectRows(int FromRow, int ToRow, int FromColumn, int ToColumn, TKestGridSelectionOperation Ops);
     void MoveAnchor(int ColumnIndex, int RowIndex)
     {
         FShiftColumnIndex = ColumnIndex;
