@@ -42,6 +42,10 @@ TEST_P(ColumnRows, GiveTheRows)
     GetParam().Change(Grid);
     EXPECT_EQ(Grid.Tree(), QString::fromLatin1(GetParam().After));
     EXPECT_EQ(Grid.TreeFault(), QString());
+    EXPECT_EQ(Grid.RowGap(), QString());
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+        if (!Grid.Column(Index).GetParentBand())
+            EXPECT_EQ(Grid.Column(Index).GetRowIndex(), 0) << Index;
     Grid.Layout();
 }
 
@@ -87,13 +91,53 @@ INSTANTIATE_TEST_SUITE_P(
                      G.View().CreateColumnRow(0, &G.Column(3));
                  },
                  "Band 1(C3 C0/1 C1/1 C2/2)"},
-        TRowCase{"AColumnKeepsItsRowInAnotherBand",
+        TRowCase{"AColumnEntersAnEmptyBandInRowZero",
                  [](TBandedTestGrid &G) {
                      G.Column(3).SetRowIndex(1);
                      TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
                      G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
                  },
-                 "Band 1(C0 C1 C2) B(C3/1)"},
+                 "Band 1(C0 C1 C2) B(C3)"},
+        TRowCase{"AColumnKeepsItsRowInABandThatHasIt",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
+                     G.Column(1).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(2).SetBandIndex(G.View().IndexOfBand(B));
+                 },
+                 "Band 1(C0) B(C1 C3/1 C2/1)"},
+        TRowCase{"ARowBeyondTheBandsRowsIsANewLastRow",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(1).SetRowIndex(2);
+                     TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
+                     G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(1).SetBandIndex(G.View().IndexOfBand(B));
+                 },
+                 "Band 1(C0 C2/1) B(C3 C1/1)"},
+        TRowCase{"ALeavingColumnClosesItsRow",
+                 [](TBandedTestGrid &G) {
+                     G.Column(1).SetRowIndex(1);
+                     G.Column(2).SetRowIndex(2);
+                     G.Column(1).SetBandIndex(-1);
+                 },
+                 "Band 1(C0 C3 C2/1)"},
+        TRowCase{"OutsideEveryBandAColumnHasNoRow",
+                 [](TBandedTestGrid &G) {
+                     G.Column(1).SetRowIndex(1);
+                     G.Column(1).SetBandIndex(-1);
+                     G.Column(1).SetBandIndex(0);
+                 },
+                 "Band 1(C0 C2 C3 [C1])"},
+        TRowCase{"NestingABandKeepsTheRowsOfItsColumns",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(0).SetRowIndex(1);
+                     TKestGridTableBand *N = G.View().AddBand(QStringLiteral("N"));
+                     N->SetBandIndex(0);
+                 },
+                 "Band 1(N(C1 C2/1 C3/1 C0/1))"},
         TRowCase{"MinusOneHidesAndBackDoesNotShow",
                  [](TBandedTestGrid &G) {
                      G.Column(1).SetBandIndex(-1);

@@ -114,6 +114,44 @@ TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLoc
     QLocale::setDefault(Previous);
 }
 
+// A column that leaves its band, or enters an empty one, takes a row the band has: the file
+// the view saves after the other columns went loads back and saves the same again.
+TEST(BandedLayoutFile, TheViewLoadsItsOwnFileAfterColumnsChangedBands)
+{
+    const std::vector<std::pair<const char *, int>> Cases = {{"out of every band", -1}, {"into an empty band", 1}};
+    for (const auto &[Name, Target] : Cases) {
+        SCOPED_TRACE(Name);
+        TBandedTestGrid Grid(3);
+        Grid.View().AddBand(QStringLiteral("B"));
+        Grid.Column(1).SetRowIndex(1);
+        Grid.Column(1).SetBandIndex(Target);
+        ASSERT_TRUE(Grid.View().RemoveColumn(2));
+        ASSERT_TRUE(Grid.View().RemoveColumn(0));
+        Grid.Layout();
+        EXPECT_EQ(Grid.RowGap(), QString());
+        const QString Tree = Grid.Tree();
+        const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+        ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Grid.Grid().GetLayoutError().toStdString();
+        EXPECT_EQ(Grid.Tree(), Tree);
+        EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Bytes);
+    }
+}
+
+// A file written by hand may leave rows empty: they close on load.
+TEST(BandedLayoutFile, RowsLeftEmptyByAFileClose)
+{
+    TBandedTestGrid Source(4);
+    Source.Column(1).SetRowIndex(1);
+    Source.Column(2).SetRowIndex(1);
+    QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+    ASSERT_EQ(Bytes.count("RowIndex=\"1\""), 2);
+    Bytes.replace("RowIndex=\"1\"", "RowIndex=\"3\"");
+    TBandedTestGrid Target(4);
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes)) << Target.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(Target.Tree(), Source.Tree());
+    EXPECT_EQ(Target.RowGap(), QString());
+}
+
 // The file loads; its columns find no band, so none shows whatever its "Visible".
 TEST(BandedLayoutFile, IntoAViewWithoutBandsNoColumnFindsABand)
 {
