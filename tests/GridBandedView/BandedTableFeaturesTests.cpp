@@ -4,6 +4,7 @@
 // heights per cell line, paging through rows of many heights.
 
 #include "BandedTestGrid.h"
+#include "GridTableView/KeySelectionSweep.h"
 #include "GridTableView/PagingWalk.h"
 #include "GridTableView/TextRepository.h"
 #include "TestSupport.h"
@@ -315,4 +316,37 @@ TEST(BandedTableFeatures, PagingNeverSkipsARowEitherWay)
                 WalkPages(Grid, false);
                 WalkPages(Grid, true);
             }
+}
+
+// A cell range between any two cells of A(C0 C1) B(C2 C3), either end first, selects the
+// columns from one to the other as the view shows them: C0 C1 C2 C3.
+TEST(BandedTableFeatures, ACellRangeAcrossBandsRunsAsTheColumnsShow)
+{
+    TBandedTestGrid Grid(4);
+    TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+    Grid.Column(2).SetBandIndex(Grid.View().IndexOfBand(B));
+    Grid.Column(3).SetBandIndex(Grid.View().IndexOfBand(B));
+    Grid.Options().SetSelectionPolicy(MultiCellSelection);
+    Grid.Layout();
+    const TKestGridModelController &Controller = *Grid.View().GetModelController();
+    for (int From = 0; From < 4; ++From)
+        for (int To = 0; To < 4; ++To) {
+            SCOPED_TRACE(testing::Message() << "C" << From << " to C" << To);
+            Grid.View().SelectRange(1, 2, From, To, {sopClear, sopSelect});
+            for (int Column = 0; Column < 4; ++Column) {
+                const bool Inside = Column >= std::min(From, To) && Column <= std::max(From, To);
+                for (const int Row : {0, 1, 2, 3})
+                    EXPECT_EQ(Controller.IsCellSelected(Row, Column), Inside && Row >= 1 && Row <= 2)
+                        << "row " << Row << " column " << Column;
+            }
+        }
+}
+
+// One row (cell) at most selected: every key, with Ctrl and Shift, leaves the focused one
+// selected, over two bands with a second cell line.
+TEST(BandedTableFeatures, EveryKeyLeavesTheFocusedRowSelected)
+{
+    TBandedTestGrid Grid(4, 30, 600, 200);
+    TwoBandsTwoRows(Grid);
+    ExpectKeysKeepTheFocusSelected(Grid);
 }

@@ -985,19 +985,20 @@ void TKestGridTableView::SelectRange(int TopRow, int BottomRow, int FirstColumn,
     TKestGridColumnBase *Last = GetColumn(LastColumn);
     if (!IsColumnVisible(First) || !IsColumnVisible(Last))
         return;
-    if (GetColumnVisualIndex(Last) < GetColumnVisualIndex(First))
-        std::swap(First, Last);
     TKestGridSelectionRanges Ranges;
     if (IsRowSelectionPolicy()) {
         Ranges.Add(Controller, {TopRow, std::min(First->GetIndex(), Last->GetIndex())},
                    {BottomRow, std::max(First->GetIndex(), Last->GetIndex())});
     } else {
-        bool Inside = false;
+        // The cells between the two ends in the order the view shows its columns, whichever
+        // end comes first there (a visual index counts within a band only).
+        const TKestGridColumnBase *End = nullptr;
         for (TKestGridColumnBase *Column : ShownColumns()) {
-            Inside = Inside || Column == First;
-            if (Inside)
+            if (!End && (Column == First || Column == Last))
+                End = Column == First ? Last : First;
+            if (End)
                 Ranges.Add(Controller, {TopRow, Column->GetIndex()}, {BottomRow, Column->GetIndex()});
-            if (Column == Last)
+            if (Column == End)
                 break;
         }
     }
