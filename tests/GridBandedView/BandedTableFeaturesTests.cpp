@@ -350,3 +350,51 @@ TEST(BandedTableFeatures, EveryKeyLeavesTheFocusedRowSelected)
     TwoBandsTwoRows(Grid);
     ExpectKeysKeepTheFocusSelected(Grid);
 }
+
+// Under group footers, a collapsed group row is followed by the next group row at once while
+// no grouping sums anything up, in both views, grouped by hand or by a layout file of the
+// other view; with a group summary its footer follows it again. A group's last data row
+// keeps its (empty) footer.
+TEST(BandedTableFeatures, NoEmptyFooterUnderACollapsedGroupRow)
+{
+    TTextRepositoryInstall Install;
+    std::vector<TMemoryTestModel::TRow> Values;
+    for (int Row = 0; Row < 12; ++Row)
+        Values.push_back({Variant(Row / 3), Variant(Row), Variant(Row * 10), Variant(1)});
+    // A table view's file: footers on, grouped by C0.
+    TTableTestGrid Source(4, Values, 600, 600);
+    Source.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+    Source.Column(0).SetGroupIndex(0);
+    Source.Layout();
+    const QByteArray File = SaveLayoutBytes(Source.Grid());
+    for (const auto Type : {TKestCustomDataGrid::TableView, TKestCustomDataGrid::BandedTableView})
+        for (const bool ByFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "view " << int(Type) << (ByFile ? ", by file" : ", by hand"));
+            TTableTestGrid Grid(4, Values, 600, 600, Type);
+            if (Type == TKestCustomDataGrid::BandedTableView)
+                static_cast<TKestGridBandedTableColumn &>(Grid.Column(3)).SetRowIndex(1);
+            if (ByFile) {
+                ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), File)) << Grid.Grid().GetLayoutError().toStdString();
+            } else {
+                Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+                Grid.Column(0).SetGroupIndex(0);
+            }
+            Grid.View().GetModelController()->CollapseAllGroup();
+            Grid.Layout();
+            ASSERT_EQ(Grid.View().GetRowCount(), 4);
+            const int GroupHeight = Grid.View().GetRowsLayout()->DefaultGroupRowHeight();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(), 4 * GroupHeight);
+            const int Footer = Grid.View().GetRowsLayout()->DefaultSummaryHeight();
+            Grid.Column(2).SetDefaultGroupSummary(SummarySum);
+            Grid.Layout();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(), 4 * (GroupHeight + Footer));
+            Grid.Column(2).SetDefaultGroupSummary(SummaryNone);
+            Grid.Layout();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(), 4 * GroupHeight);
+            // An expanded group ends in its footer, summaries or not.
+            Grid.View().GetRow(0)->SetExpanded(true);
+            Grid.Layout();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(),
+                      4 * GroupHeight + 3 * Grid.View().GetRowsLayout()->DefaultDataRowHeight() + Footer);
+        }
+}

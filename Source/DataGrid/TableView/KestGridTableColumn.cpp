@@ -473,8 +473,10 @@ void TKestGridTableColumn::SetGroupSummary(TKestGridTableColumn *GroupColumn, TK
 
 void TKestGridTableColumn::SetDefaultGroupSummary(TKestGridSummaryType Type)
 {
-    GetView()->GetModelController()->GetSummary()->SetDefaultGroupSetting(FDataBinding.get(), FDataBinding->GetSummaryRole(),
-                                                                           Type);
+    TKestGridSummary *Summary = GetView()->GetModelController()->GetSummary();
+    const bool HadGroupSummaries = Summary->HasGroupSummaries();
+    Summary->SetDefaultGroupSetting(FDataBinding.get(), FDataBinding->GetSummaryRole(), Type);
+    GetTableView()->GroupSummariesChanged(HadGroupSummaries);
 }
 
 int TKestGridTableColumn::AddButton(TKestGridCellButtonKind Kind, TKestGridCellButtonPosition Position,

@@ -12,7 +12,9 @@
 #include "KestGridMetrics.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
+#include "KestGridModelController.h"
 #include "KestGridStretchWidthLayout.h"
+#include "KestGridSummary.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableEditorKinds.h"
 #include "KestGridTableHeader.h"
@@ -288,6 +290,14 @@ void TKestGridTableView::ResetAutoHeightInfo()
 {
     FScrollViewHeight = -1;
     ResetRowHeights();
+}
+
+void TKestGridTableView::GroupSummariesChanged(bool HadGroupSummaries)
+{
+    if (GetModelController()->GetSummary()->HasGroupSummaries() == HadGroupSummaries)
+        return;
+    ResetAutoHeightInfo();
+    UpdateRows(true);
 }
 
 void TKestGridTableView::HeaderLinesLaidOut()
