@@ -3,6 +3,10 @@
 
 #include "BandedTestGrid.h"
 
+#include "KestGridModelController.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -517,4 +521,31 @@ TEST(BandedColumns, ARemovedColumnLeavesTheVisualOrderByItsOwnPlace)
     for (int Index = 0; Index < View.GetColumnCount(); ++Index)
         Places.insert(View.TKestGridTableView::GetColumnVisualIndex(&Grid.Column(Index)));
     EXPECT_EQ(Places, (std::set<int>{0, 1, 2, 3}));
+}
+
+// A band of 20 or 40 columns beside another at odd zooms: the header cells and the data
+// cells of its row end where the band ends and the next band begins, the roundings of the
+// cells not adding up.
+TEST(BandWidths, ARowEndsWithItsBandAtAnyZoom)
+{
+    for (const int Count : {20, 40})
+        for (const float Zoom : {0.9f, 1.1f, 1.3f, 1.5f}) {
+            SCOPED_TRACE(testing::Message() << Count << " columns at zoom " << Zoom);
+            TBandedTestGrid Grid(Count + 2, 3, 4200, 300);
+            TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+            Grid.Column(Count).SetBandIndex(1);
+            Grid.Column(Count + 1).SetBandIndex(1);
+            Grid.Options().SetZoomFactor(Zoom);
+            Grid.Layout();
+            const auto RightOf = [](const TKestGraphicPrimitive *Cell) { return Cell->MapToSite(TPoint(Cell->GetWidth(), 0)).X; };
+            const int BandRight = RightOf(Grid.Band(0).HeaderCell());
+            EXPECT_EQ(B->HeaderCell()->MapToSite(TPoint(0, 0)).X, BandRight);
+            EXPECT_EQ(RightOf(Grid.Column(Count - 1).HeaderCell()), BandRight);
+            EXPECT_EQ(Grid.FillFault(), QString());
+            const TKestGridTableVirtualRow *Row =
+                Grid.View().GetRowsLayout()->FindVirtualRow(Grid.View().GetModelController()->GetGridRow(0), Data);
+            ASSERT_NE(Row, nullptr);
+            ASSERT_NE(Row->GetCellGraphic(Count - 1), nullptr);
+            EXPECT_EQ(RightOf(Row->GetCellGraphic(Count - 1)), BandRight);
+        }
 }
