@@ -453,6 +453,39 @@ TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
     }
 }
 
+// A band zoomed to a width on a half pixel rounds the same way when it comes back from the
+// file (stored and zoomed again, it is off by float noise), and so do the nested band and
+// the columns fitted to it: the fresh view saves the same bytes.
+TEST(BandedLayoutFile, HalfPixelWidthsAtOddZoomsRoundTrip)
+{
+    for (const float Zoom : {0.9f, 1.1f, 1.3f, 1.5f})
+        for (const float Width : {55.f, 65.f, 115.f}) {
+            SCOPED_TRACE(testing::Message() << "width " << Width << " at zoom " << Zoom);
+            const auto Arrange = [Zoom](TBandedTestGrid &Grid) {
+                TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+                B->SetBandIndex(0);
+                Grid.Column(0).SetBandIndex(Grid.View().IndexOfBand(B));
+                Grid.Column(1).SetBandIndex(Grid.View().IndexOfBand(B));
+                Grid.Column(2).SetRowIndex(1);
+                Grid.Options().SetZoomFactor(Zoom);
+            };
+            TBandedTestGrid Source(3);
+            Arrange(Source);
+            Source.Options().SetZoomFactor(1);
+            Source.Band(0).SetWidth(Width);
+            Source.Options().SetZoomFactor(Zoom);
+            Source.Layout();
+            const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+            TBandedTestGrid Fresh(3);
+            Arrange(Fresh);
+            Fresh.Layout();
+            ASSERT_TRUE(LoadLayoutBytes(Fresh.Grid(), Bytes)) << Fresh.Grid().GetLayoutError().toStdString();
+            Fresh.Layout();
+            EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString());
+            EXPECT_EQ(Fresh.Band(0).HeaderCell()->GetWidth(), Source.Band(0).HeaderCell()->GetWidth());
+        }
+}
+
 // Random table layout files (every column in "Band 1") under ColumnAutoWidth: what they
 // give comes back byte for byte, with fractional limits, maximums below minimums and the
 // vertical scroll bar coming or going in the load.

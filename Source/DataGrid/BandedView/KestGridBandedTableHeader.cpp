@@ -24,7 +24,7 @@ public:
     {
         FSum += double(Width);
         FExtra += Extra;
-        return FLeft + FExtra + RoundHalfEven(FSum);
+        return FLeft + FExtra + TKestGridTableColumnBase::WholePixels(FSum);
     }
 
 private:
