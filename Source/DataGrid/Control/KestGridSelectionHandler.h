@@ -14,6 +14,7 @@
 
 #include "KestGridContracts.h"
 #include "KestGridRows.h"
+#include "KestGridSelection.h"
 #include "KestTypes.h"
 
 #include <memory>
