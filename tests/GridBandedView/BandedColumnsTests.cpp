@@ -3,6 +3,10 @@
 
 #include "BandedTestGrid.h"
 
+#include "KestGridModelController.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableRowsLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +46,10 @@ TEST_P(ColumnRows, GiveTheRows)
     GetParam().Change(Grid);
     EXPECT_EQ(Grid.Tree(), QString::fromLatin1(GetParam().After));
     EXPECT_EQ(Grid.TreeFault(), QString());
+    EXPECT_EQ(Grid.RowGap(), QString());
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+        if (!Grid.Column(Index).GetParentBand())
+            EXPECT_EQ(Grid.Column(Index).GetRowIndex(), 0) << Index;
     Grid.Layout();
 }
 
@@ -87,13 +95,53 @@ INSTANTIATE_TEST_SUITE_P(
                      G.View().CreateColumnRow(0, &G.Column(3));
                  },
                  "Band 1(C3 C0/1 C1/1 C2/2)"},
-        TRowCase{"AColumnKeepsItsRowInAnotherBand",
+        TRowCase{"AColumnEntersAnEmptyBandInRowZero",
                  [](TBandedTestGrid &G) {
                      G.Column(3).SetRowIndex(1);
                      TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
                      G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
                  },
-                 "Band 1(C0 C1 C2) B(C3/1)"},
+                 "Band 1(C0 C1 C2) B(C3)"},
+        TRowCase{"AColumnKeepsItsRowInABandThatHasIt",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
+                     G.Column(1).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(2).SetBandIndex(G.View().IndexOfBand(B));
+                 },
+                 "Band 1(C0) B(C1 C3/1 C2/1)"},
+        TRowCase{"ARowBeyondTheBandsRowsIsANewLastRow",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(1).SetRowIndex(2);
+                     TKestGridTableBand *B = G.View().AddBand(QStringLiteral("B"));
+                     G.Column(3).SetBandIndex(G.View().IndexOfBand(B));
+                     G.Column(1).SetBandIndex(G.View().IndexOfBand(B));
+                 },
+                 "Band 1(C0 C2/1) B(C3 C1/1)"},
+        TRowCase{"ALeavingColumnClosesItsRow",
+                 [](TBandedTestGrid &G) {
+                     G.Column(1).SetRowIndex(1);
+                     G.Column(2).SetRowIndex(2);
+                     G.Column(1).SetBandIndex(-1);
+                 },
+                 "Band 1(C0 C3 C2/1)"},
+        TRowCase{"OutsideEveryBandAColumnHasNoRow",
+                 [](TBandedTestGrid &G) {
+                     G.Column(1).SetRowIndex(1);
+                     G.Column(1).SetBandIndex(-1);
+                     G.Column(1).SetBandIndex(0);
+                 },
+                 "Band 1(C0 C2 C3 [C1])"},
+        TRowCase{"NestingABandKeepsTheRowsOfItsColumns",
+                 [](TBandedTestGrid &G) {
+                     TwoRows(G);
+                     G.Column(0).SetRowIndex(1);
+                     TKestGridTableBand *N = G.View().AddBand(QStringLiteral("N"));
+                     N->SetBandIndex(0);
+                 },
+                 "Band 1(N(C1 C2/1 C3/1 C0/1))"},
         TRowCase{"MinusOneHidesAndBackDoesNotShow",
                  [](TBandedTestGrid &G) {
                      G.Column(1).SetBandIndex(-1);
@@ -473,4 +521,31 @@ TEST(BandedColumns, ARemovedColumnLeavesTheVisualOrderByItsOwnPlace)
     for (int Index = 0; Index < View.GetColumnCount(); ++Index)
         Places.insert(View.TKestGridTableView::GetColumnVisualIndex(&Grid.Column(Index)));
     EXPECT_EQ(Places, (std::set<int>{0, 1, 2, 3}));
+}
+
+// A band of 20 or 40 columns beside another at odd zooms: the header cells and the data
+// cells of its row end where the band ends and the next band begins, the roundings of the
+// cells not adding up.
+TEST(BandWidths, ARowEndsWithItsBandAtAnyZoom)
+{
+    for (const int Count : {20, 40})
+        for (const float Zoom : {0.9f, 1.1f, 1.3f, 1.5f}) {
+            SCOPED_TRACE(testing::Message() << Count << " columns at zoom " << Zoom);
+            TBandedTestGrid Grid(Count + 2, 3, 4200, 300);
+            TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+            Grid.Column(Count).SetBandIndex(1);
+            Grid.Column(Count + 1).SetBandIndex(1);
+            Grid.Options().SetZoomFactor(Zoom);
+            Grid.Layout();
+            const auto RightOf = [](const TKestGraphicPrimitive *Cell) { return Cell->MapToSite(TPoint(Cell->GetWidth(), 0)).X; };
+            const int BandRight = RightOf(Grid.Band(0).HeaderCell());
+            EXPECT_EQ(B->HeaderCell()->MapToSite(TPoint(0, 0)).X, BandRight);
+            EXPECT_EQ(RightOf(Grid.Column(Count - 1).HeaderCell()), BandRight);
+            EXPECT_EQ(Grid.FillFault(), QString());
+            const TKestGridTableVirtualRow *Row =
+                Grid.View().GetRowsLayout()->FindVirtualRow(Grid.View().GetModelController()->GetGridRow(0), Data);
+            ASSERT_NE(Row, nullptr);
+            ASSERT_NE(Row->GetCellGraphic(Count - 1), nullptr);
+            EXPECT_EQ(RightOf(Row->GetCellGraphic(Count - 1)), BandRight);
+        }
 }

@@ -114,6 +114,44 @@ TEST(BandedLayoutFile, SaveLoadIntoAFreshViewAndSaveAgainIsByteIdenticalInAnyLoc
     QLocale::setDefault(Previous);
 }
 
+// A column that leaves its band, or enters an empty one, takes a row the band has: the file
+// the view saves after the other columns went loads back and saves the same again.
+TEST(BandedLayoutFile, TheViewLoadsItsOwnFileAfterColumnsChangedBands)
+{
+    const std::vector<std::pair<const char *, int>> Cases = {{"out of every band", -1}, {"into an empty band", 1}};
+    for (const auto &[Name, Target] : Cases) {
+        SCOPED_TRACE(Name);
+        TBandedTestGrid Grid(3);
+        Grid.View().AddBand(QStringLiteral("B"));
+        Grid.Column(1).SetRowIndex(1);
+        Grid.Column(1).SetBandIndex(Target);
+        ASSERT_TRUE(Grid.View().RemoveColumn(2));
+        ASSERT_TRUE(Grid.View().RemoveColumn(0));
+        Grid.Layout();
+        EXPECT_EQ(Grid.RowGap(), QString());
+        const QString Tree = Grid.Tree();
+        const QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+        ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Grid.Grid().GetLayoutError().toStdString();
+        EXPECT_EQ(Grid.Tree(), Tree);
+        EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), Bytes);
+    }
+}
+
+// A file written by hand may leave rows empty: they close on load.
+TEST(BandedLayoutFile, RowsLeftEmptyByAFileClose)
+{
+    TBandedTestGrid Source(4);
+    Source.Column(1).SetRowIndex(1);
+    Source.Column(2).SetRowIndex(1);
+    QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+    ASSERT_EQ(Bytes.count("RowIndex=\"1\""), 2);
+    Bytes.replace("RowIndex=\"1\"", "RowIndex=\"3\"");
+    TBandedTestGrid Target(4);
+    ASSERT_TRUE(LoadLayoutBytes(Target.Grid(), Bytes)) << Target.Grid().GetLayoutError().toStdString();
+    EXPECT_EQ(Target.Tree(), Source.Tree());
+    EXPECT_EQ(Target.RowGap(), QString());
+}
+
 // The file loads; its columns find no band, so none shows whatever its "Visible".
 TEST(BandedLayoutFile, IntoAViewWithoutBandsNoColumnFindsABand)
 {
@@ -413,6 +451,39 @@ TEST(BandedLayoutFile, RandomTreesRoundTripIntoTheSameAndAFreshView)
                 return;
         }
     }
+}
+
+// A band zoomed to a width on a half pixel rounds the same way when it comes back from the
+// file (stored and zoomed again, it is off by float noise), and so do the nested band and
+// the columns fitted to it: the fresh view saves the same bytes.
+TEST(BandedLayoutFile, HalfPixelWidthsAtOddZoomsRoundTrip)
+{
+    for (const float Zoom : {0.9f, 1.1f, 1.3f, 1.5f})
+        for (const float Width : {55.f, 65.f, 115.f}) {
+            SCOPED_TRACE(testing::Message() << "width " << Width << " at zoom " << Zoom);
+            const auto Arrange = [Zoom](TBandedTestGrid &Grid) {
+                TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+                B->SetBandIndex(0);
+                Grid.Column(0).SetBandIndex(Grid.View().IndexOfBand(B));
+                Grid.Column(1).SetBandIndex(Grid.View().IndexOfBand(B));
+                Grid.Column(2).SetRowIndex(1);
+                Grid.Options().SetZoomFactor(Zoom);
+            };
+            TBandedTestGrid Source(3);
+            Arrange(Source);
+            Source.Options().SetZoomFactor(1);
+            Source.Band(0).SetWidth(Width);
+            Source.Options().SetZoomFactor(Zoom);
+            Source.Layout();
+            const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+            TBandedTestGrid Fresh(3);
+            Arrange(Fresh);
+            Fresh.Layout();
+            ASSERT_TRUE(LoadLayoutBytes(Fresh.Grid(), Bytes)) << Fresh.Grid().GetLayoutError().toStdString();
+            Fresh.Layout();
+            EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString());
+            EXPECT_EQ(Fresh.Band(0).HeaderCell()->GetWidth(), Source.Band(0).HeaderCell()->GetWidth());
+        }
 }
 
 // Random table layout files (every column in "Band 1") under ColumnAutoWidth: what they

@@ -4,6 +4,7 @@
 // heights per cell line, paging through rows of many heights.
 
 #include "BandedTestGrid.h"
+#include "GridTableView/KeySelectionSweep.h"
 #include "GridTableView/PagingWalk.h"
 #include "GridTableView/TextRepository.h"
 #include "TestSupport.h"
@@ -315,4 +316,85 @@ TEST(BandedTableFeatures, PagingNeverSkipsARowEitherWay)
                 WalkPages(Grid, false);
                 WalkPages(Grid, true);
             }
+}
+
+// A cell range between any two cells of A(C0 C1) B(C2 C3), either end first, selects the
+// columns from one to the other as the view shows them: C0 C1 C2 C3.
+TEST(BandedTableFeatures, ACellRangeAcrossBandsRunsAsTheColumnsShow)
+{
+    TBandedTestGrid Grid(4);
+    TKestGridTableBand *B = Grid.View().AddBand(QStringLiteral("B"));
+    Grid.Column(2).SetBandIndex(Grid.View().IndexOfBand(B));
+    Grid.Column(3).SetBandIndex(Grid.View().IndexOfBand(B));
+    Grid.Options().SetSelectionPolicy(MultiCellSelection);
+    Grid.Layout();
+    const TKestGridModelController &Controller = *Grid.View().GetModelController();
+    for (int From = 0; From < 4; ++From)
+        for (int To = 0; To < 4; ++To) {
+            SCOPED_TRACE(testing::Message() << "C" << From << " to C" << To);
+            Grid.View().SelectRange(1, 2, From, To, {sopClear, sopSelect});
+            for (int Column = 0; Column < 4; ++Column) {
+                const bool Inside = Column >= std::min(From, To) && Column <= std::max(From, To);
+                for (const int Row : {0, 1, 2, 3})
+                    EXPECT_EQ(Controller.IsCellSelected(Row, Column), Inside && Row >= 1 && Row <= 2)
+                        << "row " << Row << " column " << Column;
+            }
+        }
+}
+
+// One row (cell) at most selected: every key, with Ctrl and Shift, leaves the focused one
+// selected, over two bands with a second cell line.
+TEST(BandedTableFeatures, EveryKeyLeavesTheFocusedRowSelected)
+{
+    TBandedTestGrid Grid(4, 30, 600, 200);
+    TwoBandsTwoRows(Grid);
+    ExpectKeysKeepTheFocusSelected(Grid);
+}
+
+// Under group footers, a collapsed group row is followed by the next group row at once while
+// no grouping sums anything up, in both views, grouped by hand or by a layout file of the
+// other view; with a group summary its footer follows it again. A group's last data row
+// keeps its (empty) footer.
+TEST(BandedTableFeatures, NoEmptyFooterUnderACollapsedGroupRow)
+{
+    TTextRepositoryInstall Install;
+    std::vector<TMemoryTestModel::TRow> Values;
+    for (int Row = 0; Row < 12; ++Row)
+        Values.push_back({Variant(Row / 3), Variant(Row), Variant(Row * 10), Variant(1)});
+    // A table view's file: footers on, grouped by C0.
+    TTableTestGrid Source(4, Values, 600, 600);
+    Source.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+    Source.Column(0).SetGroupIndex(0);
+    Source.Layout();
+    const QByteArray File = SaveLayoutBytes(Source.Grid());
+    for (const auto Type : {TKestCustomDataGrid::TableView, TKestCustomDataGrid::BandedTableView})
+        for (const bool ByFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "view " << int(Type) << (ByFile ? ", by file" : ", by hand"));
+            TTableTestGrid Grid(4, Values, 600, 600, Type);
+            if (Type == TKestCustomDataGrid::BandedTableView)
+                static_cast<TKestGridBandedTableColumn &>(Grid.Column(3)).SetRowIndex(1);
+            if (ByFile) {
+                ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), File)) << Grid.Grid().GetLayoutError().toStdString();
+            } else {
+                Grid.Options().SetGroupSummaryPlace(GroupSummaryFooter);
+                Grid.Column(0).SetGroupIndex(0);
+            }
+            Grid.View().GetModelController()->CollapseAllGroup();
+            Grid.Layout();
+            ASSERT_EQ(Grid.View().GetRowCount(), 4);
+            const int GroupHeight = Grid.View().GetRowsLayout()->DefaultGroupRowHeight();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(), 4 * GroupHeight);
+            const int Footer = Grid.View().GetRowsLayout()->DefaultSummaryHeight();
+            Grid.Column(2).SetDefaultGroupSummary(SummarySum);
+            Grid.Layout();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(), 4 * (GroupHeight + Footer));
+            Grid.Column(2).SetDefaultGroupSummary(SummaryNone);
+            Grid.Layout();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(), 4 * GroupHeight);
+            // An expanded group ends in its footer, summaries or not.
+            Grid.View().GetRow(0)->SetExpanded(true);
+            Grid.Layout();
+            EXPECT_EQ(Grid.View().GetScrollViewHeight(),
+                      4 * GroupHeight + 3 * Grid.View().GetRowsLayout()->DefaultDataRowHeight() + Footer);
+        }
 }

@@ -136,6 +136,41 @@ TEST_F(Keyboard, CtrlASelectsAllAndTypedTextOpensTheEditor)
     EXPECT_TRUE(Grid.View().IsEditing());
 }
 
+// Next to the pinned rows, Page Up from the first scrolled row and Page Down from the last
+// one go on as Up and Down do: into the pinned rows, rows pinned at the top or the bottom,
+// in panels of several heights.
+TEST_F(Keyboard, PagingFromTheEdgeOfTheScrolledRowsGoesOnIntoThePinnedOnes)
+{
+    for (const TKestGridRowFrozenPlace Place : {FrozenTop, FrozenBottom})
+        for (const int Height : {200, 320, 450}) {
+            SCOPED_TRACE(testing::Message() << "place " << int(Place) << ", height " << Height);
+            TTableTestGrid Grid(2, 60, 600, Height);
+            TKestGridModelController &Controller = *Grid.View().GetModelController();
+            Controller.SetFrozenPlace(Place);
+            for (int Count = 0; Count < 3; ++Count)
+                Grid.View().GetRow(Place == FrozenTop ? Count : 0)->SetFrozen(true);
+            Grid.Layout();
+            ASSERT_EQ(Controller.GetFrozenTopGridRowCount() + Controller.GetFrozenBottomGridRowCount(), 3);
+            const int First = Controller.GetFrozenTopGridRowCount();
+            const int Last = Controller.GetGridRowCount() - Controller.GetFrozenBottomGridRowCount() - 1;
+            const struct
+            {
+                int Start;
+                uint16_t Page, Step;
+            } Cases[] = {{First, vkPrior, vkUp}, {Last, vkNext, vkDown}};
+            for (const auto &Case : Cases) {
+                Grid.View().SetFocusedRowIndex(Case.Start, {}, {eaOtherMouseEvents});
+                Press(Grid, Case.Step);
+                const int Want = Grid.View().GetFocusedRowIndex();
+                Grid.View().SetFocusedRowIndex(Case.Start, {}, {eaOtherMouseEvents});
+                Press(Grid, Case.Page);
+                EXPECT_EQ(Grid.View().GetFocusedRowIndex(), Want) << "from row " << Case.Start;
+                const bool PinnedBeyond = Case.Page == vkPrior ? Place == FrozenTop : Place == FrozenBottom;
+                EXPECT_EQ(Want != Case.Start, PinnedBeyond) << "from row " << Case.Start;
+            }
+        }
+}
+
 TEST_F(Keyboard, PageDownMovesToTheLastShownRowThenAPageOn)
 {
     TTableTestGrid Grid(2, 200);

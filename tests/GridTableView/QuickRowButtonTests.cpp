@@ -163,16 +163,18 @@ TEST_F(QuickRowButton, TheBoxTogglesItsRowAndInSingleSelectionReplacesTheSelecti
         Grid.Layout();
         EXPECT_EQ(Selected(), C.AfterSecond) << int(C.Policy);
         EXPECT_TRUE(ButtonOf(Grid, 6)->QuickSelectButton()->IsBoxChecked());
+        // A second click unselects the row where several may be selected; where one at
+        // most may, the focused row stays the selected one, as a radio button stays on.
         ClickAt(Grid, ButtonOf(Grid, 6)->QuickSelectButton());
         Grid.Layout();
-        EXPECT_FALSE(Grid.View().GetModelController()->IsRowSelected(6)) << int(C.Policy);
+        EXPECT_EQ(Grid.View().GetModelController()->IsRowSelected(6), C.Policy == RowSelection) << int(C.Policy);
     }
 }
 
 // On screen each box is a live check box that the click reaches itself: it selects its row
 // as the selection mode allows (in single selection the row becomes the selected one), a
-// second click unselects it, the box shows the row's state, and the header's box selects
-// every row.
+// second click unselects it where several rows may be selected, the box shows the row's
+// state, and the header's box selects every row.
 TEST_F(QuickRowButton, AClickOnTheBoxOnScreenSelectsItsRow)
 {
     struct Case
@@ -214,8 +216,9 @@ TEST_F(QuickRowButton, AClickOnTheBoxOnScreenSelectsItsRow)
             EXPECT_EQ(Box(Row)->isChecked(), C.Policy == MultiRowSelection) << Row;
         QTest::mouseClick(Box(8), Qt::LeftButton);
         Paint();
-        EXPECT_FALSE(Grid.View().GetModelController()->IsRowSelected(8));
-        EXPECT_FALSE(Box(8)->isChecked());
+        const bool StaysSelected = C.Policy == RowSelection;
+        EXPECT_EQ(Grid.View().GetModelController()->IsRowSelected(8), StaysSelected);
+        EXPECT_EQ(Box(8)->isChecked(), StaysSelected);
         if (C.Policy != MultiRowSelection)
             continue;
         TKestGridTableColumnQuickButtonGraphic *Quick = Grid.Header().QuickColumnButton();

@@ -3,6 +3,7 @@
 // at most may be selected, it is the focused one, and Delete removes the record the user
 // sees selected.
 
+#include "KeySelectionSweep.h"
 #include "TableTestGrid.h"
 #include "TextRepository.h"
 
@@ -247,6 +248,62 @@ TEST_F(SelectionPolicy, DeleteRemovesTheRowWhoseBoxWasClicked)
         for (int Row = 0; Row < 9; ++Row)
             EXPECT_NE(Grid.Model().RowValues(Row)[0], Removed) << Row;
         EXPECT_EQ(Grid.Model().RowValues(2)[0], Kept);
+    }
+}
+
+// One row (cell) at most selected: every key, with Ctrl and Shift, leaves the focused one
+// selected, pinned rows and fixed columns too.
+TEST_F(SelectionPolicy, EveryKeyLeavesTheFocusedRowSelected)
+{
+    TTableTestGrid Grid(4, 30, 600, 200);
+    Grid.Column(0).SetFixedKind(FixedLeft);
+    Grid.View().GetRow(0)->SetFrozen(true);
+    Grid.Layout();
+    ExpectKeysKeepTheFocusSelected(Grid);
+}
+
+// A second click on the box of the selected row leaves it selected where one row at most
+// may be; Delete removes only a row the user sees selected: after a focus moved with Ctrl,
+// or a box unticked, where several may be, it removes nothing.
+TEST_F(SelectionPolicy, DeleteRemovesOnlyARowShownSelected)
+{
+    const TShiftState CtrlKey{TShiftStateItem::ssCtrl};
+    struct TCase
+    {
+        TKestGridSelectionPolicy Policy;
+        const char *Name;
+        std::function<void(TTableTestGrid &)> Run;
+        int Removed; // the row whose record goes, -1 for none
+    };
+    const std::vector<TCase> Cases = {
+        {RowSelection, "box twice", [](TTableTestGrid &G) { ClickBox(G, 6); ClickBox(G, 6); }, 6},
+        {CellSelection, "box twice", [](TTableTestGrid &G) { ClickBox(G, 6); ClickBox(G, 6); }, 6},
+        {RowSelection, "ctrl down", [&](TTableTestGrid &G) { Key(G, vkDown, CtrlKey); }, 3},
+        {MultiRowSelection, "ctrl down", [&](TTableTestGrid &G) { Key(G, vkDown, CtrlKey); }, -1},
+        {MultiCellSelection, "ctrl end", [&](TTableTestGrid &G) { Key(G, vkEnd, CtrlKey); }, -1},
+        {MultiRowSelection, "box unticked", [](TTableTestGrid &G) { ClickBox(G, 2); }, -1},
+        {IgnoreSelection, "down", [](TTableTestGrid &G) { Key(G, vkDown); }, 3},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "policy " << int(Case.Policy) << ", " << Case.Name);
+        TTableTestGrid Grid(3, 10, 600, 400);
+        Grid.Options().SetSelectionPolicy(Case.Policy);
+        Grid.Options().SetRowsQuickSelection(true);
+        Grid.Render();
+        ClickCell(Grid, 2, 1, {});
+        Case.Run(Grid);
+        std::vector<Variant> Before;
+        for (int Row = 0; Row < 10; ++Row)
+            Before.push_back(Grid.Model().RowValues(Row)[0]);
+        TKestAction *Remove = TKestGridViewBase::FindActionByID(Grid.View().GetActionList(), DeleteRowAction);
+        ASSERT_NE(Remove, nullptr);
+        Remove->trigger();
+        std::vector<Variant> After;
+        for (int Row = 0; Row < Grid.Model().GetRowCount(TModelIndex::Null()); ++Row)
+            After.push_back(Grid.Model().RowValues(Row)[0]);
+        if (Case.Removed >= 0)
+            Before.erase(Before.begin() + Case.Removed);
+        EXPECT_EQ(After, Before);
     }
 }
 

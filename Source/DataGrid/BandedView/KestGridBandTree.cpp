@@ -173,10 +173,17 @@ void TKestGridTableBand::MoveColumnsToBottomBand()
     View->GetBottomLevelBands(this, Bottom);
     if (Bottom.empty())
         return;
-    const std::vector<TKestGridBandedTableColumn *> Columns = FNestedCols;
+    // The columns keep their header rows: each row is taken once all have moved.
+    std::vector<std::pair<TKestGridBandedTableColumn *, int>> Columns;
+    for (TKestGridBandedTableColumn *Column : FNestedCols)
+        Columns.emplace_back(Column, Column->FRowIndex);
+    TKestGridTableBand *Target = Bottom.front();
     InViewUpdate(*View, [&] {
-        for (TKestGridBandedTableColumn *Column : Columns)
-            Bottom.front()->AddNestedColumn(Column);
+        for (const auto &[Column, Row] : Columns)
+            Target->AddNestedColumn(Column);
+        for (const auto &[Column, Row] : Columns)
+            Column->FRowIndex = Row;
+        View->CloseEmptyRows(Target);
     });
 }
 

@@ -48,11 +48,8 @@ TKestGridBandedTableView *TKestGridBandedTableColumn::GetBandedView() const
 
 void TKestGridBandedTableColumn::BeforeDestroy()
 {
-    if (TKestGridTableBand *Band = FParentBand) {
-        const int Row = FRowIndex;
+    if (TKestGridTableBand *Band = FParentBand)
         Band->RemoveNestedColumn(this);
-        GetBandedView()->RemoveEmptyRow(Band, Row);
-    }
     TKestGridTableColumn::BeforeDestroy();
 }
 
@@ -86,10 +83,10 @@ void TKestGridBandedTableColumn::SetBandIndex(int Index)
             Target->AddNestedColumn(this);
         } else {
             Old->RemoveNestedColumn(this);
+            // Outside every band a column has no header row but the first.
+            FRowIndex = 0;
             SetVisible(false);
         }
-        if (Old)
-            View->RemoveEmptyRow(Old, FRowIndex);
     });
 }
 
@@ -106,6 +103,10 @@ bool TKestGridBandedTableColumn::IsDescendant(const TKestGridTableBand *Band) co
 
 // ---------------------------------------------------------------------------------
 // Columns entering and leaving a band
+//
+// A band's header rows run from 0 without gaps (hidden columns count): a column enters in
+// its own row when the band has that row, else in a new row below the last; a column that
+// leaves closes its row when it was the row's last column.
 
 void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
 {
@@ -118,6 +119,10 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     Column->FParentBand = this;
     // Its row here has widths of its own.
     Column->FFitWidths = {};
+    int RowCount = 0;
+    for (const TKestGridBandedTableColumn *Other : FNestedCols)
+        RowCount = std::max(RowCount, Other->FRowIndex + 1);
+    Column->FRowIndex = std::min(Column->FRowIndex, RowCount);
     FNestedCols.push_back(Column);
     View->TreeChanged();
     View->RefreshFixedState(Column);
@@ -138,6 +143,7 @@ void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
     KEST_ASSERT(Column->FParentBand == this);
     Column->FParentBand = nullptr;
     TKestGridBandedTableView *View = GetBandedView();
+    View->RemoveEmptyRow(this, Column->FRowIndex);
     View->TreeChanged();
     if (!View->IsLayoutLoading())
         HandOverWidth(this, FNestedCols.empty() ? GetWidth() : GetWidth() - Column->GetWidth());

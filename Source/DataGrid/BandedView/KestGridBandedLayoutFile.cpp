@@ -382,7 +382,7 @@ void TKestGridBandedTableView::ApplyColumnPlans(const TLayoutPlan &Plan)
             Column.Column->SetBandIndex(*Column.BandIndex);
     bool RowsChanged = false;
     for (const TLayoutPlan::TBandedColumnPlan &Column : Plan.Columns) {
-        // The saved row as it was, gaps and rows of hidden columns included.
+        // The saved row as it was, rows of hidden columns included.
         if (Column.RowIndex && *Column.RowIndex != Column.Column->FRowIndex) {
             Column.Column->FRowIndex = *Column.RowIndex;
             RowsChanged = true;
@@ -391,6 +391,13 @@ void TKestGridBandedTableView::ApplyColumnPlans(const TLayoutPlan &Plan)
             Column.Column->SetRowSpan(*Column.RowSpan);
     }
     if (RowsChanged) {
+        // A file written by hand may leave a row empty, or give a column without a band a
+        // row: the rows run from 0 without gaps again.
+        for (const std::unique_ptr<TKestGridTableBand> &Band : FBandList)
+            CloseEmptyRows(Band.get());
+        for (int Index = 0; Index < GetColumnCount(); ++Index)
+            if (TKestGridBandedTableColumn *Banded = AsBandedColumn(GetColumn(Index)); Banded && !Banded->GetParentBand())
+                Banded->FRowIndex = 0;
         TreeChanged();
         MarkColumnsChanged();
     }

@@ -6,8 +6,34 @@
 #include "KestGridHitInfo.h"
 #include "KestGridModelController.h"
 #include "KestGridTableBand.h"
+#include "KestRounding.h"
 
 #include <algorithm>
+
+namespace {
+
+// The right edges of items placed side by side from Left: each is the rounded sum of the
+// widths so far, so the roundings do not add up and a row of items filling a band ends
+// where the band ends, at any zoom.
+class TRunningEdge
+{
+public:
+    explicit TRunningEdge(int Left = 0) : FLeft(Left) {}
+    // The right edge of the next item, Width wide plus Extra whole pixels.
+    int Next(float Width, int Extra)
+    {
+        FSum += double(Width);
+        FExtra += Extra;
+        return FLeft + FExtra + TKestGridTableColumnBase::WholePixels(FSum);
+    }
+
+private:
+    int FLeft;
+    int FExtra = 0;
+    double FSum = 0;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------------
 // TKestGridBandedQuickButtonGraphic
@@ -232,6 +258,7 @@ TKestGridBandedTableHeaderGraphic::TBandRows TKestGridBandedTableHeaderGraphic::
     int Line = 0;
     int RowIndex = -1;
     int X = 0;
+    TRunningEdge Edge;
     int RowHeight = 0;
     int MaxSpan = 0;
     TKestGridTableColumnGraphic *Previous = nullptr;
@@ -260,6 +287,7 @@ TKestGridBandedTableHeaderGraphic::TBandRows TKestGridBandedTableHeaderGraphic::
             RowColumns.clear();
             RowIndex = Index;
             X = BandCell->GetLeft();
+            Edge = TRunningEdge(X);
             RowHeight = 0;
             MaxSpan = 0;
             Previous = nullptr;
@@ -271,10 +299,11 @@ TKestGridBandedTableHeaderGraphic::TBandRows TKestGridBandedTableHeaderGraphic::
         Cell->FBottom = Index == LastRow;
         const int Span = Column->GetRowSpan();
         MaxSpan = std::max(MaxSpan, Span);
-        Cell->SetRect(TRect(X, Y, X + Cell->GetWidth(), Y + Span * CellHeight));
+        const int Right = Edge.Next(Column->GetWidth(), FBandedView->HasGroupIndent(Column) ? FBandedView->GetGroupIndent() : 0);
+        Cell->SetRect(TRect(X, Y, Right, Y + Span * CellHeight));
         RowHeight = std::max(RowHeight, Cell->GetHeight());
         RowColumns.push_back(Column);
-        X += Cell->GetWidth();
+        X = Right;
         Column->SetLayouterRow(Line);
         Previous = Cell;
     });
@@ -365,6 +394,7 @@ void TKestGridBandedTableHeaderGraphic::LayoutBand(TKestGridTableBand *Band, con
     }
     Band->StretchNestedBands(-1);
     int X = Origin.X;
+    TRunningEdge Edge(X);
     const std::vector<TKestGridTableBand *> &Nested = Band->GetNestedBands();
     for (TKestGridTableBand *Child : Nested) {
         TKestGridTableColumnGraphic *ChildCell = Child->HeaderCell();
@@ -372,8 +402,9 @@ void TKestGridBandedTableHeaderGraphic::LayoutBand(TKestGridTableBand *Band, con
             continue;
         ChildCell->FFirst = Cell->FFirst && Child == Nested.front();
         ChildCell->FLast = Cell->FLast && Child == Nested.back();
-        ChildCell->SetRect(TRect(X, Origin.Y, X + ChildCell->GetWidth(), Origin.Y + BandRowHeight(Child)));
-        X += ChildCell->GetWidth();
+        const int Right = Edge.Next(Child->GetWidth(), FBandedView->HasGroupIndent(Child) ? FBandedView->GetGroupIndent() : 0);
+        ChildCell->SetRect(TRect(X, Origin.Y, Right, Origin.Y + BandRowHeight(Child)));
+        X = Right;
         LayoutBand(Child, TPoint(ChildCell->GetLeft(), ChildCell->GetRect().Bottom), Levels - 1);
     }
 }

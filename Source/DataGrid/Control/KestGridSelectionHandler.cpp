@@ -33,7 +33,8 @@ bool TKestGridViewSelectionHandler::Selected(const TKestGridRow *GridRow, int Co
 
 // Cases (M = multiple selection allowed, S = Shift, C = Ctrl, P = policy holds
 // eaSelectCurrentEvent, F = the focused row or column index changed):
-//   -M        every change clears first; Shift is ignored
+//   -M        the focused cell (row) is the only one selected, whatever the modifiers:
+//             clear + select it when the focus moved or it is not selected; nothing else
 //   -S -C     clear + select the new cell; anchor moves there
 //   -S -C -F  nothing (a relayout that kept the focus)
 //   C P -S    toggle the cell; anchor moves there; later Shift ranges follow the toggle
@@ -50,12 +51,12 @@ void TKestGridViewSelectionHandler::UpdateSelection(int RowIndex, int ColumnInde
     if (IsSelected && FKeepSelected)
         return;
 
-    TKestGridSelectionOperation Ops;
-    const TKestGridSelectionPolicy Policy = FView->GetOptions()->GetSelectionPolicy();
-    if (Policy != MultiRowSelection && Policy != MultiCellSelection) {
-        FKeyboardModifiers.Exclude(TShiftStateItem::ssShift);
-        Ops.Include(sopClear);
+    if (!FView->GetOptions()->IsMultiSelect()) {
+        if (FocusChanged || !IsSelected)
+            SelectFocusedOnly(RowIndex, ColumnIndex);
+        return;
     }
+    TKestGridSelectionOperation Ops;
     const bool Shift = FKeyboardModifiers.Contains(TShiftStateItem::ssShift);
     const bool Ctrl = FKeyboardModifiers.Contains(TShiftStateItem::ssCtrl);
     if (!Shift && !Ctrl) {
@@ -79,15 +80,27 @@ void TKestGridViewSelectionHandler::UpdateSelection(int RowIndex, int ColumnInde
     }
 
     const int FirstRow = FShiftRowIndex == -1 ? RowIndex : FShiftRowIndex;
-    int FirstColumn = FShiftColumnIndex == -1 ? ColumnIndex : FShiftColumnIndex;
-    int LastColumn = ColumnIndex;
+    SelectRows(FirstRow, RowIndex, FShiftColumnIndex == -1 ? ColumnIndex : FShiftColumnIndex, ColumnIndex, Ops);
+}
+
+void TKestGridViewSelectionHandler::SelectFocusedOnly(int RowIndex, int ColumnIndex)
+{
+    MoveAnchor(ColumnIndex, RowIndex);
+    FShiftSelect = true;
+    SelectRows(RowIndex, RowIndex, ColumnIndex, ColumnIndex, {sopClear, sopSelect});
+}
+
+// Row policies select whole rows: the columns run from the first shown to the last.
+void TKestGridViewSelectionHandler::SelectRows(int FromRow, int ToRow, int FromColumn, int ToColumn,
+                                               TKestGridSelectionOperation Ops)
+{
     if (FView->IsRowSelectionPolicy()) {
         if (TKestGridColumnBase *First = FView->GetFirstColumn())
-            FirstColumn = First->GetIndex();
+            FromColumn = First->GetIndex();
         if (TKestGridColumnBase *Last = FView->GetLastColumn())
-            LastColumn = Last->GetIndex();
+            ToColumn = Last->GetIndex();
     }
-    FView->SelectRange(FirstRow, RowIndex, FirstColumn, LastColumn, Ops);
+    FView->SelectRange(FromRow, ToRow, FromColumn, ToColumn, Ops);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "KestGridContracts.h"
 #include "KestGridRows.h"
+#include "KestGridSelection.h"
 #include "KestTypes.h"
 
 #include <memory>
@@ -53,6 +54,9 @@ public:
     int GetShiftColumnIndex() const { return FShiftColumnIndex; }
 
 private:
+    // Where one cell (row) at most may be selected: makes the focused one the selection.
+    void SelectFocusedOnly(int RowIndex, int ColumnIndex);
+    void SelectRows(int FromRow, int ToRow, int FromColumn, int ToColumn, TKestGridSelectionOperation Ops);
     void MoveAnchor(int ColumnIndex, int RowIndex)
     {
         FShiftColumnIndex = ColumnIndex;

@@ -18,6 +18,7 @@
 #include "KestGridFieldChooser.h"
 #include "KestGridFilter.h"
 #include "KestGridFilterPanel.h"
+#include "KestGridModelController.h"
 #include "KestGridPrimitiveAccess.h"
 #include "KestGridThemeManager.h"
 #include "KestGridViewGraphic.h"
@@ -73,12 +74,17 @@ void AlignContextColumn(TKestGridViewBase &View, TAlignment Alignment)
     View.UpdateRows(false);
 }
 
-// The row of the cell under the open menu; without a menu the focused row.
+// The row of the cell under the open menu; without a menu the focused row, when the user
+// sees it selected (or the view selects nothing): a focus moved with Ctrl, or a row
+// unselected by its box, removes no record.
 void RemoveContextRow(TKestGridViewBase &View)
 {
     TKestGraphicPrimitive *Context = View.GetMenuContext();
     if (!Context) {
-        View.RemoveRow(View.GetFocusedRowIndex());
+        const int Focused = View.GetFocusedRowIndex();
+        if (View.GetOptions()->GetSelectionPolicy() == IgnoreSelection
+            || View.GetModelController()->IsRowSelected(Focused))
+            View.RemoveRow(Focused);
         return;
     }
     const auto *Cell = dynamic_cast<const TKestGridRowAccess *>(Context);

@@ -644,6 +644,14 @@ TKestGridSummaryGroupSetting *TKestGridSummary::GetGroupSetting(const TKestGridV
     return Grouping->Settings.at(size_t(Index)).get();
 }
 
+bool TKestGridSummary::HasGroupSummaries() const
+{
+    return std::any_of(FGroupSummaryMap.begin(), FGroupSummaryMap.end(), [](const TGroupSettings &Grouping) {
+        return std::any_of(Grouping.Settings.begin(), Grouping.Settings.end(),
+                           [](const auto &Setting) { return Setting->GetSummaryType() != SummaryNone; });
+    });
+}
+
 void TKestGridSummary::GetGroupSummarySettings(const TKestGridValueBinding *GroupDataBinding,
                                                std::vector<TKestGridSummaryGroupSetting *> &Settings) const
 {

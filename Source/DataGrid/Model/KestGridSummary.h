@@ -196,6 +196,8 @@ public:
     int GetGroupSettingsCount(const TKestGridValueBinding *GroupDataBinding) const;
     TKestGridSummaryGroupSetting *GetGroupSetting(const TKestGridValueBinding *GroupDataBinding, int Index) const;
     int GetDefaultGroupSettingsCount() const { return GetGroupSettingsCount(nullptr); }
+    // Whether any grouping (or the defaults) sums anything up.
+    bool HasGroupSummaries() const;
     TKestGridSummaryGroupSetting *GetDefaultGroupSetting(int Index) const { return GetGroupSetting(nullptr, Index); }
     void GetGroupSummarySettings(const TKestGridValueBinding *GroupDataBinding,
                                  std::vector<TKestGridSummaryGroupSetting *> &Settings) const;

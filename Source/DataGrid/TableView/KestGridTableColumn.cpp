@@ -16,6 +16,7 @@
 #include "KestTextRoutines.h"
 
 #include <algorithm>
+#include <cmath>
 
 // ---------------------------------------------------------------------------------
 // TKestGridTableColumnBase
@@ -125,12 +126,18 @@ void TKestGridTableColumnBase::StoreWidth(float Width)
     UpdateHeaderCellWidth();
 }
 
+int TKestGridTableColumnBase::WholePixels(double ZoomedWidth)
+{
+    constexpr double Steps = 4096; // far finer than any width a user sets, far coarser than the noise
+    return RoundHalfEven(std::nearbyint(ZoomedWidth * Steps) / Steps);
+}
+
 void TKestGridTableColumnBase::UpdateHeaderCellWidth()
 {
     TKestGridTableColumnGraphic *Cell = HeaderCell();
     if (!Cell)
         return;
-    int CellWidth = RoundHalfEven(double(FWidth) * GetView()->GetOptions()->GetZoomFactor());
+    int CellWidth = WholePixels(double(FWidth) * GetView()->GetOptions()->GetZoomFactor());
     if (GetTableView()->HasGroupIndent(this))
         CellWidth += GetTableView()->GetGroupIndent();
     Cell->SetWidth(CellWidth);
@@ -138,7 +145,7 @@ void TKestGridTableColumnBase::UpdateHeaderCellWidth()
 
 TRect TKestGridTableColumnBase::GetZoomedRect() const
 {
-    return TRect(0, 0, RoundHalfEven(GetWidth()), 0);
+    return TRect(0, 0, WholePixels(double(FWidth) * GetView()->GetOptions()->GetZoomFactor()), 0);
 }
 
 TKestGridTableColumnBase *TKestGridTableColumnBase::GetPrevColumn() const
@@ -473,8 +480,10 @@ void TKestGridTableColumn::SetGroupSummary(TKestGridTableColumn *GroupColumn, TK
 
 void TKestGridTableColumn::SetDefaultGroupSummary(TKestGridSummaryType Type)
 {
-    GetView()->GetModelController()->GetSummary()->SetDefaultGroupSetting(FDataBinding.get(), FDataBinding->GetSummaryRole(),
-                                                                           Type);
+    TKestGridSummary *Summary = GetView()->GetModelController()->GetSummary();
+    const bool HadGroupSummaries = Summary->HasGroupSummaries();
+    Summary->SetDefaultGroupSetting(FDataBinding.get(), FDataBinding->GetSummaryRole(), Type);
+    GetTableView()->GroupSummariesChanged(HadGroupSummaries);
 }
 
 int TKestGridTableColumn::AddButton(TKestGridCellButtonKind Kind, TKestGridCellButtonPosition Position,

@@ -102,6 +102,10 @@ public:
     void StoreWidth(float Width);
     // What StoreWidth keeps of Width at Zoom.
     static float UnzoomedWidth(float Width, float Zoom) { return Width / Zoom; }
+    // Whole pixels for a zoomed width. A stored width zoomed again is off by float noise
+    // (55 at zoom 1.3 gives 71.49999, 71.5 stored at 1.3 and zoomed back 71.50001): the
+    // noise goes first, so that a width rounds the same way however it was reached.
+    static int WholePixels(double ZoomedWidth);
     // Sizes the header cell from the stored width at the current zoom, plus the group
     // indent where the view gives it (which comes and goes with grouping).
     void UpdateHeaderCellWidth();

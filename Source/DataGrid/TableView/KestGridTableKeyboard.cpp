@@ -4,7 +4,8 @@
 //   Left / Right        on a group row: collapse / expand; else previous / next column, wrapping
 //   Up / Down           the row above / below; row 0 + Up opens a top new row, the last row +
 //                       Down a bottom one (not with Shift or Ctrl); the other key closes it
-//   PageUp / PageDown   the first / last row shown, or a page beyond it from there
+//   PageUp / PageDown   the first / last row shown, or a page beyond it from there; from
+//                       the first / last scrolled row on into the pinned rows, as Up / Down
 //   Home / End          row 0 / the last row (nothing, and the key stays, on an empty view)
 //   Enter               validate and close the editor, or open it
 //   Escape              the first of: popups, filter history, field chooser, editor, new row
@@ -210,8 +211,13 @@ void TKestGridTableView::NavigatePage(TShiftState Shift, bool Up)
         Beyond = std::max(Whole, Focused) + 1;
     const int FirstScrolled = Controller->GetFrozenTopGridRowCount();
     const int LastScrolled = Controller->GetGridRowCount() - Controller->GetFrozenBottomGridRowCount() - 1;
-    if (Beyond < FirstScrolled || Beyond > LastScrolled)
+    if (Beyond < FirstScrolled || Beyond > LastScrolled) {
+        // Beyond the scrolled rows lie the pinned ones, if any: the press goes on into them
+        // as Up (Down) does.
+        if (Beyond >= 0 && Beyond < Controller->GetGridRowCount())
+            SetFocusedRowIndex(Beyond, Shift, KeyboardFocus);
         return;
+    }
     const int Target = Up ? FirstWholeRowTo(Beyond) : LastWholeRowFrom(Beyond);
     if (!SetFocusedRowIndex(Target, Shift, KeyboardFocus))
         return;

@@ -236,8 +236,9 @@ bool TKestGridTableQuickSelectButtonPrimitive::IsBoxChecked() const
 }
 
 // Where the policy lets one row (cell) at most be selected, the selected one is the focused
-// one: a click on an unselected row's box focuses that row, and selects it only when the
-// focus went there (an editor may refuse to close). Elsewhere the box toggles its row.
+// one: a click on a row's box focuses that row, and selects it only when the focus went
+// there (an editor may refuse to close); like a radio button, a second click leaves it
+// selected. Elsewhere the box toggles its row.
 void TKestGridTableQuickSelectButtonPrimitive::ToggleRow()
 {
     const PKestGridRow Row = FRowLayoutItem->GetGridRow();
@@ -245,7 +246,7 @@ void TKestGridTableQuickSelectButtonPrimitive::ToggleRow()
     const int RowIndex = Row->GetRowIndex();
     const bool Selected = IsBoxChecked();
     const bool Multi = FView->GetOptions()->IsMultiSelect();
-    if (!Multi && !Selected) {
+    if (!Multi) {
         // Focusing may close an editor, which may ask the user first.
         TKestGridViewBase *View = FView;
         const TKestGraphicControl::TPrimitiveRef Self(*GraphicControl(), this);
@@ -254,10 +255,8 @@ void TKestGridTableQuickSelectButtonPrimitive::ToggleRow()
             View->SelectFocusedOnly();
         return;
     }
-    TKestGridSelectionOperation Operation = Selected ? TKestGridSelectionOperation{sopUnselect}
-                                                     : TKestGridSelectionOperation{sopSelect};
-    if (!Multi)
-        Operation.Include(sopClear);
+    const TKestGridSelectionOperation Operation = Selected ? TKestGridSelectionOperation{sopUnselect}
+                                                           : TKestGridSelectionOperation{sopSelect};
     TKestGridColumnBase *First = FView->GetFirstColumn();
     TKestGridColumnBase *Last = FView->GetLastColumn();
     if (First && Last)

@@ -13,6 +13,7 @@
 #include "KestDataGrid.h"
 #include "KestScrollable.h"
 #include "KestGridTableQuickRowButton.h"
+#include "KestGridSummary.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableView.h"
 #include "KestGridTableViewGraphic.h"
@@ -517,6 +518,16 @@ bool TKestGridVirtualRowsLayout::HasGroupFooter(PKestGridRow GridRow)
     return GridRow->GetDepth() >= 0 && GridRow->IsLast();
 }
 
+// Under a collapsed group row a footer that could show no summary would be an empty gap:
+// there the footers follow only when some grouping sums something up. A group's last data
+// row keeps its footer, whose menu adds the first summary.
+bool TKestGridVirtualRowsLayout::ShowsGroupFooter(PKestGridRow GridRow) const
+{
+    if (!HasGroupFooter(GridRow))
+        return false;
+    return GridRow->GetType() != GroupRow || FView->GetModelController()->GetSummary()->HasGroupSummaries();
+}
+
 void TKestGridVirtualRowsLayout::ResetAutoHeightInfo(int ColumnRowCount, int GridRowCount)
 {
     FAutoHeightColumnRowCount = ColumnRowCount;
@@ -566,7 +577,7 @@ int TKestGridVirtualRowsLayout::GetGridRowHeightWithSummary(PKestGridRow GridRow
                                                             int GroupRowHeight, int SummaryHeight, bool WithFooters)
 {
     int Height = GetGridRowHeight(GridRow, DataRowHeight, GroupRowHeight, SummaryHeight, false);
-    if (!WithFooters || !HasGroupFooter(GridRow))
+    if (!WithFooters || !ShowsGroupFooter(GridRow))
         return Height;
     Height += SummaryHeight;
     for (PKestGridRow Closing = ClosedGroupRow(GridRow); Closing; Closing = Closing->GetParentGroupRow()) {
@@ -740,7 +751,7 @@ bool TKestGridVirtualRowsLayout::AppendGridRow(PKestGridRow GridRow)
 {
     if (!AppendRow(GridRow, false, FrozenNone))
         return false;
-    if (FView->TableOptions()->GetGroupSummaryPlace() != GroupSummaryFooter || !HasGroupFooter(GridRow))
+    if (FView->TableOptions()->GetGroupSummaryPlace() != GroupSummaryFooter || !ShowsGroupFooter(GridRow))
         return true;
     // One footer per closing level, innermost first.
     if (!AppendRow(GridRow, true, FrozenNone))

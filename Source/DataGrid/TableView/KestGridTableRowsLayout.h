@@ -188,6 +188,9 @@ public:
     int RowHeightWithFooters(PKestGridRow GridRow);
     // Whether the row closes a group: the last data row of its group or a collapsed group.
     static bool HasGroupFooter(PKestGridRow GridRow);
+    // Whether footers follow the row here: it closes a group, and a collapsed group row
+    // only when some grouping has a summary to show.
+    bool ShowsGroupFooter(PKestGridRow GridRow) const;
     void ResetAutoHeightInfo(int ColumnRowCount, int GridRowCount);
     bool GetAutoHeight() const { return FAutoHeightColumnRowCount > 0; }
     int GetAutoHeightColumnRowCount() const { return FAutoHeightColumnRowCount; }

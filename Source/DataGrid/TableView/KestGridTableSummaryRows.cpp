@@ -154,6 +154,7 @@ void TKestGridTableSummaryCellGraphic::SetSummaryType(TKestGridSummaryType Type)
     if (!Binding)
         return;
     TKestGridSummary *Summary = View->GetModelController()->GetSummary();
+    const bool HadGroupSummaries = Summary->HasGroupSummaries();
     if (IsFooter())
         Summary->SetFooterSetting(Binding, Binding->GetSummaryRole(), Type);
     else if (const PKestGridRow Row = GetGroupRow(); Row && Row->GetModelGroup())
@@ -167,6 +168,8 @@ void TKestGridTableSummaryCellGraphic::SetSummaryType(TKestGridSummaryType Type)
         Layout->UpdateSummaryCellsData();
     if (TKestGridTableViewGraphic *Graphic = View->TableLayout())
         Graphic->Update();
+    // Last: the pass it may run can free this cell.
+    View->GroupSummariesChanged(HadGroupSummaries);
 }
 
 // ---------------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include "KestGridMetrics.h"
 #include "KestGridModelDataBinding.h"
 #include "KestGridPanels.h"
+#include "KestGridModelController.h"
 #include "KestGridStretchWidthLayout.h"
+#include "KestGridSummary.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableEditorKinds.h"
 #include "KestGridTableHeader.h"
@@ -288,6 +290,14 @@ void TKestGridTableView::ResetAutoHeightInfo()
 {
     FScrollViewHeight = -1;
     ResetRowHeights();
+}
+
+void TKestGridTableView::GroupSummariesChanged(bool HadGroupSummaries)
+{
+    if (GetModelController()->GetSummary()->HasGroupSummaries() == HadGroupSummaries)
+        return;
+    ResetAutoHeightInfo();
+    UpdateRows(true);
 }
 
 void TKestGridTableView::HeaderLinesLaidOut()
@@ -985,19 +995,20 @@ void TKestGridTableView::SelectRange(int TopRow, int BottomRow, int FirstColumn,
     TKestGridColumnBase *Last = GetColumn(LastColumn);
     if (!IsColumnVisible(First) || !IsColumnVisible(Last))
         return;
-    if (GetColumnVisualIndex(Last) < GetColumnVisualIndex(First))
-        std::swap(First, Last);
     TKestGridSelectionRanges Ranges;
     if (IsRowSelectionPolicy()) {
         Ranges.Add(Controller, {TopRow, std::min(First->GetIndex(), Last->GetIndex())},
                    {BottomRow, std::max(First->GetIndex(), Last->GetIndex())});
     } else {
-        bool Inside = false;
+        // The cells between the two ends in the order the view shows its columns, whichever
+        // end comes first there (a visual index counts within a band only).
+        const TKestGridColumnBase *End = nullptr;
         for (TKestGridColumnBase *Column : ShownColumns()) {
-            Inside = Inside || Column == First;
-            if (Inside)
+            if (!End && (Column == First || Column == Last))
+                End = Column == First ? Last : First;
+            if (End)
                 Ranges.Add(Controller, {TopRow, Column->GetIndex()}, {BottomRow, Column->GetIndex()});
-            if (Column == Last)
+            if (Column == End)
                 break;
         }
     }

@@ -149,6 +149,9 @@ public:
     TKestGridColumnBase *GetFirstColumn() const override;
     TKestGridColumnBase *GetLastColumn() const override;
     void ResetAutoHeightInfo() override;
+    // The first group summary set, or the last one cleared, gives collapsed group rows
+    // their footers or takes them away: the rows are laid out again then.
+    void GroupSummariesChanged(bool HadGroupSummaries);
     // After the header laid its rows out: measured row heights of another number of lines
     // (a column was hidden, shown or moved to another row) are measured again.
     void HeaderLinesLaidOut();
