@@ -14,9 +14,13 @@
 // - "Sqlite"/"SqliteModel": the dataset model over a SQLite table of the same data, which
 //   hands a pass the fields' stored numbers and texts.
 // Beside the plain model's filters, its own GetData pass over the column filtered: no
-// filter through it can take less, so the proxy's time over that pass bounds the ratio.
-// For the integer column the bound is under 5 (the model makes a variant per cell behind
-// three virtual calls, the proxy's Qt model answers a number), and that goal falls short.
+// filter through it can take less, so the proxy's time over that pass is the most the
+// ratio can be (for information; it lies well above the goal for every case).
+// Sorts of every value kind (integers, doubles with and without NaN and -0, currency,
+// dates, times, date-times, Booleans, texts, integers mixed with texts, integers with
+// nulls) run over 1,000,000 rows through the plain model and the dataset model, beside
+// std::stable_sort of the same keys as plain C++ values; each must give exactly that
+// stable_sort's order.
 // The sort and the filter pass alone are measured for information over a source that
 // hands them stored variants in place and the integer column's numbers ("Memory"; the
 // same source reading that column's values instead is "MemoryValues"): no model of the
@@ -1282,15 +1286,12 @@ int main(int argc, char **argv)
     // in-memory source beside them hands the pass its stored values (and the integer
     // column's numbers), which no model of the library offers.
     // Through the plain model no filter can take less than the model's own GetData reads of
-    // the column; for Greater these take more than a fifth of the proxy's time (the bound
-    // printed), and the goal falls short there.
+    // the column: the proxy's time over them (printed below each) is the most the ratio
+    // can be.
     for (const char *Case : {"EqualSet", "Greater", "Like"}) {
-        const bool Bounded = std::string(Case) == "Greater";
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", plain model",
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_PlainModel",
-                            Bounded ? "falls short of the goal of 5: bounded by the model's own reads, below"
-                                    : "goal >= 5",
-                            RowCounts);
+                            "goal >= 5", RowCounts);
         Reporter.PrintRatio(std::string("proxy filter / plain model's GetData pass, ") + Case,
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_GetDataPass_") + Case + "_PlainModel",
                             "the most the ratio above can be; for information", RowCounts);

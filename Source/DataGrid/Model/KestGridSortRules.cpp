@@ -448,7 +448,7 @@ TSortKeyColumn::TKind TSortKeyColumn::KindOf(const Variant &Value)
 void TSortKeyColumn::Add(const Variant &Value)
 {
     const TKind Kind = KindOf(Value);
-    FKind.push_back(Kind == KindCount ? uint8_t(kText + 1) : uint8_t(Kind));
+    FKind.push_back(uint8_t(Kind)); // byte arrays rank after texts, as KindCount
     if (!FVariants && Kind < kBoolean)
         FKeys.push_back(0);
     else if (!FVariants && !Take(Kind, Value))
