@@ -15,7 +15,7 @@
 //   hands a pass the fields' stored numbers and texts.
 // Beside the plain model's filters, its own GetData pass over the column filtered: no
 // filter through it can take less, so the proxy's time over that pass is the most the
-// ratio can be (for information; it lies well above the goal for every case).
+// ratio can be (for information).
 // Sorts of every value kind (integers, doubles with and without NaN and -0, currency,
 // dates, times, date-times, Booleans, texts, integers mixed with texts, integers with
 // nulls) run over 1,000,000 rows through the plain model and the dataset model, beside

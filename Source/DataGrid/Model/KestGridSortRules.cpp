@@ -709,7 +709,9 @@ struct TPackedField
 
 // Sorts by one 64-bit word per record holding every key and the model row, each as its
 // offset from its minimum, the first key in the highest bits: the word's order is the
-// keys' order, then the row's. False when the ranges need more than 64 bits.
+// keys' order, then the row's. The words sort by their bytes; keys of 16 bits or fewer
+// over records in model order sort by counting instead. False when the ranges need more
+// than 64 bits.
 bool SortByPackedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights, int GroupLevels,
                       std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks)
 {
