@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -187,7 +189,10 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         TTableColumn ColumnA(0, A), ColumnB(1, B);
         const TKestGridFrozenRows Frozen = {{3, true}, {10, false}, {200, true}};
         const TKestGridFrozenRows NoFrozen;
+        const bool HasText = std::any_of(Pool.begin(), Pool.end(), [](const Variant &V) { return V.IsString(); });
         for (int Flags = 0; Flags < 16; ++Flags) {
+            if ((Flags & 3) && !HasText)
+                continue; // the case and locale flags change nothing but texts
             SCOPED_TRACE(testing::Message() << "pool " << P << " flags " << Flags);
             TKestGridSortColumnRules Rules;
             Rules.SetGroupRule(&ColumnA, -1, SortDescending, Flags & 1, Flags & 2);
