@@ -18,11 +18,9 @@
 // the row's text up in a set of the same 100 texts, over a Qt table model reading the
 // same model. Goal: the proxy takes at least 5 times as long.
 //
-// The plain model's own GetData pass over the column is measured beside them: no filter
-// reading that model can take less, so the proxy's time over it bounds the filter ratio. Through
-// the plain model that bound is about 5, and the goal falls short there: the model copies
-// each row's text into the variant it hands out, an atomic reference count taken and
-// dropped per cell, which takes longer than the whole filter through the dataset model.
+// The plain model's own GetData pass over the column is measured beside them, for
+// information: no filter reading that model can take less, so the proxy's time over it
+// is the most the plain model's filter ratio can be.
 //
 // Each case checks its work: the model holds every row, the list holds every distinct
 // text once, the sort orders all rows by their texts, and both filters show the rows
@@ -436,13 +434,9 @@ int main(int argc, char **argv)
                                 std::string("BM_Sort_TextColumn_") + Kind, "goal <= 1");
             Reporter.PrintRatio("whole popup / one-column sort, 1M rows" + Of, std::string("BM_Popup_Create_") + Kind,
                                 std::string("BM_Sort_TextColumn_") + Kind, "for information");
-            // Through the plain model the model's own GetData reads take a fifth of the
-            // proxy's time or more (the bound below), so no filter can reach the goal there.
             Reporter.PrintRatio("proxy filter / our filter, 100 values, 1M rows" + Of,
                                 std::string("BM_Proxy_FilterValueSet_") + Kind,
-                                std::string("BM_Filter_PopupValues_") + Kind,
-                                *Kind == 'P' ? "falls short of the goal of 5: bounded by the model's own reads, below"
-                                             : "goal >= 5");
+                                std::string("BM_Filter_PopupValues_") + Kind, "goal >= 5");
             if (*Kind == 'P')
                 Reporter.PrintRatio("proxy filter / the model's GetData pass alone" + Of,
                                     std::string("BM_Proxy_FilterValueSet_") + Kind, std::string("BM_GetDataPass_") + Kind,

@@ -5,6 +5,8 @@
 // Columns grouped: "Distinct" (1,000,000 groups) and "Some" (about 632,000 groups).
 //   BM_Sort_*     a refresh sorted by the column (what grouping is held to)
 //   BM_Group_*    grouping by the column from the ungrouped grid (set the rule, refresh)
+//   BM_GroupSummary_*  the same with a default group summary (the sum of an amount
+//                 column), each group's sum checked
 //   BM_Ungroup_*  removing that grouping again after every group was expanded
 // Each case checks its work before it counts: the sort orders every row, grouping makes a
 // group per distinct value and shows a row per group, ungrouping shows every row again and
@@ -17,6 +19,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -85,9 +89,34 @@ void RunSort(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn Co
     BenchCheck(State, ShowsAllSortedBy(Case, Column), "the sort does not show every row in order");
 }
 
-void RunGroup(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn Column)
+// Whether the sum of every 1,000th group is the sum of its records' amounts, added in
+// record order.
+bool GroupSumsHold(TBenchControllerCase &Case)
+{
+    TKestGridModelController &Controller = *Case.Controller;
+    const TKestGridSummary &Summary = *Controller.GetSummary();
+    const int Groups = Controller.ModelGroupCount();
+    for (int G = 0; G < Groups; G += std::max(1, Groups / 1000)) {
+        const PKestGridModelGroup Group = Controller.ModelGroup(G);
+        double Sum = 0;
+        for (int Record = Group->FirstRecord; Record <= Group->LastRecord; ++Record) {
+            Variant Value;
+            Case.B(BcAmount)->GetValue(Controller.GetModelRowIndexByRecord(Record), DisplayRole, Value);
+            Sum += Value.ToDouble();
+        }
+        const PKestGridSummaryValue Result = Summary.GetGroupSummaryValue(G, Case.B(BcAmount));
+        if (Result->SummaryType != SummarySum || std::abs(Result->Value.ToDouble() - Sum) > 1e-6 * (1 + std::abs(Sum)))
+            return false;
+    }
+    return Groups > 0;
+}
+
+// With Summary, a default group summary (the sum of the amounts) stands before grouping.
+void RunGroupCase(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn Column, bool Summary)
 {
     TBenchControllerCase Case(Kind, Rows);
+    if (Summary)
+        Case.Controller->GetSummary()->SetDefaultGroupSetting(Case.B(BcAmount), DisplayRole, SummarySum);
     Case.Controller->Refresh();
     // The memory of the first grouping, untimed: what the groups cost beside the records.
     const long long Before = BenchHeapBytes();
@@ -116,8 +145,21 @@ void RunGroup(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn C
         return;
     if (!BenchCheckEqual(State, Case.Controller->GetGridRowCount(), Shown, "rows shown"))
         return;
-    BenchCheck(State, PerGroup <= BytesPerGroupLimit,
+    if (Summary && !BenchCheck(State, GroupSumsHold(Case), "a group's sum is not that of its amounts"))
+        return;
+    // The summaries' results are not the groups' own cost.
+    BenchCheck(State, Summary || PerGroup <= BytesPerGroupLimit,
                "heap bytes per group: " + std::to_string(PerGroup) + ", limit " + std::to_string(BytesPerGroupLimit));
+}
+
+void RunGroup(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn Column)
+{
+    RunGroupCase(State, Kind, Column, false);
+}
+
+void RunGroupWithSummary(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn Column)
+{
+    RunGroupCase(State, Kind, Column, true);
 }
 
 void RunUngroup(benchmark::State &State, TBenchModelKind Kind, TBenchModelColumn Column)
@@ -177,6 +219,7 @@ int main(int argc, char **argv)
     for (const TCaseName &Case : CaseNames) {
         Register(Name("Sort", Case), RunSort, Case);
         Register(Name("Group", Case), RunGroup, Case);
+        Register(Name("GroupSummary", Case), RunGroupWithSummary, Case);
         Register(Name("Ungroup", Case), RunUngroup, Case);
     }
     benchmark::Initialize(&argc, argv);
@@ -186,6 +229,8 @@ int main(int argc, char **argv)
     for (const TCaseName &Case : CaseNames) {
         const std::string Of = std::string(", ") + Case.KindName + " model, " + Case.ColumnName;
         Reporter.PrintRatio("group / sort of the column" + Of, Name("Group", Case), Name("Sort", Case), "goal <= 3");
+        Reporter.PrintRatio("group with a group summary / sort of the column" + Of, Name("GroupSummary", Case),
+                            Name("Sort", Case), "goal <= 3");
         Reporter.PrintTimeGoal("ungroup after expanding all, ms" + Of, Name("Ungroup", Case),
                                UngroupLimitMs);
         Reporter.PrintCounter("heap bytes per group" + Of, Name("Group", Case), "bytes_per_group", "limit 96");

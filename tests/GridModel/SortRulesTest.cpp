@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -130,6 +132,8 @@ TEST(SortRulesTest, RecordOrderCases)
 TEST(SortRulesTest, CachedSortMatchesRecordComparison)
 {
     const Variant Null = Variant::Null();
+    const double Nan = std::numeric_limits<double>::quiet_NaN(), Inf = std::numeric_limits<double>::infinity();
+    const auto Date = [](double Value) { return Variant::FromDateTime(Value); };
     std::vector<std::vector<Variant>> Pools = {
         {Variant(), Null, 1, 2.5, "x", "X", "y", QString::fromUtf8("\xc3\xa4"), Variant::FromDateTime(3.5), true,
          TCurrency::FromInt64(2), QByteArray("b")},
@@ -144,6 +148,18 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         {"b", "B", "a", "ab", QString::fromUtf8("\xc3\xa4")},
         {2.5, -0.0, 0.0, -1.25, 1e-300},
         {std::numeric_limits<long long>::min() + 2, std::numeric_limits<long long>::max(), 0},
+        // Every kind on its own and mixed, each with blanks.
+        {Nan, -Nan, -0.0, 0.0, 0, 2, -Inf, Inf, 1.5, Null, Variant()},
+        {Nan, 1LL << 60, 3, Null}, // an integer no double holds: the values themselves
+        {TCurrency::FromInt64(2), Variant(TCurrency{-15000}), Variant(TCurrency{1}), 2, -1, 0, Null},
+        {TCurrency::FromInt64(2), 2.5, Null}, // currency beside a double
+        {true, false, Null, Variant()},
+        {Date(40000), Date(40000.5), Date(40000.5 + 0.3 / 86400000), Date(40000.5 + 1.7 / 86400000), Date(0.25),
+         Date(0.75), Date(-0.25), Date(-1.5), Date(2958465.999), Null, Variant()},
+        {Date(40000.5), Date(1e12), Date(Nan), Date(-1e12), Date(-0.5), Null}, // outside the valid dates
+        {3, "b", "B", Null, true, 2.5, Date(40000.25), -7, "a", Variant(), false},
+        {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), "x", true, Null},
+        {Nan, "y", TCurrency::FromInt64(1), Date(1), QByteArray("b"), Null},
     };
     // Many texts, each held twice: the copies of one entry share their data, the two
     // entries of a text do not.
@@ -173,7 +189,10 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
         TTableColumn ColumnA(0, A), ColumnB(1, B);
         const TKestGridFrozenRows Frozen = {{3, true}, {10, false}, {200, true}};
         const TKestGridFrozenRows NoFrozen;
+        const bool HasText = std::any_of(Pool.begin(), Pool.end(), [](const Variant &V) { return V.IsString(); });
         for (int Flags = 0; Flags < 16; ++Flags) {
+            if ((Flags & 3) && !HasText)
+                continue; // the case and locale flags change nothing but texts
             SCOPED_TRACE(testing::Message() << "pool " << P << " flags " << Flags);
             TKestGridSortColumnRules Rules;
             Rules.SetGroupRule(&ColumnA, -1, SortDescending, Flags & 1, Flags & 2);
@@ -182,19 +201,24 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
             TKestGridRecordOrder Order(Rules, Flags & 4 ? Frozen : NoFrozen);
             std::vector<int> Expected = Identity(N);
             std::sort(Expected.begin(), Expected.end(), [&](int L, int R) { return Order.CompareRecords(L, R) < 0; });
-            std::vector<int> Map = Identity(N);
-            std::shuffle(Map.begin(), Map.end(), Random);
-            std::vector<TKestGridGroupBreak> Breaks, Recomputed;
-            Order.SortRecords(Map, Breaks);
-            EXPECT_EQ(Map, Expected);
-            // A break wherever neighbours differ in the group rule's value.
-            std::vector<TKestGridGroupBreak> ExpectedBreaks;
-            for (int I = 0; I + 1 < N; ++I)
-                if (CompareValues(A[size_t(Map[I])], A[size_t(Map[I + 1])], Flags & 1, Flags & 2) != 0)
-                    ExpectedBreaks.push_back({I, 0});
-            EXPECT_EQ(Breaks, ExpectedBreaks);
-            Order.GetGroupBreaks(Map, Recomputed);
-            EXPECT_EQ(Recomputed, ExpectedBreaks);
+            // Records in model order (as a refresh hands them over) and shuffled.
+            for (const bool Shuffled : {false, true}) {
+                SCOPED_TRACE(Shuffled ? "shuffled" : "in model order");
+                std::vector<int> Map = Identity(N);
+                if (Shuffled)
+                    std::shuffle(Map.begin(), Map.end(), Random);
+                std::vector<TKestGridGroupBreak> Breaks, Recomputed;
+                Order.SortRecords(Map, Breaks);
+                EXPECT_EQ(Map, Expected);
+                // A break wherever neighbours differ in the group rule's value.
+                std::vector<TKestGridGroupBreak> ExpectedBreaks;
+                for (int I = 0; I + 1 < N; ++I)
+                    if (CompareValues(A[size_t(Map[I])], A[size_t(Map[I + 1])], Flags & 1, Flags & 2) != 0)
+                        ExpectedBreaks.push_back({I, 0});
+                EXPECT_EQ(Breaks, ExpectedBreaks);
+                Order.GetGroupBreaks(Map, Recomputed);
+                EXPECT_EQ(Recomputed, ExpectedBreaks);
+            }
         }
     }
     QLocale::setDefault(QLocale::c());

@@ -107,17 +107,40 @@ TEST_F(SummaryTest, FooterAccumulation)
          TVarType::varDouble, 2},
         {"amounts alone stay amounts", {Variant(TCurrency{15000}), Variant(TCurrency{1})}, SummarySum,
          Variant(TCurrency{15001}), TVarType::varCurrency, 2},
+        // One or two numbers, as in groups of one or two records.
+        {"one number", {Null, 2.5}, SummarySum, 2.5, TVarType::varDouble, 1},
+        {"one negative zero sums to +0", {-0.0}, SummarySum, 0.0, TVarType::varDouble, 1},
+        {"negative zeros sum to +0", {-0.0, "x", -0.0}, SummarySum, 0.0, TVarType::varDouble, 2},
+        {"two numbers round once", {0.1, 0.2}, SummarySum, 0.1 + 0.2, TVarType::varDouble, 2},
+        {"two opposite numbers sum to +0", {-1.5, 1.5}, SummarySum, 0.0, TVarType::varDouble, 2},
+        {"two largest doubles overflow", {DBL_MAX, DBL_MAX}, SummarySum, HUGE_VAL, TVarType::varDouble, 2},
+        {"an integer and a subnormal", {1, 5e-324}, SummaryAvg, 1.0, TVarType::varDouble, 2},
+        {"two subnormals", {5e-324, 5e-324}, SummarySum, 1e-323, TVarType::varDouble, 2},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TTableColumn Column(1, Case.Values);
-        Host.Records = Rows(int(Case.Values.size()) + 1); // the last row cannot be read
-        const TKestGridSummaryValue Result = Footer(Column, Case.Type);
-        EXPECT_EQ(Result.SummaryType, Case.Type);
-        EXPECT_EQ(Result.Count, Case.Count);
-        EXPECT_EQ(Result.Value.Type(), Case.ExpectedType);
-        EXPECT_EQ(Result.Value, Case.Expected);
+        const int Last = int(Case.Values.size()); // the last row cannot be read
+        Host.Records = Rows(Last + 1);
+        const auto Check = [&](const TKestGridSummaryValue &Result) {
+            EXPECT_EQ(Result.SummaryType, Case.Type);
+            EXPECT_EQ(Result.Count, Case.Count);
+            EXPECT_EQ(Result.Value.Type(), Case.ExpectedType);
+            EXPECT_EQ(Result.Value, Case.Expected);
+            if (Case.ExpectedType == TVarType::varDouble)
+                EXPECT_EQ(std::signbit(Result.Value.ToDouble()), std::signbit(Case.Expected.ToDouble()));
+        };
+        Check(Footer(Column, Case.Type));
+        // A group of every record summarises as the footer does.
+        TTableColumn Grouped(0, std::vector<Variant>(size_t(Last + 1), Variant("g")));
+        Host.Rules.SetGroupRule(&Grouped, -1, SortAscending, false, false);
+        Host.Groups = {{&Grouped, 0, 0, Last}};
+        Summary.SetDefaultGroupSetting(&Column, DisplayRole, Case.Type);
+        Summary.Calculate();
+        Check(*Summary.GetGroupSummaryValue(0, &Column));
         Summary.RemoveForDataBinding(&Column);
+        Host.Groups.clear();
+        Host.Rules.Clear();
     }
 }
 

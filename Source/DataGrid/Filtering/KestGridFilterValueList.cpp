@@ -23,6 +23,7 @@
 #include "KestGridModel.h"
 #include "KestGridModelController.h"
 #include "KestGridModelDataBinding.h"
+#include "KestGridRadixSort.h"
 #include "KestGridSortRules.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
@@ -296,40 +297,16 @@ private:
             RadixSort(Values, [](uint64_t Bits) { return Bits ^ SignBit; }, [](uint64_t Key) { return Key ^ SignBit; });
         Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
     }
-    // Sorts by unsigned 64-bit keys that keep the values' order (ToKey of a value's bits),
-    // in place, one byte a pass from the lowest, skipping the bytes that every key shares:
-    // a few linear passes where a comparison sort of a million values takes many times as
-    // long.
+    // Sorts by unsigned 64-bit keys that keep the values' order (ToKey of a value's bits).
     template <typename TToKey, typename TFromKey>
     static void RadixSort(std::vector<int64_t> &Values, TToKey ToKey, TFromKey FromKey)
     {
-        const size_t N = Values.size();
-        uint64_t *Keys = reinterpret_cast<uint64_t *>(Values.data());
-        std::array<std::array<size_t, 256>, 8> Counts{};
-        for (size_t I = 0; I < N; ++I) {
-            const uint64_t Key = ToKey(Keys[I]);
-            Keys[I] = Key;
-            for (int Byte = 0; Byte < 8; ++Byte)
-                ++Counts[size_t(Byte)][(Key >> (8 * Byte)) & 0xFF];
-        }
-        std::unique_ptr<uint64_t[]> Scratch;
-        uint64_t *From = Keys;
-        for (int Byte = 0; N > 0 && Byte < 8; ++Byte) {
-            std::array<size_t, 256> &Count = Counts[size_t(Byte)];
-            if (Count[(From[0] >> (8 * Byte)) & 0xFF] == N)
-                continue;
-            if (!Scratch)
-                Scratch.reset(new uint64_t[N]);
-            uint64_t *To = From == Keys ? Scratch.get() : Keys;
-            size_t Start = 0;
-            for (size_t &C : Count)
-                Start += std::exchange(C, Start);
-            for (size_t I = 0; I < N; ++I)
-                To[Count[(From[I] >> (8 * Byte)) & 0xFF]++] = From[I];
-            From = To;
-        }
-        for (size_t I = 0; I < N; ++I)
-            Keys[I] = FromKey(From[I]);
+        const std::span<uint64_t> Keys(reinterpret_cast<uint64_t *>(Values.data()), Values.size());
+        for (uint64_t &Key : Keys)
+            Key = ToKey(Key);
+        RadixSortKeys(Keys);
+        for (uint64_t &Key : Keys)
+            Key = FromKey(Key);
     }
 
     static constexpr uint64_t SignBit = uint64_t(1) << 63;

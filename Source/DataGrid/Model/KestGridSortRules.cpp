@@ -1,5 +1,8 @@
 #include "KestGridSortRules.h"
 
+#include "KestDateTime.h"
+#include "KestGridRadixSort.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,6 +12,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 // --- Rules -----------------------------------------------------------------------------
 
@@ -269,6 +273,7 @@ public:
         return Found;
     }
     std::vector<QString> &Texts() { return FTexts; }
+    const std::vector<QString> &Texts() const { return FTexts; }
 
 private:
     static uint64_t ContentHash(const QString &Text)
@@ -308,11 +313,19 @@ private:
     THashedIds FByContent;
 };
 
-// One rule's keys for a list of records, each value read once: 64-bit integers or
-// doubles when every value that is not blank has that kind (integers a double holds
-// exactly may join doubles), the rank of each text among the column's distinct texts
-// when all are texts, else the values themselves (texts folded). Blanks of the typed
-// forms are kept apart: empty, then null, then values.
+// One rule's keys for a list of records, each value read once, as one 64-bit integer per
+// record whose order is CompareValues' order of the values:
+//   Boolean     0 or 1
+//   number      the integer; or the double key (integers a double holds exactly join
+//               doubles, a NaN orders first); or the currency's scaled integer
+//               (integers join currency as whole amounts)
+//   date-time   the millisecond since day 1, as the date-time order counts it
+//   text        the rank of the text among the column's distinct texts
+// Where the values have several kinds, each kind's keys move into a range of its own,
+// in the order of the kinds. Blanks are kept apart in the record's kind: empty, then
+// null, then values. A column whose values fit none of this (byte arrays, a double
+// beside currency, a date-time outside the valid dates, key ranges that need more than
+// 64 bits together) keeps the values themselves (texts folded).
 class TSortKeyColumn
 {
 public:
@@ -333,40 +346,59 @@ public:
 
     // True when OrderKey gives one 64-bit key per position whose signed order is this
     // column's order, blanks and direction included, and whose equality is the values'.
-    bool HasOrderKeys() const { return FKind != kVariant && FRoomForBlanks; }
+    bool HasOrderKeys() const { return !FVariants && FRoomForBlanks; }
     int64_t OrderKey(size_t Position) const
     {
-        const int64_t Key = FBlank[Position] != bValue ? std::numeric_limits<int64_t>::min() + FBlank[Position]
+        const int64_t Key = FKind[Position] < kBoolean ? std::numeric_limits<int64_t>::min() + FKind[Position]
                                                        : FKeys[Position];
         return FDescending ? ~Key : Key;
     }
 
 private:
-    enum TKind { kNone, kInteger, kDouble, kText, kVariant };
-    enum TBlank : uint8_t { bEmpty, bNull, bValue };
+    // A record's kind, in the order CompareValues ranks kinds.
+    enum TKind : uint8_t { kEmpty, kNull, kBoolean, kNumber, kDate, kText, KindCount };
+    // The form of the number keys.
+    enum TNumbers : uint8_t { nNone, nInteger, nDouble, nCurrency };
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
+    static constexpr int64_t MaxWholeCurrency = std::numeric_limits<int64_t>::max() / TCurrency::Scale;
 
     int CompareKeys(size_t L, size_t R) const;
-    bool Take(const Variant &Value);
-    bool IntegersToDoubles();
+    static TKind KindOf(const Variant &Value);
+    bool Take(TKind Kind, const Variant &Value);
+    bool TakeNumber(const Variant &Value);
+    bool ConvertNumbers(TNumbers To);
+    bool CombineKinds();
     void RankTexts();
+    Variant ValueOf(size_t Position) const;
     void ToVariants();
     // The bits of a double, flipped so that their order as integers is the numbers'
-    // order; adding +0.0 turns -0.0 into +0.0, which compares equal to it.
+    // order; adding +0.0 turns -0.0 into +0.0, which compares equal to it. Every NaN
+    // takes the key just below minus infinity's.
     static int64_t DoubleKey(double Value)
     {
+        if (std::isnan(Value))
+            return NanKey;
         uint64_t Bits = std::bit_cast<uint64_t>(Value + 0.0);
         Bits = (Bits & 0x8000000000000000ull) ? ~Bits : Bits | 0x8000000000000000ull;
         return int64_t(Bits ^ 0x8000000000000000ull);
     }
+    static double DoubleOfKey(int64_t Key)
+    {
+        uint64_t Bits = uint64_t(Key) ^ 0x8000000000000000ull;
+        Bits = (Bits & 0x8000000000000000ull) ? Bits & ~0x8000000000000000ull : ~Bits;
+        return std::bit_cast<double>(Bits); // NanKey gives a NaN
+    }
+    static constexpr int64_t NanKey = int64_t(0x800FFFFFFFFFFFFEull); // DoubleKey(-inf) - 1
 
     const TKestGridSortColumnRule *FRule; // not owned
-    TKind FKind = kNone;
     bool FDescending;
+    bool FVariants = false;
     bool FRoomForBlanks = true;
-    std::vector<uint8_t> FBlank;
-    std::vector<int64_t> FKeys; // integers, double keys or text ids (ranks once done)
-    TTextIds FTextIds; // text ids (kText)
+    TNumbers FNumbers = nNone;
+    std::array<bool, KindCount> FHasKind{};
+    std::vector<uint8_t> FKind; // TKind of each record
+    std::vector<int64_t> FKeys; // the kinds' keys (text ids until ranked), one range once combined
+    TTextIds FTextIds;
     std::vector<Variant> FValues;
     bool FLocaleAware;
 };
@@ -374,39 +406,8 @@ private:
 TSortKeyColumn::TSortKeyColumn(const TKestGridSortColumnRule &Rule, size_t Count)
     : FRule(&Rule), FDescending(Rule.Order == SortDescending), FLocaleAware(Rule.LocaleAware)
 {
-    FBlank.reserve(Count);
+    FKind.reserve(Count);
     FKeys.reserve(Count);
-}
-
-void TSortKeyColumn::Add(const Variant &Value)
-{
-    if (Value.IsEmptyOrNull()) {
-        FBlank.push_back(Value.IsEmpty() ? bEmpty : bNull);
-        if (FKind == kVariant)
-            FValues.push_back(Value);
-        else
-            FKeys.push_back(0);
-        return;
-    }
-    FBlank.push_back(bValue);
-    if (FKind != kVariant && !Take(Value))
-        ToVariants();
-    if (FKind == kVariant) {
-        if (Value.IsString() && !FRule->CaseSensitivity)
-            FValues.push_back(Variant(FoldCase(Value.ToString(), false, FRule->LocaleAware)));
-        else
-            FValues.push_back(Value);
-    }
-}
-
-void TSortKeyColumn::Finish()
-{
-    if (FKind == kText)
-        RankTexts();
-    if (FKind == kInteger)
-        for (size_t I = 0; I < FKeys.size(); ++I)
-            FRoomForBlanks = FRoomForBlanks
-                             && (FBlank[I] != bValue || FKeys[I] > std::numeric_limits<int64_t>::min() + 1);
 }
 
 std::vector<TSortKeyColumn> TSortKeyColumn::Read(const std::vector<const TKestGridSortColumnRule *> &Rules,
@@ -426,85 +427,165 @@ std::vector<TSortKeyColumn> TSortKeyColumn::Read(const std::vector<const TKestGr
     return Keys;
 }
 
-// Adds a value that is not blank to the typed keys; False when it does not fit them.
-bool TSortKeyColumn::Take(const Variant &Value)
+TSortKeyColumn::TKind TSortKeyColumn::KindOf(const Variant &Value)
 {
-    const bool Integer = Value.IsInteger();
-    const bool Double = Value.IsFloat() && !std::isnan(Value.ToDouble());
-    if (FKind == kNone)
-        FKind = Integer ? kInteger : Double ? kDouble : Value.IsString() ? kText : kVariant;
-    switch (FKind) {
-    case kInteger:
-        if (Integer) {
-            FKeys.push_back(Value.ToInt64());
-            return true;
-        }
-        if (!Double || !IntegersToDoubles())
+    switch (Value.Type()) {
+    case TVarType::varEmpty: return kEmpty;
+    case TVarType::varNull: return kNull;
+    case TVarType::varBoolean: return kBoolean;
+    case TVarType::varInteger:
+    case TVarType::varInt64:
+    case TVarType::varSingle:
+    case TVarType::varDouble:
+    case TVarType::varCurrency: return kNumber;
+    case TVarType::varDate: return kDate;
+    case TVarType::varString: return kText;
+    case TVarType::varBytes: break;
+    }
+    return KindCount;
+}
+
+void TSortKeyColumn::Add(const Variant &Value)
+{
+    const TKind Kind = KindOf(Value);
+    FKind.push_back(uint8_t(Kind)); // byte arrays rank after texts, as KindCount
+    if (!FVariants && Kind < kBoolean)
+        FKeys.push_back(0);
+    else if (!FVariants && !Take(Kind, Value))
+        ToVariants();
+    if (FVariants) {
+        if (Value.IsString() && !FRule->CaseSensitivity)
+            FValues.push_back(Variant(FoldCase(Value.ToString(), false, FRule->LocaleAware)));
+        else
+            FValues.push_back(Value);
+    }
+}
+
+// Adds the key of a value that is not blank; False when it does not fit the keys.
+bool TSortKeyColumn::Take(TKind Kind, const Variant &Value)
+{
+    switch (Kind) {
+    case kBoolean: FKeys.push_back(Value.ToBoolean()); break;
+    case kNumber:
+        if (!TakeNumber(Value))
             return false;
-        [[fallthrough]];
-    case kDouble:
-        if (Integer) {
+        break;
+    case kDate:
+        try {
+            FKeys.push_back(TimeStampToMSecs(DateTimeToTimeStamp(Value.ToDateTime())));
+        } catch (const EDateTimeError &) {
+            return false;
+        }
+        break;
+    case kText: FKeys.push_back(FTextIds.Id(*Value.StringIf())); break;
+    default: return false;
+    }
+    FHasKind[Kind] = true;
+    return true;
+}
+
+bool TSortKeyColumn::TakeNumber(const Variant &Value)
+{
+    const TNumbers Form = Value.IsInteger() ? nInteger : Value.IsFloat() ? nDouble : nCurrency;
+    if (FNumbers == nNone)
+        FNumbers = Form;
+    else if (FNumbers == nInteger && Form != nInteger && !ConvertNumbers(Form))
+        return false;
+    switch (FNumbers) {
+    case nInteger: FKeys.push_back(Value.ToInt64()); return true;
+    case nDouble:
+        if (Form == nCurrency)
+            return false;
+        if (Form == nInteger) {
             const int64_t Number = Value.ToInt64();
             if (Number > MaxExactInDouble || Number < -MaxExactInDouble)
                 return false;
             FKeys.push_back(DoubleKey(double(Number)));
             return true;
         }
-        if (!Double)
-            return false;
         FKeys.push_back(DoubleKey(Value.ToDouble()));
         return true;
-    case kText: {
-        const QString *Text = Value.StringIf();
-        if (!Text)
+    case nCurrency:
+        if (Form == nDouble)
             return false;
-        FKeys.push_back(FTextIds.Id(*Text));
+        if (Form == nInteger) {
+            const int64_t Number = Value.ToInt64();
+            if (Number > MaxWholeCurrency || Number < -MaxWholeCurrency)
+                return false;
+            FKeys.push_back(Number * TCurrency::Scale);
+            return true;
+        }
+        FKeys.push_back(Value.ToCurrency().Scaled);
         return true;
+    case nNone: break;
     }
-    default: return false;
-    }
+    return false;
 }
 
-bool TSortKeyColumn::IntegersToDoubles()
+// The integer keys taken so far as doubles or currency; False when one does not fit.
+bool TSortKeyColumn::ConvertNumbers(TNumbers To)
 {
+    const int64_t Limit = To == nDouble ? MaxExactInDouble : MaxWholeCurrency;
     for (size_t I = 0; I < FKeys.size(); ++I)
-        if (FBlank[I] == bValue && (FKeys[I] > MaxExactInDouble || FKeys[I] < -MaxExactInDouble))
+        if (FKind[I] == kNumber && (FKeys[I] > Limit || FKeys[I] < -Limit))
             return false;
     for (size_t I = 0; I < FKeys.size(); ++I)
-        if (FBlank[I] == bValue)
-            FKeys[I] = DoubleKey(double(FKeys[I]));
-    FKind = kDouble;
+        if (FKind[I] == kNumber)
+            FKeys[I] = To == nDouble ? DoubleKey(double(FKeys[I])) : FKeys[I] * TCurrency::Scale;
+    FNumbers = To;
     return true;
 }
 
-// The keys read so far as values, for a column whose kinds are mixed.
-void TSortKeyColumn::ToVariants()
+void TSortKeyColumn::Finish()
 {
-    FValues.reserve(FBlank.size());
-    for (size_t I = 0; I < FKeys.size(); ++I) {
-        if (FBlank[I] != bValue) {
-            FValues.push_back(FBlank[I] == bEmpty ? Variant() : Variant::Null());
-            continue;
-        }
-        const int64_t Key = FKeys[I];
-        switch (FKind) {
-        case kInteger: FValues.push_back(Variant::FromInteger(Key)); break;
-        case kDouble: {
-            // The inverse of DoubleKey.
-            uint64_t Bits = uint64_t(Key) ^ 0x8000000000000000ull;
-            Bits = (Bits & 0x8000000000000000ull) ? Bits & ~0x8000000000000000ull : ~Bits;
-            FValues.push_back(Variant(std::bit_cast<double>(Bits)));
-            break;
-        }
-        default:
-            FValues.push_back(
-                Variant(FoldCase(FTextIds.Texts()[size_t(Key)], FRule->CaseSensitivity, FRule->LocaleAware)));
-            break;
-        }
+    if (FVariants)
+        return;
+    if (std::count(FHasKind.begin(), FHasKind.end(), true) > 1 && !CombineKinds()) {
+        ToVariants();
+        return;
     }
-    FKeys = {};
-    FTextIds = {};
-    FKind = kVariant;
+    if (FHasKind[kText])
+        RankTexts();
+    constexpr int64_t LowestValueKey = std::numeric_limits<int64_t>::min() + kBoolean;
+    for (size_t I = 0; I < FKeys.size() && FRoomForBlanks; ++I)
+        FRoomForBlanks = FKind[I] < kBoolean || FKeys[I] >= LowestValueKey;
+}
+
+// Moves each kind's keys into a range of its own above the blanks' keys, the kinds in
+// their order (texts ranked on the way); False when the ranges do not fit 64 bits.
+bool TSortKeyColumn::CombineKinds()
+{
+    std::array<int64_t, KindCount> Min, Max;
+    Min.fill(std::numeric_limits<int64_t>::max());
+    Max.fill(std::numeric_limits<int64_t>::min());
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (FKind[I] >= kBoolean && FKind[I] != kText) {
+            Min[FKind[I]] = std::min(Min[FKind[I]], FKeys[I]);
+            Max[FKind[I]] = std::max(Max[FKind[I]], FKeys[I]);
+        }
+    if (FHasKind[kText]) {
+        // Ranks are below the count of distinct texts.
+        Min[kText] = 0;
+        Max[kText] = int64_t(FTextIds.Texts().size()) - 1;
+    }
+    std::array<uint64_t, KindCount> Offset{};
+    unsigned __int128 Next = kBoolean; // the keys of the blanks come first
+    for (int Kind = kBoolean; Kind < KindCount; ++Kind) {
+        if (!FHasKind[size_t(Kind)])
+            continue;
+        Offset[size_t(Kind)] = uint64_t(Next);
+        Next += (unsigned __int128)(uint64_t(Max[size_t(Kind)]) - uint64_t(Min[size_t(Kind)])) + 1;
+    }
+    if (Next > (unsigned __int128)std::numeric_limits<uint64_t>::max() + 1)
+        return false;
+    if (FHasKind[kText])
+        RankTexts();
+    constexpr uint64_t Lowest = uint64_t(std::numeric_limits<int64_t>::min());
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (const uint8_t Kind = FKind[I]; Kind >= kBoolean)
+            FKeys[I] = int64_t(Lowest + Offset[Kind] + (uint64_t(FKeys[I]) - uint64_t(Min[Kind])));
+    FHasKind[kText] = false; // ranked
+    return true;
 }
 
 // Replaces text ids by the rank of their text in the rule's text order.
@@ -523,16 +604,47 @@ void TSortKeyColumn::RankTexts()
     for (size_t I = 0; I < Order.size(); ++I)
         Rank[size_t(Order[I])] = I > 0 && Compare(Order[I - 1], Order[I]) == 0 ? Rank[size_t(Order[I - 1])] : int64_t(I);
     for (size_t I = 0; I < FKeys.size(); ++I)
-        if (FBlank[I] == bValue)
+        if (FKind[I] == kText)
             FKeys[I] = Rank[size_t(FKeys[I])];
-    FKind = kInteger;
+}
+
+// The value a record's key stands for, as CompareValues orders it (texts folded).
+Variant TSortKeyColumn::ValueOf(size_t I) const
+{
+    const int64_t Key = FKeys[I];
+    switch (FKind[I]) {
+    case kEmpty: return Variant();
+    case kNull: return Variant::Null();
+    case kBoolean: return Variant(Key != 0);
+    case kNumber:
+        if (FNumbers == nDouble)
+            return Variant(DoubleOfKey(Key));
+        if (FNumbers == nCurrency)
+            return Variant(TCurrency{Key});
+        return Variant::FromInteger(Key);
+    case kDate:
+        return Variant::FromDateTime(
+            TimeStampToDateTime({int32_t(Key % MSecsPerDay), int32_t(Key / MSecsPerDay)}));
+    default: return Variant(FoldCase(FTextIds.Texts()[size_t(Key)], FRule->CaseSensitivity, FRule->LocaleAware));
+    }
+}
+
+// The keys taken so far as values, for a column that fits no keys.
+void TSortKeyColumn::ToVariants()
+{
+    FValues.reserve(FKind.capacity());
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        FValues.push_back(ValueOf(I));
+    FKeys = {};
+    FTextIds = {};
+    FVariants = true;
 }
 
 int TSortKeyColumn::CompareKeys(size_t L, size_t R) const
 {
-    if (FBlank[L] != bValue || FBlank[R] != bValue)
-        return int(FBlank[L]) - int(FBlank[R]);
-    if (FKind == kVariant)
+    if (FKind[L] < kBoolean || FKind[R] < kBoolean)
+        return int(FKind[L]) - int(FKind[R]);
+    if (FVariants)
         return CompareValues(FValues[L], FValues[R], true, FLocaleAware);
     return (FKeys[L] > FKeys[R]) - (FKeys[L] < FKeys[R]);
 }
@@ -597,7 +709,9 @@ struct TPackedField
 
 // Sorts by one 64-bit word per record holding every key and the model row, each as its
 // offset from its minimum, the first key in the highest bits: the word's order is the
-// keys' order, then the row's. False when the ranges need more than 64 bits.
+// keys' order, then the row's. The words sort by their bytes; keys of 16 bits or fewer
+// over records in model order sort by counting instead. False when the ranges need more
+// than 64 bits.
 bool SortByPackedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vector<int> &Weights, int GroupLevels,
                       std::vector<int> &RecordsMap, std::vector<TKestGridGroupBreak> *Breaks)
 {
@@ -635,21 +749,56 @@ bool SortByPackedKeys(const std::vector<TSortKeyColumn> &Columns, const std::vec
         const uint64_t Shifted = Field.Shift >= 64 ? 0 : Word >> Field.Shift;
         return Field.Bits >= 64 ? Shifted : Shifted & ((uint64_t(1) << Field.Bits) - 1);
     };
-    std::vector<uint64_t> Words(N, 0);
-    for (size_t F = 0; F < FieldCount; ++F)
+    // The breaks between sorted neighbours, WordAt(I) the word of the I-th sorted record.
+    const auto KeyBreaks = [&](auto WordAt) {
+        if (Breaks)
+            CollectBreaks(
+                N, GroupLevels,
+                [&](size_t I, int Level) {
+                    const size_t F = Offset + size_t(Level);
+                    return FieldOf(WordAt(I), F) != FieldOf(WordAt(I + 1), F);
+                },
+                *Breaks);
+    };
+    // Adds field F to the words, moved down by Down bits.
+    const auto AddField = [&](size_t F, auto &Words, int Down) {
+        using TWord = std::remove_reference_t<decltype(Words[0])>;
         if (Fields[F].Bits > 0)
             for (size_t I = 0; I < N; ++I)
-                Words[I] |= (uint64_t(FieldKey(F, I)) - uint64_t(Fields[F].Min)) << Fields[F].Shift;
-    std::sort(Words.begin(), Words.end());
+                Words[I] |= TWord((uint64_t(FieldKey(F, I)) - uint64_t(Fields[F].Min)) << (Fields[F].Shift - Down));
+    };
+    // Records in model order are in the order of the row's field already.
+    const bool InRowOrder = std::is_sorted(RecordsMap.begin(), RecordsMap.end());
+    const int RowBits = Fields.back().Bits;
+    if (InRowOrder && TotalBits - RowBits <= 16) {
+        // Few distinct keys: a stable counting sort by the keys alone keeps the model order
+        // of equal keys, without the row in the words.
+        std::vector<uint16_t> Keys(N, 0);
+        for (size_t F = 0; F + 1 < FieldCount; ++F)
+            AddField(F, Keys, RowBits);
+        std::vector<size_t> Start((size_t(1) << (TotalBits - RowBits)) + 1, 0);
+        for (const uint16_t Key : Keys)
+            ++Start[size_t(Key) + 1];
+        std::partial_sum(Start.begin(), Start.end(), Start.begin());
+        std::vector<int> Sorted(N);
+        std::vector<uint16_t> SortedKeys(Breaks ? N : 0);
+        for (size_t I = 0; I < N; ++I) {
+            const size_t To = Start[Keys[I]]++;
+            Sorted[To] = RecordsMap[I];
+            if (Breaks)
+                SortedKeys[To] = Keys[I];
+        }
+        RecordsMap = std::move(Sorted);
+        KeyBreaks([&](size_t I) { return uint64_t(SortedKeys[I]) << RowBits; });
+        return true;
+    }
+    std::vector<uint64_t> Words(N, 0);
+    for (size_t F = 0; F < FieldCount; ++F)
+        AddField(F, Words, 0);
+    RadixSortKeys(Words, InRowOrder ? RowBits / 8 : 0);
     for (size_t I = 0; I < N; ++I)
         RecordsMap[I] = int(int64_t(FieldOf(Words[I], FieldCount - 1)) + Fields.back().Min);
-    if (Breaks)
-        CollectBreaks(
-            N, GroupLevels,
-            [&](size_t I, int Level) {
-                return FieldOf(Words[I], Offset + size_t(Level)) != FieldOf(Words[I + 1], Offset + size_t(Level));
-            },
-            *Breaks);
+    KeyBreaks([&](size_t I) { return Words[I]; });
     return true;
 }
 

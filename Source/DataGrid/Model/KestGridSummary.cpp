@@ -5,9 +5,11 @@
 #include "KestGridWaitCursor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -231,6 +233,9 @@ private:
     int Extreme(bool Maximum, int First, int Last) const;
     int CompareAt(size_t L, size_t R) const;
     void AddAmount(size_t S, const Variant &X);
+    // The numbers sum and average take at positions From .. To when there are at most two
+    // (Count grows by how many); nullopt, Count unchanged, when there are more.
+    std::optional<std::array<double, 2>> FewSummable(size_t From, size_t To, int &Count) const;
 
     TKestGridValueBinding *FBinding; // not owned
     TModelItemDataRole FRole;
@@ -368,6 +373,20 @@ int TSummaryColumn::Extreme(bool Maximum, int First, int Last) const
     return Best < 0 ? -1 : Best + FFirst;
 }
 
+std::optional<std::array<double, 2>> TSummaryColumn::FewSummable(size_t From, size_t To, int &Count) const
+{
+    std::array<double, 2> Few{};
+    int Found = 0;
+    for (size_t I = From; I <= To; ++I)
+        if (FState[I] == sSummable) {
+            if (Found == 2)
+                return std::nullopt;
+            Few[size_t(Found++)] = FNumbers[I];
+        }
+    Count += Found;
+    return Few;
+}
+
 TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int First, int Last) const
 {
     TKestGridSummaryValue Summary;
@@ -392,6 +411,11 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
             const __int128 Sum = Total(__int128(0), FAmounts);
             if (Summary.Count > 0)
                 Summary.Value = AmountSum(Sum);
+        } else if (const auto Few = FewSummable(From, To, Summary.Count)) {
+            // One or two numbers: IEEE addition rounds their sum once, as the exact sum
+            // does; adding +0.0 turns a sum of negative zeros into the exact sum's +0.
+            if (Summary.Count > 0)
+                Summary.Value = (Summary.Count == 1 ? (*Few)[0] : (*Few)[0] + (*Few)[1]) + 0.0;
         } else {
             TExactSum Sum;
             for (size_t I = From; I <= To; ++I)
