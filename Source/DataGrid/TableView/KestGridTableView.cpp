@@ -115,6 +115,13 @@ void TKestGridTableView::DestroyViewGraphics()
 {
     if (FModelController)
         HideEditor();
+    // Every column goes: the visual order is let go at once, not renumbered as each
+    // column leaves its place.
+    for (TKestGridColumnBase *Column : FColumnVisualIndexies)
+        Column->ViewSlots().Visual = -1;
+    FColumnVisualIndexies.clear();
+    InvalidateColumnWalk();
+    FFixedCountsValid = false;
     TKestGridViewBase::DestroyViewGraphics();
 }
 
