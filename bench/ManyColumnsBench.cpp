@@ -785,7 +785,7 @@ void ColumnCallCases(benchmark::internal::Benchmark *Case)
     for (const int Call : {CallHide, CallShow, CallWidth, CallMoveToFront})
         Case->Args({16000, Banded, Call});
 }
-BENCHMARK(BM_ColumnCalls)->Apply(ColumnCallCases)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ColumnCalls)->Apply(ColumnCallCases)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FrameCases(benchmark::internal::Benchmark *Case)
 {
