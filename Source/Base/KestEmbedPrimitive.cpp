@@ -344,7 +344,9 @@ void TKestEmbedGraphicPrimitive::AttachWidget()
     FWidgetHiddenByUser = W->testAttribute(Qt::WA_WState_ExplicitShowHide) && W->testAttribute(Qt::WA_WState_Hidden)
         && W->parentWidget();
     FChangingVisibility = true;
-    W->setParent(Host);
+    // A windowless widget is only ever painted into the primitive: it stands with the
+    // others of its kind, out of the host's own children.
+    W->setParent(FWindowless && Host ? Host->WindowlessWidgetParent() : Host);
     W->hide(); // shown by the first paint pass that finds the primitive visible
     FChangingVisibility = false;
     FDestroyedConnection = QObject::connect(W, &QObject::destroyed, [this] { WidgetDestroyed(); });

@@ -158,6 +158,16 @@ TKestGraphicControl::~TKestGraphicControl()
     FEffects.reset();
 }
 
+QWidget *TKestGraphicControl::WindowlessWidgetParent()
+{
+    if (!FWindowlessParent) {
+        FWindowlessParent = new QWidget(this);
+        FWindowlessParent->setObjectName(QStringLiteral("WindowlessWidgets"));
+        FWindowlessParent->hide(); // stays hidden: shown, the control would show its children
+    }
+    return FWindowlessParent;
+}
+
 template <typename TFunction>
 void TKestGraphicControl::Guarded(const char *Where, TFunction &&Function)
 {

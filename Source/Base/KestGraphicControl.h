@@ -156,6 +156,11 @@ public:
         TKestGraphicPrimitive *FPrimitive; // not owned
     };
 
+    // The parent of the widgets of windowless primitives: one hidden child of the control,
+    // so that its own children, which Qt walks on every paint, render and show, stay few
+    // however many primitives the tree holds.
+    QWidget *WindowlessWidgetParent();
+
     // The paint pass: paints the tree over Region (logical coordinates) on Painter,
     // whose device's pixel ratio is the scale used for this pass.
     void PaintTo(QPainter &Painter, const QRegion &Region);
@@ -238,6 +243,7 @@ private:
     double FOpacity = 1.0;
     bool FDestroying = false;
     int FGeometryChangesHeld = 0;
+    QPointer<QWidget> FWindowlessParent; // owned as a Qt child; made on first use
     bool FGeometryChangePending = false;
     bool FDragGrabbed = false;       // the control grabbed the mouse for an active drag
     bool FPressDragged = false;      // see IsPressDragged

@@ -586,6 +586,13 @@ bool TKestGraphicPrimitive::ContainsInFrame(const TChildFrame &Frame, const TPoi
     return FRect.Offsetted(Frame.OriginX - SX, Frame.OriginY - SY).Contains(Pos);
 }
 
+bool TKestGraphicPrimitive::MeetsFrame(const TChildFrame &Frame) const
+{
+    const int SX = FFixedState.X ? 0 : Frame.Scroll.ScrollX;
+    const int SY = FFixedState.Y ? 0 : Frame.Scroll.ScrollY;
+    return !TRect::Intersect(FRect.Offsetted(Frame.OriginX - SX, Frame.OriginY - SY), Frame.Visible).IsEmpty();
+}
+
 bool TKestGraphicPrimitive::PlaceChild(const TChildFrame &Frame, const TKestGraphicPrimitive *Child,
                                        TRect &ChildClip, int &ScrollX, int &ScrollY) const
 {
@@ -637,6 +644,9 @@ void TKestGraphicPrimitive::CollectPaint(int GX, int GY, int ParentScrollX, int 
         return;
     const TChildFrame Frame = MakeChildFrame(R, V);
     for (const auto &Child : FChildrenGP) {
+        // Most children of a long list lie outside the view: rejected before their clips.
+        if (!Child->FVisibility || !Child->MeetsFrame(Frame))
+            continue;
         TRect ChildClip;
         int SX = 0, SY = 0;
         if (PlaceChild(Frame, Child.get(), ChildClip, SX, SY))

@@ -264,6 +264,9 @@ private:
                     int &ScrollX, int &ScrollY) const;
     // Whether Pos lies in this child's rectangle placed in its parent's Frame (no clips).
     bool ContainsInFrame(const TChildFrame &Frame, const TPoint &Pos) const;
+    // Whether this child's rectangle placed in its parent's Frame meets the parent's
+    // visible part (a child that does not paints nothing, nor does anything below it).
+    bool MeetsFrame(const TChildFrame &Frame) const;
     int ZIndexUnder(std::optional<int> ParentZ) const;
     void CollectPaint(int GX, int GY, int ParentScrollX, int ParentScrollY, double Opacity,
                       const TRect &ParentRect, std::optional<int> ParentZ, TKestPaintOrder &PaintOrder);

@@ -166,6 +166,97 @@ TEST(BandTree, RemovingABandRenumbersTheOthersWhileTheirLinksStay)
     Grid.Layout();
 }
 
+// Removing bands lets each column go at once; the columns end as if they had left their
+// bands one by one (SetBandIndex(-1) in each band's order, the bands from the last): hidden,
+// without band, on the header rows that closing the rows left empty gives them, at their
+// widths.
+struct TReleaseCase
+{
+    const char *Name;
+    std::vector<int> Rows;        // header row of each column, set in list order
+    std::vector<int> BandOf;      // each column's band (list index), after the rows
+    const char *Parents;          // per band after the first: '-' a root band, else the parent's digit
+    bool All;                     // RemoveBands, else RemoveBand(0)
+};
+
+struct TColumnEnd
+{
+    int Row;
+    bool Visible;
+    int Band;
+    float Width;
+    bool operator==(const TColumnEnd &) const = default;
+};
+
+std::vector<TColumnEnd> ColumnEnds(TBandedTestGrid &Grid)
+{
+    std::vector<TColumnEnd> Ends;
+    for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index) {
+        const TKestGridBandedTableColumn &Column = Grid.Column(Index);
+        Ends.push_back({Column.GetRowIndex(), Column.IsVisible(), Column.GetBandIndex(), Column.GetWidth()});
+    }
+    return Ends;
+}
+
+void BuildRelease(TBandedTestGrid &Grid, const TReleaseCase &Case)
+{
+    for (const char *Parent = Case.Parents; *Parent; ++Parent) {
+        TKestGridTableBand *Band = Grid.View().AddBand(QStringLiteral("B"));
+        if (*Parent != '-')
+            Band->SetBandIndex(*Parent - '0');
+    }
+    for (int Index = 0; Index < int(Case.Rows.size()); ++Index)
+        Grid.Column(Index).SetRowIndex(Case.Rows[size_t(Index)]);
+    for (int Index = 0; Index < int(Case.BandOf.size()); ++Index)
+        Grid.Column(Index).SetBandIndex(Case.BandOf[size_t(Index)]);
+    Grid.Layout();
+}
+
+class BandRelease : public ::testing::TestWithParam<TReleaseCase>
+{
+};
+
+TEST_P(BandRelease, LeavesTheColumnsAsLeavingOneByOne)
+{
+    const TReleaseCase &Case = GetParam();
+    const int Columns = int(Case.Rows.size());
+    TBandedTestGrid Fast(Columns), OneByOne(Columns);
+    BuildRelease(Fast, Case);
+    BuildRelease(OneByOne, Case);
+    const auto LeaveOneByOne = [](TKestGridTableBand &Band) {
+        const std::vector<TKestGridBandedTableColumn *> Nested = Band.GetNestedColumns();
+        for (TKestGridBandedTableColumn *Column : Nested)
+            Column->SetBandIndex(-1);
+    };
+    // One update, as the removal makes.
+    OneByOne.View().BeginUpdate();
+    if (Case.All) {
+        for (int Index = OneByOne.View().GetBandCount() - 1; Index >= 0; --Index) {
+            LeaveOneByOne(OneByOne.Band(Index));
+            OneByOne.View().RemoveBand(Index);
+        }
+        Fast.View().RemoveBands();
+    } else {
+        LeaveOneByOne(OneByOne.Band(0));
+        OneByOne.View().RemoveBand(0);
+        Fast.View().RemoveBand(0);
+    }
+    OneByOne.View().EndUpdate();
+    EXPECT_EQ(ColumnEnds(Fast), ColumnEnds(OneByOne));
+    EXPECT_EQ(Fast.Tree(), OneByOne.Tree());
+    EXPECT_EQ(Fast.TreeFault(), QString());
+    Fast.Layout();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BandTree, BandRelease,
+    ::testing::Values(TReleaseCase{"OneRow", {0, 0, 0, 0}, {}, "-", false},
+                      TReleaseCase{"RowsClosingInTurn", {2, 0, 1, 0, 2, 1}, {}, "-", false},
+                      TReleaseCase{"ARowLeftLast", {0, 1, 1, 0, 2}, {}, "-", false},
+                      TReleaseCase{"EveryBandRootsAndNested", {1, 0, 0, 1, 0, 2}, {0, 1, 1, 2, 2, 2}, "-0", true},
+                      TReleaseCase{"EveryBandNestedBelowTheLast", {0, 1, 0, 1, 0, 0}, {0, 0, 1, 1, 2, 2}, "--10", true}),
+    [](const ::testing::TestParamInfo<TReleaseCase> &Info) { return std::string(Info.param.Name); });
+
 TEST(BandTree, WalksAndLevels)
 {
     TBandedTestGrid Grid(2);

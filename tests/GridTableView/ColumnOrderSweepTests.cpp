@@ -54,6 +54,20 @@ void ExpectPlacesAnswered(const TKestGridTableView &View, const std::string &Whe
         ASSERT_EQ(First, Kind == FixedLeft ? 0 : Kind == FixedNone ? Left : Count - Right) << Where;
         ASSERT_EQ(Last, Kind == FixedLeft ? Left - 1 : Kind == FixedNone ? Count - Right - 1 : Count - 1) << Where;
     }
+    // The fixed block boundaries: the last left-fixed and the first right-fixed shown column.
+    TKestGridTableColumnBase *LastLeft = nullptr, *FirstRight = nullptr;
+    for (TKestGridColumnBase *Column : Shown) {
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
+        const auto Kind = View.GetColumnFixedKind(TableColumn);
+        if (Kind == FixedLeft)
+            LastLeft = TableColumn;
+        else if (Kind == FixedRight && !FirstRight)
+            FirstRight = TableColumn;
+    }
+    TKestGridTableColumnBase *AnsweredLeft = nullptr, *AnsweredRight = nullptr;
+    View.GetFixedBoundaryColumns(AnsweredLeft, AnsweredRight);
+    ASSERT_EQ(AnsweredLeft, LastLeft) << Where;
+    ASSERT_EQ(AnsweredRight, FirstRight) << Where;
     ASSERT_EQ(View.GetFirstColumn(), Shown.empty() ? nullptr : Shown.front()) << Where;
     ASSERT_EQ(View.GetLastColumn(), Shown.empty() ? nullptr : Shown.back()) << Where;
 }

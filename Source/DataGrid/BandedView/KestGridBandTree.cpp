@@ -24,6 +24,8 @@
 #include "KestGridTableBand.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 // ---------------------------------------------------------------------------------
 // TKestGridTableBand
@@ -280,9 +282,15 @@ void TKestGridBandedTableView::RemoveBand(int Index)
         const std::vector<TKestGridTableBand *> Nested = Band->GetNestedBands();
         for (TKestGridTableBand *Child : Nested)
             Child->SetBandIndex(-1);
-        const std::vector<TKestGridBandedTableColumn *> Columns = Band->GetNestedColumns();
-        for (TKestGridBandedTableColumn *Column : Columns)
-            Column->SetBandIndex(-1);
+        if (Band->GetParentBand() && !FRemovingAllBands) {
+            // The bands above take each leaving column's width from theirs, in turn.
+            const std::vector<TKestGridBandedTableColumn *> Columns = Band->GetNestedColumns();
+            for (TKestGridBandedTableColumn *Column : Columns)
+                Column->SetBandIndex(-1);
+        } else {
+            // No band left keeps a width they gave: they leave at once.
+            ReleaseBandColumns(Band);
+        }
         DetachBand(Band);
         std::unique_ptr<TKestGridTableBand> Removed = std::move(FBandList[size_t(Index)]);
         FBandList.erase(FBandList.begin() + Index);
@@ -293,10 +301,43 @@ void TKestGridBandedTableView::RemoveBand(int Index)
 
 void TKestGridBandedTableView::RemoveBands()
 {
-    InViewUpdate(*this, [&] {
-        while (!FBandList.empty())
-            RemoveBand(GetBandCount() - 1);
-    });
+    const bool Removing = std::exchange(FRemovingAllBands, true);
+    try {
+        InViewUpdate(*this, [&] {
+            while (!FBandList.empty())
+                RemoveBand(GetBandCount() - 1);
+        });
+    } catch (...) {
+        FRemovingAllBands = Removing;
+        throw;
+    }
+    FRemovingAllBands = Removing;
+}
+
+// As if the columns left one by one in the band's order (SetBandIndex(-1)), without the
+// band's width following each: the last column of a row closes that row, so a column
+// lands on its row less the rows above it that closed before it left.
+void TKestGridBandedTableView::ReleaseBandColumns(TKestGridTableBand *Band)
+{
+    std::vector<TKestGridBandedTableColumn *> Columns = std::move(Band->FNestedCols);
+    Band->FNestedCols.clear();
+    std::map<int, size_t> LastOfRow;
+    for (size_t Index = 0; Index < Columns.size(); ++Index)
+        LastOfRow[Columns[Index]->FRowIndex] = Index;
+    for (size_t Index = 0; Index < Columns.size(); ++Index) {
+        TKestGridBandedTableColumn *Column = Columns[Index];
+        int Closed = 0;
+        for (auto Row = LastOfRow.begin(); Row != LastOfRow.end() && Row->first < Column->FRowIndex; ++Row)
+            Closed += Row->second < Index;
+        Column->FRowIndex -= Closed;
+        KEST_ASSERT(Column->FParentBand == Band);
+        Column->FParentBand = nullptr;
+    }
+    TreeChanged();
+    for (TKestGridBandedTableColumn *Column : Columns)
+        Column->SetVisible(false);
+    ColumnsChanged();
+    MarkColumnsChanged();
 }
 
 void TKestGridBandedTableView::GetBottomLevelBands(const TKestGridTableBand *Band,

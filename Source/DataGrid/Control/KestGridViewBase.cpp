@@ -160,7 +160,10 @@ void TKestGridViewBase::DestroyViewGraphics()
         for (const auto &Column : FColumnsList)
             if (TKestGridModelDataBinding *Binding = GetDataBinding(Column.get()))
                 FModelController->GetFilter()->RemoveBinding(&Binding->StoredValues());
-    FColumnsList.clear();
+    // From the last, as RemoveColumns: each column then leaves the end of every list built
+    // in list order (header cells, the visual order), so freeing n costs n.
+    while (!FColumnsList.empty())
+        FColumnsList.pop_back();
     FRemovedColumns.clear();
     DestroyLayout();
     FModelController.reset();

@@ -117,6 +117,13 @@ void TKestGridTableView::DestroyViewGraphics()
 {
     if (FModelController)
         HideEditor();
+    // Every column goes: the visual order is let go at once, not renumbered as each
+    // column leaves its place.
+    for (TKestGridColumnBase *Column : FColumnVisualIndexies)
+        Column->ViewSlots().Visual = -1;
+    FColumnVisualIndexies.clear();
+    InvalidateColumnWalk();
+    FFixedCountsValid = false;
     TKestGridViewBase::DestroyViewGraphics();
 }
 
@@ -660,8 +667,28 @@ void TKestGridTableView::GetFixedBoundaryColumns(TKestGridTableColumnBase *&Last
 {
     LastLeft = nullptr;
     FirstRight = nullptr;
-    for (TKestGridColumnBase *Column : ShownColumns()) {
-        TKestGridTableColumnBase *TableColumn = AsTableColumn(Column);
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    // Asked on every paint: with the blocks gathered (each kind's places at its end of the
+    // visual order hold only that kind) only the blocks are read, else every shown column.
+    CountFixedKinds();
+    const int Count = int(FColumnVisualIndexies.size());
+    const auto At = [this](int Place) { return static_cast<TKestGridTableColumnBase *>(FColumnVisualIndexies[size_t(Place)]); };
+    bool Gathered = true;
+    for (int Place = 0; Gathered && Place < FLeftFixedCount; ++Place)
+        Gathered = GetColumnFixedKind(At(Place)) == FixedLeft;
+    for (int Place = Count - FRightFixedCount; Gathered && Place < Count; ++Place)
+        Gathered = GetColumnFixedKind(At(Place)) == FixedRight;
+    if (Gathered) {
+        for (int Place = FLeftFixedCount - 1; Place >= 0 && !LastLeft; --Place)
+            if (ShownIndex(At(Place)) >= 0)
+                LastLeft = At(Place);
+        for (int Place = Count - FRightFixedCount; Place < Count && !FirstRight; ++Place)
+            if (ShownIndex(At(Place)) >= 0)
+                FirstRight = At(Place);
+        return;
+    }
+    for (TKestGridColumnBase *Column : Shown) {
+        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Column);
         const TKestGridColumnFixedKind Kind = GetColumnFixedKind(TableColumn);
         if (Kind == FixedLeft)
             LastLeft = TableColumn;
@@ -733,18 +760,23 @@ void BlockRange(TKestGridColumnFixedKind Kind, int Left, int Right, int Count, i
 
 } // namespace
 
+// Counted once per change of the visual order's members or their fixed kinds.
+void TKestGridTableView::CountFixedKinds() const
+{
+    if (FFixedCountsValid)
+        return;
+    FLeftFixedCount = FRightFixedCount = 0;
+    for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
+        const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
+        FLeftFixedCount += ItemKind == FixedLeft;
+        FRightFixedCount += ItemKind == FixedRight;
+    }
+    FFixedCountsValid = true;
+}
+
 void TKestGridTableView::GetFixedBlockRange(const TKestGridColumnBase *Column, int &First, int &Last) const
 {
-    // Counted once per change of the visual order's members or their fixed kinds.
-    if (!FFixedCountsValid) {
-        FLeftFixedCount = FRightFixedCount = 0;
-        for (const TKestGridColumnBase *Item : FColumnVisualIndexies) {
-            const TKestGridColumnFixedKind ItemKind = GetColumnFixedKind(AsTableColumn(Item));
-            FLeftFixedCount += ItemKind == FixedLeft;
-            FRightFixedCount += ItemKind == FixedRight;
-        }
-        FFixedCountsValid = true;
-    }
+    CountFixedKinds();
     BlockRange(GetColumnFixedKind(AsTableColumn(Column)), FLeftFixedCount, FRightFixedCount,
                int(FColumnVisualIndexies.size()), First, Last);
 }

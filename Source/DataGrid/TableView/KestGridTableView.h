@@ -444,6 +444,8 @@ private:
     // Column's place in FColumnVisualIndexies, -1 when it has none.
     int VisualOrderPlace(const TKestGridColumnBase *Column) const;
     void NoteMovedPlaces(int First, int Last);
+    // FLeftFixedCount and FRightFixedCount, counted again when stale.
+    void CountFixedKinds() const;
 
     mutable int FVisibleColumnCount = 0;
     mutable bool FVisibleColumnCountStale = false;
