@@ -24,7 +24,6 @@
 #include "KestGridTableBand.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 // ---------------------------------------------------------------------------------
@@ -314,24 +313,16 @@ void TKestGridBandedTableView::RemoveBands()
     FRemovingAllBands = Removing;
 }
 
-// As if the columns left one by one in the band's order (SetBandIndex(-1)), without the
-// band's width following each: the last column of a row closes that row, so a column
-// lands on its row less the rows above it that closed before it left.
+// As if the columns left one by one (SetBandIndex(-1)), without the band's width following
+// each: outside every band a column has no header row but the first.
 void TKestGridBandedTableView::ReleaseBandColumns(TKestGridTableBand *Band)
 {
     std::vector<TKestGridBandedTableColumn *> Columns = std::move(Band->FNestedCols);
     Band->FNestedCols.clear();
-    std::map<int, size_t> LastOfRow;
-    for (size_t Index = 0; Index < Columns.size(); ++Index)
-        LastOfRow[Columns[Index]->FRowIndex] = Index;
-    for (size_t Index = 0; Index < Columns.size(); ++Index) {
-        TKestGridBandedTableColumn *Column = Columns[Index];
-        int Closed = 0;
-        for (auto Row = LastOfRow.begin(); Row != LastOfRow.end() && Row->first < Column->FRowIndex; ++Row)
-            Closed += Row->second < Index;
-        Column->FRowIndex -= Closed;
+    for (TKestGridBandedTableColumn *Column : Columns) {
         KEST_ASSERT(Column->FParentBand == Band);
         Column->FParentBand = nullptr;
+        Column->FRowIndex = 0;
     }
     TreeChanged();
     for (TKestGridBandedTableColumn *Column : Columns)

@@ -243,8 +243,8 @@ private:
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);
-    // Every column of Band leaves it hidden and without band at once, each on the header
-    // row SetBandIndex(-1) one by one would leave it (Band's width follows none of them).
+    // Every column of Band leaves it hidden and without band at once, as SetBandIndex(-1)
+    // one by one would leave it (Band's width follows none of them).
     void ReleaseBandColumns(TKestGridTableBand *Band);
     bool FRemovingAllBands = false; // RemoveBands runs: no band keeps a width
     // The group indent test of the table view: grouping, and Item shows first among its
