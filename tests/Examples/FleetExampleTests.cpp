@@ -353,3 +353,51 @@ TEST(FleetExampleTest, ADatabaseThatCannotBeOpenedIsShownNotThrown)
     }
     EXPECT_FALSE(QFile::exists(NoFolder));
 }
+
+// The form's new-item row, grouped and sorted as the form opens: Up from the first row
+// starts a record that reaches the file only when the user leaves it with a name typed;
+// Escape leaves the file as it was.
+TEST(FleetExampleTest, TheNewItemRowAddsARecordOnlyWhenOneIsTyped)
+{
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("fleet.sqlite"));
+    TShown Shown;
+    TFleetForm Form(Path);
+    ShowForm(Form);
+    TKestGridTableView &View = ViewOf(Form);
+    const QStringList Before = Stored(Path, "name");
+    const auto Press = [&](uint16_t Key) {
+        char16_t Char = 0;
+        View.ViewKeyDown(Key, Char, {});
+    };
+    // By Up from the first row, or by code.
+    const auto StartNewRow = [&](bool ByKey) {
+        if (ByKey) {
+            ASSERT_TRUE(View.SetFocusedRowIndex(0, {}, {eaOtherMouseEvents}));
+            Press(KestKeys::vkUp);
+        } else {
+            ASSERT_TRUE(View.ShowNewRowEditor());
+        }
+        ASSERT_TRUE(View.IsNewRowEditing());
+        EXPECT_EQ(Stored(Path, "name"), Before) << "nothing is stored before a value is typed";
+    };
+
+    StartNewRow(true);
+    Press(KestKeys::vkEscape);
+    Press(KestKeys::vkEscape);
+    EXPECT_FALSE(View.IsNewRowEditing());
+    EXPECT_EQ(Stored(Path, "name"), Before);
+
+    StartNewRow(false);
+    ASSERT_TRUE(View.SetFocusedColumnIndex(ColumnNamed(View, QStringLiteral("name")), {}, {}));
+    ASSERT_TRUE(View.ShowEditor({eaActivateByEnter}));
+    auto *Edit = qobject_cast<QLineEdit *>(View.ActiveEditor()->GetCellWidget());
+    ASSERT_NE(Edit, nullptr);
+    QTest::keyClicks(Edit, QStringLiteral("Hinge"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    Press(KestKeys::vkDown);
+    EXPECT_FALSE(View.IsNewRowEditing());
+    EXPECT_EQ(Stored(Path, "name"), Before + QStringList{QStringLiteral("Hinge")});
+    EXPECT_TRUE(ShownNames(View).contains(QStringLiteral("Hinge")));
+    EXPECT_TRUE(Shown.Texts.isEmpty()) << Shown.Texts.join('\n').toStdString();
+}
