@@ -568,4 +568,10 @@ TEST(ScreenPixelRatio, TableColumnsKeepLogicalWidthsAndMinimums)
     Grid.Layout();
     ASSERT_FLOAT_EQ(Grid.Column(2).GetWidth(), 90.0f);
     ExpectLogicalWidthsAtPixelRatio2(Grid, {&Grid.Column(0), &Grid.Column(1), &Grid.Column(2)});
+    // A row height that is set is logical too.
+    Grid.Options().SetCellHeight(23);
+    Grid.Options().SetGroupRowHeight(31);
+    Grid.Grid().RenderToImage(2.0f);
+    EXPECT_EQ(Grid.Options().GetDefaultCellHeight(), 46);
+    EXPECT_EQ(Grid.Options().GetDefaultGroupRowHeight(), 62);
 }

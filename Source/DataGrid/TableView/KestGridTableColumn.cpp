@@ -535,5 +535,6 @@ int TKestGridTableColumn::GetButtonsWidth() const
 
 void TKestGridTableColumn::BestFit()
 {
-    ApplyWidth(float(TextWidth(GetCaption(), GetView()->GetColumnFont(this)) + 21));
+    // The text is measured in logical pixels.
+    ApplyWidth(float(TextWidth(GetCaption(), GetView()->GetColumnFont(this)) + 21) * GetView()->GetOptions()->GetScreenScale());
 }
