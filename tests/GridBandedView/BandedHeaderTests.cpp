@@ -487,3 +487,91 @@ TEST(BandedGrouping, HeaderAndDataCellsLineUpGroupedAndUngrouped)
         EXPECT_EQ(CellMisalignment(Grid), std::string()) << "ungrouped, depth " << Depth;
     }
 }
+
+namespace {
+
+// Laid out at a screen's pixel ratio of 2, every item of Items keeps its logical width and
+// takes twice its header cell width of ratio 1 (limits included); the layout file holds
+// the same logical widths; back at ratio 1 every cell is as it was.
+void ExpectLogicalWidthsAtPixelRatio2(TTableTestGrid &Grid, const std::vector<TKestGridTableColumnBase *> &Items)
+{
+    Grid.Grid().RenderToImage(1.0f);
+    std::vector<float> Widths;
+    std::vector<int> Cells;
+    for (const TKestGridTableColumnBase *Item : Items) {
+        Widths.push_back(Item->GetWidth());
+        Cells.push_back(Item->HeaderCell()->GetWidth());
+    }
+    const QByteArray File = SaveLayoutBytes(Grid.Grid());
+
+    Grid.Grid().RenderToImage(2.0f);
+    for (size_t Index = 0; Index < Items.size(); ++Index) {
+        const QString Caption = Items[Index]->GetCaption();
+        EXPECT_FLOAT_EQ(Items[Index]->GetWidth(), Widths[Index]) << Caption.toStdString();
+        EXPECT_EQ(Items[Index]->HeaderCell()->GetWidth(), 2 * Cells[Index]) << Caption.toStdString();
+    }
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), File);
+    // A file loaded at ratio 2 gives the logical widths it holds.
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), File));
+    Grid.Grid().RenderToImage(2.0f);
+    EXPECT_EQ(SaveLayoutBytes(Grid.Grid()), File);
+
+    Grid.Grid().RenderToImage(1.0f);
+    for (size_t Index = 0; Index < Items.size(); ++Index)
+        EXPECT_EQ(Items[Index]->HeaderCell()->GetWidth(), Cells[Index]) << Items[Index]->GetCaption().toStdString();
+}
+
+} // namespace
+
+TEST(ScreenPixelRatio, BandsAndColumnsKeepLogicalWidthsAndMinimums)
+{
+    for (const bool AutoWidth : {false, true}) {
+        SCOPED_TRACE(AutoWidth ? "automatic widths" : "fixed widths");
+        TBandedTestGrid Grid(5);
+        TKestGridTableBand *Outer = Grid.View().AddBand(QStringLiteral("Outer"));
+        TKestGridTableBand *Nested = Grid.View().AddBand(QStringLiteral("Nested"));
+        Nested->SetBandIndex(Grid.View().IndexOfBand(Outer));
+        Grid.Column(2).SetBandIndex(Grid.View().IndexOfBand(Nested));
+        Grid.Column(3).SetBandIndex(Grid.View().IndexOfBand(Nested));
+        Grid.Column(3).SetRowIndex(1);
+        Grid.Column(4).SetBandIndex(Grid.View().IndexOfBand(Nested));
+        Grid.Column(4).SetMinWidth(90);
+        Grid.Column(4).SetWidth(20); // held at its minimum
+        Grid.Band(0).SetMinWidth(170);
+        Outer->SetWidth(230);
+        Grid.Options().SetColumnAutoWidth(AutoWidth);
+        Grid.Layout();
+        ASSERT_GE(Grid.Column(4).GetWidth(), 90.0f);
+        ASSERT_GE(Grid.Band(0).GetWidth(), 170.0f);
+        std::vector<TKestGridTableColumnBase *> Items{&Grid.Band(0), Outer, Nested};
+        for (int Index = 0; Index < 5; ++Index)
+            Items.push_back(&Grid.Column(Index));
+        if (!AutoWidth) {
+            ExpectLogicalWidthsAtPixelRatio2(Grid, Items);
+            continue;
+        }
+        // Shared out over the data area, the widths follow its room; the minimums are
+        // logical and the rows still fill their bands.
+        Grid.Grid().RenderToImage(2.0f);
+        EXPECT_GE(Grid.Cell(Grid.Column(4)).GetWidth(), 180);
+        EXPECT_GE(Grid.Cell(Grid.Band(0)).GetWidth(), 340);
+        EXPECT_EQ(Grid.FillFault(), QString());
+    }
+}
+
+TEST(ScreenPixelRatio, TableColumnsKeepLogicalWidthsAndMinimums)
+{
+    TTableTestGrid Grid(3);
+    Grid.Column(1).SetWidth(80);
+    Grid.Column(2).SetMinWidth(90);
+    Grid.Column(2).SetWidth(20); // held at its minimum
+    Grid.Layout();
+    ASSERT_FLOAT_EQ(Grid.Column(2).GetWidth(), 90.0f);
+    ExpectLogicalWidthsAtPixelRatio2(Grid, {&Grid.Column(0), &Grid.Column(1), &Grid.Column(2)});
+    // A row height that is set is logical too.
+    Grid.Options().SetCellHeight(23);
+    Grid.Options().SetGroupRowHeight(31);
+    Grid.Grid().RenderToImage(2.0f);
+    EXPECT_EQ(Grid.Options().GetDefaultCellHeight(), 46);
+    EXPECT_EQ(Grid.Options().GetDefaultGroupRowHeight(), 62);
+}

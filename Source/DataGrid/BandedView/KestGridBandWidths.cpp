@@ -33,7 +33,7 @@ float SumOfWidths(const std::vector<TKestGridColumnBase *> &Items)
 {
     float Sum = 0;
     for (const TKestGridColumnBase *Item : Items)
-        Sum += static_cast<const TKestGridTableColumnBase *>(Item)->GetWidth();
+        Sum += static_cast<const TKestGridTableColumnBase *>(Item)->GetPixelWidth();
     return Sum;
 }
 
@@ -63,7 +63,7 @@ bool WithinMinimums(const TKestGridBandedTableView &View, const std::vector<TKes
 {
     return std::all_of(Items.begin(), Items.end(), [&View](const TKestGridColumnBase *Item) {
         const auto *TableItem = static_cast<const TKestGridTableColumnBase *>(Item);
-        return TableItem->GetWidth() >= View.GetColumnMinWidth(TableItem);
+        return TableItem->GetPixelWidth() >= View.GetColumnMinWidth(TableItem);
     });
 }
 
@@ -93,7 +93,7 @@ bool TKestGridBandedTableView::FitToWidth(const std::vector<TKestGridColumnBase 
     for (size_t Index = 0; Index < Items.size(); ++Index)
         Before.push_back(ItemAt(Index)->GetUnzoomedWidth());
     const std::vector<bool> Kept = ColumnsUpToVisualIndex(Items, Keep);
-    const float Zoom = GetOptions()->GetZoomFactor();
+    const float Zoom = GetOptions()->GetLengthScale();
     for (size_t Index = 0; Index < Items.size(); ++Index) {
         TKestGridTableColumnBase *Item = ItemAt(Index);
         TKestGridFitWidths &Fit = FitWidthsOf(Item);
@@ -149,7 +149,7 @@ bool TKestGridBandedTableView::RepeatsLastFit(const std::vector<TKestGridColumnB
 {
     if (Items.empty())
         return false;
-    const float Zoom = GetOptions()->GetZoomFactor();
+    const float Zoom = GetOptions()->GetLengthScale();
     const unsigned Serial = FitWidthsOf(static_cast<TKestGridTableColumnBase *>(Items.front())).Fit;
     if (Serial == 0)
         return false;
@@ -275,7 +275,7 @@ float TKestGridBandedTableView::GetColumnMinWidth(const TKestGridTableColumnBase
     const auto *Band = AsBand(Item);
     if (!Band)
         return TKestGridTableView::GetColumnMinWidth(Item);
-    const float Own = float(Band->GetMinWidth()) * GetOptions()->GetZoomFactor();
+    const float Own = float(Band->GetMinWidth()) * GetOptions()->GetLengthScale();
     // A hidden band keeps a width below what its content needs; a layout file gives it
     // back, and showing the band clamps it.
     if (IsLayoutLoading())
@@ -331,7 +331,7 @@ float TKestGridBandedTableView::BandContentMinWidth(const TKestGridTableBand *Ba
 // overfill the row, which the next fit would take from the band's siblings.
 float TKestGridTableBand::GetLayoutMinWidth() const
 {
-    return GetBandedView()->GetColumnMinWidth(this) / GetView()->GetOptions()->GetZoomFactor();
+    return GetBandedView()->GetColumnMinWidth(this) / GetView()->GetOptions()->GetLengthScale();
 }
 
 // Under ColumnAutoWidth an item may grow by the room its own area leaves it and by the room
@@ -341,19 +341,24 @@ float TKestGridTableBand::GetLayoutMinWidth() const
 float TKestGridBandedTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Item) const
 {
     if (IsLayoutLoading())
-        return Item->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor();
+        return Item->GetLayoutMaxWidth() * GetOptions()->GetLengthScale();
     if (!TableOptions()->GetColumnAutoWidth())
         return TKestGridTableView::GetColumnMaxWidth(Item);
     float Room = 0;
     for (const TKestGridTableColumnBase *Level = Item; Level; Level = ParentBandOf(Level))
-        Room += TKestGridTableView::GetColumnMaxWidth(Level) - Level->GetWidth();
-    return std::min(Item->GetWidth() + Room, Item->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor());
+        Room += TKestGridTableView::GetColumnMaxWidth(Level) - Level->GetPixelWidth();
+    return std::min(Item->GetPixelWidth() + Room, Item->GetLayoutMaxWidth() * GetOptions()->GetLengthScale());
+}
+
+void TKestGridBandedTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Item, float Width)
+{
+    Item->SetWidth(Width);
 }
 
 int TKestGridBandedTableView::GetColumnsAreaWidth(const TKestGridColumnBase *Item) const
 {
     if (const TKestGridTableBand *Parent = ParentBandOf(Item))
-        return Trunc(Parent->GetWidth());
+        return Trunc(Parent->GetPixelWidth());
     return TKestGridTableView::GetColumnsAreaWidth(Item);
 }
 

@@ -20,10 +20,10 @@ namespace {
 // Widens Band to NewWidth (within its limits) and each ancestor by the same amount.
 void HandOverWidth(TKestGridTableBand *Band, float NewWidth)
 {
-    const float Delta = NewWidth - Band->GetWidth();
+    const float Delta = NewWidth - Band->GetPixelWidth();
     Band->ApplyWidth(NewWidth);
     for (TKestGridTableBand *Above = Band->GetParentBand(); Above; Above = Above->GetParentBand())
-        Above->ApplyWidth(Above->GetWidth() + Delta);
+        Above->ApplyWidth(Above->GetPixelWidth() + Delta);
 }
 
 } // namespace
@@ -127,7 +127,7 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     View->TreeChanged();
     View->RefreshFixedState(Column);
     if (!View->IsLayoutLoading())
-        HandOverWidth(this, FNestedCols.size() > 1 ? GetWidth() + Column->GetWidth() : Column->GetWidth());
+        HandOverWidth(this, FNestedCols.size() > 1 ? GetPixelWidth() + Column->GetPixelWidth() : Column->GetPixelWidth());
     View->ColumnsChanged();
     View->MarkColumnsChanged();
 }
@@ -146,7 +146,7 @@ void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
     View->RemoveEmptyRow(this, Column->FRowIndex);
     View->TreeChanged();
     if (!View->IsLayoutLoading())
-        HandOverWidth(this, FNestedCols.empty() ? GetWidth() : GetWidth() - Column->GetWidth());
+        HandOverWidth(this, FNestedCols.empty() ? GetPixelWidth() : GetPixelWidth() - Column->GetPixelWidth());
     View->ColumnsChanged();
     View->MarkColumnsChanged();
 }

@@ -182,7 +182,7 @@ int TKestGridBandedTableHeaderGraphic::CalculateMinHeaderWidth() const
     const bool AutoWidth = FBandedView->TableOptions()->GetColumnAutoWidth();
     for (TKestGridTableBand *Root : FBandedView->GetRootBands())
         if (FBandedView->IsColumnVisible(Root))
-            Width += Trunc(AutoWidth ? FBandedView->GetColumnMinWidth(Root) : Root->GetWidth());
+            Width += Trunc(AutoWidth ? FBandedView->GetColumnMinWidth(Root) : Root->GetPixelWidth());
     return Width + FBandedView->GetGroupIndent();
 }
 
@@ -299,7 +299,7 @@ TKestGridBandedTableHeaderGraphic::TBandRows TKestGridBandedTableHeaderGraphic::
         Cell->FBottom = Index == LastRow;
         const int Span = Column->GetRowSpan();
         MaxSpan = std::max(MaxSpan, Span);
-        const int Right = Edge.Next(Column->GetWidth(), FBandedView->HasGroupIndent(Column) ? FBandedView->GetGroupIndent() : 0);
+        const int Right = Edge.Next(Column->GetPixelWidth(), FBandedView->HasGroupIndent(Column) ? FBandedView->GetGroupIndent() : 0);
         Cell->SetRect(TRect(X, Y, Right, Y + Span * CellHeight));
         RowHeight = std::max(RowHeight, Cell->GetHeight());
         RowColumns.push_back(Column);
@@ -402,7 +402,7 @@ void TKestGridBandedTableHeaderGraphic::LayoutBand(TKestGridTableBand *Band, con
             continue;
         ChildCell->FFirst = Cell->FFirst && Child == Nested.front();
         ChildCell->FLast = Cell->FLast && Child == Nested.back();
-        const int Right = Edge.Next(Child->GetWidth(), FBandedView->HasGroupIndent(Child) ? FBandedView->GetGroupIndent() : 0);
+        const int Right = Edge.Next(Child->GetPixelWidth(), FBandedView->HasGroupIndent(Child) ? FBandedView->GetGroupIndent() : 0);
         ChildCell->SetRect(TRect(X, Origin.Y, Right, Origin.Y + BandRowHeight(Child)));
         X = Right;
         LayoutBand(Child, TPoint(ChildCell->GetLeft(), ChildCell->GetRect().Bottom), Levels - 1);

@@ -95,7 +95,7 @@ public:
     int GetMaxVisualIndex(const TKestGridColumnBase *Item = nullptr) const override;
     int GetColumnsAreaWidth(const TKestGridColumnBase *Item) const override;
     // Widths inside bands are bounded by their band's room, also while a file loads.
-    void SetLoadedColumnWidth(TKestGridTableColumnBase *Item, float Width) override { SetColumnWidth(Item, Width); }
+    void SetLoadedColumnWidth(TKestGridTableColumnBase *Item, float Width) override;
     // A band: at least what its content needs (the widest header row's shown columns, or
     // its nested bands), and its own minimum.
     float GetColumnMinWidth(const TKestGridTableColumnBase *Item) const override;

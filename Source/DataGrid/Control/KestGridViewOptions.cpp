@@ -224,6 +224,17 @@ void TKestGridViewOptions::SetZoomFactor(float Value)
     DoChange();
 }
 
+float TKestGridViewOptions::GetScreenScale() const
+{
+    const TKestCustomDataGrid *Grid = FView ? FView->GetGrid() : nullptr;
+    return Grid ? Grid->GetControlScale() : 1.0f;
+}
+
+float TKestGridViewOptions::GetLengthScale() const
+{
+    return GetZoomFactor() * GetScreenScale();
+}
+
 void TKestGridViewOptions::SetZoomIndicatorActive(bool Value)
 {
     if (Change(FZoomIndicatorActive, Value))

@@ -118,6 +118,11 @@ public:
     float GetZoomFactor() const { return FZoomEnabled ? FZoomFactor : 1.0f; }
     // The stored factor whether zoom is enabled or not.
     float GetStoredZoomFactor() const { return FZoomFactor; }
+    // The zoom times the screen's device pixel ratio: what a logical length (a column's
+    // or band's stored width and limits) is multiplied by to give the view's pixels.
+    float GetLengthScale() const;
+    // The screen's device pixel ratio the view is laid out at (1 without a grid).
+    float GetScreenScale() const;
     // Stores any positive finite factor (the view's zoom commands clamp it); zero,
     // negative, NaN and infinite factors are refused and the stored one stays.
     void SetZoomFactor(float Value);

@@ -81,7 +81,12 @@ float TKestGridTableColumnBase::GetWidth() const
 
 void TKestGridTableColumnBase::SetWidth(float Width)
 {
-    GetTableView()->SetColumnWidth(this, Width);
+    GetTableView()->SetColumnWidth(this, Width * GetView()->GetOptions()->GetScreenScale());
+}
+
+float TKestGridTableColumnBase::GetPixelWidth() const
+{
+    return FWidth * GetView()->GetOptions()->GetLengthScale();
 }
 
 void TKestGridTableColumnBase::SetMinWidth(int Width)
@@ -100,7 +105,7 @@ void TKestGridTableColumnBase::EnsureWidth()
 {
     // A width within the limits is not stored again: that would only round it once more
     // through the zoom.
-    const float Width = GetWidth();
+    const float Width = GetPixelWidth();
     const float Clamped = ClampWidth(Width);
     if (Clamped != Width)
         StoreWidth(Clamped);
@@ -122,7 +127,7 @@ void TKestGridTableColumnBase::ApplyWidth(float Width)
 
 void TKestGridTableColumnBase::StoreWidth(float Width)
 {
-    FWidth = UnzoomedWidth(Width, GetView()->GetOptions()->GetZoomFactor());
+    FWidth = UnzoomedWidth(Width, GetView()->GetOptions()->GetLengthScale());
     UpdateHeaderCellWidth();
 }
 
@@ -137,7 +142,7 @@ void TKestGridTableColumnBase::UpdateHeaderCellWidth()
     TKestGridTableColumnGraphic *Cell = HeaderCell();
     if (!Cell)
         return;
-    int CellWidth = WholePixels(double(FWidth) * GetView()->GetOptions()->GetZoomFactor());
+    int CellWidth = WholePixels(double(FWidth) * GetView()->GetOptions()->GetLengthScale());
     if (GetTableView()->HasGroupIndent(this))
         CellWidth += GetTableView()->GetGroupIndent();
     Cell->SetWidth(CellWidth);
@@ -145,7 +150,7 @@ void TKestGridTableColumnBase::UpdateHeaderCellWidth()
 
 TRect TKestGridTableColumnBase::GetZoomedRect() const
 {
-    return TRect(0, 0, WholePixels(double(FWidth) * GetView()->GetOptions()->GetZoomFactor()), 0);
+    return TRect(0, 0, WholePixels(double(FWidth) * GetView()->GetOptions()->GetLengthScale()), 0);
 }
 
 TKestGridTableColumnBase *TKestGridTableColumnBase::GetPrevColumn() const
@@ -530,5 +535,6 @@ int TKestGridTableColumn::GetButtonsWidth() const
 
 void TKestGridTableColumn::BestFit()
 {
-    ApplyWidth(float(TextWidth(GetCaption(), GetView()->GetColumnFont(this)) + 21));
+    // The text is measured in logical pixels.
+    ApplyWidth(float(TextWidth(GetCaption(), GetView()->GetColumnFont(this)) + 21) * GetView()->GetOptions()->GetScreenScale());
 }

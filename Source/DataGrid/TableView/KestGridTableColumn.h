@@ -73,10 +73,14 @@ public:
     TKestGridColumnFixedKind GetStoredFixedKind() const { return FFixedKind; }
     // Stores the kind without moving the column (the view counts its blocks again).
     void StoreFixedKind(TKestGridColumnFixedKind Kind);
-    // Shown width: stored width x zoom.
+    // Shown width in logical pixels: stored width x zoom.
     float GetWidth() const;
-    // Through the view's SetColumnWidth: ignored when equal or outside the limits.
+    // Width in logical pixels, through the view's SetColumnWidth: ignored when equal or
+    // outside the limits.
     void SetWidth(float Width);
+    // Shown width in the view's pixels: stored width x zoom x the screen's pixel ratio.
+    // The view lays its columns and bands out in these, as its primitives are sized.
+    float GetPixelWidth() const;
     float GetUnzoomedWidth() const { return FWidth; }
     int GetMinWidth() const { return FMinWidth; }
     void SetMinWidth(int Width);
@@ -92,6 +96,7 @@ public:
     // Not owned; the header cell replaces its editor graphic.
     void SetColumnEditor(TKestGridTableColumnEditor *Editor);
 
+    // The width arguments below are in the view's pixels (see GetPixelWidth).
     // Shown width bounded by the view's minimum first and its maximum last (the maximum
     // wins when they cross).
     float ClampWidth(float Width) const;

@@ -614,7 +614,7 @@ int TKestGridTableHeaderGraphic::CalculateMinHeaderWidth() const
     const bool AutoWidth = FView->TableOptions()->GetColumnAutoWidth();
     for (TKestGridColumnBase *Column : FView->ShownColumns()) {
         const auto *TableColumn = static_cast<const TKestGridTableColumnBase *>(Column);
-        Width += Trunc(AutoWidth ? FView->GetColumnMinWidth(TableColumn) : TableColumn->GetWidth());
+        Width += Trunc(AutoWidth ? FView->GetColumnMinWidth(TableColumn) : TableColumn->GetPixelWidth());
     }
     return Width + FView->GetGroupIndent();
 }

@@ -183,7 +183,7 @@ void TKestGridTableView::MeasureRowAutoHeight(PKestGridRow GridRow, int *Heights
 int TKestGridTableView::CellContentWidth(const TKestGridTableColumn &Column, PKestGridRow GridRow) const
 {
     const TKestGridTableColumnGraphic *Header = Column.HeaderCell();
-    int Width = (Header ? Header->GetWidth() : int(Column.GetWidth())) - VerticalLineWidth();
+    int Width = (Header ? Header->GetWidth() : int(Column.GetPixelWidth())) - VerticalLineWidth();
     // Only the column that carries the group indent loses it.
     if (HasGroupIndent(&Column))
         Width -= GetGroupIndentWidth(GridRow);

@@ -815,12 +815,12 @@ int TKestGridTableView::GetQuickButtonIndent() const
 
 float TKestGridTableView::GetColumnMinWidth(const TKestGridTableColumnBase *Column) const
 {
-    return Column->GetLayoutMinWidth() * GetOptions()->GetZoomFactor();
+    return Column->GetLayoutMinWidth() * GetOptions()->GetLengthScale();
 }
 
 float TKestGridTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Column) const
 {
-    const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor();
+    const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetLengthScale();
     if (!TableOptions()->GetColumnAutoWidth())
         return Max;
     // The room the column may take when the columns before it keep their widths and the
@@ -838,7 +838,7 @@ float TKestGridTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Colu
         const TKestGridTableColumnBase *TableSibling = AsTableColumn(Sibling);
         if (!TableSibling)
             continue;
-        Room -= Before ? TableSibling->GetWidth() : GetColumnMinWidth(TableSibling);
+        Room -= Before ? TableSibling->GetPixelWidth() : GetColumnMinWidth(TableSibling);
         if (OwnMin > Room) {
             Room = OwnMin;
             break;
@@ -849,7 +849,7 @@ float TKestGridTableView::GetColumnMaxWidth(const TKestGridTableColumnBase *Colu
 
 void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float Width)
 {
-    if (Width == Column->GetWidth())
+    if (Width == Column->GetPixelWidth())
         return;
     if (Width < GetColumnMinWidth(Column) || Width > GetColumnMaxWidth(Column))
         return;
@@ -860,14 +860,15 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
     });
 }
 
-void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float Width)
+void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float LogicalWidth)
 {
+    const float Width = LogicalWidth * GetOptions()->GetScreenScale();
     if (!TableOptions()->GetColumnAutoWidth()) {
         SetColumnWidth(Column, Width);
         return;
     }
-    const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetZoomFactor();
-    if (Width == Column->GetWidth() || Width < GetColumnMinWidth(Column) || Width > Max)
+    const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetLengthScale();
+    if (Width == Column->GetPixelWidth() || Width < GetColumnMinWidth(Column) || Width > Max)
         return;
     InViewUpdate(*this, [&] {
         Column->StoreWidth(Width);
@@ -886,13 +887,13 @@ void TKestGridTableView::KeepLoadedWidths()
 
 void TKestGridTableView::KeepLoadedWidth(TKestGridTableColumnBase *Item)
 {
-    FLoadedWidths.emplace_back(Item, Item->GetWidth());
+    FLoadedWidths.emplace_back(Item, Item->GetPixelWidth());
 }
 
 void TKestGridTableView::RestoreLoadedWidths()
 {
     for (const auto &[Item, Width] : FLoadedWidths)
-        if (Item->GetWidth() != Width)
+        if (Item->GetPixelWidth() != Width)
             Item->StoreWidth(Width);
 }
 
@@ -900,7 +901,7 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
                                              int Width)
 {
     TKestGridStretchWidthLayout Solver;
-    const float Zoom = GetOptions()->GetZoomFactor();
+    const float Zoom = GetOptions()->GetLengthScale();
     const std::vector<bool> Kept = ColumnsUpToVisualIndex(Columns, KeepUpToVisualIndex);
     std::vector<TKestGridTableColumnBase *> TableColumns;
     for (size_t Index = 0; Index < Columns.size(); ++Index) {
@@ -911,7 +912,7 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
             Width -= GetGroupIndent();
         Solver.AddColumnInfo(WholePixelsAtLeast(TableColumn->GetLayoutMinWidth() * Zoom),
                              WholePixelsAtMost(TableColumn->GetLayoutMaxWidth() * Zoom),
-                             RoundHalfEven(TableColumn->GetWidth()), Kept[Index]);
+                             RoundHalfEven(TableColumn->GetPixelWidth()), Kept[Index]);
         TableColumns.push_back(TableColumn);
     }
     if (Width <= 0 || TableColumns.empty())
@@ -927,7 +928,7 @@ bool TKestGridTableView::StretchColumnsWidth(const std::vector<TKestGridColumnBa
         TKestGridTableColumnBase *Column = TableColumns[Index];
         const float Share = float(Solver.GetInfoByIndex(int(Index)).Width);
         const float NewWidth = std::min(std::max(Share, GetColumnMinWidth(Column)), Column->GetLayoutMaxWidth() * Zoom);
-        Changed = Changed || NewWidth != Column->GetWidth();
+        Changed = Changed || NewWidth != Column->GetPixelWidth();
         Column->StoreWidth(NewWidth);
     }
     return Changed;

@@ -258,9 +258,10 @@ public:
     // The same over List, the items Column stands among (Column included).
     void FixedBlockRangeIn(const std::vector<TKestGridColumnBase *> &List, const TKestGridColumnBase *Column, int &First,
                            int &Last) const;
-    // Ignores a width equal to the current one or outside the column's limits.
+    // Ignores a width equal to the current one or outside the column's limits. The width is
+    // in the view's pixels (see TKestGridTableColumnBase::GetPixelWidth).
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
-    // A width from a layout file, ignored when equal or outside the limits. Under automatic
+    // A width from a layout file (logical pixels), ignored when equal or outside the limits. Under automatic
     // widths only the column's own limits count: the room is shared out once every width
     // of the file is in, and a hidden column takes none.
     virtual void SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float Width);

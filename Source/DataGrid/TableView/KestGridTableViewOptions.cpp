@@ -281,7 +281,7 @@ void TKestGridTableViewOptions::ClearGroupPalette()
 int TKestGridTableViewOptions::GetDefaultCellHeight() const
 {
     if (GetCellHeight() > 0)
-        return RoundHalfEven(GetCellHeight() * double(GetZoomFactor()));
+        return RoundHalfEven(GetCellHeight() * double(GetLengthScale()));
     const TKEstGridMetrics *Metrics = GridMetricsOf(GetView());
     if (!Metrics)
         return TKestGridViewOptions::GetDefaultCellHeight();
@@ -291,7 +291,7 @@ int TKestGridTableViewOptions::GetDefaultCellHeight() const
 int TKestGridTableViewOptions::GetDefaultGroupRowHeight() const
 {
     if (FGroupRowHeight > 0)
-        return RoundHalfEven(FGroupRowHeight * double(GetZoomFactor()));
+        return RoundHalfEven(FGroupRowHeight * double(GetLengthScale()));
     const TKEstGridMetrics *Metrics = GridMetricsOf(GetView());
     if (!Metrics)
         return 0;

@@ -108,9 +108,11 @@ public:
     void ClearGroupPalette() override;
 
     // --- derived heights -------------------------------------------------------------
-    // CellHeight x zoom rounded when CellHeight > 0, else "Hg" measured in the cell font.
+    // In the view's pixels: CellHeight x zoom x the screen's pixel ratio rounded when
+    // CellHeight > 0, else "Hg" measured in the cell font.
     int GetDefaultCellHeight() const override;
-    // GroupRowHeight x zoom rounded when GroupRowHeight > 0, else "Hg" in the group row font.
+    // GroupRowHeight x zoom x the screen's pixel ratio rounded when GroupRowHeight > 0, else
+    // "Hg" in the group row font.
     int GetDefaultGroupRowHeight() const;
     // GroupRowFont with its size times the zoom factor (not rounded).
     void GetZoomedGroupRowFont(QFont &Font) const;
