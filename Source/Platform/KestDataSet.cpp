@@ -170,6 +170,17 @@ void TDataSet::EndValueReads()
         EndDeferredReads();
 }
 
+void TDataSet::HoldAskedReads()
+{
+    ++FAskedReadsHeld;
+}
+
+void TDataSet::ReleaseAskedReads()
+{
+    KEST_ASSERT(FAskedReadsHeld > 0);
+    --FAskedReadsHeld;
+}
+
 void TDataSet::FetchAll()
 {
     FetchTo(INT64_MAX);
@@ -338,6 +349,8 @@ Variant TDataSet::StoredValue(int Index, int FieldIndex) const
 {
     TVariantColumn &C = FColumns[size_t(FieldIndex)];
     if (C.IsDeferred(Index)) {
+        if (FAskedReadsHeld > 0 && C.IsDeferredAsked(Index))
+            return Variant();
         // Fills cells in: a value read changes nothing else of the dataset.
         auto *Self = const_cast<TDataSet *>(this);
         std::vector<TDeferredCell> Shown;

@@ -160,6 +160,12 @@ public:
     // Nested; nothing waits for a lock in between. No change may be stored inside.
     void BeginValueReads();
     void EndValueReads();
+    // While held (nested), a cell still in the file that has read as not read yet goes on
+    // reading so, to be read by the idle fetch and announced as usual. A grid holds them
+    // while it searches for records' places among records it placed by such cells: a value
+    // read in the middle of that search would leave a record out of the order it relies on.
+    void HoldAskedReads();
+    void ReleaseAskedReads();
 
     void DisableControls();
     void EnableControls();
@@ -271,6 +277,7 @@ private:
     int FFetchRetryMilliseconds = 0;     // the wait before the next try after a lock, 0 when none
     int FDeferredScan = 0;               // where the idle fetch goes on reading deferred cells
     int FValueReads = 0;                 // BeginValueReads nesting
+    int FAskedReadsHeld = 0;             // HoldAskedReads nesting
     bool FValueReadsBegun = false;       // the outermost one began deferred reads
 
     std::vector<TDataSource *> FDataSources; // not owned

@@ -444,6 +444,19 @@ void TKestGridDataSourceModel::EnableControls()
         DataSet()->EnableControls();
 }
 
+bool TKestGridDataSourceModel::HoldAskedReads()
+{
+    if (!Active())
+        return false;
+    DataSet()->HoldAskedReads();
+    return true;
+}
+
+void TKestGridDataSourceModel::ReleaseAskedReads()
+{
+    DataSet()->ReleaseAskedReads();
+}
+
 TField *TKestGridDataSourceModel::FieldOf(int Column) const
 {
     TDataSet *Set = DataSet();

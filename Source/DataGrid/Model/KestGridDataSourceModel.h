@@ -167,6 +167,10 @@ public:
     TKestGridDataLink &GetDataLink() const { return *FDataLink; }
     void DisableControls();
     void EnableControls();
+    // TDataSet::HoldAskedReads of the dataset; True when held (the model has a dataset),
+    // and only then ReleaseAskedReads.
+    bool HoldAskedReads();
+    void ReleaseAskedReads();
 
     bool HasIndex(int Row, int Column, const TModelIndex &Parent) override;
     TModelIndex CreateIndex(int Row, int Column, const TModelIndex &Parent) override;

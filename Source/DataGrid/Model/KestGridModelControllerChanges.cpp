@@ -7,6 +7,7 @@
 
 #include "KestAssert.h"
 
+#include "KestGridDataSourceModel.h"
 #include "KestGridWaitCursor.h"
 
 #include <algorithm>
@@ -14,6 +15,34 @@
 #include <numeric>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// Keeps a dataset-backed model's cells that read as not read yet so while records are
+// searched for their places: the records were placed by those values, and a value read
+// in the middle of a search would put its record out of the order the search relies on.
+// Such a cell is read by the idle fetch and announced, and its record moves then.
+class TAskedReadsHeld
+{
+public:
+    explicit TAskedReadsHeld(TKestModelAbstract *Model) : FModel(dynamic_cast<TKestGridDataSourceModel *>(Model))
+    {
+        if (FModel && !FModel->HoldAskedReads())
+            FModel = nullptr;
+    }
+    ~TAskedReadsHeld()
+    {
+        if (FModel)
+            FModel->ReleaseAskedReads();
+    }
+    TAskedReadsHeld(const TAskedReadsHeld &) = delete;
+    TAskedReadsHeld &operator=(const TAskedReadsHeld &) = delete;
+
+private:
+    TKestGridDataSourceModel *FModel; // not owned
+};
+
+} // namespace
 
 // --- Event handlers --------------------------------------------------------------------
 
@@ -244,11 +273,14 @@ void TKestGridModelController::PlaceRecords(std::span<const int> ModelRows)
     const auto Before = [&](int Left, int Right) { return Order.CompareRecords(Left, Right) < 0; };
     std::vector<std::pair<size_t, int>> Places; // the place among the records, the row
     Places.reserve(Admitted.size());
-    for (const int Row : Admitted)
-        Places.emplace_back(std::lower_bound(FRecordsMap.begin(), FRecordsMap.end(), Row, Before) - FRecordsMap.begin(), Row);
-    std::sort(Places.begin(), Places.end(), [&](const auto &L, const auto &R) {
-        return L.first != R.first ? L.first < R.first : Before(L.second, R.second);
-    });
+    {
+        const TAskedReadsHeld Held(FModel);
+        for (const int Row : Admitted)
+            Places.emplace_back(std::lower_bound(FRecordsMap.begin(), FRecordsMap.end(), Row, Before) - FRecordsMap.begin(), Row);
+        std::sort(Places.begin(), Places.end(), [&](const auto &L, const auto &R) {
+            return L.first != R.first ? L.first < R.first : Before(L.second, R.second);
+        });
+    }
     if (Places.front().first == FRecordsMap.size()) { // all after the records (rows fetched in order)
         for (const auto &Place : Places)
             FRecordsMap.push_back(Place.second);
@@ -279,6 +311,7 @@ bool TKestGridModelController::MoveRecord(int ModelRow)
     // The search runs over the other records: position Mid stands for record Mid, or
     // Mid + 1 from the moved record on.
     const TKestGridRecordOrder Order(FSortRules, FFrozenRows);
+    const TAskedReadsHeld Held(FModel);
     int Lo = -1, Hi = int(FRecordsMap.size()) - 1;
     while (Hi - Lo > 1) {
         const int Mid = Lo + (Hi - Lo) / 2;
