@@ -1,6 +1,7 @@
 #include "KestSqlite.h"
 
 #include "KestAssert.h"
+#include "KestCurrencyText.h"
 #include "KestIsoDateTime.h"
 #include "KestSqliteStatement.h"
 
@@ -917,11 +918,7 @@ TCurrency TSqliteTable::RoundedToDecimals(TCurrency Amount, int Decimals, int Fi
     int64_t Step = 1;
     for (int I = Decimals; I < 4; ++I)
         Step *= 10;
-    int64_t Whole = Amount.Scaled / Step;
-    const int64_t Rest = Amount.Scaled % Step;
-    const int64_t Twice = 2 * (Rest < 0 ? -Rest : Rest);
-    if (Twice > Step || (Twice == Step && Whole % 2 != 0))
-        Whole += Rest < 0 ? -1 : 1;
+    const int64_t Whole = CurrencyQuotient(Amount, Step).Scaled;
     int64_t Scaled = 0;
     if (__builtin_mul_overflow(Whole, Step, &Scaled))
         throw EDatabaseError(QStringLiteral("The amount %1 rounded to %2 decimals is outside the range of field '%3'")
