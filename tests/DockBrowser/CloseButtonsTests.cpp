@@ -139,6 +139,21 @@ QPoint CentreOf(const QWidget *W)
     return W->mapToGlobal(W->rect().center());
 }
 
+// A window manager may still move or resize a window that says it is maximised and
+// exposed (its frame, the final configure): points taken before it settles miss.
+bool WaitUntilSteady(const QWidget *Window)
+{
+    const auto Place = [Window] { return QRect(Window->mapToGlobal(QPoint(0, 0)), Window->size()); };
+    QRect Last = Place();
+    int SteadyPolls = 0;
+    return WaitUntil([&] {
+        const QRect Now = Place();
+        SteadyPolls = Now == Last ? SteadyPolls + 1 : 0;
+        Last = Now;
+        return SteadyPolls >= 3;
+    }, 10000, 100);
+}
+
 } // namespace
 
 class BrowserCloseButtonsTest : public BrowserTest
@@ -184,7 +199,7 @@ TEST_F(BrowserCloseButtonsTest, EachCloseButtonClosesItsPanelAfterFloatMoveTabAu
         }
         Form->showMaximized();
         ASSERT_TRUE(WaitUntil([&] { return Form->isMaximized() && Form->windowHandle()->isExposed(); }, 5000, 10));
-        QTest::qWait(300);
+        ASSERT_TRUE(WaitUntilSteady(Form.get()));
         TKestDockControlPanel *History = Form->GetHistoryPanel();
         TKestDockControlPanel *Settings = Form->GetSettingsPanel();
         TKestDockControlPanel *Favorites = Form->GetFavoritesPanel();
@@ -199,12 +214,14 @@ TEST_F(BrowserCloseButtonsTest, EachCloseButtonClosesItsPanelAfterFloatMoveTabAu
         };
         const auto Select = [&](TKestDockControlPanel *Panel) {
             TKestDockTabbedLayoutPanel *G = GroupOf(Panel);
-            if (G && G->IsTabsVisible() && G->ActivePanel() != Panel) {
-                QTabBar *T = G->PanelTabBar()->TabControl();
-                Mouse.Click(T->mapToGlobal(T->tabRect(G->PanelTabBar()->IndexOfPanel(Panel)).center()));
-                // Real input arrives when the X server and a busy machine deliver it.
-                WaitUntil([&] { return G->ActivePanel() == Panel; }, 5000, 5);
-            }
+            if (!G || !G->IsTabsVisible() || G->ActivePanel() == Panel)
+                return;
+            QTabBar *T = G->PanelTabBar()->TabControl();
+            const QPoint Tab = T->mapToGlobal(T->tabRect(G->PanelTabBar()->IndexOfPanel(Panel)).center());
+            EXPECT_EQ(QApplication::widgetAt(Tab), T) << "the tab's centre is covered";
+            Mouse.Click(Tab);
+            // Real input arrives when the X server and a busy machine deliver it.
+            WaitUntil([&] { return G->ActivePanel() == Panel; }, 10000, 5);
         };
 
         // Float.
