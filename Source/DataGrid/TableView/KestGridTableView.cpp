@@ -979,8 +979,8 @@ TSize TKestGridTableView::MeasureCellText(const TKEstGridMetrics &Metrics, const
     const QImage *Icon = Column ? Column->GetIcon() : nullptr;
     QFont Scaled = Font;
     ScaleFontSize(Scaled, Zoom);
-    const int M = RoundHalfEven(Zoom * Metrics.GetPixelMetric(TKEstGridMetrics::pmHeaderMargin));
-    const int S = RoundHalfEven(Zoom * Metrics.GetPixelMetric(TKEstGridMetrics::pmSmallIconSize));
+    const int M = Metrics.GetScaledPixelMetric(TKEstGridMetrics::pmHeaderMargin, Zoom);
+    const int S = Metrics.GetScaledPixelMetric(TKEstGridMetrics::pmSmallIconSize, Zoom);
     const TSize TextSize = Metrics.BoundedText(Scaled, Text, false);
     const int I = Icon && !Icon->isNull() ? S : 0;
     TSize Result(I + TextSize.cx + 3 * M, std::max(I, TextSize.cy) + 2 * M);
