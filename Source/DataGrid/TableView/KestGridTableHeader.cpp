@@ -620,7 +620,8 @@ int TKestGridTableHeaderGraphic::CalculateMinHeaderWidth() const
     const bool AutoWidth = FView->TableOptions()->GetColumnAutoWidth();
     for (TKestGridColumnBase *Column : FView->ShownColumns()) {
         const auto *TableColumn = static_cast<const TKestGridTableColumnBase *>(Column);
-        Width += Trunc(AutoWidth ? FView->GetColumnMinWidth(TableColumn) : TableColumn->GetPixelWidth());
+        // A set width takes what its cell is laid out at: whole pixels, rounded.
+        Width += AutoWidth ? Trunc(FView->GetColumnMinWidth(TableColumn)) : TableColumn->GetZoomedRect().Width();
     }
     return Width + FView->GetGroupIndent();
 }
