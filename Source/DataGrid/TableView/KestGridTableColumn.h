@@ -256,8 +256,7 @@ public:
     bool RemoveButton(int Index);
     int GetButtonCount() const { return int(FButtons.size()); }
     const TKestGridCellButtonInfo &GetButton(int Index) const { return *FButtons.at(size_t(Index)); }
-    // Sum of the buttons' widths.
-    // The buttons' widths in the view's pixels.
+    // Sum of the buttons' widths, in the view's pixels.
     int GetButtonsWidth() const;
 
     // The caption's width in the column font + 21, applied without a layout notification.
