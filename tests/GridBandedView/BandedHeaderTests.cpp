@@ -8,6 +8,8 @@
 
 #include "KestGridModelController.h"
 #include "KestGridTableCells.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableQuickButton.h"
 #include "KestGridTableRowsLayout.h"
 
 #include <gtest/gtest.h>
@@ -575,3 +577,81 @@ TEST(ScreenPixelRatio, TableColumnsKeepLogicalWidthsAndMinimums)
     EXPECT_EQ(Grid.Options().GetDefaultCellHeight(), 46);
     EXPECT_EQ(Grid.Options().GetDefaultGroupRowHeight(), 62);
 }
+
+namespace {
+
+// The lengths a view lays out, each in the view's pixels, at the ratio last rendered.
+std::vector<std::pair<std::string, int>> LaidOutLengths(TTableTestGrid &Grid)
+{
+    TKestGridTableView &View = Grid.View();
+    std::vector<std::pair<std::string, int>> Lengths = {
+        {"header margin", ZoomedHeaderMargin(&View)},
+        {"small icon", ZoomedSmallIconSize(&View)},
+        {"row height", View.GetOptions()->GetDefaultCellHeight()},
+        {"quick column button", View.TableHeader()->QuickColumnButton()->GetWidth()},
+    };
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index) {
+        const auto *Column = static_cast<TKestGridTableColumn *>(View.GetColumn(Index));
+        const std::string Name = Column->GetCaption().toStdString();
+        Lengths.push_back({Name + " width", Column->HeaderCell()->GetWidth()});
+        Lengths.push_back({Name + " header height", Column->HeaderCell()->GetHeight()});
+        Lengths.push_back({Name + " size hint", Column->HeaderCell()->SizeHint().cx});
+        if (const TKestGraphicPrimitive *Filter = Column->HeaderCell()->FilterButton())
+            Lengths.push_back({Name + " filter button", Filter->GetWidth()});
+        for (int Button = 0; Button < Column->GetButtonCount(); ++Button) {
+            Lengths.push_back({Name + " button", Column->GetButton(Button).GetButtonWidth()});
+            Lengths.push_back({Name + " button title", Column->GetButton(Button).GetTitleWidth()});
+        }
+    }
+    if (auto *Banded = dynamic_cast<TKestGridBandedTableView *>(&View))
+        for (int Index = 0; Index < Banded->GetBandCount(); ++Index) {
+            const TKestGridTableBand *Band = Banded->GetBand(Index);
+            Lengths.push_back({Band->GetCaption().toStdString() + " band width", Band->HeaderCell()->GetWidth()});
+            Lengths.push_back({Band->GetCaption().toStdString() + " band height", Band->HeaderCell()->GetHeight()});
+        }
+    return Lengths;
+}
+
+} // namespace
+
+// Every length the views lay out is logical: at pixel ratios 1.25, 1.5 and 2 it is the
+// ratio times its length at 1 (within the rounding of a measured text), for bands,
+// columns, header and row heights, margins, icons, the filter and quick buttons, and cell
+// buttons with their titles. Zoomed, the lengths grow alike.
+TEST(ScreenPixelRatio, LaidOutLengthsAreLogicalInBothViews)
+{
+    for (const bool Banded : {false, true})
+        for (const float Zoom : {1.0f, 1.5f}) {
+            SCOPED_TRACE(testing::Message() << (Banded ? "banded" : "table") << ", zoom " << Zoom);
+            std::unique_ptr<TTableTestGrid> Grid = Banded ? std::make_unique<TBandedTestGrid>(3)
+                                                          : std::make_unique<TTableTestGrid>(3);
+            if (auto *B = dynamic_cast<TKestGridBandedTableView *>(&Grid->View())) {
+                B->AddBand(QStringLiteral("Second"));
+                static_cast<TKestGridBandedTableColumn &>(Grid->Column(2)).SetBandIndex(1);
+            }
+            TKestGridTableViewOptions &Options = *Grid->View().TableOptions();
+            Options.SetColumnsQuickCustomization(true);
+            Options.SetRowsQuickSelection(true);
+            Options.SetZoomFactor(Zoom);
+            Grid->Column(1).AddButton(TextButton, RightPosition, FixedPolicy, QImage(),
+                                      QStringLiteral("Details"), -1);
+            Grid->Column(2).AddButton(IconButton, LeftPosition, FixedPolicy, QImage(),
+                                      QString(), 24);
+            // The widths come within the minimums the buttons add.
+            Grid->Grid().RenderToImage(2.0f);
+            Grid->Grid().RenderToImage(1.0f);
+            const auto AtOne = LaidOutLengths(*Grid);
+            for (const float Ratio : {1.25f, 1.5f, 2.0f}) {
+                Grid->Grid().RenderToImage(Ratio);
+                const auto AtRatio = LaidOutLengths(*Grid);
+                ASSERT_EQ(AtRatio.size(), AtOne.size());
+                for (size_t Index = 0; Index < AtOne.size(); ++Index) {
+                    const double Want = double(AtOne[Index].second) * Ratio;
+                    // A text measured at another ratio rounds on its own: a few pixels.
+                    EXPECT_NEAR(AtRatio[Index].second, Want, 2.0 + 0.04 * Want)
+                        << AtOne[Index].first << " at ratio " << Ratio;
+                }
+            }
+        }
+}
+

@@ -527,3 +527,72 @@ TEST(BandedLayoutFile, BandCountsBeyondTheLimitAreRefused)
     ASSERT_TRUE(LoadLayoutBytes(Many.Grid(), Own)) << Many.Grid().GetLayoutError().toStdString();
     EXPECT_EQ(SaveLayoutBytes(Many.Grid()), Own);
 }
+
+namespace {
+
+// The right edge of the last shown root band: where the header's content ends.
+int LastBandRight(const TBandedTestGrid &Grid)
+{
+    int Right = 0;
+    for (const TKestGridTableBand *Root : Grid.View().GetRootBands())
+        if (Grid.View().IsColumnVisible(Root))
+            Right = std::max(Right, Root->HeaderCell()->GetRect().Right);
+    return Right;
+}
+
+} // namespace
+
+// Random trees at odd zooms, with and without automatic widths and a fixed left root band:
+// a fresh view at the same zoom loads the file to the same bytes and the same fixed block
+// at once, and in both views the scroll range ends at the last band's right edge, however
+// the fractional band widths round.
+class BandedRandomTreesAtZoom : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P(BandedRandomTreesAtZoom, RoundTripIntoAFreshViewWithTheFixedBlockAndTheScrollRange)
+{
+    const float Zoom = GetParam();
+    for (const bool AutoWidth : {false, true})
+        for (unsigned Seed = 1; Seed <= 30u; ++Seed) {
+            std::mt19937 Random(Seed);
+            const auto Arrange = [&](TBandedTestGrid &Grid) {
+                Grid.View().TableOptions()->SetColumnAutoWidth(AutoWidth);
+                Grid.Options().SetZoomFactor(Zoom);
+            };
+            TBandedTestGrid Source(6, 5, 900);
+            Arrange(Source);
+            RandomTree(Source, Random);
+            int FixedBand = -1;
+            if (Random() % 2 && Source.View().GetRootBands().size() > 1) {
+                FixedBand = Source.View().IndexOfBand(Source.View().GetRootBands().front());
+                Source.Band(FixedBand).SetFixedKind(FixedLeft);
+            }
+            Source.Layout();
+            const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+            SCOPED_TRACE(QStringLiteral("seed %1%2, tree %3").arg(Seed).arg(AutoWidth ? " auto width" : "").arg(Source.Tree()).toStdString());
+
+            TBandedTestGrid Fresh(6, 5, 900);
+            Arrange(Fresh);
+            while (Fresh.View().GetBandCount() < Source.View().GetBandCount())
+                Fresh.View().AddBand(QStringLiteral("F"));
+            if (FixedBand >= 0)
+                Fresh.Band(FixedBand).SetFixedKind(FixedLeft);
+            Fresh.Layout();
+            ASSERT_TRUE(LoadLayoutBytes(Fresh.Grid(), Bytes)) << Fresh.Grid().GetLayoutError().toStdString();
+            EXPECT_EQ(Fresh.Header().LeftFixedIndent(), Source.Header().LeftFixedIndent());
+            Fresh.Layout();
+            EXPECT_EQ(Fresh.Header().LeftFixedIndent(), Source.Header().LeftFixedIndent());
+            EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString());
+            for (const TBandedTestGrid *Grid : {&Source, &Fresh}) {
+                const TKestGraphicScrollBar *Bar = Grid->View().GetLayout()->ScrollHor();
+                if (Bar->Max() > 0) {
+                    EXPECT_EQ(Bar->Max() + Bar->ViewportSize(), LastBandRight(*Grid)) << (Grid == &Source ? "source" : "fresh");
+                }
+            }
+            if (HasFailure())
+                return;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(OddZooms, BandedRandomTreesAtZoom, testing::Values(0.9f, 1.1f, 1.3f, 1.5f));

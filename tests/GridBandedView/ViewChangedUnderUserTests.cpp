@@ -1,27 +1,45 @@
 // The view changed by program code while the user is inside it: every call that removes
 // or replaces what the user is in (a column, a band, the model, the layout) x every state
 // the user can be in (an editor with typed text, a quick customization popup, the field
-// chooser, a header drag), in both views. After each: no editor of a gone cell, the popups
-// list only live items, the keys work, and the layout round-trips.
+// chooser, a header drag, a column resize, a rubber band, the context menu, the filter
+// popup and the filter dialog), in both views. After each: no editor of a gone cell, the
+// popups list only live items, no drag of a gone item, the keys work, and the layout
+// round-trips.
 
 #include "BandedTestGrid.h"
 
 #include "KestDeleteManager.h"
+#include "KestGridAction.h"
 #include "KestGridEditor.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFieldChooser.h"
+#include "KestGridFilterColumnPopup.h"
+#include "KestGridFiltering.h"
 #include "KestGridModelController.h"
 #include "KestGridPrimitiveAccess.h"
+#include "KestGridTableCells.h"
+#include "KestGridTableDragObjects.h"
+#include "KestGridTableHeader.h"
+#include "KestGridTableRowsLayout.h"
+#include "KestGridTableRubberBand.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -29,7 +47,19 @@ constexpr int EditRow = 2;
 constexpr int EditColumn = 2;
 const QString Typed = QStringLiteral("typed");
 
-enum class TState { Editor, ColumnPopup, BandPopup, FieldChooser, HeaderDrag };
+enum class TState {
+    Editor,
+    ColumnPopup,
+    BandPopup,
+    FieldChooser,
+    HeaderDrag,
+    ColumnResize,
+    RubberBand,
+    FilterPopup,
+    // Nested loops: the removal runs while they are open.
+    ContextMenu,
+    FilterDialog,
+};
 
 struct TStateCase
 {
@@ -39,14 +69,21 @@ struct TStateCase
 
 const TStateCase States[] = {
     {"editor open", TState::Editor},     {"column popup", TState::ColumnPopup},  {"band popup", TState::BandPopup},
-    {"field chooser", TState::FieldChooser}, {"header drag", TState::HeaderDrag},
+    {"field chooser", TState::FieldChooser}, {"header drag", TState::HeaderDrag},    {"column resize", TState::ColumnResize},
+    {"rubber band", TState::RubberBand},     {"filter popup", TState::FilterPopup},  {"context menu", TState::ContextMenu},
+    {"filter dialog", TState::FilterDialog},
 };
+
+bool IsNestedLoop(TState State)
+{
+    return State == TState::ContextMenu || State == TState::FilterDialog;
+}
 
 class TUnderUserGrid
 {
 public:
     explicit TUnderUserGrid(bool Banded)
-        : FGrid(Banded ? std::make_unique<TBandedTestGrid>(4, TextRows(20, 4))
+        : FGrid((KestGridFilteringInitialization(), Banded) ? std::make_unique<TBandedTestGrid>(4, TextRows(20, 4))
                        : std::make_unique<TTableTestGrid>(4, TextRows(20, 4))),
           FOther(4, TextRows(5, 4))
     {
@@ -58,6 +95,9 @@ public:
         }
         for (int Index = 0; Index < 4; ++Index)
             FGrid->Column(Index).SetEditorType(StringEditorType);
+        View().GetModelController()->SetShowWaitCursor(false);
+        FGrid->Options().SetSelectionPolicy(MultiRowSelection);
+        FGrid->Options().SetRubberBandSelection(true);
         FGrid->Grid().show();
         QApplication::setActiveWindow(&FGrid->Grid());
         FGrid->Grid().setFocus();
@@ -121,8 +161,73 @@ public:
             Control.MouseMove({}, float(From.X + 40), float(From.Y + 2));
             return Control.GetDragDropObject() != nullptr;
         }
+        case TState::ColumnResize: {
+            const TKestGridTableColumnGraphic *Cell = FGrid->Column(EditColumn).HeaderCell();
+            const TPoint Edge = Cell->MapToSite(TPoint(Cell->GetWidth() - 2, 8));
+            TKestCustomDataGrid &Control = FGrid->Grid();
+            Control.MouseMove({}, float(Edge.X), float(Edge.Y));
+            Control.MouseDown(TMouseButton::mbLeft, {}, float(Edge.X), float(Edge.Y));
+            Control.MouseMove({}, float(Edge.X + 30), float(Edge.Y));
+            return dynamic_cast<TKestGridTableColumnSizingObject *>(Control.GetDragDropObject()) != nullptr;
+        }
+        case TState::RubberBand: {
+            TKestCustomDataGrid &Control = FGrid->Grid();
+            const TPoint From = RowPoint(1), To = RowPoint(4);
+            Control.MouseMove({}, float(From.X), float(From.Y));
+            Control.MouseDown(TMouseButton::mbLeft, {}, float(From.X), float(From.Y));
+            for (int Step = 1; Step <= 4; ++Step)
+                Control.MouseMove({}, float(From.X + (To.X - From.X) * Step / 4), float(From.Y + (To.Y - From.Y) * Step / 4));
+            return dynamic_cast<TKestGridTableSelectionObject *>(Control.GetDragDropObject()) != nullptr;
+        }
+        case TState::FilterPopup: {
+            TKestGraphicPrimitive *Button = FGrid->Column(EditColumn).HeaderCell()->FilterButton();
+            const TPoint P = Button->MapToSite(TPoint(Button->GetWidth() / 2, Button->GetHeight() / 2));
+            QTest::mousePress(&FGrid->Grid(), Qt::LeftButton, {}, QPoint(P.X, P.Y));
+            QTest::mouseRelease(&FGrid->Grid(), Qt::LeftButton, {}, QPoint(P.X, P.Y));
+            QApplication::processEvents();
+            return FGrid->Column(EditColumn).GetFilterPopup() != nullptr;
+        }
+        case TState::ContextMenu:
+        case TState::FilterDialog:
+            break;
         }
         return false;
+    }
+
+    // Opens the menu over EditColumn's header, or the filter dialog with a condition on
+    // EditColumn, and runs Inside once its loop is up; the user then goes on there: the
+    // menu's "hide this column" is chosen, the dialog's Ok pressed.
+    bool RunInside(TState State, const std::function<void()> &Inside) const
+    {
+        bool Ran = false;
+        QTimer::singleShot(0, [&] {
+            Ran = true;
+            EXPECT_TRUE(QApplication::activePopupWidget() || QApplication::activeModalWidget());
+            Inside();
+            if (auto *Menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                // A click hides the menu, then the action runs.
+                TKestAction *Hide = TKestGridViewBase::FindActionByID(View().GetActionList(), HideColumnAction);
+                Menu->hide();
+                if (Hide && Hide->isEnabled())
+                    Hide->trigger();
+            }
+            if (auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                Dialog->accept();
+        });
+        if (State == TState::ContextMenu) {
+            const TKestGridTableColumnGraphic *Cell = FGrid->Column(EditColumn).HeaderCell();
+            const TPoint At = Cell->MapToSite(TPoint(10, 8));
+            const QPoint Screen = FGrid->Grid().mapToGlobal(QPoint(At.X, At.Y));
+            View().ShowContextMenu(TPoint(Screen.x(), Screen.y()));
+        } else {
+            auto Root = std::make_unique<TKestGridFilterGroupCondition>(View().GetFilter());
+            Root->AddValue(EditColumn, DisplayRole, Variant(QStringLiteral("r1c2")), FilterNotEqual, FilterAnd);
+            View().GetFilter()->SetCondition(std::move(Root), false);
+            View().GetFilter()->SetActive(true);
+            FGrid->Layout();
+            View().ExecuteFilterDialog();
+        }
+        return Ran;
     }
 
     // What must hold whatever was removed: an open editor stands in a live, shown cell of a
@@ -148,6 +253,13 @@ public:
         if (BandedView()) {
             EXPECT_EQ(static_cast<TBandedTestGrid &>(*FGrid).TreeFault(), QString());
         }
+        // A filter popup stays only with a listed column.
+        for (int Index = 0; Index < V.GetColumnCount(); ++Index) {
+            auto *Column = dynamic_cast<TKestGridTableColumn *>(V.GetColumn(Index));
+            if (auto *Popup = Column ? dynamic_cast<TKestGridFilterColumnPopup *>(Column->GetFilterPopup()) : nullptr) {
+                EXPECT_EQ(Popup->GetColumn(), Column);
+            }
+        }
     }
 
     // The user goes on: the popups' boxes, the keys, the drag's release.
@@ -160,7 +272,8 @@ public:
                     Box->click();
                 }
         TKestCustomDataGrid &Control = FGrid->Grid();
-        Control.MouseUp(TMouseButton::mbLeft, {}, 5, 5);
+        Control.MouseMove({}, 30, 30);
+        Control.MouseUp(TMouseButton::mbLeft, {}, 30, 30);
         FGrid->Layout();
         FGrid->Render();
         for (const Qt::Key Key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
@@ -174,6 +287,13 @@ public:
     }
 
 private:
+    TPoint RowPoint(int Row) const
+    {
+        const PKestGridRow GridRow = View().GetModelController()->GetGridRow(Row);
+        TKestGraphicPrimitive *Cell = View().GetRowsLayout()->GetCellGraphic(GridRow, 1);
+        return Cell->MapToSite(TPoint(Cell->GetWidth() / 2, Cell->GetHeight() / 2));
+    }
+
     std::unique_ptr<TTableTestGrid> FGrid;
     TMemoryTestModel FOther;
 };
@@ -209,6 +329,7 @@ std::vector<TRemovalCase> Removals()
              ASSERT_TRUE(LoadLayoutBytes(G.Grid().Grid(), LayoutWithoutEditColumn(Banded)))
                  << G.Grid().Grid().GetLayoutError().toStdString();
          }},
+        {"SetDataSource(nullptr)", false, true, [](TUnderUserGrid &G) { G.View().SetDataSource(nullptr); }},
         {"model reset", false, false, [](TUnderUserGrid &G) { G.Grid().Model().Reset(); }},
         {"RemoveBand of the edited column's band", true, true, [](TUnderUserGrid &G) { G.BandedView()->RemoveBand(1); }},
         {"RemoveBand of another band", true, false, [](TUnderUserGrid &G) { G.BandedView()->RemoveBand(0); }},
@@ -216,44 +337,60 @@ std::vector<TRemovalCase> Removals()
     };
 }
 
-void SweepRemovals(bool Banded)
+void SweepRemovals(bool Banded, const TStateCase &State)
 {
     for (const TRemovalCase &Removal : Removals()) {
         if (Removal.BandedOnly && !Banded)
             continue;
-        for (const TStateCase &State : States) {
-            SCOPED_TRACE(std::string(Banded ? "banded, " : "table, ") + Removal.Name + ", " + State.Name);
-            TUnderUserGrid G(Banded);
-            if (!G.Enter(State.State))
-                continue;
+        SCOPED_TRACE(std::string(Banded ? "banded, " : "table, ") + Removal.Name + ", " + State.Name);
+        TUnderUserGrid G(Banded);
+        const auto RemoveAndCheck = [&] {
             Removal.Remove(G);
             G.Grid().Layout();
             G.Grid().Render();
             G.ExpectInvariants();
-            if (State.State == TState::Editor && Removal.StoresEdit) {
-                EXPECT_FALSE(G.View().IsEditing());
-                EXPECT_EQ(G.Stored(EditRow, EditColumn), Typed);
-            }
-            G.GoOn();
-            G.ExpectInvariants();
-            const QByteArray Saved = SaveLayoutBytes(G.Grid().Grid());
-            ASSERT_TRUE(LoadLayoutBytes(G.Grid().Grid(), Saved)) << G.Grid().Grid().GetLayoutError().toStdString();
-            EXPECT_EQ(SaveLayoutBytes(G.Grid().Grid()), Saved);
+        };
+        if (IsNestedLoop(State.State)) {
+            EXPECT_TRUE(G.RunInside(State.State, RemoveAndCheck));
+        } else {
+            const bool Entered = G.Enter(State.State);
+            if (State.State == TState::BandPopup && !Banded)
+                continue;
+            ASSERT_TRUE(Entered);
+            RemoveAndCheck();
         }
+        if (State.State == TState::Editor && Removal.StoresEdit) {
+            EXPECT_FALSE(G.View().IsEditing());
+            EXPECT_EQ(G.Stored(EditRow, EditColumn), Typed);
+        }
+        G.GoOn();
+        G.ExpectInvariants();
+        const QByteArray Saved = SaveLayoutBytes(G.Grid().Grid());
+        ASSERT_TRUE(LoadLayoutBytes(G.Grid().Grid(), Saved)) << G.Grid().Grid().GetLayoutError().toStdString();
+        EXPECT_EQ(SaveLayoutBytes(G.Grid().Grid()), Saved);
     }
 }
 
 } // namespace
 
-TEST(ViewChangedUnderUser, EveryRemovalInEveryStateOfTheTableView)
+// One state of the user in one view x every removal.
+class ViewChangedUnderUserSweep : public ::testing::TestWithParam<std::tuple<bool, size_t>>
 {
-    SweepRemovals(false);
+};
+
+TEST_P(ViewChangedUnderUserSweep, EveryRemovalLeavesTheViewSound)
+{
+    SweepRemovals(std::get<0>(GetParam()), States[std::get<1>(GetParam())]);
 }
 
-TEST(ViewChangedUnderUser, EveryRemovalInEveryStateOfTheBandedView)
-{
-    SweepRemovals(true);
-}
+INSTANTIATE_TEST_SUITE_P(BothViews, ViewChangedUnderUserSweep,
+                         testing::Combine(testing::Bool(), testing::Range(size_t(0), std::size(States))),
+                         [](const testing::TestParamInfo<ViewChangedUnderUserSweep::ParamType> &Info) {
+                             std::string Name = std::get<0>(Info.param) ? "Banded_" : "Table_";
+                             for (const char C : std::string(States[std::get<1>(Info.param)].Name))
+                                 Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
+                             return Name;
+                         });
 
 // An earlier column's removal leaves the focus, and an open editor, on their column: the
 // value typed is stored there, and the next key moves from there.

@@ -166,3 +166,20 @@ TEST_F(HorizontalScroll, FrozenRowsArePaintedAgainWhenTheViewScrolls)
         << "painted " << Recorder.Painted.boundingRect().top() << ".." << Recorder.Painted.boundingRect().bottom()
         << ", frozen row at " << Row.top();
 }
+
+// Widths that zoom to fractions of a pixel: the scroll range ends at the last column's right
+// edge, as the cells are laid out, at every zoom.
+TEST_F(HorizontalScroll, TheRangeEndsAtTheLastColumnWithFractionalWidths)
+{
+    for (const float Zoom : {0.9f, 1.1f, 1.3f, 1.5f}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << Zoom);
+        TTableTestGrid Grid(10, 20);
+        for (int Index = 0; Index < 10; ++Index)
+            Grid.Column(Index).SetWidth(float(101 + 7 * Index));
+        Grid.Options().SetZoomFactor(Zoom);
+        Grid.Layout();
+        const TKestGraphicScrollBar *Bar = Grid.View().GetLayout()->ScrollHor();
+        ASSERT_GT(Bar->Max(), 0);
+        EXPECT_EQ(Bar->Max() + Bar->ViewportSize(), Grid.Cell(9).GetRect().Right);
+    }
+}

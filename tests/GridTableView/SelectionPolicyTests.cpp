@@ -307,4 +307,46 @@ TEST_F(SelectionPolicy, DeleteRemovesOnlyARowShownSelected)
     }
 }
 
+// Ctrl+Space and a Ctrl+click on the focused cell toggle it (its row under a row policy)
+// where several may be selected, and later Ctrl+Shift ranges follow the toggle; where one
+// at most may be, the focused one stays selected.
+TEST_F(SelectionPolicy, CtrlSpaceAndCtrlClickToggleTheFocusedCell)
+{
+    const TShiftState CtrlKey{TShiftStateItem::ssCtrl};
+    const TShiftState CtrlShiftKeys{TShiftStateItem::ssCtrl, TShiftStateItem::ssShift};
+    using TCells = std::vector<std::pair<int, int>>;
+    const std::vector<std::function<void(TTableTestGrid &)>> Toggles = {
+        [&](TTableTestGrid &G) { Key(G, vkSpace, CtrlKey, u' '); },
+        [&](TTableTestGrid &G) { ClickCell(G, G.View().GetFocusedRowIndex(), G.View().GetFocusedColumnIndex(), CtrlKey); },
+    };
+    for (const TKestGridSelectionPolicy Policy : {RowSelection, CellSelection, MultiRowSelection, MultiCellSelection})
+        for (size_t Toggle = 0; Toggle < Toggles.size(); ++Toggle) {
+            SCOPED_TRACE(testing::Message() << "policy " << int(Policy) << (Toggle ? ", ctrl click" : ", ctrl space"));
+            const bool Rows = Policy == RowSelection || Policy == MultiRowSelection;
+            const bool Multi = Policy == MultiRowSelection || Policy == MultiCellSelection;
+            TTableTestGrid Grid(3, 10, 600, 400);
+            Grid.Options().SetSelectionPolicy(Policy);
+            Grid.Render();
+            ClickCell(Grid, 2, 1, {});
+            Toggles[Toggle](Grid);
+            EXPECT_EQ(SelectedRows(Grid), Multi ? std::vector<int>{} : std::vector<int>{2});
+            Toggles[Toggle](Grid);
+            EXPECT_EQ(SelectedRows(Grid), std::vector<int>{2});
+            if (!Rows) {
+                EXPECT_EQ(SelectedCells(Grid), (TCells{{2, 1}}));
+            }
+            if (!Multi)
+                continue;
+            // Moved with Ctrl, the selection stays; toggled there, both are selected.
+            Key(Grid, vkDown, CtrlKey);
+            Key(Grid, vkDown, CtrlKey);
+            Toggles[Toggle](Grid);
+            EXPECT_EQ(SelectedRows(Grid), (std::vector<int>{2, 4}));
+            Toggles[Toggle](Grid); // row 4 unselected: a Ctrl+Shift range now unselects
+            Key(Grid, vkUp, CtrlShiftKeys);
+            Key(Grid, vkUp, CtrlShiftKeys);
+            EXPECT_EQ(SelectedRows(Grid), std::vector<int>{});
+        }
+}
+
 } // namespace SelectionPolicyTests

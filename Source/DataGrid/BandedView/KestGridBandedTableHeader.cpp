@@ -182,7 +182,8 @@ int TKestGridBandedTableHeaderGraphic::CalculateMinHeaderWidth() const
     const bool AutoWidth = FBandedView->TableOptions()->GetColumnAutoWidth();
     for (TKestGridTableBand *Root : FBandedView->GetRootBands())
         if (FBandedView->IsColumnVisible(Root))
-            Width += Trunc(AutoWidth ? FBandedView->GetColumnMinWidth(Root) : Root->GetPixelWidth());
+            // A set width takes what its cell is laid out at: whole pixels, rounded.
+            Width += AutoWidth ? Trunc(FBandedView->GetColumnMinWidth(Root)) : Root->GetZoomedRect().Width();
     return Width + FBandedView->GetGroupIndent();
 }
 

@@ -39,14 +39,20 @@ int TKEstGridMetrics::GetPixelMetric(int MetricId) const
     }
 }
 
+int TKEstGridMetrics::GetScaledPixelMetric(int MetricId, double Zoom) const
+{
+    return RoundHalfEven(Zoom * double(FGrid->GetControlScale()) * GetPixelMetric(MetricId));
+}
+
 TSize TKEstGridMetrics::column_sizeHint(const TKestGridColumnBase *Column, const QFont &Font, double ScaleFactor,
                                         const QString &Text) const
 {
     const bool IconOnly = Column && Column->GetIconApperance() == TKestIconApperance::IconOnly;
     const QString Shown = IconOnly ? QString() : Text;
     const bool HasIcon = Column && Column->GetIcon() && Column->GetIconApperance() != TKestIconApperance::IconInvisible;
-    const int Margin = RoundHalfEven(ScaleFactor * GetPixelMetric(pmHeaderMargin));
-    const int IconSize = RoundHalfEven(ScaleFactor * GetPixelMetric(pmSmallIconSize));
+    // The text is measured in device pixels: the margins and icons are scaled alike.
+    const int Margin = GetScaledPixelMetric(pmHeaderMargin, ScaleFactor);
+    const int IconSize = GetScaledPixelMetric(pmSmallIconSize, ScaleFactor);
 
     QFont Scaled = Font;
     ScaleFontSize(Scaled, ScaleFactor);

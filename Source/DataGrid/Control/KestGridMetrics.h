@@ -33,6 +33,9 @@ public:
 
     // -1 for an unknown id, and for the group panel height of a grid without a view.
     int GetPixelMetric(int MetricId) const;
+    // The metric in the measuring canvas's device pixels at Zoom: what a length laid out
+    // beside a text measured here takes.
+    int GetScaledPixelMetric(int MetricId, double Zoom) const;
 
     // Size of a column's header cell showing Text in Font at ScaleFactor. Column may be
     // nullptr (text only, no icon, no sort room).

@@ -442,6 +442,7 @@ private:
     void SubmitStoredEdit();
 
     void ApplyFocusChange();
+    void ReselectFocusedCell(TShiftState Shift, const TKestGridEditorActivationPolicy &ActivationPolicy);
     TKestGridRowsLayoutEngine *RowsLayoutEngine() const;
     void DestroyLayout();
 

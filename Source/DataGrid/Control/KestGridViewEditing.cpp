@@ -406,7 +406,8 @@ bool TKestGridViewBase::SetCellFocus(int RowIndex, int ColumnIndex, TShiftState 
             InViewUpdate(*this, [&] {
                 Handler.SetKeyboardModifiers(Shift);
                 Handler.SetActivationPolicy(ActivationPolicy);
-                Controller.SetCellFocus(Target.GetRow(), ColumnIndex);
+                if (!Controller.SetCellFocus(Target.GetRow(), ColumnIndex))
+                    ReselectFocusedCell(Shift, ActivationPolicy);
             });
     } catch (...) {
         RestoreHandler();
@@ -417,6 +418,17 @@ bool TKestGridViewBase::SetCellFocus(int RowIndex, int ColumnIndex, TShiftState 
     if (CanActivateEditor(ActivationPolicy))
         StartEditing(ActivationPolicy);
     return true;
+}
+
+// A selection gesture (Ctrl+Space, a Ctrl+click) on the cell that already has the focus
+// moves nothing, so no focus change reaches the selection handler: it toggles the cell (or
+// row) here, as it would a newly focused one.
+void TKestGridViewBase::ReselectFocusedCell(TShiftState Shift, const TKestGridEditorActivationPolicy &ActivationPolicy)
+{
+    if (FOptions->GetSelectionPolicy() == IgnoreSelection || !Shift.Contains(TShiftStateItem::ssCtrl)
+        || !ActivationPolicy.Contains(eaSelectCurrentEvent))
+        return;
+    FSelectionHandler->UpdateSelection(GetFocusedRowIndex(), GetFocusedColumnIndex(), false);
 }
 
 void TKestGridViewBase::SelectRange(int TopRow, int BottomRow, int FirstColumn, int LastColumn,

@@ -85,8 +85,7 @@ void TKestGridTableCellButtonGraphic::PaintEvent(TKestPainter &Painter)
     // stays centred in the rest.
     if (!FInfo.TitleText.isEmpty()) {
         const QFont &Font = View->GetOptions()->GetCellFont();
-        const int TitleWidth = TextWidth(FInfo.TitleText, Font);
-        const TRect Title(std::max(R.Left, R.Right - TitleWidth - 3), R.Top, R.Right, R.Bottom);
+        const TRect Title(std::max(R.Left, R.Right - FInfo.GetTitleWidth()), R.Top, R.Right, R.Bottom);
         TKestGridEditorStyleOption Option;
         FCell->InitEditorOption(Option);
         Option.Font = Font;

@@ -243,17 +243,26 @@ TKestGridCellButtonInfo::TKestGridCellButtonInfo(TKestGridTableColumn *AColumn, 
 
 int TKestGridCellButtonInfo::GetButtonWidth() const
 {
-    if (ButtonWidth != -1)
-        return ButtonWidth;
     TKestGridViewBase *View = Column->GetView();
-    int Width = View->GetOptions()->GetCellButtonWidth();
+    const double Scale = View->GetOptions()->GetScreenScale();
+    if (ButtonWidth != -1)
+        return RoundHalfEven(Scale * ButtonWidth);
+    const int Width = View->GetOptions()->GetCellButtonWidth();
+    // The header metric is measured in the view's pixels already.
+    int Pixels = RoundHalfEven(Scale * Width);
     if (Width == -1) {
         const TKEstGridMetrics *Metrics = GridMetricsOf(View);
-        Width = Metrics ? Metrics->column_sizeHint(nullptr, View->GetColumnFont(Column), 1.0, QString()).cy : 0;
+        Pixels = Metrics ? Metrics->column_sizeHint(nullptr, View->GetColumnFont(Column), 1.0, QString()).cy : 0;
     }
-    if (!TitleText.isEmpty())
-        Width += TextWidth(TitleText, View->GetOptions()->GetCellFont()) + 3;
-    return Width;
+    return Pixels + GetTitleWidth();
+}
+
+int TKestGridCellButtonInfo::GetTitleWidth() const
+{
+    if (TitleText.isEmpty())
+        return 0;
+    const TKestGridViewBase *View = Column->GetView();
+    return RoundHalfEven(View->GetOptions()->GetScreenScale() * (TextWidth(TitleText, View->GetOptions()->GetCellFont()) + 3));
 }
 
 // ---------------------------------------------------------------------------------
@@ -344,7 +353,7 @@ float TKestGridTableColumn::GetLayoutMinWidth() const
 {
     float Width = TKestGridTableColumnBase::GetLayoutMinWidth();
     if (HeaderCell()) {
-        Width += GetButtonsWidth();
+        Width += float(GetButtonsWidth()) / GetView()->GetOptions()->GetScreenScale();
         if (GetTableView()->TableOptions()->GetRowsQuickSelection())
             Width += 35;
     }
@@ -355,7 +364,7 @@ float TKestGridTableColumn::GetLayoutMaxWidth() const
 {
     float Width = TKestGridTableColumnBase::GetLayoutMaxWidth();
     if (HeaderCell()) {
-        Width += GetButtonsWidth();
+        Width += float(GetButtonsWidth()) / GetView()->GetOptions()->GetScreenScale();
         if (GetTableView()->TableOptions()->GetRowsQuickSelection())
             Width += 35;
     }
@@ -495,12 +504,14 @@ int TKestGridTableColumn::AddButton(TKestGridCellButtonKind Kind, TKestGridCellB
                                     TKestGridCellButtonActivatePolicy Policy, const QImage &Icon, const QString &Title,
                                     int Width)
 {
+    // Stored in logical pixels; the cells lay it out at the screen's pixel ratio.
     if (Width == -1) {
-        Width = GetView()->GetOptions()->GetCellButtonWidth();
+        const TKestGridViewOptions *Options = GetView()->GetOptions();
+        Width = Options->GetCellButtonWidth();
         if (Width == -1)
-            Width = GetView()->GetOptions()->GetDefaultCellHeight() - 1;
+            Width = RoundHalfEven(Options->GetDefaultCellHeight() / double(Options->GetScreenScale())) - 1;
         if (!Title.isEmpty())
-            Width += TextWidth(Title, GetView()->GetOptions()->GetCellFont()) + 3;
+            Width += TextWidth(Title, Options->GetCellFont()) + 3;
     }
     FButtons.push_back(std::make_unique<TKestGridCellButtonInfo>(this, Kind, Position, Policy, Icon, Width, Title));
     UpdateCellButtons();

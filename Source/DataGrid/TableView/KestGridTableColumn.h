@@ -153,11 +153,13 @@ struct TKestGridCellButtonInfo
                             TKestGridCellButtonPosition APosition, TKestGridCellButtonActivatePolicy APolicy,
                             const QImage &AIcon, int AButtonWidth, const QString &ATitleText);
 
-    // ButtonWidth when set, else the view's CellButtonWidth, else a header text line;
-    // plus the title's width and 3 when there is a title.
+    // In the view's pixels: ButtonWidth when set, else the view's CellButtonWidth, else a
+    // header text line; plus the title's width and 3 when there is a title.
     int GetButtonWidth() const;
+    // The title's width and 3 in the view's pixels; 0 without a title.
+    int GetTitleWidth() const;
 
-    int ButtonWidth = -1;
+    int ButtonWidth = -1; // logical pixels
     TKestGridTableColumn *Column; // not owned: the owner
     TKestGridCellButtonKind Kind;
     TKestGridCellButtonPosition Position;
@@ -247,14 +249,14 @@ public:
     void SetGroupSummary(TKestGridTableColumn *GroupColumn, TKestGridSummaryType Type);
     void SetDefaultGroupSummary(TKestGridSummaryType Type);
 
-    // Index of the new button. Width -1: the view's CellButtonWidth, else the default
-    // cell height less 1; a title adds its width and 3.
+    // Index of the new button. Width (logical pixels) -1: the view's CellButtonWidth, else
+    // the default cell height less 1; a title adds its width and 3.
     int AddButton(TKestGridCellButtonKind Kind, TKestGridCellButtonPosition Position,
                   TKestGridCellButtonActivatePolicy Policy, const QImage &Icon, const QString &Title, int Width);
     bool RemoveButton(int Index);
     int GetButtonCount() const { return int(FButtons.size()); }
     const TKestGridCellButtonInfo &GetButton(int Index) const { return *FButtons.at(size_t(Index)); }
-    // Sum of the buttons' widths.
+    // Sum of the buttons' widths, in the view's pixels.
     int GetButtonsWidth() const;
 
     // The caption's width in the column font + 21, applied without a layout notification.

@@ -422,7 +422,8 @@ void TKestGridTableDragColumnObject::EndEvent()
 
 TKestGridTableColumnSizingObject::TKestGridTableColumnSizingObject(TKestGridTableColumnBase *Column,
                                                                    TOrientation Orientation, const TPoint &PressPos)
-    : TKestDragDropObject(Column->HeaderCell()), FScreenPos(PressPos), FColumn(Column), FOrient(Orientation)
+    : TKestDragDropObject(Column->HeaderCell()), FScreenPos(PressPos), FColumn(Column), FView(Column->GetTableView()),
+      FOrient(Orientation)
 {
     SetImmediateStart(true);
     const TKestGridTableColumnGraphic *Cell = Column->HeaderCell();

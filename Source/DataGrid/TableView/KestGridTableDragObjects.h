@@ -162,6 +162,8 @@ public:
     TRect GetSizingLineRect() const;
     int GetDeltaX() const { return FDeltaX; }
     int GetDeltaY() const { return FDeltaY; }
+    TKestGridTableColumnBase *GetColumn() const { return FColumn; }
+    TKestGridTableView *GetView() const { return FView; }
 
 private:
     // The cell's width less the group indent it carries.
@@ -170,7 +172,8 @@ private:
     TRect FPaintRect;
     TPoint FRightTop;
     TPoint FScreenPos;
-    TKestGridTableColumnBase *FColumn; // not owned
+    TKestGridTableColumnBase *FColumn; // not owned: the view cancels the resize before it goes
+    TKestGridTableView *FView;         // not owned
     int FDeltaX = 0;
     int FDeltaY = 0;
     TOrientation FOrient;

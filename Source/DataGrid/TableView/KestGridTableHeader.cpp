@@ -20,11 +20,12 @@
 
 namespace {
 
+// A metric in the view's pixels: zoomed, at the screen's pixel ratio.
 int ZoomedMetric(const TKestGridViewBase *View, int Metric, int Default)
 {
     const TKEstGridMetrics *Metrics = GridMetricsOf(View);
     const int Value = Metrics ? Metrics->GetPixelMetric(Metric) : Default;
-    return RoundHalfEven(View->GetOptions()->GetZoomFactor() * double(Value));
+    return RoundHalfEven(View->GetOptions()->GetLengthScale() * double(Value));
 }
 
 TKestGridColumnFilterPopupFactory &PopupFactory()
@@ -85,8 +86,8 @@ void PaintColumnHeaderContent(TKestPainter &Painter, const TKestStyleOptionHeade
     if (!Grid || !dynamic_cast<TKestCustomDataGrid *>(static_cast<QWidget *>(Grid)))
         return;
     const TKEstGridMetrics *Metrics = Grid->GetMetrics();
-    const int M = RoundHalfEven(Zoom * Metrics->GetPixelMetric(TKEstGridMetrics::pmHeaderMargin));
-    const int S = RoundHalfEven(Zoom * Metrics->GetPixelMetric(TKEstGridMetrics::pmSmallIconSize));
+    const int M = Metrics->GetScaledPixelMetric(TKEstGridMetrics::pmHeaderMargin, Zoom);
+    const int S = Metrics->GetScaledPixelMetric(TKEstGridMetrics::pmSmallIconSize, Zoom);
     TRect T(Option.Rect.Left + M + LeftIndent, Option.Rect.Top + M, Option.Rect.Right - M - RightIndent,
             Option.Rect.Bottom - M);
     if (T.Right < T.Left)
@@ -212,8 +213,12 @@ void TKestGridTableColumnGraphic::UpdateLayout()
         return;
     FLaidOutSize = Size;
     TKestGridColumnPrimitive::UpdateLayout();
-    if (FFilterButtonGP)
-        FFilterButtonGP->SetRect(TRect(GetWidth() - 13, 3, GetWidth() - 2, 14));
+    if (FFilterButtonGP) {
+        // An 11-pixel square 2 pixels in from the top right corner, at the screen's ratio.
+        const double Scale = View()->GetOptions()->GetScreenScale();
+        const auto Px = [Scale](int Length) { return RoundHalfEven(Scale * Length); };
+        FFilterButtonGP->SetRect(TRect(GetWidth() - Px(13), Px(3), GetWidth() - Px(2), Px(14)));
+    }
 }
 
 TSize TKestGridTableColumnGraphic::SizeHint()
@@ -230,10 +235,11 @@ TSize TKestGridTableColumnGraphic::SizeHint()
     if (FColumn->GetTextOrientation() == TOrientation::Vertical)
         std::swap(Size.cx, Size.cy);
     int E = 0;
+    const double Length = ViewObject->GetOptions()->GetLengthScale();
     if (IsFilterButton())
-        E += M + RoundHalfEven(Zoom * HeaderButtonAllowance);
+        E += M + RoundHalfEven(Length * HeaderButtonAllowance);
     if (IsMenuButton())
-        E += M + RoundHalfEven(Zoom * HeaderButtonAllowance);
+        E += M + RoundHalfEven(Length * HeaderButtonAllowance);
     Size.cx += std::max(E, GetCellElementsWidth());
     return Size;
 }
@@ -614,7 +620,8 @@ int TKestGridTableHeaderGraphic::CalculateMinHeaderWidth() const
     const bool AutoWidth = FView->TableOptions()->GetColumnAutoWidth();
     for (TKestGridColumnBase *Column : FView->ShownColumns()) {
         const auto *TableColumn = static_cast<const TKestGridTableColumnBase *>(Column);
-        Width += Trunc(AutoWidth ? FView->GetColumnMinWidth(TableColumn) : TableColumn->GetPixelWidth());
+        // A set width takes what its cell is laid out at: whole pixels, rounded.
+        Width += AutoWidth ? Trunc(FView->GetColumnMinWidth(TableColumn)) : TableColumn->GetZoomedRect().Width();
     }
     return Width + FView->GetGroupIndent();
 }

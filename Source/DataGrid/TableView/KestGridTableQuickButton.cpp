@@ -23,9 +23,16 @@
 
 namespace {
 
+// A length already in the view's pixels (a size hint), zoomed.
 int Zoomed(const TKestGridViewBase *View, int Length)
 {
     return RoundHalfEven(View->GetOptions()->GetZoomFactor() * double(Length));
+}
+
+// A logical length in the view's pixels: zoomed, at the screen's pixel ratio.
+int Scaled(const TKestGridViewBase *View, int Length)
+{
+    return RoundHalfEven(View->GetOptions()->GetLengthScale() * double(Length));
 }
 
 TSize ZoomedSize(const TKestGridViewBase *View, TSize Size)
@@ -137,6 +144,14 @@ void TKestGridQuickCustomizationPopup::CheckBoxChanged(TKestGridColumnCheckBox *
 
 // ---------------------------------------------------------------------------------
 // Frozen-place button
+
+TSize TKestGridTableIconButtonGraphic::SizeHint()
+{
+    // 17 logical pixels, in the view's pixels as every size hint is.
+    const TKestGraphicControl *Control = GraphicControl();
+    const int Side = RoundHalfEven(17.0 * (Control ? Control->GetControlScale() : 1.0f));
+    return TSize(Side, Side);
+}
 
 TKestGridTableIconButtonGraphic::TKestGridTableIconButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridViewBase *View)
     : TKestGraphicPrimitive(Parent->GraphicControl(), Parent), FView(View)
@@ -355,7 +370,7 @@ TSize TKestGridTableColumnQuickButtonGraphic::SizeHint()
     const int Height = Metrics ? Metrics->column_sizeHint(nullptr, ViewObject->GetColumnFont(nullptr),
                                                           ViewObject->GetOptions()->GetZoomFactor(), QString()).cy
                                : 0;
-    const int Width = IsQuickCustomizationEnabled() ? 2 * ZoomedHeaderMargin(ViewObject) + Zoomed(ViewObject, GlyphSize) : 0;
+    const int Width = IsQuickCustomizationEnabled() ? 2 * ZoomedHeaderMargin(ViewObject) + Scaled(ViewObject, GlyphSize) : 0;
     return TSize(Width, Height);
 }
 
@@ -384,7 +399,7 @@ TSize TKestGridTableColumnQuickButtonGraphic::ColumnButtonSizeHint()
     if (Options->GetRowsQuickSelection())
         W += M + Zoomed(ViewObject, FQuickSelectGP->SizeHint().cx);
     if (IsQuickCustomizationEnabled())
-        W += M + Zoomed(ViewObject, GlyphSize);
+        W += M + Scaled(ViewObject, GlyphSize);
     return TSize(W >= 1 ? W + M : 0, Height);
 }
 
@@ -399,7 +414,7 @@ TRect TKestGridTableColumnQuickButtonGraphic::GlyphRect() const
     TRect R(M, 0, GetWidth() - M, GetHeight());
     if (FFrozenPlaceButtonGP->GetVisibility())
         R.Left += FFrozenPlaceButtonGP->GetWidth() + M;
-    const int G = Zoomed(View(), GlyphSize);
+    const int G = Scaled(View(), GlyphSize);
     TRect Glyph = AlignSizeInRect(taRightJustify, taVerticalCenter, TSize(G, G), R);
     return TRect(Glyph.Left + 2, Glyph.Top + 2, Glyph.Right - 2, Glyph.Bottom - 2);
 }

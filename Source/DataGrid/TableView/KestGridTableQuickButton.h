@@ -82,7 +82,7 @@ public:
 
     TKestGridTableIconButtonGraphic(TKestGraphicPrimitive *Parent, TKestGridViewBase *View);
 
-    TSize SizeHint() override { return TSize(17, 17); }
+    TSize SizeHint() override;
     void PaintEvent(TKestPainter &Painter) override;
     void MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;

@@ -33,7 +33,7 @@ QImage TKestGridTableQuickRowFrozenButtonGraphic::ButtonIcon() const
     const bool Frozen = FRow->GetType() == FrozenData;
     if (!Frozen && !ParentGP()->IsMouseOverRecursive())
         return {};
-    const int Side = RoundHalfEven(IconSize * View()->GetOptions()->GetZoomFactor());
+    const int Side = RoundHalfEven(IconSize * View()->GetOptions()->GetLengthScale());
     return ThemeIcon(Frozen ? TKestThemeManager::FrozenPinOnIcon : TKestThemeManager::FrozenPinOffIcon, Side);
 }
 
@@ -98,7 +98,7 @@ void TKestGridTableQuickRowButtonGraphic::PaintEvent(TKestPainter &Painter)
         Kind = !Editor->IsContextModified() ? TKestThemeManager::FocusRowEditIcon
                : Editor->IsValidated()      ? TKestThemeManager::FocusRowEditValidIcon
                                             : TKestThemeManager::FocusRowEditModifyIcon;
-    const int Side = RoundHalfEven(View->GetOptions()->GetZoomFactor() * 11.0);
+    const int Side = RoundHalfEven(View->GetOptions()->GetLengthScale() * 11.0);
     const int Margin = ZoomedHeaderMargin(View);
     TRect R = BoundedRect();
     R.Left += Margin;

@@ -172,7 +172,7 @@ TKestGridTableHeaderGraphic *TKestGridTableView::TableHeader() const
     return GetLayout() ? static_cast<TKestGridTableHeaderGraphic *>(GetLayout()->Header()) : nullptr;
 }
 
-// The drag object reads its item on every move and at the drop: it must not outlive it.
+// A drag or resize reads its item on every move and at the drop: it must not outlive it.
 void TKestGridTableView::ColumnDestroying(TKestGridColumnBase *Item)
 {
     CancelHeaderDrag(Item);
@@ -182,10 +182,22 @@ void TKestGridTableView::ColumnDestroying(TKestGridColumnBase *Item)
 void TKestGridTableView::CancelHeaderDrag(const TKestGridColumnBase *Item)
 {
     TKestCustomDataGrid *Grid = GetGrid();
-    auto *Drag = Grid ? dynamic_cast<TKestGridTableDragColumnObject *>(Grid->GetDragDropObject()) : nullptr;
-    if (!Drag || Drag->GetView() != this || (Item && Drag->GetColumn() != Item))
+    TKestDragDropObject *Object = Grid ? Grid->GetDragDropObject() : nullptr;
+    const TKestGridColumnBase *Dragged = nullptr;
+    if (auto *Drag = dynamic_cast<TKestGridTableDragColumnObject *>(Object)) {
+        if (Drag->GetView() != this)
+            return;
+        Dragged = Drag->GetColumn();
+    } else if (auto *Sizing = dynamic_cast<TKestGridTableColumnSizingObject *>(Object)) {
+        if (Sizing->GetView() != this)
+            return;
+        Dragged = Sizing->GetColumn();
+    } else
         return;
-    // Cancelled, the drag changes nothing, not even the hiding it would do on release.
+    if (Item && Dragged != Item)
+        return;
+    // Cancelled, the drag changes nothing, not even the hiding or the width it would apply
+    // on release.
     Grid->CancelDragDrop();
 }
 
@@ -967,8 +979,8 @@ TSize TKestGridTableView::MeasureCellText(const TKEstGridMetrics &Metrics, const
     const QImage *Icon = Column ? Column->GetIcon() : nullptr;
     QFont Scaled = Font;
     ScaleFontSize(Scaled, Zoom);
-    const int M = RoundHalfEven(Zoom * Metrics.GetPixelMetric(TKEstGridMetrics::pmHeaderMargin));
-    const int S = RoundHalfEven(Zoom * Metrics.GetPixelMetric(TKEstGridMetrics::pmSmallIconSize));
+    const int M = Metrics.GetScaledPixelMetric(TKEstGridMetrics::pmHeaderMargin, Zoom);
+    const int S = Metrics.GetScaledPixelMetric(TKEstGridMetrics::pmSmallIconSize, Zoom);
     const TSize TextSize = Metrics.BoundedText(Scaled, Text, false);
     const int I = Icon && !Icon->isNull() ? S : 0;
     TSize Result(I + TextSize.cx + 3 * M, std::max(I, TextSize.cy) + 2 * M);

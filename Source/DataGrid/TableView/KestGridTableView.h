@@ -417,7 +417,7 @@ public:
     void ColumnDestroying(TKestGridColumnBase *Item) override;
 
 protected:
-    // Ends the grid's drag of a header item of this view, if one runs (or is prepared);
+    // Ends the grid's drag or resize of a header item of this view, if one runs (or is prepared);
     // with Item, only a drag of Item.
     void CancelHeaderDrag(const TKestGridColumnBase *Item = nullptr);
     // Appends the shown columns in the order of the left-to-right walk (the cache of
