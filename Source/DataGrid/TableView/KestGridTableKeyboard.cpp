@@ -10,7 +10,8 @@
 //   Enter               validate and close the editor, or open it
 //   Escape              the first of: popups, filter history, field chooser, editor, new row
 //   Ctrl+A              select all; Ctrl+Space selects the focused cell again
-//   F2, typed text      open the editor when the column's policy allows it
+//   F2, typed text      open the editor when the column's policy allows it; the typed
+//                       character is the first one the editor gets
 
 #include "KestGridTableView.h"
 
@@ -18,13 +19,18 @@
 #include "KestGraphicControl.h"
 #include "KestGridFilterPanel.h"
 #include "KestGridModelController.h"
+#include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableViewGraphic.h"
 #include "KestMessageHook.h"
+#include "KestQtInput.h"
 
 #include <QApplication>
 #include <QChar>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -53,6 +59,50 @@ bool ClosePopups()
         Closed = true;
     }
     return Closed;
+}
+
+// A character typed at the view while its editor is open goes on to the editor's control
+// as the key press it was: the one that opened the editor, and those typed before the
+// control, once placed, has the focus. The control takes the focus for the keys that
+// follow. The key that opened the editor replaces the value where the column selects it
+// on entry (as a click into the cell would select it). False when the control has the
+// focus already (the key came from it) or takes no keys.
+bool HandOnTypedChar(TKestGridViewBase &View, QChar Char, TShiftState Shift, bool Opening)
+{
+    static bool HandingOn = false; // a key the control leaves comes back to the view
+    TKestGridEditorAbstract *Editor = View.ActiveEditor();
+    QPointer<QWidget> Target = Editor ? Editor->GetCellWidget() : nullptr;
+    if (HandingOn || !Target || Target->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    // The control must hold the cell's value (selected, so that typing replaces it) before
+    // the key acts on it; the cell loads it on its next paint otherwise.
+    if (auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(View.GetEditContext().CellGP); Cell && Cell->IsDataDirty())
+        Cell->LoadData();
+    if (!Target)
+        return false;
+    while (Target && Target->focusProxy())
+        Target = Target->focusProxy();
+    if (!Target || !Target->isEnabled() || QApplication::focusWidget() == Target)
+        return false;
+    if (Target->isVisible() && Target->focusPolicy() != Qt::NoFocus)
+        Target->setFocus(Qt::OtherFocusReason);
+    if (!Target)
+        return false;
+    const TKestGridEditorRepositoryAbstract *Repository = Editor->GetEditorRepository();
+    if (Opening && Repository && Repository->GetAutoSelect() &&
+        Target->metaObject()->indexOfSlot("selectAll()") >= 0)
+        QMetaObject::invokeMethod(Target, "selectAll", Qt::DirectConnection);
+    const QScopedValueRollback<bool> Handing(HandingOn, true);
+    const int Key = int(Char.toUpper().unicode());
+    QKeyEvent Press(QEvent::KeyPress, Key, QtModifiersOf(Shift), QString(Char));
+    QCoreApplication::sendEvent(Target, &Press);
+    // A control that has not taken the focus (not placed yet) gets the whole key stroke: a
+    // check box toggles on the release of Space.
+    if (Target && QApplication::focusWidget() != Target) {
+        QKeyEvent Release(QEvent::KeyRelease, Key, QtModifiersOf(Shift), QString(Char));
+        QCoreApplication::sendEvent(Target, &Release);
+    }
+    return true;
 }
 
 } // namespace
@@ -354,12 +404,19 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
     default:
         break;
     }
-    if (KeyChar == 0 || IsEditing())
+    if (KeyChar == 0)
         return;
+    if (IsEditing()) {
+        if (HandOnTypedChar(*this, QChar(KeyChar), Shift, false))
+            KeyChar = 0;
+        return;
+    }
     const QChar Char(KeyChar);
     if (!(Char.isLetterOrNumber() || Char.isPunct() || Char.isSpace() || Char.isSymbol()))
         return;
     if (!CanActivateEditor({eaActivateByKeyPress}) || !ShowEditor({eaActivateByKeyPress}))
         return;
     KeyChar = 0;
+    if (IsEditing())
+        HandOnTypedChar(*this, Char, Shift, true);
 }
