@@ -405,3 +405,9 @@ TEST(BandedTableFeatures, TypingOverAFocusedCellStoresWhatWasTyped)
 {
     CheckTypingOverFocusedCells(TKestCustomDataGrid::BandedTableView);
 }
+
+// The paste keys on a picture cell outside edit mode paste the clipboard's picture into it.
+TEST(BandedTableFeatures, APasteKeyOnAPictureCellPastesTheClipboardsPicture)
+{
+    CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::BandedTableView);
+}

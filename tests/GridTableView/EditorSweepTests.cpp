@@ -162,4 +162,10 @@ TEST(EditorSweep, TypingOverAFocusedCellStoresWhatWasTyped)
     CheckTypingOverFocusedCells(TKestCustomDataGrid::TableView);
 }
 
+// The paste keys on a picture cell outside edit mode paste the clipboard's picture into it.
+TEST(EditorSweep, APasteKeyOnAPictureCellPastesTheClipboardsPicture)
+{
+    CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::TableView);
+}
+
 } // namespace EditorSweepCases

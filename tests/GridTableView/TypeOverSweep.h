@@ -1,9 +1,11 @@
 #pragma once
 
-// The sweep of typing over a focused cell, for the table view and the banded view: every
-// editor kind that takes typing, in four locales, opened by the typed key and ended by
-// Enter, each checked by reading the stored value back.
+// Keys over a focused cell that is not being edited, for the table view and the banded
+// view, each checked by reading the stored value back: typing, in every editor kind that
+// takes typing and in four locales, opened by the typed key and ended by Enter; and the
+// paste keys on a picture cell, for clipboards with and without a picture.
 
+#include "GridEditors/PictureTestSupport.h"
 #include "TableTestGrid.h"
 
 #include "KestDateTime.h"
@@ -15,6 +17,8 @@
 #include "KestMessageHook.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QTest>
@@ -148,6 +152,59 @@ inline void CheckTypingOverFocusedCells(TKestCustomDataGrid::TKestGridViewType V
     EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
 }
 
+inline void CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::TKestGridViewType ViewType)
+{
+    const QByteArray Old = EncodedPicture(8, 4);
+    QImage Copied(5, 3, QImage::Format_RGB32);
+    Copied.fill(qRgb(10, 200, 30));
+    const struct
+    {
+        const char *Name;
+        std::function<QMimeData *()> Clipboard;
+        QSize Stored; // the size of the picture stored afterwards
+    } Cases[] = {
+        {"an image", [&] { auto *Data = new QMimeData; Data->setImageData(Copied); return Data; }, QSize(5, 3)},
+        {"text", [] { auto *Data = new QMimeData; Data->setText(QStringLiteral("no picture")); return Data; },
+         QSize(8, 4)},
+        {"nothing", [] { return new QMimeData; }, QSize(8, 4)},
+    };
+    const struct
+    {
+        const char *Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } Keys[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier}, {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier}};
+    std::vector<QString> Messages;
+    const TKestScopedMessageHook Hook([&](TKestMessageKind, const QString &Text) { Messages.push_back(Text); });
+    for (const auto &C : Cases)
+        for (const auto &K : Keys) {
+            const std::string Name = std::string(K.Name) + " with " + C.Name;
+            TTableTestGrid Grid(3, 6, 600, 300, ViewType);
+            Grid.Column(EditColumn).SetEditorType(PictureEditorType);
+            Grid.Grid().show();
+            QApplication::setActiveWindow(&Grid.Grid());
+            Grid.Model().SetCell(EditRow, EditColumn, Variant(Old));
+            TKestGridTableView &View = Grid.View();
+            View.SetCellFocus(EditRow, EditColumn, {}, {eaOtherMouseEvents});
+            Grid.Grid().setFocus();
+            Grid.Layout();
+            Grid.Render();
+            QGuiApplication::clipboard()->setMimeData(C.Clipboard());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &Grid.Grid(), K.Key, K.Modifiers);
+            QGuiApplication::clipboard()->clear();
+            EXPECT_FALSE(View.IsEditing()) << Name;
+            const Variant Stored = Grid.Model().RowValues(EditRow)[EditColumn];
+            ASSERT_TRUE(Stored.IsBytes()) << Name;
+            EXPECT_EQ(QImage::fromData(Stored.ToBytes()).size(), C.Stored) << Name;
+            if (C.Stored == QSize(8, 4))
+                EXPECT_EQ(Stored.ToBytes(), Old) << Name;
+            View.HideEditor();
+            TDeleteManager::DeleteManagerInstance().Flush();
+        }
+    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+}
+
 } // namespace TypeOverSweep
 
+using TypeOverSweep::CheckPastingIntoFocusedPictureCells;
 using TypeOverSweep::CheckTypingOverFocusedCells;

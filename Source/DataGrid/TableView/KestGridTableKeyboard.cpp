@@ -10,6 +10,7 @@
 //   Enter               validate and close the editor, or open it
 //   Escape              the first of: popups, filter history, field chooser, editor, new row
 //   Ctrl+A              select all; Ctrl+Space selects the focused cell again
+//   Ctrl+V, Shift+Ins   on a picture cell: paste the clipboard's picture into it
 //   F2, typed text      open the editor when the column's policy allows it; the typed
 //                       character is the first one the editor gets
 
@@ -19,6 +20,7 @@
 #include "KestGraphicControl.h"
 #include "KestGridFilterPanel.h"
 #include "KestGridModelController.h"
+#include "KestGridPictureEditor.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableRowsLayout.h"
@@ -43,6 +45,7 @@ namespace {
 constexpr uint16_t vkSelectKey = 41;
 constexpr uint16_t vkExecuteKey = 43;
 constexpr uint16_t vkAKey = 65;
+constexpr uint16_t vkVKey = 86;
 const TKestGridEditorActivationPolicy KeyboardFocus{eaActivateByKeyboardFocus};
 
 bool HasNoModifiers(TShiftState Shift)
@@ -61,6 +64,46 @@ bool ClosePopups()
     return Closed;
 }
 
+// The control of a just opened editor must hold the cell's value before a key acts on it;
+// the cell loads it on its next paint otherwise.
+void LoadEditCell(TKestGridViewBase &View)
+{
+    if (auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(View.GetEditContext().CellGP); Cell && Cell->IsDataDirty())
+        Cell->LoadData();
+}
+
+bool IsPasteKey(uint16_t Key, TShiftState Shift)
+{
+    const bool Ctrl = Shift.Contains(TShiftStateItem::ssCtrl), ShiftKey = Shift.Contains(TShiftStateItem::ssShift);
+    if (Shift.Contains(TShiftStateItem::ssAlt))
+        return false;
+    return (Key == vkVKey && Ctrl && !ShiftKey) || (Key == vkInsert && ShiftKey && !Ctrl);
+}
+
+// A paste key on a picture cell outside edit mode pastes as the picture editor does: the
+// editor opens for it, its control takes the clipboard's picture, and the editor closes,
+// posting the picture. A clipboard without a picture changes nothing. True when the cell
+// is a picture cell (the key is the cell's then).
+bool PasteIntoPictureCell(TKestGridTableView &View)
+{
+    const TKestGridColumnBase *Column = View.GetColumn(View.GetFocusedColumnIndex());
+    if (!Column || !dynamic_cast<const TKestGridPictureEditorRepository *>(Column->GetEditorRepository()))
+        return false;
+    if (!View.ShowEditor({eaActivateByKeyPress}))
+        return true;
+    TKestGridEditorAbstract *Editor = View.ActiveEditor();
+    if (!Editor)
+        return true; // read-only
+    LoadEditCell(View);
+    if (auto *Picture = dynamic_cast<TKestPictureEdit *>(Editor->GetCellWidget()))
+        Picture->PasteEvent();
+    if (View.ActiveEditor() == Editor && !Editor->IsContextModified())
+        View.HideEditor();
+    else if (View.ActiveEditor() == Editor)
+        View.CloseEditor();
+    return true;
+}
+
 // A character typed at the view while its editor is open goes on to the editor's control
 // as the key press it was: the one that opened the editor, and those typed before the
 // control, once placed, has the focus. The control takes the focus for the keys that
@@ -74,10 +117,8 @@ bool HandOnTypedChar(TKestGridViewBase &View, QChar Char, TShiftState Shift, boo
     QPointer<QWidget> Target = Editor ? Editor->GetCellWidget() : nullptr;
     if (HandingOn || !Target || Target->isAncestorOf(QApplication::focusWidget()))
         return false;
-    // The control must hold the cell's value (selected, so that typing replaces it) before
-    // the key acts on it; the cell loads it on its next paint otherwise.
-    if (auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(View.GetEditContext().CellGP); Cell && Cell->IsDataDirty())
-        Cell->LoadData();
+    // Selected, so that typing replaces it.
+    LoadEditCell(View);
     if (!Target)
         return false;
     while (Target && Target->focusProxy())
@@ -393,6 +434,13 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
             KeyChar = 0; // the A of Ctrl+A is no typed text
         }
         Consume();
+        break;
+    case vkVKey:
+    case vkInsert:
+        if (!IsEditing() && IsPasteKey(Key, Shift) && PasteIntoPictureCell(*this)) {
+            KeyChar = 0;
+            Consume();
+        }
         break;
     case vkF2:
         if (!IsEditing()) {
