@@ -196,8 +196,9 @@ inline void CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::TKestGridVi
             const Variant Stored = Grid.Model().RowValues(EditRow)[EditColumn];
             ASSERT_TRUE(Stored.IsBytes()) << Name;
             EXPECT_EQ(QImage::fromData(Stored.ToBytes()).size(), C.Stored) << Name;
-            if (C.Stored == QSize(8, 4))
+            if (C.Stored == QSize(8, 4)) {
                 EXPECT_EQ(Stored.ToBytes(), Old) << Name;
+            }
             View.HideEditor();
             TDeleteManager::DeleteManagerInstance().Flush();
         }
