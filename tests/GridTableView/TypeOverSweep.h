@@ -3,7 +3,7 @@
 // Keys over a focused cell that is not being edited, for the table view and the banded
 // view, each checked by reading the stored value back: typing, in every editor kind that
 // takes typing and in four locales, opened by the typed key and ended by Enter; and the
-// paste keys on a picture cell, for clipboards with and without a picture.
+// paste keys on a picture cell of both kinds, for clipboards with and without a picture.
 
 #include "GridEditors/PictureTestSupport.h"
 #include "TableTestGrid.h"
@@ -176,32 +176,34 @@ inline void CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::TKestGridVi
     } Keys[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier}, {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier}};
     std::vector<QString> Messages;
     const TKestScopedMessageHook Hook([&](TKestMessageKind, const QString &Text) { Messages.push_back(Text); });
-    for (const auto &C : Cases)
-        for (const auto &K : Keys) {
-            const std::string Name = std::string(K.Name) + " with " + C.Name;
-            TTableTestGrid Grid(3, 6, 600, 300, ViewType);
-            Grid.Column(EditColumn).SetEditorType(PictureEditorType);
-            Grid.Grid().show();
-            QApplication::setActiveWindow(&Grid.Grid());
-            Grid.Model().SetCell(EditRow, EditColumn, Variant(Old));
-            TKestGridTableView &View = Grid.View();
-            View.SetCellFocus(EditRow, EditColumn, {}, {eaOtherMouseEvents});
-            Grid.Grid().setFocus();
-            Grid.Layout();
-            Grid.Render();
-            QGuiApplication::clipboard()->setMimeData(C.Clipboard());
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &Grid.Grid(), K.Key, K.Modifiers);
-            QGuiApplication::clipboard()->clear();
-            EXPECT_FALSE(View.IsEditing()) << Name;
-            const Variant Stored = Grid.Model().RowValues(EditRow)[EditColumn];
-            ASSERT_TRUE(Stored.IsBytes()) << Name;
-            EXPECT_EQ(QImage::fromData(Stored.ToBytes()).size(), C.Stored) << Name;
-            if (C.Stored == QSize(8, 4)) {
-                EXPECT_EQ(Stored.ToBytes(), Old) << Name;
+    for (const int Kind : {PictureEditorType, ComboBoxPictureEditorType})
+        for (const auto &C : Cases)
+            for (const auto &K : Keys) {
+                const std::string Name = std::string(Kind == PictureEditorType ? "picture, " : "picture combo, ") + K.Name +
+                                         " with " + C.Name;
+                TTableTestGrid Grid(3, 6, 600, 300, ViewType);
+                Grid.Column(EditColumn).SetEditorType(Kind);
+                Grid.Grid().show();
+                QApplication::setActiveWindow(&Grid.Grid());
+                Grid.Model().SetCell(EditRow, EditColumn, Variant(Old));
+                TKestGridTableView &View = Grid.View();
+                View.SetCellFocus(EditRow, EditColumn, {}, {eaOtherMouseEvents});
+                Grid.Grid().setFocus();
+                Grid.Layout();
+                Grid.Render();
+                QGuiApplication::clipboard()->setMimeData(C.Clipboard());
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &Grid.Grid(), K.Key, K.Modifiers);
+                QGuiApplication::clipboard()->clear();
+                EXPECT_FALSE(View.IsEditing()) << Name;
+                const Variant Stored = Grid.Model().RowValues(EditRow)[EditColumn];
+                ASSERT_TRUE(Stored.IsBytes()) << Name;
+                EXPECT_EQ(QImage::fromData(Stored.ToBytes()).size(), C.Stored) << Name;
+                if (C.Stored == QSize(8, 4)) {
+                    EXPECT_EQ(Stored.ToBytes(), Old) << Name;
+                }
+                View.HideEditor();
+                TDeleteManager::DeleteManagerInstance().Flush();
             }
-            View.HideEditor();
-            TDeleteManager::DeleteManagerInstance().Flush();
-        }
     EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
 }
 

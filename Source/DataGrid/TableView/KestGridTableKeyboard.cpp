@@ -20,6 +20,7 @@
 #include "KestGraphicControl.h"
 #include "KestGridFilterPanel.h"
 #include "KestGridModelController.h"
+#include "KestGridComboEditors.h"
 #include "KestGridPictureEditor.h"
 #include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
@@ -80,14 +81,16 @@ bool IsPasteKey(uint16_t Key, TShiftState Shift)
     return (Key == vkVKey && Ctrl && !ShiftKey) || (Key == vkInsert && ShiftKey && !Ctrl);
 }
 
-// A paste key on a picture cell outside edit mode pastes as the picture editor does: the
-// editor opens for it, its control takes the clipboard's picture, and the editor closes,
-// posting the picture. A clipboard without a picture changes nothing. True when the cell
-// is a picture cell (the key is the cell's then).
+// A paste key on a picture cell outside edit mode (the picture kind or the picture combo)
+// pastes as the cell's editor does: the editor opens for it, its control takes the
+// clipboard's picture, and the editor closes, posting the picture. A clipboard without a
+// picture changes nothing. True when the cell is a picture cell (the key is the cell's then).
 bool PasteIntoPictureCell(TKestGridTableView &View)
 {
     const TKestGridColumnBase *Column = View.GetColumn(View.GetFocusedColumnIndex());
-    if (!Column || !dynamic_cast<const TKestGridPictureEditorRepository *>(Column->GetEditorRepository()))
+    const TKestGridEditorRepositoryAbstract *Repository = Column ? Column->GetEditorRepository() : nullptr;
+    if (!dynamic_cast<const TKestGridPictureEditorRepository *>(Repository) &&
+        !dynamic_cast<const TKestGridPictureComboBoxEditorRepository *>(Repository))
         return false;
     if (!View.ShowEditor({eaActivateByKeyPress}))
         return true;
@@ -95,8 +98,11 @@ bool PasteIntoPictureCell(TKestGridTableView &View)
     if (!Editor)
         return true; // read-only
     LoadEditCell(View);
-    if (auto *Picture = dynamic_cast<TKestPictureEdit *>(Editor->GetCellWidget()))
+    QWidget *Control = Editor->GetCellWidget();
+    if (auto *Picture = dynamic_cast<TKestPictureEdit *>(Control))
         Picture->PasteEvent();
+    else if (auto *Combo = dynamic_cast<TKestPictureComboEdit *>(Control))
+        Combo->PastePicture();
     if (View.ActiveEditor() == Editor && !Editor->IsContextModified())
         View.HideEditor();
     else if (View.ActiveEditor() == Editor)
@@ -105,27 +111,26 @@ bool PasteIntoPictureCell(TKestGridTableView &View)
 }
 
 // A character typed at the view while its editor is open goes on to the editor's control
-// as the key press it was: the one that opened the editor, and those typed before the
-// control, once placed, has the focus. The control takes the focus for the keys that
+// as the key press it was: the one that opened the editor, and those the view gets before
+// the control, once placed, has the focus. The control takes the focus for the keys that
 // follow. The key that opened the editor replaces the value where the column selects it
-// on entry (as a click into the cell would select it). False when the control has the
-// focus already (the key came from it) or takes no keys.
+// on entry (as a click into the cell would select it). A key that the control left comes
+// back to the view and goes on to the view's parents. False when there is no control to
+// take the key.
 bool HandOnTypedChar(TKestGridViewBase &View, QChar Char, TShiftState Shift, bool Opening)
 {
     static bool HandingOn = false; // a key the control leaves comes back to the view
     TKestGridEditorAbstract *Editor = View.ActiveEditor();
     QPointer<QWidget> Target = Editor ? Editor->GetCellWidget() : nullptr;
-    if (HandingOn || !Target || Target->isAncestorOf(QApplication::focusWidget()))
+    if (HandingOn || !Target)
         return false;
     // Selected, so that typing replaces it.
     LoadEditCell(View);
-    if (!Target)
-        return false;
     while (Target && Target->focusProxy())
         Target = Target->focusProxy();
-    if (!Target || !Target->isEnabled() || QApplication::focusWidget() == Target)
+    if (!Target || !Target->isEnabled())
         return false;
-    if (Target->isVisible() && Target->focusPolicy() != Qt::NoFocus)
+    if (QApplication::focusWidget() != Target && Target->isVisible() && Target->focusPolicy() != Qt::NoFocus)
         Target->setFocus(Qt::OtherFocusReason);
     if (!Target)
         return false;
