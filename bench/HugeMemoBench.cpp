@@ -9,6 +9,10 @@
 //   - the one long line: opening the memo editor on it, a keystroke and closing it, and in
 //     the memo combo dropping the popup down, a keystroke and closing it: goal, each
 //     under 1 s (CPU time), held by the program
+//   - every other way text enters a memo of 1,000,000 characters: a paste of the line,
+//     the undo of that paste, and typing that joins two blocks (Backspace at a block that
+//     a space ends in a paragraph of words, a key over two characters on either side of a
+//     block end inside the line): goal, each under 1 s
 // Run on one core (taskset -c 0).
 //
 // Each case checks its work, and a failed check ends the program with exit code 1: the
@@ -35,6 +39,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -325,6 +330,78 @@ void BM_MemoLinePaste(benchmark::State &State)
 }
 BENCHMARK(BM_MemoLinePaste)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Undo of a paste of the long line into the middle of the long line itself: the line from
+// before the paste comes back.
+void BM_MemoLinePasteUndo(benchmark::State &State)
+{
+    const QString &Text = LongLine(int(State.range(0)));
+    TMemoFixture Fixture;
+    bool Undone = true;
+    QGuiApplication::clipboard()->setText(Text);
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto *Memo = qobject_cast<QPlainTextEdit *>(Fixture.Open(Text));
+        Memo->setFocus();
+        QString Doubled = Text;
+        Doubled.insert(CursorToMiddle(*Memo), Text);
+        QTest::keyClick(Memo, Qt::Key_V, Qt::ControlModifier);
+        Memo->viewport()->repaint();
+        const bool Pasted = Fixture.Memo().GetEditingValue().ToString() == Doubled;
+        State.ResumeTiming();
+        QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
+        Memo->viewport()->repaint();
+        State.PauseTiming();
+        Undone = Undone && Pasted && DocumentHolds(*Memo, Text, Text) && !Fixture.Memo().IsContextModified();
+        Fixture.Editor->SetEditMode(false);
+        RunEventLoopOnce();
+        State.ResumeTiming();
+    }
+    BenchCheck(State, Undone, "the undo did not bring back the line from before the paste");
+    QGuiApplication::clipboard()->clear();
+}
+BENCHMARK(BM_MemoLinePasteUndo)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Typing that joins two blocks of a text of 1,000,000 characters, in the middle: Stage 0
+// is Backspace at the start of a block of a paragraph of words (the space that ends the
+// block before goes), 1 a key typed over the last character of a block of the long line
+// and the first of the next (the run's block end between them goes).
+void BM_MemoBlockJoin(benchmark::State &State)
+{
+    const bool Words = State.range(0) == 0;
+    const QString &Text = Words ? MemoText(1000000 / 1024 + 1) : LongLine(1000000);
+    TMemoFixture Fixture;
+    bool Joined = true;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto *Memo = qobject_cast<QPlainTextEdit *>(Fixture.Open(Text));
+        Memo->setFocus();
+        const QTextBlock Block = Memo->document()->findBlockByNumber(Memo->document()->blockCount() / 2);
+        QTextCursor Cursor(Block);
+        QString Expected = Text;
+        if (Words) {
+            Expected.remove(Block.position() - 1, 1); // each block end stands for its space
+        } else {
+            const int Last = Block.position() + Block.length() - 2;
+            Cursor.setPosition(Last);
+            Cursor.setPosition(Last + 3, QTextCursor::KeepAnchor); // over the block end
+            Expected.replace(Last - Block.blockNumber(), 2, QStringLiteral("x"));
+        }
+        Memo->setTextCursor(Cursor);
+        const int Blocks = Memo->document()->blockCount();
+        State.ResumeTiming();
+        QTest::keyClick(Memo, Words ? Qt::Key_Backspace : Qt::Key_X);
+        Memo->viewport()->repaint();
+        State.PauseTiming();
+        Joined = Joined && Memo->document()->blockCount() == Blocks - 1 &&
+                 Fixture.Memo().GetEditingValue().ToString() == Expected;
+        Fixture.Editor->SetEditMode(false);
+        RunEventLoopOnce();
+        State.ResumeTiming();
+    }
+    BenchCheck(State, Joined, "the keystroke did not join the blocks or its text is not the editor's value");
+}
+BENCHMARK(BM_MemoBlockJoin)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_MemoLineClose(benchmark::State &State)
 {
     const QString &Text = LongLine(int(State.range(0)));
@@ -420,6 +497,10 @@ int main(int argc, char **argv)
         Reporter.PrintTimeGoal("memo, 1,000,000 on a line: open", "BM_MemoLineOpen/1000000", 1000);
         Reporter.PrintTimeGoal("memo, 1,000,000 on a line: keystroke", "BM_MemoLineKeystroke/1000000", 1000);
         Reporter.PrintTimeGoal("memo, 1,000,000 on a line: close", "BM_MemoLineClose/1000000", 1000);
+        Reporter.PrintTimeGoal("memo, 1,000,000 on a line: paste", "BM_MemoLinePaste/1000000", 1000);
+        Reporter.PrintTimeGoal("memo, 1,000,000 on a line: undo of the paste", "BM_MemoLinePasteUndo/1000000", 1000);
+        Reporter.PrintTimeGoal("memo, 1,000,000 words: Backspace joining blocks", "BM_MemoBlockJoin/0", 1000);
+        Reporter.PrintTimeGoal("memo, 1,000,000 on a line: key joining blocks", "BM_MemoBlockJoin/1", 1000);
         Reporter.PrintTimeGoal("memo combo, 1,000,000 on a line: fed, dropped", "BM_MemoComboLine/0", 1000);
         Reporter.PrintTimeGoal("memo combo, 1,000,000 on a line: keystroke", "BM_MemoComboLine/1", 1000);
         Reporter.PrintTimeGoal("memo combo, 1,000,000 on a line: close", "BM_MemoComboLine/2", 1000);

@@ -104,7 +104,9 @@ QString FormatDateTimeText(const QDateTime &Value, const QString &Format, const 
     return Locale.toString(Value, QtDateTimeFormat(Format));
 }
 
-QString FourDigitYearFormat(const QString &Format)
+namespace {
+
+QString YearWidthFormat(const QString &Format, const QString &Year)
 {
     QString Result;
     Result.reserve(Format.size() + 2);
@@ -124,8 +126,25 @@ QString FourDigitYearFormat(const QString &Format)
             continue;
         }
         const qsizetype Run = RunLength(Format, Index);
-        Result += QStringLiteral("yyyy");
+        Result += Year;
         Index += Run;
     }
     return Result;
+}
+
+} // namespace
+
+QString FourDigitYearFormat(const QString &Format)
+{
+    return YearWidthFormat(Format, QStringLiteral("yyyy"));
+}
+
+QString TwoDigitYearFormat(const QString &Format)
+{
+    return YearWidthFormat(Format, QStringLiteral("yy"));
+}
+
+int TwoDigitYear(int Year)
+{
+    return QDate::fromString(QStringLiteral("%1").arg(Year % 100, 2, 10, QLatin1Char('0')), QStringLiteral("yy")).year();
 }

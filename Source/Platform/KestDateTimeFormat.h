@@ -35,3 +35,11 @@ QString FormatDateTimeText(const QDateTime &Value, const QString &Format, const 
 // "dd.MM.yyyy". A two-digit year names no century, and a field of two takes no year typed
 // in full; quoted text stays as it is.
 QString FourDigitYearFormat(const QString &Format);
+
+// Format with every year field two digits wide, as a short format writes it: the form a
+// year typed or pasted with two digits is read in.
+QString TwoDigitYearFormat(const QString &Format);
+
+// The year a two-digit year (0-99) names, by QLocale's rule for a short format's year, so
+// that a year typed with two digits and one pasted in the short format read alike.
+int TwoDigitYear(int Year);

@@ -7,6 +7,7 @@
 #include "GridTableView/KeySelectionSweep.h"
 #include "GridTableView/PagingWalk.h"
 #include "GridTableView/TextRepository.h"
+#include "GridTableView/TypeOverSweep.h"
 #include "TestSupport.h"
 
 #include "KestGridModelController.h"
@@ -397,4 +398,16 @@ TEST(BandedTableFeatures, NoEmptyFooterUnderACollapsedGroupRow)
             EXPECT_EQ(Grid.View().GetScrollViewHeight(),
                       4 * GroupHeight + 3 * Grid.View().GetRowsLayout()->DefaultDataRowHeight() + Footer);
         }
+}
+
+// Typing over a focused cell reaches the editor it opens, as in the table view.
+TEST(BandedTableFeatures, TypingOverAFocusedCellStoresWhatWasTyped)
+{
+    CheckTypingOverFocusedCells(TKestCustomDataGrid::BandedTableView);
+}
+
+// The paste keys on a picture cell outside edit mode paste the clipboard's picture into it.
+TEST(BandedTableFeatures, APasteKeyOnAPictureCellPastesTheClipboardsPicture)
+{
+    CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::BandedTableView);
 }

@@ -15,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -222,6 +223,77 @@ TEST(LocaleInputTest, ASeparatorOutOfPlaceIsNoGrouping)
         EXPECT_TRUE(Result == C.Expected && Result.Type() == C.Expected.Type())
             << Name << " stored " << Result.ToString().toStdString();
     }
+}
+
+// A year typed with two digits is complete when the user confirms it (Enter, closing the
+// editor, leaving the editor or moving on to another field): it takes the century that the
+// locale's short format reads the two digits in, as a pasted short date does. Three and
+// four digits stay as they are.
+TEST(LocaleInputTest, ATwoDigitYearTakesTheCenturyTheShortFormatReads)
+{
+    enum class TConfirm { Enter, Close, FocusOut, Pasted };
+    const QDate Date(2026, 12, 24);
+    for (const char *LocaleName : LocaleNames)
+        for (const bool WithTime : {false, true})
+            for (const TConfirm Confirm : {TConfirm::Enter, TConfirm::Close, TConfirm::FocusOut, TConfirm::Pasted}) {
+                const QLocale Locale(QString::fromLatin1(LocaleName));
+                const TLocaleScope Scope(Locale);
+                auto Repository = std::make_unique<TKestGridDateEditorRepository>();
+                if (WithTime)
+                    Repository->SetFormat(Locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
+                const QString Format = TwoDigitYearFormat(QtDateTimeFormat(Repository->GetFormat()));
+                const QString Text = Locale.toString(QDateTime(Date, QTime(14, 7), Qt::UTC), Format);
+                const std::string Name = std::string(LocaleName) + " " + Text.toStdString() + " confirmed by " +
+                                         std::to_string(int(Confirm));
+                TEditorGrid Grid;
+                Grid.Widget().show();
+                TEditorCell &Cell = Grid.Bind(0, std::move(Repository));
+                Grid.Model().SetCell(0, 0, Variant::FromDateTime(EncodeDate(2012, 1, 1)));
+                ASSERT_TRUE(Grid.Open() && Cell.Hosted) << Name;
+                auto *Edit = qobject_cast<QDateTimeEdit *>(Cell.Hosted);
+                ASSERT_NE(Edit, nullptr) << Name;
+                Edit->setFocus();
+                QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+                if (Confirm == TConfirm::Pasted) {
+                    QGuiApplication::clipboard()->setText(Text);
+                    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+                    QGuiApplication::clipboard()->clear();
+                } else
+                    TypeText(Edit, Text);
+                if (Confirm == TConfirm::Enter) {
+                    QTest::keyClick(Edit, Qt::Key_Return);
+                    EXPECT_TRUE(Edit->hasAcceptableInput()) << Name << " reads " << Edit->text().toStdString();
+                } else if (Confirm == TConfirm::FocusOut) {
+                    QFocusEvent Out(QEvent::FocusOut, Qt::TabFocusReason);
+                    QApplication::sendEvent(Edit, &Out);
+                }
+                ASSERT_TRUE(Grid.View().CloseEditor()) << Name << " reads " << Edit->text().toStdString();
+                const Variant Result = Grid.ModelValue(0, 0);
+                ASSERT_TRUE(Result.IsDateTime()) << Name;
+                const QDateTime Stored = DateTimeToQDateTime(Result.ToDateTime());
+                const QDate Expected = Locale.toDateTime(Text, Format).date();
+                ASSERT_TRUE(Expected.isValid() && Expected.year() % 100 == 26) << Name;
+                EXPECT_EQ(Stored.date(), Expected) << Name;
+                EXPECT_EQ(Stored.time(), WithTime ? QTime(14, 7) : QTime(0, 0)) << Name;
+            }
+}
+
+// Moving on from a two-digit year to the next field (year first, as ja_JP writes dates)
+// completes it before the fields after it are typed.
+TEST(LocaleInputTest, ATwoDigitYearIsCompletedWhenTheNextFieldIsTyped)
+{
+    const TLocaleScope Scope{QLocale(QStringLiteral("ja_JP"))};
+    const QString Typed = QStringLiteral("26/12/24");
+    const Variant Result = EnterText(std::make_unique<TKestGridDateEditorRepository>(),
+                                     Variant::FromDateTime(EncodeDate(2012, 1, 1)), Typed, TEntry::Typed);
+    ASSERT_TRUE(Result.IsDateTime());
+    EXPECT_EQ(DateTimeToQDate(Result.ToDateTime()), QLocale().toDate(Typed, QStringLiteral("yy/MM/dd")));
+    // More digits are a year as typed.
+    const Variant Full = EnterText(std::make_unique<TKestGridDateEditorRepository>(),
+                                   Variant::FromDateTime(EncodeDate(2012, 1, 1)), QStringLiteral("0326/12/24"),
+                                   TEntry::Typed);
+    ASSERT_TRUE(Full.IsDateTime());
+    EXPECT_EQ(DateTimeToQDate(Full.ToDateTime()), QDate(326, 12, 24));
 }
 
 } // namespace LocaleInputCases

@@ -284,6 +284,49 @@ TEST(PasteTest, AHugeOneLinePasteGoesIntoTheMemoInShortBlocks)
     QGuiApplication::clipboard()->clear();
 }
 
+// Undo takes a long paste back, after the edits made since it, and Redo brings it again;
+// a new edit ends what Redo could bring back. (A long paste is fed as a new text, which
+// the document's own history cannot undo.)
+TEST(PasteTest, UndoAndRedoTakeALongPasteBackAndForth)
+{
+    const QString Line(TKestMemoText::RunBlockLength * 3, u'x');
+    const auto Key = [](TKestMemoEdit &Memo, QKeySequence::StandardKey Standard) {
+        const QKeySequence Sequence(Standard);
+        QTest::keyClick(&Memo, Sequence[0].key(), Sequence[0].keyboardModifiers());
+    };
+    TKestMemoEdit Memo;
+    Memo.SetStoredText(QStringLiteral("ab\r\ncd"));
+    QTextCursor Cursor = Memo.textCursor();
+    Cursor.setPosition(1);
+    Memo.setTextCursor(Cursor);
+    QTest::keyClick(&Memo, Qt::Key_1); // an edit of the document's own before the paste
+    QGuiApplication::clipboard()->setText(Line);
+    QTest::keyClick(&Memo, Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->clear();
+    const QString Pasted = QStringLiteral("a1") + Line + QStringLiteral("b\r\ncd");
+    ASSERT_EQ(Memo.StoredText(), Pasted);
+    QTest::keyClick(&Memo, Qt::Key_2); // and one after it
+    ASSERT_EQ(Memo.StoredText(), QStringLiteral("a1") + Line + QStringLiteral("2b\r\ncd"));
+
+    Key(Memo, QKeySequence::Undo);
+    EXPECT_EQ(Memo.StoredText(), Pasted);
+    Key(Memo, QKeySequence::Undo);
+    EXPECT_EQ(Memo.StoredText(), QStringLiteral("a1b\r\ncd"));
+    EXPECT_EQ(Memo.textCursor().position(), 2); // where the paste was
+    EXPECT_TRUE(Memo.document()->isModified());
+    Key(Memo, QKeySequence::Redo);
+    EXPECT_EQ(Memo.StoredText(), Pasted);
+    Key(Memo, QKeySequence::Undo);
+    EXPECT_EQ(Memo.StoredText(), QStringLiteral("a1b\r\ncd"));
+    QTest::keyClick(&Memo, Qt::Key_3); // a new edit: nothing to redo
+    Key(Memo, QKeySequence::Redo);
+    EXPECT_EQ(Memo.StoredText(), QStringLiteral("a13b\r\ncd"));
+    // A value put in starts the history afresh.
+    Memo.SetStoredText(QStringLiteral("fed"));
+    Key(Memo, QKeySequence::Undo);
+    EXPECT_EQ(Memo.StoredText(), QStringLiteral("fed"));
+}
+
 // The memo control refuses every route in (a drop, a paste not made by a key) from a
 // clipboard without text instead of crashing on an empty one.
 TEST(PasteTest, TheMemoControlTakesOnlyText)

@@ -4,6 +4,7 @@
 #include "FilterTestSupport.h"
 
 #include "KestDateTime.h"
+#include "KestDateTimeFormat.h"
 #include "KestGridEditorRepository.h"
 #include "KestGridEventArgs.h"
 #include "KestGridFilterDialog.h"
@@ -446,6 +447,44 @@ TEST(FilterDialogDates, ADateFieldStartsEmptyAndSearchesNothingWhenLeftSo)
     ASSERT_NE(Grid.View().GetFilter()->GetCondition(), nullptr);
     EXPECT_EQ(Grid.View().GetFilter()->GetCondition()->GetCount(), 0);
     EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 1}));
+}
+
+// A year typed with two digits into a date field, in each locale's order, takes the century
+// the locale's short format reads it in, once the field is left (as a click on Ok does).
+TEST(FilterDialogDates, ATwoDigitYearIsSearchedInTheCenturyTheShortFormatReads)
+{
+    const QLocale Previous;
+    for (const char *LocaleName : {"en_US", "de_DE", "fr_FR", "ja_JP"}) {
+        const QLocale Locale(QString::fromLatin1(LocaleName));
+        QLocale::setDefault(Locale);
+        const QString Short = TwoDigitYearFormat(Locale.dateFormat(QLocale::ShortFormat));
+        const QString Typed = Locale.toString(QDate(2026, 12, 24), Short);
+        const QDate Read = Locale.toDate(Typed, Short);
+        ASSERT_TRUE(Read.isValid()) << LocaleName;
+        TFilterTestGrid Grid(2, {{Variant::FromDateTime(QDateToDateTime(Read)), "read"},
+                                 {Variant::FromDateTime(EncodeDate(26, 12, 24)), "year 26"}});
+        Grid.Column(0).SetEditorType(DateEditorType);
+        TScriptedFilterDialog::TScript Script = [&](TScriptedFilterDialog &D) {
+            D.Choose(D.Columns1(), 0);
+            auto *Edit = qobject_cast<QDateTimeEdit *>(D.FindWhat1()->GetEditor());
+            ASSERT_NE(Edit, nullptr);
+            Edit->setFocus();
+            QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Edit, Typed);
+            QFocusEvent Out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(Edit, &Out);
+            EXPECT_EQ(Edit->date(), Read) << LocaleName << " reads " << Edit->text().toStdString();
+            D.OkClick();
+        };
+        const TKestGridFilterDialogFactory Factory = TKestGridViewBase::SetFilterDialogFactory(
+            [&Script](TKestGridViewBase &View, TKestGridFilterGroupCondition *Condition, TKestCustomDataGrid &Parent) {
+                return std::make_unique<TScriptedFilterDialog>(&View, Condition, &Parent, &Script);
+            });
+        Grid.View().ExecuteFilterDialog();
+        TKestGridViewBase::SetFilterDialogFactory(Factory);
+        EXPECT_EQ(Grid.ShownRows(), std::vector<int>{0}) << LocaleName << " typed " << Typed.toStdString();
+    }
+    QLocale::setDefault(Previous);
 }
 
 // Any text the "Find what:" field takes, up to its 32,767 characters, is searched

@@ -6,10 +6,13 @@
 
 #include "GridEditors/PictureTestSupport.h"
 #include "TableTestGrid.h"
+#include "TypeOverSweep.h"
 #include "TestSupport.h"
 
 #include "KestCurrencyText.h"
 #include "KestDateTime.h"
+#include "KestDateTimeFormat.h"
+#include "KestGridDateTimeEditors.h"
 #include "KestDeleteManager.h"
 #include "KestGridEditor.h"
 #include "KestGridModelController.h"
@@ -19,6 +22,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -150,6 +155,17 @@ TEST(EditorSweep, ArrowAndPageKeysStoreNothingOrAStepOfTheSameKind)
             }
     }
     EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+}
+
+TEST(EditorSweep, TypingOverAFocusedCellStoresWhatWasTyped)
+{
+    CheckTypingOverFocusedCells(TKestCustomDataGrid::TableView);
+}
+
+// The paste keys on a picture cell outside edit mode paste the clipboard's picture into it.
+TEST(EditorSweep, APasteKeyOnAPictureCellPastesTheClipboardsPicture)
+{
+    CheckPastingIntoFocusedPictureCells(TKestCustomDataGrid::TableView);
 }
 
 } // namespace EditorSweepCases

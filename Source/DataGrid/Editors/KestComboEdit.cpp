@@ -319,6 +319,12 @@ QByteArray TKestPictureComboEdit::GetBitmap() const
     return FPictureEdit->GetData();
 }
 
+void TKestPictureComboEdit::PastePicture()
+{
+    FPictureEdit->PasteEvent();
+    DoDataChange();
+}
+
 void TKestPictureComboEdit::SaveState()
 {
     FStateBitmap = FPictureEdit->GetData();

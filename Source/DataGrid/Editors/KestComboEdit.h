@@ -154,6 +154,10 @@ public:
     // The picture as its encoded bytes. SetBitmap clears the modified flag.
     void SetBitmap(const QByteArray &Data);
     QByteArray GetBitmap() const;
+    // The clipboard's picture, taken as the popup's Paste takes it and reported at once
+    // (the paste key on a closed combo edit's cell); a clipboard without one changes
+    // nothing.
+    void PastePicture();
 
 protected:
     void SaveState() override;

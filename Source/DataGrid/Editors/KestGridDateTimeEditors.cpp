@@ -32,6 +32,19 @@ const QDateTime EarliestHeld(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
 // The special value text of no value: an empty one would switch it off.
 const QString NoValueText = QStringLiteral(" ");
 
+// Whether a key ends the typing in a field: anything but more digits, a deletion or a
+// modifier alone.
+bool LeavesField(const QKeyEvent *Event)
+{
+    const int Key = Event->key();
+    if (Key == Qt::Key_Backspace || Key == Qt::Key_Delete || (Key >= Qt::Key_Shift && Key <= Qt::Key_ScrollLock) ||
+        Key == Qt::Key_AltGr || Key == Qt::Key_unknown)
+        return false;
+    const bool Digit = !Event->text().isEmpty() && Event->text().front().isDigit() &&
+                       !(Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    return !Digit;
+}
+
 } // namespace
 
 // --- repositories ----------------------------------------------------------------------
@@ -340,6 +353,8 @@ void TKestGridDateTimeEdit::keyPressEvent(QKeyEvent *Event)
         return;
     }
     const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter || (currentSection() == YearSection && LeavesField(Event)))
+        CompleteTwoDigitYear();
     if (Enter && !hasAcceptableInput()) {
         Event->ignore(); // on to the grid
         return;
@@ -395,8 +410,56 @@ QString TKestGridDateTimeEdit::LiteralBefore(int Section) const
     return QString();
 }
 
+bool TKestGridDateTimeEdit::CompleteTwoDigitYear()
+{
+    if (isReadOnly() || FPlaceholder)
+        return false;
+    const QString Typed = sectionText(YearSection);
+    if (Typed.size() != 2 || !Typed[0].isDigit() || !Typed[1].isDigit())
+        return false;
+    // The text again, field by field, with the year in full; it must read as the text
+    // shown, or the fields are not where they are thought to be.
+    TKestDateTimeFormatter Format;
+    Format.SetFormat(displayFormat());
+    QString Shown, Completed;
+    int Field = 0, YearEnd = -1;
+    for (const TKestDateTimeFormatter::TPart &Part : Format.Parts()) {
+        if (Part.Kind == TKestDateTimeFormatter::TPartKind::Unknown) {
+            Shown += Part.Text;
+            Completed += Part.Text;
+            continue;
+        }
+        const Section Current = sectionAt(Field++);
+        const QString Text = sectionText(Current);
+        Shown += Text;
+        if (Current == YearSection) {
+            Completed += QString::number(TwoDigitYear(Typed.toInt()));
+            YearEnd = int(Shown.size());
+        } else
+            Completed += Text;
+    }
+    if (Shown != lineEdit()->text() || YearEnd < 0)
+        return false;
+    const int Cursor = lineEdit()->cursorPosition();
+    const int Grown = int(Completed.size() - Shown.size());
+    lineEdit()->setText(Completed);
+    lineEdit()->setCursorPosition(Cursor >= YearEnd - 2 ? Cursor + Grown : Cursor);
+    return true;
+}
+
+QString TKestGridDateTimeEdit::PastedText(const QString &Text) const
+{
+    const QString Format = displayFormat();
+    const QString Short = TwoDigitYearFormat(Format);
+    if (Short == Format || locale().toDateTime(Text, Format).isValid())
+        return Text;
+    const QDateTime Read = locale().toDateTime(Text.trimmed(), Short);
+    return Read.isValid() ? locale().toString(Read, Format) : Text;
+}
+
 void TKestGridDateTimeEdit::focusOutEvent(QFocusEvent *Event)
 {
+    CompleteTwoDigitYear();
     const QString Refused = hasAcceptableInput() ? QString() : lineEdit()->text();
     const int Cursor = lineEdit()->cursorPosition();
     QDateTimeEdit::focusOutEvent(Event);
@@ -416,7 +479,7 @@ const TKestGridDateTimeEditorRepository *TKestGridDateTimeEditor::DateTimeReposi
 TKestGridDateTimeEdit *TKestGridDateTimeEditor::MakeControl(QWidget *Parent)
 {
     auto *Edit = new TKestGridDateTimeEdit(Parent);
-    GuardTextPaste(Edit);
+    GuardTextPaste(Edit, [Edit](const QString &Text) { return Edit->PastedText(Text); });
     if (const TKestGridDateTimeEditorRepository *Settings = DateTimeRepository()) {
         Edit->setCalendarPopup(Settings->HasCalendar());
         Edit->SetNeutralValue(Settings->NeutralValue());
@@ -464,6 +527,13 @@ void TKestGridDateTimeEditor::SetValueToControl(const Variant &Value)
         return;
     TUpdateBracket Bracket(*this);
     Edit->SetValue(Value);
+}
+
+bool TKestGridDateTimeEditor::IsInputAcceptable() const
+{
+    if (TKestGridDateTimeEdit *Edit = Control())
+        Edit->CompleteTwoDigitYear();
+    return TKestGridControlEditor<TKestGridDateTimeEdit>::IsInputAcceptable();
 }
 
 QString TKestGridDateTimeEditor::AcceptedInputText() const

@@ -133,6 +133,13 @@ protected:
 public:
     // Drops the calendar down; false without one (or read-only).
     bool DropDownCalendar();
+    // A paste in the short format, two-digit year and all, as the fields show it; the
+    // text as it is otherwise.
+    QString PastedText(const QString &Text) const;
+    // A year field holding two typed digits ("26") is complete once the user confirms it
+    // or moves on: it takes the century a short format reads them in (1926), as a pasted
+    // "24.12.26" does. True when the text changed.
+    bool CompleteTwoDigitYear();
 
 private:
     // Shows the placeholder standing for Base (Null: no value).
@@ -165,6 +172,8 @@ protected:
     void SetValueToControl(const Variant &Value) override;
     Variant ControlValue() const override;
     QString AcceptedInputText() const override;
+    // Closing the editor confirms what was typed: a two-digit year is completed first.
+    bool IsInputAcceptable() const override;
 
 private:
     const TKestGridDateTimeEditorRepository *DateTimeRepository() const;

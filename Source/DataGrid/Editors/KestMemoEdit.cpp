@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,10 +15,19 @@
 TKestMemoEdit::TKestMemoEdit(QWidget *Parent) : QPlainTextEdit(Parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A new edit ends what a redo of a long paste could bring back.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FFeedingEdit)
+            FLongRedo.clear();
+    });
 }
 
 void TKestMemoEdit::SetStoredText(const QString &Text)
 {
+    if (!FFeedingEdit) {
+        FLongUndo.clear();
+        FLongRedo.clear();
+    }
     FText.SetStored(Text);
     setPlainText(FText.Document());
     FText.Tag(*document());
@@ -64,6 +74,7 @@ void TKestMemoEdit::insertFromMimeData(const QMimeData *Source)
 void TKestMemoEdit::InsertLongText(const QString &Text)
 {
     QString Current = StoredText();
+    TLongPasteState Before{Current};
     char16_t Mark = 0xFDD2;
     while (Mark < 0xFDEF && (Current.contains(QChar(Mark)) || Text.contains(QChar(Mark))))
         ++Mark;
@@ -79,12 +90,40 @@ void TKestMemoEdit::InsertLongText(const QString &Text)
     QString Pasted = Text;
     Pasted.replace(LineBreaks, FText.TypedBreak());
     Current.replace(At, 1, Pasted);
-    const qsizetype End = At + Pasted.size();
-    SetStoredText(Current);
-    document()->setModified(true); // the user's edit, not a feed
+    Before.Start = At;
+    Before.End = At + Pasted.size();
+    if (FLongUndo.size() == MaxLongPasteSteps)
+        FLongUndo.erase(FLongUndo.begin());
+    FLongUndo.push_back(std::move(Before));
+    FLongRedo.clear();
+    FeedEdited(Current, At + Pasted.size());
+}
+
+void TKestMemoEdit::FeedEdited(const QString &Text, qsizetype Cursor)
+{
+    {
+        const QScopedValueRollback<bool> Feeding(FFeedingEdit, true);
+        SetStoredText(Text);
+        document()->setModified(true); // the user's edit, not a feed
+    }
     QTextCursor Placed(document());
-    Placed.setPosition(int(std::min<qsizetype>(FText.DocumentIndexOf(End), document()->characterCount() - 1)));
+    Placed.setPosition(int(std::min<qsizetype>(FText.DocumentIndexOf(Cursor), document()->characterCount() - 1)));
     setTextCursor(Placed);
+}
+
+bool TKestMemoEdit::StepLongPaste(bool Undo)
+{
+    std::vector<TLongPasteState> &From = Undo ? FLongUndo : FLongRedo;
+    std::vector<TLongPasteState> &To = Undo ? FLongRedo : FLongUndo;
+    if (isReadOnly() || From.empty() || (Undo ? document()->isUndoAvailable() : document()->isRedoAvailable()))
+        return false;
+    // No step of the document's own is left: it holds the text the long paste (or its
+    // undo) left.
+    TLongPasteState Step = std::move(From.back());
+    From.pop_back();
+    To.push_back({StoredText(), Step.Start, Step.End});
+    FeedEdited(Step.Text, Undo ? Step.Start : Step.End);
+    return true;
 }
 
 qsizetype TKestMemoEdit::Room() const
@@ -121,6 +160,11 @@ bool TKestMemoEdit::DeleteAcrossInsertedEnd(QKeyEvent *Event)
 
 void TKestMemoEdit::keyPressEvent(QKeyEvent *Event)
 {
+    const bool Undo = Event->matches(QKeySequence::Undo);
+    if ((Undo || Event->matches(QKeySequence::Redo)) && StepLongPaste(Undo)) {
+        Event->accept();
+        return;
+    }
     if (DeleteAcrossInsertedEnd(Event)) {
         Event->accept();
         return;

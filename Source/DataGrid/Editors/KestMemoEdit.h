@@ -11,10 +11,17 @@
 // line. A paste or drop takes only a clipboard that holds text: Qt 6.4's text edits crash
 // on an empty one (another program's empty copy), and any other content is refused with
 // nothing changed (the grid's editors also say so, TKestPasteGuard).
+//
+// A long paste is put in as a new stored text (fed in short blocks), which the document's
+// own undo history cannot take back: the memo keeps the text from before each such paste,
+// and Undo (Redo) goes back to it (forth again) once the document has no step of its own
+// left to undo (redo).
 
 #include "KestMemoText.h"
 
 #include <QPlainTextEdit>
+
+#include <vector>
 
 class TKestMemoEdit : public QPlainTextEdit
 {
@@ -44,7 +51,25 @@ private:
     bool DeleteAcrossInsertedEnd(QKeyEvent *Event);
     // Puts a long text in place of the selection without laying it out as one block.
     void InsertLongText(const QString &Text);
+    // Feeds Text as the user's edit, the cursor before its character Cursor.
+    void FeedEdited(const QString &Text, qsizetype Cursor);
+    // Undo or Redo of a long paste, once the document has no step of its own left; false
+    // when there is none either.
+    bool StepLongPaste(bool Undo);
+
+    // One long paste: the text an undo (redo) goes back (forth) to, and where the pasted
+    // text starts and ends in the text after it; the cursor goes to its start on an undo,
+    // to its end on a redo.
+    struct TLongPasteState
+    {
+        QString Text;
+        qsizetype Start = 0;
+        qsizetype End = 0;
+    };
+    static constexpr size_t MaxLongPasteSteps = 16;
 
     TKestMemoText FText;
     int FMaxLength = 0;
+    std::vector<TLongPasteState> FLongUndo, FLongRedo;
+    bool FFeedingEdit = false; // a long paste (or its undo) is fed, no new edit
 };

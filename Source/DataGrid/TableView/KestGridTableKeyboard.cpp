@@ -10,7 +10,9 @@
 //   Enter               validate and close the editor, or open it
 //   Escape              the first of: popups, filter history, field chooser, editor, new row
 //   Ctrl+A              select all; Ctrl+Space selects the focused cell again
-//   F2, typed text      open the editor when the column's policy allows it
+//   Ctrl+V, Shift+Ins   on a picture cell: paste the clipboard's picture into it
+//   F2, typed text      open the editor when the column's policy allows it; the typed
+//                       character is the first one the editor gets
 
 #include "KestGridTableView.h"
 
@@ -18,13 +20,20 @@
 #include "KestGraphicControl.h"
 #include "KestGridFilterPanel.h"
 #include "KestGridModelController.h"
+#include "KestGridComboEditors.h"
+#include "KestGridPictureEditor.h"
+#include "KestGridTableCells.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableViewGraphic.h"
 #include "KestMessageHook.h"
+#include "KestQtInput.h"
 
 #include <QApplication>
 #include <QChar>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +46,7 @@ namespace {
 constexpr uint16_t vkSelectKey = 41;
 constexpr uint16_t vkExecuteKey = 43;
 constexpr uint16_t vkAKey = 65;
+constexpr uint16_t vkVKey = 86;
 const TKestGridEditorActivationPolicy KeyboardFocus{eaActivateByKeyboardFocus};
 
 bool HasNoModifiers(TShiftState Shift)
@@ -53,6 +63,92 @@ bool ClosePopups()
         Closed = true;
     }
     return Closed;
+}
+
+// The control of a just opened editor must hold the cell's value before a key acts on it;
+// the cell loads it on its next paint otherwise.
+void LoadEditCell(TKestGridViewBase &View)
+{
+    if (auto *Cell = dynamic_cast<TKestGridTableCellGraphic *>(View.GetEditContext().CellGP); Cell && Cell->IsDataDirty())
+        Cell->LoadData();
+}
+
+bool IsPasteKey(uint16_t Key, TShiftState Shift)
+{
+    const bool Ctrl = Shift.Contains(TShiftStateItem::ssCtrl), ShiftKey = Shift.Contains(TShiftStateItem::ssShift);
+    if (Shift.Contains(TShiftStateItem::ssAlt))
+        return false;
+    return (Key == vkVKey && Ctrl && !ShiftKey) || (Key == vkInsert && ShiftKey && !Ctrl);
+}
+
+// A paste key on a picture cell outside edit mode (the picture kind or the picture combo)
+// pastes as the cell's editor does: the editor opens for it, its control takes the
+// clipboard's picture, and the editor closes, posting the picture. A clipboard without a
+// picture changes nothing. True when the cell is a picture cell (the key is the cell's then).
+bool PasteIntoPictureCell(TKestGridTableView &View)
+{
+    const TKestGridColumnBase *Column = View.GetColumn(View.GetFocusedColumnIndex());
+    const TKestGridEditorRepositoryAbstract *Repository = Column ? Column->GetEditorRepository() : nullptr;
+    if (!dynamic_cast<const TKestGridPictureEditorRepository *>(Repository) &&
+        !dynamic_cast<const TKestGridPictureComboBoxEditorRepository *>(Repository))
+        return false;
+    if (!View.ShowEditor({eaActivateByKeyPress}))
+        return true;
+    TKestGridEditorAbstract *Editor = View.ActiveEditor();
+    if (!Editor)
+        return true; // read-only
+    LoadEditCell(View);
+    QWidget *Control = Editor->GetCellWidget();
+    if (auto *Picture = dynamic_cast<TKestPictureEdit *>(Control))
+        Picture->PasteEvent();
+    else if (auto *Combo = dynamic_cast<TKestPictureComboEdit *>(Control))
+        Combo->PastePicture();
+    if (View.ActiveEditor() == Editor && !Editor->IsContextModified())
+        View.HideEditor();
+    else if (View.ActiveEditor() == Editor)
+        View.CloseEditor();
+    return true;
+}
+
+// A character typed at the view while its editor is open goes on to the editor's control
+// as the key press it was: the one that opened the editor, and those the view gets before
+// the control, once placed, has the focus. The control takes the focus for the keys that
+// follow. The key that opened the editor replaces the value where the column selects it
+// on entry (as a click into the cell would select it). A key that the control left comes
+// back to the view and goes on to the view's parents. False when there is no control to
+// take the key.
+bool HandOnTypedChar(TKestGridViewBase &View, QChar Char, TShiftState Shift, bool Opening)
+{
+    static bool HandingOn = false; // a key the control leaves comes back to the view
+    TKestGridEditorAbstract *Editor = View.ActiveEditor();
+    QPointer<QWidget> Target = Editor ? Editor->GetCellWidget() : nullptr;
+    if (HandingOn || !Target)
+        return false;
+    // Selected, so that typing replaces it.
+    LoadEditCell(View);
+    while (Target && Target->focusProxy())
+        Target = Target->focusProxy();
+    if (!Target || !Target->isEnabled())
+        return false;
+    if (QApplication::focusWidget() != Target && Target->isVisible() && Target->focusPolicy() != Qt::NoFocus)
+        Target->setFocus(Qt::OtherFocusReason);
+    if (!Target)
+        return false;
+    const TKestGridEditorRepositoryAbstract *Repository = Editor->GetEditorRepository();
+    if (Opening && Repository && Repository->GetAutoSelect() &&
+        Target->metaObject()->indexOfSlot("selectAll()") >= 0)
+        QMetaObject::invokeMethod(Target, "selectAll", Qt::DirectConnection);
+    const QScopedValueRollback<bool> Handing(HandingOn, true);
+    const int Key = int(Char.toUpper().unicode());
+    QKeyEvent Press(QEvent::KeyPress, Key, QtModifiersOf(Shift), QString(Char));
+    QCoreApplication::sendEvent(Target, &Press);
+    // A control that has not taken the focus (not placed yet) gets the whole key stroke: a
+    // check box toggles on the release of Space.
+    if (Target && QApplication::focusWidget() != Target) {
+        QKeyEvent Release(QEvent::KeyRelease, Key, QtModifiersOf(Shift), QString(Char));
+        QCoreApplication::sendEvent(Target, &Release);
+    }
+    return true;
 }
 
 } // namespace
@@ -344,6 +440,13 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
         }
         Consume();
         break;
+    case vkVKey:
+    case vkInsert:
+        if (!IsEditing() && IsPasteKey(Key, Shift) && PasteIntoPictureCell(*this)) {
+            KeyChar = 0;
+            Consume();
+        }
+        break;
     case vkF2:
         if (!IsEditing()) {
             if (CanActivateEditor({eaActivateByKeyPress_F2}))
@@ -354,12 +457,19 @@ void TKestGridTableView::ViewKeyDown(uint16_t &Key, char16_t &KeyChar, TShiftSta
     default:
         break;
     }
-    if (KeyChar == 0 || IsEditing())
+    if (KeyChar == 0)
         return;
+    if (IsEditing()) {
+        if (HandOnTypedChar(*this, QChar(KeyChar), Shift, false))
+            KeyChar = 0;
+        return;
+    }
     const QChar Char(KeyChar);
     if (!(Char.isLetterOrNumber() || Char.isPunct() || Char.isSpace() || Char.isSymbol()))
         return;
     if (!CanActivateEditor({eaActivateByKeyPress}) || !ShowEditor({eaActivateByKeyPress}))
         return;
     KeyChar = 0;
+    if (IsEditing())
+        HandOnTypedChar(*this, Char, Shift, true);
 }
