@@ -144,7 +144,18 @@ QString TwoDigitYearFormat(const QString &Format)
     return YearWidthFormat(Format, QStringLiteral("yy"));
 }
 
+int TwoDigitYear(int Year, int CurrentYear)
+{
+    const int TwoDigits = ((Year % 100) + 100) % 100;
+    const int InThisCentury = CurrentYear - ((CurrentYear % 100) + 100) % 100 + TwoDigits;
+    if (InThisCentury > CurrentYear + TwoDigitYearsAhead)
+        return InThisCentury - 100;
+    if (InThisCentury <= CurrentYear + TwoDigitYearsAhead - 100)
+        return InThisCentury + 100;
+    return InThisCentury;
+}
+
 int TwoDigitYear(int Year)
 {
-    return QDate::fromString(QStringLiteral("%1").arg(Year % 100, 2, 10, QLatin1Char('0')), QStringLiteral("yy")).year();
+    return TwoDigitYear(Year, QDate::currentDate().year());
 }

@@ -40,6 +40,9 @@ QString FourDigitYearFormat(const QString &Format);
 // year typed or pasted with two digits is read in.
 QString TwoDigitYearFormat(const QString &Format);
 
-// The year a two-digit year (0-99) names, by QLocale's rule for a short format's year, so
-// that a year typed with two digits and one pasted in the short format read alike.
-int TwoDigitYear(int Year);
+// The year a two-digit year names: the one of the hundred years that end
+// TwoDigitYearsAhead years after CurrentYear (in 2026: 26 is 2026, 45 is 2045, 49 is 1949).
+// A year typed with two digits and one pasted in a short format both read this way.
+inline constexpr int TwoDigitYearsAhead = 19;
+int TwoDigitYear(int Year, int CurrentYear);
+int TwoDigitYear(int Year); // in the hundred years around today

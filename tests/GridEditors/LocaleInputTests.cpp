@@ -226,10 +226,9 @@ TEST(LocaleInputTest, ASeparatorOutOfPlaceIsNoGrouping)
 }
 
 // A year typed with two digits is complete when the user confirms it (Enter, closing the
-// editor, leaving the editor or moving on to another field): it takes the century that the
-// locale's short format reads the two digits in, as a pasted short date does. Three and
-// four digits stay as they are.
-TEST(LocaleInputTest, ATwoDigitYearTakesTheCenturyTheShortFormatReads)
+// editor, leaving the editor or moving on to another field): "26" is 2026, as in a pasted
+// short date. Three and four digits stay as they are.
+TEST(LocaleInputTest, ATwoDigitYearNamesTheYearOfTheHundredAroundToday)
 {
     enum class TConfirm { Enter, Close, FocusOut, Pasted };
     const QDate Date(2026, 12, 24);
@@ -271,9 +270,7 @@ TEST(LocaleInputTest, ATwoDigitYearTakesTheCenturyTheShortFormatReads)
                 const Variant Result = Grid.ModelValue(0, 0);
                 ASSERT_TRUE(Result.IsDateTime()) << Name;
                 const QDateTime Stored = DateTimeToQDateTime(Result.ToDateTime());
-                const QDate Expected = Locale.toDateTime(Text, Format).date();
-                ASSERT_TRUE(Expected.isValid() && Expected.year() % 100 == 26) << Name;
-                EXPECT_EQ(Stored.date(), Expected) << Name;
+                EXPECT_EQ(Stored.date(), Date) << Name;
                 EXPECT_EQ(Stored.time(), WithTime ? QTime(14, 7) : QTime(0, 0)) << Name;
             }
 }
@@ -287,7 +284,7 @@ TEST(LocaleInputTest, ATwoDigitYearIsCompletedWhenTheNextFieldIsTyped)
     const Variant Result = EnterText(std::make_unique<TKestGridDateEditorRepository>(),
                                      Variant::FromDateTime(EncodeDate(2012, 1, 1)), Typed, TEntry::Typed);
     ASSERT_TRUE(Result.IsDateTime());
-    EXPECT_EQ(DateTimeToQDate(Result.ToDateTime()), QLocale().toDate(Typed, QStringLiteral("yy/MM/dd")));
+    EXPECT_EQ(DateTimeToQDate(Result.ToDateTime()), QDate(2026, 12, 24));
     // More digits are a year as typed.
     const Variant Full = EnterText(std::make_unique<TKestGridDateEditorRepository>(),
                                    Variant::FromDateTime(EncodeDate(2012, 1, 1)), QStringLiteral("0326/12/24"),

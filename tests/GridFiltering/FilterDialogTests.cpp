@@ -449,9 +449,9 @@ TEST(FilterDialogDates, ADateFieldStartsEmptyAndSearchesNothingWhenLeftSo)
     EXPECT_EQ(Grid.ShownRows(), (std::vector<int>{0, 1}));
 }
 
-// A year typed with two digits into a date field, in each locale's order, takes the century
-// the locale's short format reads it in, once the field is left (as a click on Ok does).
-TEST(FilterDialogDates, ATwoDigitYearIsSearchedInTheCenturyTheShortFormatReads)
+// A year typed with two digits into a date field, in each locale's order, names the year of
+// the hundred around today once the field is left (as a click on Ok does).
+TEST(FilterDialogDates, ATwoDigitYearIsSearchedInTheHundredYearsAroundToday)
 {
     const QLocale Previous;
     for (const char *LocaleName : {"en_US", "de_DE", "fr_FR", "ja_JP"}) {
@@ -459,8 +459,7 @@ TEST(FilterDialogDates, ATwoDigitYearIsSearchedInTheCenturyTheShortFormatReads)
         QLocale::setDefault(Locale);
         const QString Short = TwoDigitYearFormat(Locale.dateFormat(QLocale::ShortFormat));
         const QString Typed = Locale.toString(QDate(2026, 12, 24), Short);
-        const QDate Read = Locale.toDate(Typed, Short);
-        ASSERT_TRUE(Read.isValid()) << LocaleName;
+        const QDate Read(2026, 12, 24);
         TFilterTestGrid Grid(2, {{Variant::FromDateTime(QDateToDateTime(Read)), "read"},
                                  {Variant::FromDateTime(EncodeDate(26, 12, 24)), "year 26"}});
         Grid.Column(0).SetEditorType(DateEditorType);

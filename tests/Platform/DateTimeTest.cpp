@@ -1,4 +1,5 @@
 #include "KestDateTime.h"
+#include "KestDateTimeFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -109,3 +110,18 @@ TEST(DateTimeTest, NowIsTheCurrentLocalTime)
 }
 
 } // namespace
+
+// Two digits name the year among the hundred that end 19 years after the current one.
+TEST(DateTimeTest, ATwoDigitYearNamesTheYearOfTheHundredAroundTheCurrentOne)
+{
+    const struct
+    {
+        int Typed, Current, Named;
+    } Cases[] = {
+        {26, 2026, 2026}, {0, 2026, 2000}, {45, 2026, 2045}, {46, 2026, 1946}, {49, 2026, 1949},
+        {99, 2026, 1999}, {5, 2090, 2105}, {9, 2090, 2109}, {10, 2090, 2010}, {99, 1999, 1999},
+        {18, 1999, 2018}, {19, 1999, 1919}, {1926, 2026, 2026},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(TwoDigitYear(C.Typed, C.Current), C.Named) << C.Typed << " in " << C.Current;
+}

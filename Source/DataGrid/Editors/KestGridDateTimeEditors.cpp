@@ -453,7 +453,11 @@ QString TKestGridDateTimeEdit::PastedText(const QString &Text) const
     const QString Short = TwoDigitYearFormat(Format);
     if (Short == Format || locale().toDateTime(Text, Format).isValid())
         return Text;
-    const QDateTime Read = locale().toDateTime(Text.trimmed(), Short);
+    QDateTime Read = locale().toDateTime(Text.trimmed(), Short);
+    if (!Read.isValid())
+        return Text;
+    const QDate Date = Read.date();
+    Read.setDate(QDate(TwoDigitYear(Date.year()), Date.month(), Date.day()));
     return Read.isValid() ? locale().toString(Read, Format) : Text;
 }
 

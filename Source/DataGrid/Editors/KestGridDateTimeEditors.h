@@ -137,7 +137,7 @@ public:
     // text as it is otherwise.
     QString PastedText(const QString &Text) const;
     // A year field holding two typed digits ("26") is complete once the user confirms it
-    // or moves on: it takes the century a short format reads them in (1926), as a pasted
+    // or moves on: it names the year of the hundred around today (2026), as a pasted
     // "24.12.26" does. True when the text changed.
     bool CompleteTwoDigitYear();
 
