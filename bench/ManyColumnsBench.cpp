@@ -10,6 +10,10 @@
 //     1 s); the banded view at 4,000 columns, its columns moved across its bands
 //   - fixing 800 of 4,000 columns one call at a time, half to the left block and half to
 //     the right one (goal: under 0.2 s); in the banded view 80 root bands of ten columns
+//   - fresh openings: a new grid each time, from nothing to its first paint, against a new
+//     QTableView (goal: within 3 times), and closings against the opening
+//   - frames and scroll steps at 400, 4,000 and 16,000 columns against QTableView over the
+//     same cells (goals: within 1.5 times at 400 and 4,000 columns, 1.2 at 16,000)
 
 #include "BenchWidgetMain.h"
 #include "QtModelAdapter.h"
@@ -763,6 +767,7 @@ BENCHMARK(BM_OpenFresh_SideBySide)
     ->Args({4000, Banded, OneBand})
     ->Args({4000, Banded, BandsOfTen})
     ->Args({16000, Table, OneBand})
+    ->Args({16000, Banded, OneBand})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 
@@ -831,7 +836,8 @@ const char *ShapeName(int Shape)
 void PrintFreshOpenings(const TBenchRatioReporter &Reporter)
 {
     const struct { int Columns, Type, Shape; } Cases[] = {
-        {4000, Table, OneBand}, {4000, Banded, OneBand}, {4000, Banded, BandsOfTen}, {16000, Table, OneBand}};
+        {4000, Table, OneBand},   {4000, Banded, OneBand},  {4000, Banded, BandsOfTen},
+        {16000, Table, OneBand}, {16000, Banded, OneBand}};
     for (const auto &Case : Cases)
         Goal(Reporter,
              "fresh opening of " + std::to_string(Case.Columns) + " columns, " + ViewName(Case.Type) +

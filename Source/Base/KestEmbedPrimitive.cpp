@@ -453,6 +453,7 @@ void TKestEmbedGraphicPrimitive::UpdateWidgetBounds(bool Force)
 
 void TKestEmbedGraphicPrimitive::UpdateWidget()
 {
+    EnsureWidget();
     if (!FWidget)
         return;
     ApplyStyleLookupTree(FWidget);
@@ -513,6 +514,7 @@ bool TKestEmbedGraphicPrimitive::HasFocusWithin() const
 
 TSize TKestEmbedGraphicPrimitive::SizeHint()
 {
+    EnsureWidget();
     if (!FWidget)
         return TKestGraphicPrimitive::SizeHint();
     ApplyStyleLookupTree(FWidget);
@@ -532,6 +534,7 @@ bool TKestEmbedGraphicPrimitive::NeedsClip() const
 
 void TKestEmbedGraphicPrimitive::PaintEvent(TKestPainter &Painter)
 {
+    EnsureWidget();
     FPainted = true;
     if (!FWidget || FWidgetHiddenByUser)
         return;

@@ -82,6 +82,8 @@ public:
     bool IsPainted() const { return FPainted; }
 
 protected:
+    // Makes a widget made on demand before it is painted or measured; the base has none.
+    virtual void EnsureWidget() {}
     void SetWindowless(bool Value) { FWindowless = Value; }
     bool IsWindowless() const { return FWindowless; }
     // Places the widget at the widget rectangle mapped to the host (logical pixels);

@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <typeinfo>
@@ -93,6 +95,7 @@ TKestGraphicPrimitive::~TKestGraphicPrimitive()
     if (FGraphicControl)
         FGraphicControl->ClearWeakRefs(this);
     DetachFromParent();
+    FChildIndex.reset();
     while (!FChildrenGP.empty()) {
         std::unique_ptr<TKestGraphicPrimitive> Child = std::move(FChildrenGP.front());
         FChildrenGP.erase(FChildrenGP.begin());
@@ -136,6 +139,7 @@ void TKestGraphicPrimitive::DetachFromParent()
     KEST_ASSERT(It != Siblings.rend());
     It->release();
     Siblings.erase(std::next(It).base());
+    FParent->FChildIndex.reset();
     FParent = nullptr;
 }
 
@@ -158,6 +162,7 @@ void TKestGraphicPrimitive::SetParentGP(TKestGraphicPrimitive *Parent)
     if (Parent->FChildrenGP.capacity() == 0)
         Parent->FChildrenGP.reserve(5);
     Parent->FChildrenGP.emplace_back(this);
+    Parent->FChildIndex.reset();
     FParent = Parent;
 }
 
@@ -331,6 +336,7 @@ void TKestGraphicPrimitive::SetRect(const TRect &Rect)
     if (Rect == FRect)
         return;
     FRect = Rect;
+    ChildPlaceChanged();
     RectChangedEvent(FRect);
 }
 
@@ -409,11 +415,13 @@ int TKestGraphicPrimitive::ZIndex() const
 void TKestGraphicPrimitive::SetFixedGPX(TKestGraphicPrimitive *Primitive, bool Value)
 {
     Primitive->FFixedState.X = Value;
+    Primitive->ChildPlaceChanged();
 }
 
 void TKestGraphicPrimitive::SetFixedGPY(TKestGraphicPrimitive *Primitive, bool Value)
 {
     Primitive->FFixedState.Y = Value;
+    Primitive->ChildPlaceChanged();
 }
 
 bool TKestGraphicPrimitive::IsGPFixedX(const TKestGraphicPrimitive *Primitive)
@@ -615,6 +623,97 @@ bool TKestGraphicPrimitive::PlaceChild(const TChildFrame &Frame, const TKestGrap
     return true;
 }
 
+// A sorted list of where the children start along the axis of their larger spread, with
+// the furthest end reached up to each of them: the children that can meet a span
+// [Lo, Hi) are those from the first whose reach passes Lo to the last that starts before
+// Hi. Children not scrolled along the axis stand wherever the scroll leaves them: they are
+// always read.
+struct TKestGraphicPrimitive::TChildIndex
+{
+    bool Vertical = false;
+    std::vector<int> Unscrolled; // child indexes
+    std::vector<int> Order;      // child indexes by start
+    std::vector<int> Starts;     // their starts
+    std::vector<int> Reach;      // the furthest end among Order[0..i]
+};
+
+void TKestGraphicPrimitive::ChildPlaceChanged()
+{
+    if (FParent)
+        FParent->FChildIndex.reset();
+}
+
+const TKestGraphicPrimitive::TChildIndex &TKestGraphicPrimitive::ChildIndex() const
+{
+    if (FChildIndex)
+        return *FChildIndex;
+    auto Index = std::make_unique<TChildIndex>();
+    int MinX = INT_MAX, MaxX = INT_MIN, MinY = INT_MAX, MaxY = INT_MIN;
+    for (const auto &Child : FChildrenGP) {
+        MinX = std::min(MinX, Child->FRect.Left);
+        MaxX = std::max(MaxX, Child->FRect.Right);
+        MinY = std::min(MinY, Child->FRect.Top);
+        MaxY = std::max(MaxY, Child->FRect.Bottom);
+    }
+    Index->Vertical = int64_t(MaxY) - MinY > int64_t(MaxX) - MinX;
+    const bool Vertical = Index->Vertical;
+    std::vector<std::pair<int, int>> Placed; // start, child index
+    Placed.reserve(FChildrenGP.size());
+    for (size_t I = 0; I < FChildrenGP.size(); ++I) {
+        const TKestGraphicPrimitive &Child = *FChildrenGP[I];
+        if (Vertical ? Child.FFixedState.Y : Child.FFixedState.X)
+            Index->Unscrolled.push_back(int(I));
+        else
+            Placed.emplace_back(Vertical ? Child.FRect.Top : Child.FRect.Left, int(I));
+    }
+    // Children laid out in their list order need no sort.
+    if (!std::is_sorted(Placed.begin(), Placed.end()))
+        std::sort(Placed.begin(), Placed.end());
+    Index->Order.reserve(Placed.size());
+    Index->Starts.reserve(Placed.size());
+    Index->Reach.reserve(Placed.size());
+    int Reach = INT_MIN;
+    for (const auto &[Start, Child] : Placed) {
+        const TRect &R = FChildrenGP[size_t(Child)]->FRect;
+        Reach = std::max(Reach, Vertical ? R.Bottom : R.Right);
+        Index->Order.push_back(Child);
+        Index->Starts.push_back(Start);
+        Index->Reach.push_back(Reach);
+    }
+    FChildIndex = std::move(Index);
+    return *FChildIndex;
+}
+
+std::vector<int> TKestGraphicPrimitive::IndexedChildrenMeeting(const TChildFrame &Frame, const TRect &Area) const
+{
+    const TChildIndex &Index = ChildIndex();
+    // The area in the children's own coordinates along the axis.
+    const int Shift = Index.Vertical ? Frame.Scroll.ScrollY - Frame.OriginY : Frame.Scroll.ScrollX - Frame.OriginX;
+    const int Lo = (Index.Vertical ? Area.Top : Area.Left) + Shift;
+    const int Hi = (Index.Vertical ? Area.Bottom : Area.Right) + Shift;
+    const auto Last = std::lower_bound(Index.Starts.begin(), Index.Starts.end(), Hi);
+    const auto End = Index.Reach.begin() + (Last - Index.Starts.begin());
+    const auto First = std::upper_bound(Index.Reach.begin(), End, Lo);
+    std::vector<int> Result = Index.Unscrolled;
+    Result.insert(Result.end(), Index.Order.begin() + (First - Index.Reach.begin()),
+                  Index.Order.begin() + (End - Index.Reach.begin()));
+    // The walks keep the children's order: it decides between equal z-indexes.
+    std::sort(Result.begin(), Result.end());
+    return Result;
+}
+
+template <typename TVisit>
+void TKestGraphicPrimitive::ForEachChildMeeting(const TChildFrame &Frame, const TRect &Area, TVisit &&Visit) const
+{
+    if (FChildrenGP.size() < IndexedChildren) {
+        for (const auto &Child : FChildrenGP)
+            Visit(Child.get());
+        return;
+    }
+    for (const int I : IndexedChildrenMeeting(Frame, Area))
+        Visit(FChildrenGP[size_t(I)].get());
+}
+
 void TKestGraphicPrimitive::ExecutePaint(int GX, int GY, int ParentScrollX, int ParentScrollY, double Opacity,
                                          const TRect &ParentRect, TKestPaintOrder &PaintOrder)
 {
@@ -643,15 +742,15 @@ void TKestGraphicPrimitive::CollectPaint(int GX, int GY, int ParentScrollX, int 
     if (!FChildrenDrawable)
         return;
     const TChildFrame Frame = MakeChildFrame(R, V);
-    for (const auto &Child : FChildrenGP) {
+    ForEachChildMeeting(Frame, Frame.Visible, [&](TKestGraphicPrimitive *Child) {
         // Most children of a long list lie outside the view: rejected before their clips.
         if (!Child->FVisibility || !Child->MeetsFrame(Frame))
-            continue;
+            return;
         TRect ChildClip;
         int SX = 0, SY = 0;
-        if (PlaceChild(Frame, Child.get(), ChildClip, SX, SY))
+        if (PlaceChild(Frame, Child, ChildClip, SX, SY))
             Child->CollectPaint(Frame.OriginX, Frame.OriginY, SX, SY, Data.Opacity, ChildClip, Z, PaintOrder);
-    }
+    });
 }
 
 TKestGraphicPrimitive *TKestGraphicPrimitive::HitTest(const TPoint &Pos, int GX, int GY, int ParentScrollX,
@@ -671,17 +770,17 @@ TKestGraphicPrimitive *TKestGraphicPrimitive::HitTest(const TPoint &Pos, int GX,
     if (FChildrenGP.empty())
         return Result;
     const TChildFrame Frame = MakeChildFrame(R, V);
-    for (const auto &Child : FChildrenGP) {
+    ForEachChildMeeting(Frame, TRect(Pos.X, Pos.Y, Pos.X + 1, Pos.Y + 1), [&](TKestGraphicPrimitive *Child) {
         // Most children do not contain the point: reject them before computing clips.
         if (!Child->FVisibility || Child->FTransparent || !Child->ContainsInFrame(Frame, Pos))
-            continue;
+            return;
         TRect ChildClip;
         int SX = 0, SY = 0;
-        if (!PlaceChild(Frame, Child.get(), ChildClip, SX, SY))
-            continue;
+        if (!PlaceChild(Frame, Child, ChildClip, SX, SY))
+            return;
         if (TKestGraphicPrimitive *Hit = Child->HitTest(Pos, Frame.OriginX, Frame.OriginY, SX, SY, ChildClip, Z, BestZ))
             Result = Hit;
-    }
+    });
     return Result;
 }
 

@@ -156,7 +156,11 @@ public:
     // --- geometry (parent client coordinates) ------------------------------------
     void SetRect(const TRect &Rect);
     // Stores Rect without the rectangle-changed notification: a move that needs no relayout.
-    void SetRectQuietly(const TRect &Rect) { FRect = Rect; }
+    void SetRectQuietly(const TRect &Rect)
+    {
+        FRect = Rect;
+        ChildPlaceChanged();
+    }
     void SetLeft(int Left);
     void SetTop(int Top);
     void SetWidth(int Width);
@@ -245,6 +249,7 @@ protected:
     // Lays out each child but Skip (one laid out already in this pass).
     void UpdateChildrenLayout(const TKestGraphicPrimitive *Skip = nullptr);
 
+    // Written through SetRect / SetRectQuietly only: the parent's child index follows them.
     TRect FRect;
 
 private:
@@ -276,6 +281,21 @@ private:
     void ClearUpdatingRecursive();
     void DetachFromParent();
 
+    // The children of a primitive with many of them by their place along one axis, so
+    // the walks read only those that can meet the area walked (a header of thousands of
+    // cells reads the few in view). Built at the first walk, dropped when a child is
+    // added, removed or placed elsewhere.
+    struct TChildIndex;
+    static constexpr size_t IndexedChildren = 128;
+    // Visits, in child order, every child whose rectangle placed in Frame may meet Area
+    // (host primitive space): all of a primitive with few children.
+    template <typename TVisit>
+    void ForEachChildMeeting(const TChildFrame &Frame, const TRect &Area, TVisit &&Visit) const;
+    std::vector<int> IndexedChildrenMeeting(const TChildFrame &Frame, const TRect &Area) const;
+    const TChildIndex &ChildIndex() const;
+    // Drops the parent's child index: this child moved, came or went.
+    void ChildPlaceChanged();
+
     bool FVisibility = true;
     double FOpacity = 1.0;
     TCursor FCursor = crArrow;
@@ -292,6 +312,7 @@ private:
     bool FUpdating = false;
     TKestGraphicControl *FGraphicControl = nullptr; // not owned
     std::vector<std::unique_ptr<TKestGraphicPrimitive>> FChildrenGP;
+    mutable std::unique_ptr<TChildIndex> FChildIndex; // many children only; made on demand
     TKestGraphicPrimitive *FParent = nullptr;       // not owned
     int FID = 0;
     TBrush FBorderBrush{TBrushKind::Solid, 0xFF000000};

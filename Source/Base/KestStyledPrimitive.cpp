@@ -245,21 +245,40 @@ TKestSpeedButton::TKestSpeedButton(QWidget *Parent) : TKestStyledButton(QStringL
 
 TKestStyledGraphicPrimitive::TKestStyledGraphicPrimitive(TKestGraphicControl *Control,
                                                          TKestGraphicPrimitive *ParentPrimitive)
-    : TKestEmbedGraphicPrimitive(Control, ParentPrimitive), FStyledControl(new TGraphicPrimitiveStyledControl)
+    : TKestEmbedGraphicPrimitive(Control, ParentPrimitive)
 {
     SetWindowless(true);
-    FStyledControl->OnApplyStyleLookup = [this](TStyledControl *Sender) { StyleLoaded(Sender); };
-    FStyledControl->OnApplyStateTriggers = [this](TGraphicPrimitiveStyledControl *) {
-        AddUpdateRect(QRectF(FStyledControl->rect()));
-    };
-    SetWidget(FStyledControl);
 }
 
 TKestStyledGraphicPrimitive::~TKestStyledGraphicPrimitive()
 {
-    FStyledControl->OnApplyStyleLookup = nullptr;
-    FStyledControl->OnApplyStateTriggers = nullptr;
+    if (FStyledControl) {
+        FStyledControl->OnApplyStyleLookup = nullptr;
+        FStyledControl->OnApplyStateTriggers = nullptr;
+    }
     FreeWidget();
+}
+
+TGraphicPrimitiveStyledControl *TKestStyledGraphicPrimitive::StyledControl() const
+{
+    // Making the control changes nothing the primitive shows: it looks up the same style.
+    return FStyledControl ? FStyledControl : const_cast<TKestStyledGraphicPrimitive *>(this)->CreateStyledControl();
+}
+
+TGraphicPrimitiveStyledControl *TKestStyledGraphicPrimitive::CreateStyledControl()
+{
+    auto *Control = new TGraphicPrimitiveStyledControl;
+    Control->OnApplyStyleLookup = [this](TStyledControl *Sender) { StyleLoaded(Sender); };
+    Control->OnApplyStateTriggers = [this](TGraphicPrimitiveStyledControl *Sender) {
+        AddUpdateRect(QRectF(Sender->rect()));
+    };
+    if (FStyleNamed) {
+        Control->SetStyleLookup(FStyleName);
+        Control->setObjectName(GetClassName());
+    }
+    FStyledControl = Control;
+    SetWidget(Control);
+    return Control;
 }
 
 void TKestStyledGraphicPrimitive::StyleLoaded(TStyledControl *Sender)
@@ -268,30 +287,35 @@ void TKestStyledGraphicPrimitive::StyleLoaded(TStyledControl *Sender)
 
 void TKestStyledGraphicPrimitive::SetStyleName(const QString &Name)
 {
-    FStyledControl->SetStyleLookup(Name);
-    FStyledControl->setObjectName(GetClassName());
+    FStyleName = Name;
+    FStyleNamed = true;
+    if (FStyledControl) {
+        FStyledControl->SetStyleLookup(Name);
+        FStyledControl->setObjectName(GetClassName());
+    }
 }
 
 QString TKestStyledGraphicPrimitive::GetStyleName() const
 {
-    return FStyledControl->GetStyleLookup();
+    return FStyleName;
 }
 
 const TStyleElement *TKestStyledGraphicPrimitive::FindStyleResource(const QString &Name) const
 {
-    return FStyledControl->FindStyleResource(Name);
+    return StyledControl()->FindStyleResource(Name);
 }
 
 void TKestStyledGraphicPrimitive::ClearStyleText()
 {
     const TStyleElement *Text = FindStyleResource(QStringLiteral("text"));
     if (Text && Text->Class == TStyleElementClass::Text)
-        FStyledControl->SetTextOverride({Text, QString()});
+        StyledControl()->SetTextOverride({Text, QString()});
 }
 
 void TKestStyledGraphicPrimitive::PaintEvent(TKestPainter &Painter)
 {
     TKestEmbedGraphicPrimitive::PaintEvent(Painter);
+    TGraphicPrimitiveStyledControl *Control = StyledControl();
     const TRect WR = WidgetRect();
     if (WR.IsEmpty())
         return;
@@ -301,31 +325,33 @@ void TKestStyledGraphicPrimitive::PaintEvent(TKestPainter &Painter)
     Canvas.translate(WR.Left, WR.Top);
     Canvas.scale(Scale, Scale);
     Canvas.setOpacity(Painter.GetOpacity());
-    FStyledControl->PaintStyle(Canvas, QRectF(0, 0, WR.Width() / Scale, WR.Height() / Scale));
+    Control->PaintStyle(Canvas, QRectF(0, 0, WR.Width() / Scale, WR.Height() / Scale));
     Canvas.restore();
 }
 
 void TKestStyledGraphicPrimitive::MouseDownEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
-    if (FStyledControl->isEnabled())
-        FStyledControl->MouseDown(Button);
+    if (StyledControl()->isEnabled())
+        StyledControl()->MouseDown(Button);
 }
 
 void TKestStyledGraphicPrimitive::MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift)
 {
-    if (FStyledControl->isEnabled())
-        FStyledControl->MouseUp(Button);
+    if (StyledControl()->isEnabled())
+        StyledControl()->MouseUp(Button);
 }
 
 void TKestStyledGraphicPrimitive::MouseEnterEvent(const TPoint &Pos)
 {
-    if (FStyledControl->isEnabled())
-        FStyledControl->SetIsMouseOver(true);
+    if (StyledControl()->isEnabled())
+        StyledControl()->SetIsMouseOver(true);
 }
 
 void TKestStyledGraphicPrimitive::MouseLeaveEvent()
 {
-    FStyledControl->SetIsMouseOver(false);
+    // A control never made was never under the mouse.
+    if (FStyledControl)
+        FStyledControl->SetIsMouseOver(false);
 }
 
 // ---------------------------------------------------------------------------------

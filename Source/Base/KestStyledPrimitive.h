@@ -13,7 +13,10 @@
 //   TKestStyledGraphicPrimitive     the primitive showing a TGraphicPrimitiveStyledControl;
 //                                   the control is windowless: the primitive paints its
 //                                   element and hands it the mouse. Its cursor is the
-//                                   primitive's own.
+//                                   primitive's own. The control is made at its first use
+//                                   (a paint, the mouse, a size hint, a style read), so a
+//                                   header of thousands of cells makes widgets only for
+//                                   the cells it shows.
 
 #include <QToolButton>
 #include <QWidget>
@@ -162,6 +165,7 @@ public:
     void MouseUpEvent(const TPoint &Pos, TMouseButton Button, TShiftState Shift) override;
     void MouseEnterEvent(const TPoint &Pos) override;
     void MouseLeaveEvent() override;
+    bool NeedsClip() const override { return true; }
 
     // Called each time the control has looked its element up; subclasses read the parts
     // they need there.
@@ -171,15 +175,23 @@ public:
     void SetStyleName(const QString &Name);
     QString GetStyleName() const;
     const TStyleElement *FindStyleResource(const QString &Name) const;
-    TGraphicPrimitiveStyledControl *StyledControl() const { return FStyledControl; }
+    // The control, made on the first call.
+    TGraphicPrimitiveStyledControl *StyledControl() const;
+    bool HasStyledControl() const { return FStyledControl != nullptr; }
 
 protected:
+    void EnsureWidget() override { StyledControl(); }
     // For StyleLoaded of primitives that paint their own caption: the style's "text"
     // child, when it is a Text, shows no caption of its own.
     void ClearStyleText();
 
 private:
-    TGraphicPrimitiveStyledControl *FStyledControl; // owned through SetWidget
+    TGraphicPrimitiveStyledControl *CreateStyledControl();
+
+    // Owned through SetWidget; null until first used.
+    TGraphicPrimitiveStyledControl *FStyledControl = nullptr;
+    QString FStyleName; // kept for the control made later
+    bool FStyleNamed = false;
 };
 
 // The items of Menu take the "menuitemstyle" of Scene's style book: the fill of its

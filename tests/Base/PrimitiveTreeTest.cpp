@@ -429,3 +429,80 @@ TEST(PrimitiveTreeTest, FreeingAPrimitiveClearsEveryHostReference)
     delete Host.Root; // the root, freed by someone else
     EXPECT_EQ(Host.Control->RootGP(), nullptr);
 }
+
+// A primitive of many children finds those that meet the area walked without reading the
+// others: what it paints and what a point hits stay what the children's own places give,
+// in list order, across scrolling, fixed children, overlaps, moves, additions and
+// removals, for a row of children and a column of them.
+TEST(PrimitiveTreeTest, ManyChildrenPaintAndHitAsTheirPlacesGive)
+{
+    for (const bool Vertical : {false, true}) {
+        TRecordingHost Host(400, 400);
+        auto *S = new TScrolledPrimitive(Host.Root, "S", {10, 10, 310, 210});
+        std::vector<TRecordingPrimitive *> Children;
+        const auto Place = [Vertical](int Start, int Across, int Length, int Thickness) {
+            return Vertical ? TRect(Across, Start, Across + Thickness, Start + Length)
+                            : TRect(Start, Across, Start + Length, Across + Thickness);
+        };
+        // A row of cells in list order, then children out of order, overlapping, long,
+        // empty and fixed along the axis.
+        for (int Index = 0; Index < 300; ++Index)
+            Children.push_back(Host.Add(S, QStringLiteral("C%1").arg(Index), Place(Index * 40, 0, 40, 20)));
+        Children.push_back(Host.Add(S, "Late", Place(1000, 5, 90, 30)));
+        Children.push_back(Host.Add(S, "Long", Place(6000, 10, 3000, 8)));
+        Children.push_back(Host.Add(S, "Empty", Place(2000, 0, 0, 20)));
+        auto *Fixed = Host.Add(S, "Fixed", Place(0, 0, 25, 200));
+        TKestGraphicPrimitive::SetFixedGPX(Fixed, true);
+        TKestGraphicPrimitive::SetFixedGPY(Fixed, true);
+        Children.push_back(Fixed);
+
+        // What the children's own places give: painted in list order when they meet S's
+        // client area, the last one in list order containing a point is hit.
+        const TRect Client = Host.Control->PrimitiveSiteRect(S);
+        const auto Expected = [&](const TRect &Area) {
+            QStringList Names{QStringLiteral("root"), QStringLiteral("S")};
+            for (const auto &Child : S->ChildrenGP()) {
+                const TRect R = TRect::Intersect(Host.Control->PrimitiveSiteRect(Child.get()), Client);
+                if (!TRect::Intersect(R, Area).IsEmpty())
+                    Names.append(static_cast<TRecordingPrimitive *>(Child.get())->Name);
+            }
+            return Names.join(QLatin1Char(' ')).toStdString();
+        };
+        const auto ExpectedHit = [&](const TPoint &P) -> TKestGraphicPrimitive * {
+            TKestGraphicPrimitive *Hit = Client.Contains(P) ? S : Host.Root;
+            for (const auto &Child : S->ChildrenGP())
+                if (Client.Contains(P) && Host.Control->PrimitiveSiteRect(Child.get()).Contains(P))
+                    Hit = Child.get();
+            return Hit;
+        };
+        const auto Check = [&](const std::string &Where) {
+            for (const int Scroll : {0, 37, 4000, 7000, 11950}) {
+                (Vertical ? S->State.ScrollY : S->State.ScrollX) = Scroll;
+                const TRect Whole(0, 0, 400, 400);
+                ASSERT_EQ(Collect(Host.Root, Whole), Expected(Whole)) << Where << ", scrolled " << Scroll;
+                const TRect Part(100, 50, 140, 90);
+                ASSERT_EQ(Collect(Host.Root, Part), Expected(Part)) << Where << ", scrolled " << Scroll;
+                for (int Step = 0; Step < 40; ++Step) {
+                    const TPoint P(5 + Step * 7 % 310, 5 + Step * 13 % 210);
+                    ASSERT_EQ(Host.Control->PrimitiveAtPoint(P), ExpectedHit(P))
+                        << Where << ", scrolled " << Scroll << ", at " << P.X << "," << P.Y;
+                }
+            }
+        };
+        Check("laid out");
+        // Moved, come and gone in every way a child can.
+        Children[3]->SetRect(Place(4050, 40, 60, 20));
+        Check("moved");
+        Children[200]->SetRectQuietly(Place(30, 0, 40, 20));
+        Check("moved quietly");
+        TKestGraphicPrimitive::SetFixedGPX(Children[5], true);
+        TKestGraphicPrimitive::SetFixedGPY(Children[5], true);
+        Check("fixed");
+        delete Children[10];
+        Check("freed");
+        Host.Add(S, "Added", Place(100, 0, 40, 20));
+        Check("added");
+        Children[20]->SetParentGP(Host.Root);
+        Check("moved out");
+    }
+}

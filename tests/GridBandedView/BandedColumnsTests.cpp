@@ -549,3 +549,47 @@ TEST(BandWidths, ARowEndsWithItsBandAtAnyZoom)
             EXPECT_EQ(RightOf(Row->GetCellGraphic(Count - 1)), BandRight);
         }
 }
+
+// The neighbours of a column or a band in its row read from the shown walk are those of
+// the full list of its row, through rows, hidden columns, a hidden band, moves and
+// columns leaving and entering bands.
+TEST(BandedColumns, RowNeighboursAreThoseOfTheFullRowList)
+{
+    TBandedTestGrid Grid(14);
+    TKestGridBandedTableView &View = Grid.View();
+    View.AddBand(QStringLiteral("B"));
+    View.AddBand(QStringLiteral("C"));
+    for (int Index = 5; Index < 14; ++Index)
+        Grid.Column(Index).SetBandIndex(Index < 10 ? 1 : 2);
+    const auto Check = [&](const std::string &Where) {
+        Grid.Layout();
+        std::vector<const TKestGridColumnBase *> Items;
+        for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+            Items.push_back(View.GetColumn(Index));
+        for (int Index = 0; Index < View.GetBandCount(); ++Index)
+            Items.push_back(View.GetBand(Index));
+        for (const TKestGridColumnBase *Item : Items) {
+            EXPECT_EQ(View.GetPrevVisibleColumn(Item), View.TKestGridTableView::GetPrevVisibleColumn(Item))
+                << Where << ": " << Item->GetCaption().toStdString();
+            EXPECT_EQ(View.GetNextVisibleColumn(Item), View.TKestGridTableView::GetNextVisibleColumn(Item))
+                << Where << ": " << Item->GetCaption().toStdString();
+        }
+    };
+    Check("three bands");
+    Grid.Column(6).SetRowIndex(1);
+    Grid.Column(8).SetRowIndex(1);
+    Grid.Column(9).SetRowIndex(2);
+    Check("rows");
+    Grid.Column(1).SetVisible(false);
+    Grid.Column(7).SetVisible(false);
+    Check("hidden columns");
+    Grid.Band(2).SetVisible(false);
+    Check("hidden band");
+    Grid.Column(5).SetVisualIndex(3);
+    Grid.Column(0).SetVisualIndex(2);
+    Check("moved");
+    Grid.Column(12).SetBandIndex(1);
+    Grid.Column(2).SetBandIndex(1);
+    Grid.Band(2).SetVisible(true);
+    Check("moved across bands");
+}

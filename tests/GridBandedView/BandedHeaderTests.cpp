@@ -11,6 +11,7 @@
 #include "KestGridTableHeader.h"
 #include "KestGridTableQuickButton.h"
 #include "KestGridTableRowsLayout.h"
+#include "KestStyledPrimitive.h"
 
 #include <gtest/gtest.h>
 
@@ -612,6 +613,19 @@ std::vector<std::pair<std::string, int>> LaidOutLengths(TTableTestGrid &Grid)
     return Lengths;
 }
 
+// The styled primitives of the header's subtree: its column and band cells and buttons.
+std::vector<TKestStyledGraphicPrimitive *> StyledPrimitivesOf(const TKestGraphicPrimitive &Root)
+{
+    std::vector<TKestStyledGraphicPrimitive *> Result;
+    for (const auto &Child : Root.ChildrenGP()) {
+        if (auto *Styled = dynamic_cast<TKestStyledGraphicPrimitive *>(Child.get()))
+            Result.push_back(Styled);
+        const std::vector<TKestStyledGraphicPrimitive *> Below = StyledPrimitivesOf(*Child);
+        Result.insert(Result.end(), Below.begin(), Below.end());
+    }
+    return Result;
+}
+
 } // namespace
 
 // Every length the views lay out is logical: at pixel ratios 1.25, 1.5 and 2 it is the
@@ -655,3 +669,40 @@ TEST(ScreenPixelRatio, LaidOutLengthsAreLogicalInBothViews)
         }
 }
 
+// A header cell makes its styled control when first shown: a header scrolled to a place
+// shows its cells as one whose every control was made at once, and only the cells shown
+// so far have one (both views).
+class HeaderCellControls : public ::testing::TestWithParam<TKestCustomDataGrid::TKestGridViewType>
+{
+};
+
+TEST_P(HeaderCellControls, CellsMakeTheirControlsWhenShownAndPaintAsWithAllMade)
+{
+    constexpr int Columns = 200;
+    TTableTestGrid Lazy(Columns, 5, 600, 300, GetParam());
+    TTableTestGrid Full(Columns, 5, 600, 300, GetParam());
+    for (TKestStyledGraphicPrimitive *Styled : StyledPrimitivesOf(Full.Header()))
+        Styled->StyledControl();
+    const auto Made = [&Lazy] {
+        int Count = 0;
+        for (int Index = 0; Index < Columns; ++Index)
+            Count += Lazy.Cell(Index).HasStyledControl();
+        return Count;
+    };
+    EXPECT_EQ(Made(), 0);
+    const struct { int X; bool New; } Places[] = {{0, true}, {4000, true}, {9000, true}, {4000, false}, {12000, true}};
+    int Before = 0;
+    for (const auto &Place : Places) {
+        for (TTableTestGrid *Grid : {&Lazy, &Full})
+            Grid->View().TableLayout()->ScrollHor()->SetValue(float(Place.X));
+        const QImage Image = Lazy.Render();
+        ASSERT_EQ(Image, Full.Render()) << "scrolled to " << Place.X;
+        const int Now = Made();
+        EXPECT_GE(Now, Before + (Place.New ? 5 : 0)) << "scrolled to " << Place.X;
+        Before = Now;
+    }
+    EXPECT_LT(Before, Columns / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HeaderCellControls,
+                         ::testing::Values(TKestCustomDataGrid::TableView, TKestCustomDataGrid::BandedTableView));

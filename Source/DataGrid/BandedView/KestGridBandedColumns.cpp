@@ -111,7 +111,8 @@ bool TKestGridBandedTableColumn::IsDescendant(const TKestGridTableBand *Band) co
 void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
 {
     KEST_ASSERT(Column != nullptr);
-    if (std::find(FNestedCols.begin(), FNestedCols.end(), Column) != FNestedCols.end())
+    // A band's columns are those that name it their band: no walk of its list.
+    if (Column->FParentBand == this)
         return;
     TKestGridBandedTableView *View = GetBandedView();
     if (Column->FParentBand)
@@ -119,10 +120,13 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     Column->FParentBand = this;
     // Its row here has widths of its own.
     Column->FFitWidths = {};
-    int RowCount = 0;
-    for (const TKestGridBandedTableColumn *Other : FNestedCols)
-        RowCount = std::max(RowCount, Other->FRowIndex + 1);
-    Column->FRowIndex = std::min(Column->FRowIndex, RowCount);
+    // The first row stays the first whatever rows the band has.
+    if (Column->FRowIndex > 0) {
+        int RowCount = 0;
+        for (const TKestGridBandedTableColumn *Other : FNestedCols)
+            RowCount = std::max(RowCount, Other->FRowIndex + 1);
+        Column->FRowIndex = std::min(Column->FRowIndex, RowCount);
+    }
     FNestedCols.push_back(Column);
     View->TreeChanged();
     View->RefreshFixedState(Column);

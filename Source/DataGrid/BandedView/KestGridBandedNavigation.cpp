@@ -215,6 +215,42 @@ int TKestGridBandedTableView::LayoutSiblingIndex(const TKestGridColumnBase *Item
     return PlaceIn(LayoutSiblings(Item), Item);
 }
 
+// A shown band's visible columns stand together in the shown walk, in the band's order
+// with its rows mixed: the neighbour in the row is the nearest of the band's that shares it.
+std::optional<TKestGridColumnBase *> TKestGridBandedTableView::RowNeighbourInShownWalk(const TKestGridColumnBase *Item,
+                                                                                        int Step) const
+{
+    const auto *Column = AsBandedColumn(Item);
+    if (!Column || !Column->GetParentBand() || !IsColumnVisible(Column))
+        return std::nullopt;
+    const std::vector<TKestGridColumnBase *> &Shown = ShownColumns();
+    const int Slot = Column->ViewSlots().Shown;
+    if (Slot < 0 || Slot >= int(Shown.size()) || Shown[size_t(Slot)] != Column)
+        return std::nullopt;
+    for (int Index = Slot + Step; Index >= 0 && Index < int(Shown.size()); Index += Step) {
+        const auto *Other = AsBandedColumn(Shown[size_t(Index)]);
+        if (!Other || Other->GetParentBand() != Column->GetParentBand())
+            break;
+        if (Other->GetRowIndex() == Column->GetRowIndex())
+            return Shown[size_t(Index)];
+    }
+    return nullptr;
+}
+
+TKestGridColumnBase *TKestGridBandedTableView::GetPrevVisibleColumn(const TKestGridColumnBase *Item) const
+{
+    if (const std::optional<TKestGridColumnBase *> Neighbour = RowNeighbourInShownWalk(Item, -1))
+        return *Neighbour;
+    return TKestGridTableView::GetPrevVisibleColumn(Item);
+}
+
+TKestGridColumnBase *TKestGridBandedTableView::GetNextVisibleColumn(const TKestGridColumnBase *Item) const
+{
+    if (const std::optional<TKestGridColumnBase *> Neighbour = RowNeighbourInShownWalk(Item, 1))
+        return *Neighbour;
+    return TKestGridTableView::GetNextVisibleColumn(Item);
+}
+
 TKestGridTableColumnBase *TKestGridBandedTableView::GetSizingNeighbour(const TKestGridTableColumnBase *Item) const
 {
     auto *Neighbour = static_cast<TKestGridTableColumnBase *>(GetPrevVisibleColumn(Item));

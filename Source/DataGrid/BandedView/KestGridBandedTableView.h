@@ -24,6 +24,7 @@
 #include "KestGridToolForms.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKestGridBandedTableColumn;
@@ -92,6 +93,10 @@ public:
     void GetLayoutSiblings(const TKestGridColumnBase *Item, std::vector<TKestGridColumnBase *> &List) const override;
     const std::vector<TKestGridColumnBase *> &LayoutSiblings(const TKestGridColumnBase *Item) const override;
     int LayoutSiblingIndex(const TKestGridColumnBase *Item) const override;
+    // A shown column's neighbours in its row are read from the shown walk, not from a list
+    // of its band's row built per call (each header cell paints asking for both).
+    TKestGridColumnBase *GetPrevVisibleColumn(const TKestGridColumnBase *Item) const override;
+    TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Item) const override;
     int GetMaxVisualIndex(const TKestGridColumnBase *Item = nullptr) const override;
     int GetColumnsAreaWidth(const TKestGridColumnBase *Item) const override;
     // Widths inside bands are bounded by their band's room, also while a file loads.
@@ -256,6 +261,10 @@ private:
     std::vector<std::unique_ptr<TKestGridTableBand>> FBandList;
     std::vector<TKestGridTableBand *> FRootBands; // not owned: entries of FBandList
     int FTopLayouterRowCount = 0;
+    // The nearest visible column Step places before (-1) or after (1) Item in its band's
+    // row, from the shown walk; none when the walk does not hold Item (a band, a column of
+    // a hidden band), so the caller takes the full path.
+    std::optional<TKestGridColumnBase *> RowNeighbourInShownWalk(const TKestGridColumnBase *Item, int Step) const;
     mutable std::vector<TKestGridColumnBase *> FLayoutSiblings; // answer of LayoutSiblings
     unsigned FTreeGeneration = 1; // the bands' cached shown state is valid for this one
     unsigned FFitSerial = 0;      // of the last fit that kept its inputs (TKestGridFitWidths)

@@ -246,8 +246,8 @@ public:
     void SetChangedColumnVisualIndex(int Index) { FChangedColumnVisualIndex = Index; }
     // The shown column before / after Column in GetLayoutSiblings; nullptr for the
     // first / last and for a column not in the list.
-    TKestGridColumnBase *GetPrevVisibleColumn(const TKestGridColumnBase *Column) const;
-    TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Column) const;
+    virtual TKestGridColumnBase *GetPrevVisibleColumn(const TKestGridColumnBase *Column) const;
+    virtual TKestGridColumnBase *GetNextVisibleColumn(const TKestGridColumnBase *Column) const;
     // Keeps the left-fixed columns first and the right-fixed ones last in the visual order
     // (hidden ones included), each block and the columns between in their present order.
     virtual void GatherFixedBlocks();
