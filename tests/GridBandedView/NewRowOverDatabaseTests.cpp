@@ -60,6 +60,13 @@ const TShape Shapes[] = {
     {"composite primary key", "CREATE TABLE t (a TEXT DEFAULT 'x', b INTEGER DEFAULT 1, name TEXT, PRIMARY KEY (a, b));"
                               "INSERT INTO t VALUES ('y', 1, 'Comet');",
      "name", "text:x|integer:1|text:Hinge"},
+    {"WITHOUT ROWID, the key typed", "CREATE TABLE t (name TEXT PRIMARY KEY, qty INTEGER DEFAULT 7) WITHOUT ROWID;"
+                                     "INSERT INTO t VALUES ('Comet', 44);",
+     "name", "text:Hinge|integer:7"},
+    {"WITHOUT ROWID, a key left empty",
+     "CREATE TABLE t (a TEXT, b INTEGER DEFAULT 1, name TEXT, PRIMARY KEY (a, b)) WITHOUT ROWID;"
+     "INSERT INTO t VALUES ('y', 1, 'Comet');",
+     "name", "", "Field 'a' must have a value"},
     {"no key, equal rows", "CREATE TABLE t (name TEXT, qty INTEGER);"
                            "INSERT INTO t VALUES ('Comet', 1), ('Comet', 1);",
      "name", "text:Hinge|null:"},
