@@ -19,6 +19,7 @@
 #include "KestGridDataSourceModel.h"
 #include "KestGridEditor.h"
 #include "KestGridTableNewRow.h"
+#include "KestGridTableRowsLayout.h"
 #include "KestMessageHook.h"
 #include "KestSqlite.h"
 
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -147,6 +149,27 @@ public:
     TTableTestGrid Grid;
 };
 
+// The rows of the rows panel that show model row ModelRow as a data row (the new row
+// panel's row left out), and the lowest opacity among them.
+int DataRowsShowing(TKestGridTableView &View, int ModelRow, double &Opacity)
+{
+    TKestGridVirtualRowsLayout *Layout = View.GetRowsLayout();
+    int Count = 0;
+    Opacity = 1.0;
+    const auto Note = [&](const TKestGridTableVirtualRow *Row) {
+        const PKestGridRow Shown = Row ? Row->GetGridRow() : nullptr;
+        if (!Shown || Row->GetType() == NewData || Row->GetType() == Group || Row->GetType() == Summary
+            || Shown->GetModelRowIndex() != ModelRow)
+            return;
+        ++Count;
+        Opacity = std::min(Opacity, Row->GetOpacity());
+    };
+    for (int Index = 0; Index < Layout->PoolSize(); ++Index)
+        Note(Layout->PoolRow(Index));
+    Note(Layout->GetFocusedRow());
+    return Count;
+}
+
 // Opens the editor of Column in the focused row and types Text into it.
 void TypeInto(TKestGridViewBase &View, const char *Column, const QString &Text)
 {
@@ -247,6 +270,12 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
                 if (End != ClosedWithEditorOpen)
                     Press(View, KestKeys::vkReturn);
             }
+            Db.Grid.Layout();
+            double Opacity = 1.0;
+            const int Twins = DataRowsShowing(View, NewRow, Opacity);
+            EXPECT_LE(Twins, 1);
+            if (Twins == 1)
+                EXPECT_LT(Opacity, 1.0) << "the record being added shows at its place only as the pulse";
             switch (End) {
             case TypedAndLeft:
             case Untouched: LeaveRow(Db, Way); break;
@@ -285,8 +314,12 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
             }
             // The grid shows what the file holds, the stored record's key and defaults included.
             EXPECT_EQ(Db.Model().GetRowCount(TModelIndex::Null()), Before.size() + Stores);
-            if (Stores)
+            if (Stores) {
                 EXPECT_EQ(Db.RowText(Before.size()), QString::fromUtf8(Shape.Stored));
+                Db.Grid.Layout();
+                EXPECT_EQ(DataRowsShowing(View, int(Before.size()), Opacity), 1) << "the stored record shows once";
+                EXPECT_EQ(Opacity, 1.0);
+            }
             EXPECT_EQ(Db.Table.State(), dsBrowse);
             TDeleteManager::DeleteManagerInstance().Flush();
         }
