@@ -18,6 +18,8 @@
 #include "KestDeleteManager.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridEditor.h"
+#include "KestGridFilter.h"
+#include "KestGridModelDataBinding.h"
 #include "KestGridTableNewRow.h"
 #include "KestGridTableRowsLayout.h"
 #include "KestMessageHook.h"
@@ -90,8 +92,8 @@ const TShape Shapes[] = {
 };
 
 enum TWay { MouseTop, KeysTop, KeysBottom };
-enum TArrangement { Plain, Sorted, Grouped, FirstColumnHidden };
-const char *const ArrangementNames[] = {"plain", "sorted", "grouped", "first column hidden"};
+enum TArrangement { Plain, Sorted, Grouped, FirstColumnHidden, Filtered };
+const char *const ArrangementNames[] = {"plain", "sorted", "grouped", "first column hidden", "filtered"};
 enum TEnd { TypedAndLeft, TypedAndEscaped, Untouched, ClosedWithEditorOpen };
 const char *const WayNames[] = {"mouse at the top", "keys at the top", "keys at the bottom"};
 const char *const EndNames[] = {"typed and left", "typed and escaped", "untouched", "closed with the editor open"};
@@ -183,8 +185,8 @@ void TypeInto(TKestGridViewBase &View, const char *Column, const QString &Text)
     QTest::keyClicks(Edit, Text);
 }
 
-// Sorted by the first column, grouped by the last one, or without the first one (a key)
-// where that is not the one typed into.
+// Sorted by the first column, grouped by the last one, without the first one (a key)
+// where that is not the one typed into, or filtered by the one typed into.
 void Arrange(TKestGridTableView &View, TArrangement Arrangement, const char *Typed)
 {
     TKestGridColumnBase *First = View.GetColumn(0);
@@ -196,6 +198,15 @@ void Arrange(TKestGridTableView &View, TArrangement Arrangement, const char *Typ
     case FirstColumnHidden:
         (First == View.GetColumnByModelColumnName(QString::fromUtf8(Typed)) ? Last : First)->SetVisible(false);
         break;
+    case Filtered: { // a filter on the typed column that the typed value passes
+        TKestGridFilter *Filter = View.GetModelController()->GetFilter();
+        auto Root = std::make_unique<TKestGridFilterGroupCondition>(Filter);
+        Root->AddValue(View.GetColumnByModelColumnName(QString::fromUtf8(Typed))->GetDataBinding()->GetColumn(),
+                       DisplayRole, Variant(QStringLiteral("no such value")), FilterNotEqual, FilterAnd);
+        Filter->SetCondition(std::move(Root), false);
+        Filter->SetActive(true);
+        break;
+    }
     }
 }
 
@@ -245,7 +256,7 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
     int Case = int(End);
     for (const TShape &Shape : Shapes) {
             const TWay Way = TWay(Case % 3);
-            const TArrangement Arrangement = TArrangement(Case++ % 4);
+            const TArrangement Arrangement = TArrangement(Case++ % 5);
             SCOPED_TRACE(std::string(Shape.Name) + ", " + WayNames[Way] + ", " + EndNames[End] + ", "
                          + ArrangementNames[Arrangement]);
             Messages.clear();
@@ -274,8 +285,9 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
             double Opacity = 1.0;
             const int Twins = DataRowsShowing(View, NewRow, Opacity);
             EXPECT_LE(Twins, 1);
-            if (Twins == 1)
+            if (Twins == 1) {
                 EXPECT_LT(Opacity, 1.0) << "the record being added shows at its place only as the pulse";
+            }
             switch (End) {
             case TypedAndLeft:
             case Untouched: LeaveRow(Db, Way); break;
