@@ -50,6 +50,18 @@ bool IsDateType(TFieldType Type)
     return Type == ftDate || Type == ftTime || Type == ftDateTime;
 }
 
+// A result cell as SQLite stored it, unconverted: what binds back to find the same row.
+Variant CellAsStored(const TSqliteStatement &Statement, int Column)
+{
+    switch (Statement.ColumnType(Column)) {
+    case SQLITE_INTEGER: return Variant::FromInteger(Statement.ColumnInt64(Column));
+    case SQLITE_FLOAT: return Variant(Statement.ColumnDouble(Column));
+    case SQLITE_TEXT: return Variant(Statement.ColumnText(Column));
+    case SQLITE_BLOB: return Variant(Statement.ColumnBlob(Column));
+    default: return Variant::Null();
+    }
+}
+
 bool Contains(const QString &Text, const char *Word)
 {
     return Text.contains(QLatin1String(Word));
@@ -279,7 +291,8 @@ void TSqliteTable::SetIndexFieldNames(const QString &Names)
 
 bool TSqliteTable::CanModify() const
 {
-    return FConnection && FConnection->Connected() && !FConnection->ReadOnly() && !FRowless;
+    // Without row ids only a primary key tells the rows apart (a view has none).
+    return FConnection && FConnection->Connected() && !FConnection->ReadOnly() && (!FRowless || !FKeyFields.empty());
 }
 
 sqlite3 *TSqliteTable::Db() const
@@ -404,6 +417,9 @@ void TSqliteTable::OpenTable()
     const QString Name = FindTable(IsView);
     FQuotedTable = QuoteIdentifier(Name);
     const std::vector<TColumnInfo> Columns = ReadColumns(Name);
+    // A view's row id, where SQLite offers one, names no row to change.
+    FRowIdName = IsView ? QString() : ChooseRowIdName(Columns);
+    FRowless = FRowIdName.isEmpty();
 
     const int KeyColumns = int(std::count_if(Columns.begin(), Columns.end(), [](const TColumnInfo &C) {
         return C.PrimaryKey > 0;
@@ -412,7 +428,8 @@ void TSqliteTable::OpenTable()
     for (const TColumnInfo &C : Columns) {
         TFieldDef Def;
         Def.Name = C.Name;
-        const bool RowIdAlias = KeyColumns == 1 && C.PrimaryKey == 1
+        // A WITHOUT ROWID table's INTEGER PRIMARY KEY is a column like any other.
+        const bool RowIdAlias = !FRowless && KeyColumns == 1 && C.PrimaryKey == 1
                                 && C.DeclType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (RowIdAlias) {
             FRowIdIsKey = true;
@@ -437,11 +454,6 @@ void TSqliteTable::OpenTable()
             for (int I = 0; I < int(Columns.size()); ++I)
                 if (Columns[size_t(I)].PrimaryKey == Position)
                     FKeyFields.push_back(I);
-    // A view's row id, where SQLite offers one, names no row to change.
-    FRowIdName = IsView ? QString() : ChooseRowIdName(Columns);
-    FRowless = FRowIdName.isEmpty();
-    if (FRowless)
-        FRowIdIsKey = false; // a WITHOUT ROWID table's INTEGER PRIMARY KEY is a column like any other
     // Only a row id that is the key tells a record's row for as long as the table is open,
     // and a row read again by it proves itself the record's by its other cells: where all
     // but the key are large, nothing would, and the fetch reads them all.
@@ -995,18 +1007,59 @@ uint64_t TSqliteTable::RowFingerprint(const TSqliteStatement &Statement) const
 // ---------------------------------------------------------------------------------------
 // TSqliteTable: storing
 
-QString TSqliteTable::KeyLookupSql() const
+QString TSqliteTable::KeyCondition(int First) const
 {
     QStringList Conditions;
     for (size_t P = 0; P < FKeyFields.size(); ++P)
-        Conditions.append(QStringLiteral("%1 IS ?%2").arg(QuoteIdentifier(FColumnNames[size_t(FKeyFields[P])])).arg(P + 1));
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(FRowIdName, FQuotedTable, Conditions.join(QLatin1String(" AND ")));
+        Conditions.append(QStringLiteral("%1 IS ?%2")
+                              .arg(QuoteIdentifier(FColumnNames[size_t(FKeyFields[P])]))
+                              .arg(First + int(P)));
+    return Conditions.join(QLatin1String(" AND "));
+}
+
+QString TSqliteTable::KeyLookupSql() const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(FRowIdName, FQuotedTable, KeyCondition(1));
+}
+
+std::vector<Variant> TSqliteTable::RecordKey(int RecordIndex)
+{
+    std::vector<Variant> Key;
+    for (const int Field : FKeyFields)
+        Key.push_back(ToStorage(Column(Field).Get(RecordIndex), Field));
+    return Key;
+}
+
+void TSqliteTable::BindKey(TSqliteStatement &Query, const std::vector<Variant> &Key, int First)
+{
+    for (size_t P = 0; P < Key.size(); ++P)
+        Query.Bind(First + int(P), Key[P]);
 }
 
 void TSqliteTable::BindKey(TSqliteStatement &Query, int RecordIndex)
 {
-    for (size_t P = 0; P < FKeyFields.size(); ++P)
-        Query.Bind(int(P) + 1, ToStorage(Column(FKeyFields[P]).Get(RecordIndex), FKeyFields[P]));
+    BindKey(Query, RecordKey(RecordIndex), 1);
+}
+
+QString TSqliteTable::ReturningKey() const
+{
+    if (!FRowless)
+        return QString();
+    QStringList Names;
+    for (const int Field : FKeyFields)
+        Names.append(QuoteIdentifier(FColumnNames[size_t(Field)]));
+    return QStringLiteral(" RETURNING ") + Names.join(QLatin1String(", "));
+}
+
+bool TSqliteTable::StepReturningKey(TSqliteStatement &Statement, std::vector<Variant> &Key)
+{
+    if (!Statement.Step())
+        return false;
+    Key.clear();
+    for (int P = 0; P < int(FKeyFields.size()); ++P)
+        Key.push_back(CellAsStored(Statement, P));
+    Statement.Step(); // to the statement's end: the first step made the change
+    return true;
 }
 
 int64_t TSqliteTable::LocateRow(int RecordIndex, const QString &Conflict, const char *Verb)
@@ -1118,7 +1171,8 @@ void TSqliteTable::InSavepoint(const char *NotDone, TChange Change)
     }
 }
 
-int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified)
+int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified,
+                                std::vector<Variant> &Key)
 {
     QStringList Names, Parameters;
     std::vector<int> Fields;
@@ -1134,30 +1188,30 @@ int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::v
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(FQuotedTable, Names.join(QLatin1String(", ")),
                                        Parameters.join(QLatin1String(", ")));
-    TSqliteStatement Statement(Db(), Sql);
+    TSqliteStatement Statement(Db(), Sql + ReturningKey());
     for (size_t P = 0; P < Fields.size(); ++P)
         Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
+    if (FRowless) {
+        if (!StepReturningKey(Statement, Key))
+            throw EDatabaseError(QStringLiteral("The new record was not stored in table '%1': the database left it "
+                                                "out (a trigger or a conflict clause ignored it)")
+                                     .arg(FTableName));
+        return 0;
+    }
     Statement.Step();
     return sqlite3_last_insert_rowid(Db());
 }
 
 int64_t TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified)
 {
-    QStringList Assignments;
     std::vector<int> Fields;
-    for (int I = 0; I < int(Values.size()); ++I) {
-        if (!Modified[size_t(I)])
-            continue;
-        Fields.push_back(I);
-        Assignments.append(QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(FColumnNames[size_t(I)])).arg(Fields.size()));
-    }
+    const QString Assignments = AssignmentList(Values, Modified, Fields);
     if (Fields.empty())
         return 0;
     TSqliteStatement Statement(Db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                                         .arg(FQuotedTable, Assignments.join(QLatin1String(", ")), FRowIdName)
+                                         .arg(FQuotedTable, Assignments, FRowIdName)
                                          .arg(Fields.size() + 1));
-    for (size_t P = 0; P < Fields.size(); ++P)
-        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
+    BindAssignments(Statement, Values, Fields);
     Statement.BindInt64(int(Fields.size()) + 1, RowId);
     Statement.Step();
     const int64_t Changes = sqlite3_changes64(Db());
@@ -1166,10 +1220,62 @@ int64_t TSqliteTable::UpdateRow(int64_t RowId, const std::vector<Variant> &Value
     return Changes;
 }
 
+int64_t TSqliteTable::UpdateRowByKey(int RecordIndex, const std::vector<Variant> &Values,
+                                     const std::vector<bool> &Modified, std::vector<Variant> &Key)
+{
+    Key = RecordKey(RecordIndex);
+    std::vector<int> Fields;
+    const QString Assignments = AssignmentList(Values, Modified, Fields);
+    if (Fields.empty())
+        return 0;
+    TSqliteStatement Statement(Db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                         .arg(FQuotedTable, Assignments, KeyCondition(int(Fields.size()) + 1))
+                                     + ReturningKey());
+    BindAssignments(Statement, Values, Fields);
+    BindKey(Statement, Key, int(Fields.size()) + 1);
+    // Key becomes the key as the row holds it now: the edit may have changed it.
+    if (!StepReturningKey(Statement, Key))
+        throw EDatabaseError(UpdateConflict());
+    return sqlite3_changes64(Db());
+}
+
+QString TSqliteTable::AssignmentList(const std::vector<Variant> &Values, const std::vector<bool> &Modified,
+                                     std::vector<int> &Fields) const
+{
+    QStringList Assignments;
+    for (int I = 0; I < int(Values.size()); ++I) {
+        if (!Modified[size_t(I)])
+            continue;
+        Fields.push_back(I);
+        Assignments.append(QStringLiteral("%1 = ?%2").arg(QuoteIdentifier(FColumnNames[size_t(I)])).arg(Fields.size()));
+    }
+    return Assignments.join(QLatin1String(", "));
+}
+
+void TSqliteTable::BindAssignments(TSqliteStatement &Statement, const std::vector<Variant> &Values,
+                                   const std::vector<int> &Fields) const
+{
+    for (size_t P = 0; P < Fields.size(); ++P)
+        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
+}
+
 uint64_t TSqliteTable::ReadBack(int64_t RowId, std::vector<Variant> &Values)
 {
     TSqliteStatement Query(Db(), SelectRowSql());
     Query.BindInt64(1, RowId);
+    return ReadBackRow(Query, Values);
+}
+
+uint64_t TSqliteTable::ReadBackByKey(const std::vector<Variant> &Key, std::vector<Variant> &Values)
+{
+    TSqliteStatement Query(Db(), QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + FQuotedTable
+                                     + QStringLiteral(" WHERE ") + KeyCondition(1));
+    BindKey(Query, Key, 1);
+    return ReadBackRow(Query, Values);
+}
+
+uint64_t TSqliteTable::ReadBackRow(TSqliteStatement &Query, std::vector<Variant> &Values)
+{
     if (Query.Step()) {
         for (int I = 0; I < int(Values.size()); ++I)
             Values[size_t(I)] = ReadCell(Query, I + 1, I);
@@ -1213,8 +1319,20 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
     std::vector<Variant> Stored = Values;
     NoteOtherStatements(); // before this table's own change counts as seen
     InSavepoint(Inserting ? "the new record was not stored" : "the edit was not stored", [&] {
+        if (FRowless) {
+            std::vector<Variant> Key;
+            if (Inserting) {
+                InsertRow(Values, Modified, Key);
+                DirectChanges = sqlite3_changes64(Db());
+            } else {
+                DirectChanges = UpdateRowByKey(RecordIndex, Values, Modified, Key);
+            }
+            Fingerprint = ReadBackByKey(Key, Stored);
+            return;
+        }
         if (Inserting) {
-            RowId = InsertRow(Values, Modified);
+            std::vector<Variant> NoKey;
+            RowId = InsertRow(Values, Modified, NoKey);
             DirectChanges = sqlite3_changes64(Db());
         } else {
             RowId = LocateRow(RecordIndex, UpdateConflict(), "update");
@@ -1246,10 +1364,18 @@ void TSqliteTable::InternalDelete(int RecordIndex)
     NoteOtherStatements();
     int64_t DirectChanges = 0;
     InSavepoint("the record was not deleted", [&] {
-        const int64_t RowId = LocateRow(RecordIndex, DeleteConflict(), "delete");
-        TSqliteStatement Statement(Db(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
-        Statement.BindInt64(1, RowId);
-        Statement.Step();
+        if (FRowless) {
+            TSqliteStatement Statement(Db(),
+                                       QStringLiteral("DELETE FROM %1 WHERE %2").arg(FQuotedTable, KeyCondition(1)));
+            BindKey(Statement, RecordIndex);
+            Statement.Step();
+        } else {
+            const int64_t RowId = LocateRow(RecordIndex, DeleteConflict(), "delete");
+            TSqliteStatement Statement(Db(),
+                                       QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(FQuotedTable, FRowIdName));
+            Statement.BindInt64(1, RowId);
+            Statement.Step();
+        }
         DirectChanges = sqlite3_changes64(Db());
         if (DirectChanges == 0)
             throw EDatabaseError(DeleteConflict());

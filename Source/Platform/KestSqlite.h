@@ -5,9 +5,10 @@
 //
 // Opening creates no database unless asked to (SetCreateIfMissing): a missing file is
 // otherwise an error naming the path. Messages name the file by its absolute path.
-// A view or a table WITHOUT ROWID opens read-only (CanModify is false), read whole in the
-// order of IndexFieldNames or its own: without row ids nothing here tells its rows apart
-// for a change.
+// A view or a table WITHOUT ROWID is read whole when it opens, in the order of
+// IndexFieldNames or its own. A view opens read-only (CanModify is false): without row ids
+// and a key nothing tells its rows apart for a change. A table WITHOUT ROWID is changed
+// through its primary key (see below).
 // A table is read into memory (compact columns, see TDataSet) in the order of
 // IndexFieldNames and then of the row id, so moving, reading and sorting never go back
 // to the file. In row id order (no IndexFieldNames) it opens with its first 256 records
@@ -26,6 +27,8 @@
 //                                than through this table, only while the row still holds
 //                                the values the record has of it (see below)
 //   another PRIMARY KEY          the key's values as read (VACUUM may renumber row ids)
+//   WITHOUT ROWID                the key's values as read; a change of the key moves the
+//                                record to the key the row holds after it
 //   no primary key               its row id, and only while the row still holds the
 //                                values it was read with (a fingerprint of them) and
 //                                no renumbering came between
@@ -249,7 +252,16 @@ private:
     int64_t SchemaVersion() const;
     // The statement that finds a row by the primary key (bound with BindKey); its result is the row id.
     QString KeyLookupSql() const;
+    // "k1 IS ?First AND k2 IS ?First+1 ...": the primary key's columns.
+    QString KeyCondition(int First) const;
+    // Record RecordIndex's key values in the form they are written to the file.
+    std::vector<Variant> RecordKey(int RecordIndex);
     void BindKey(TSqliteStatement &Query, int RecordIndex);
+    void BindKey(TSqliteStatement &Query, const std::vector<Variant> &Key, int First);
+    // " RETURNING k1, k2" for a table without row ids, else empty.
+    QString ReturningKey() const;
+    // Steps a change with ReturningKey to its end; false when it changed no row.
+    bool StepReturningKey(TSqliteStatement &Statement, std::vector<Variant> &Key);
     // A row id before the table's first row.
     int64_t BeforeFirstRow();
     // Before a fetch: when another connection renumbered row ids since they were read, takes
@@ -259,11 +271,24 @@ private:
     bool LookUpLastRecordStep();
     bool WalkTableStep();
     [[noreturn]] void FetchPlaceLost();
-    int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified);
+    // Returns the new row's id; without row ids Key receives the new row's key instead.
+    int64_t InsertRow(const std::vector<Variant> &Values, const std::vector<bool> &Modified,
+                      std::vector<Variant> &Key);
     // Returns the rows it changed itself (0 when no field was written).
     int64_t UpdateRow(int64_t RowId, const std::vector<Variant> &Values, const std::vector<bool> &Modified);
+    // The same for a table without row ids, the row found by record RecordIndex's key; Key
+    // receives the key the row holds after the change.
+    int64_t UpdateRowByKey(int RecordIndex, const std::vector<Variant> &Values, const std::vector<bool> &Modified,
+                           std::vector<Variant> &Key);
+    // "a = ?1, b = ?2" for the fields Modified marks, which it appends to Fields.
+    QString AssignmentList(const std::vector<Variant> &Values, const std::vector<bool> &Modified,
+                           std::vector<int> &Fields) const;
+    void BindAssignments(TSqliteStatement &Statement, const std::vector<Variant> &Values,
+                         const std::vector<int> &Fields) const;
     // Reads the stored row into Values; returns its fingerprint (0 when the row is gone).
     uint64_t ReadBack(int64_t RowId, std::vector<Variant> &Values);
+    uint64_t ReadBackByKey(const std::vector<Variant> &Key, std::vector<Variant> &Values);
+    uint64_t ReadBackRow(TSqliteStatement &Query, std::vector<Variant> &Values);
     // Runs Change inside a savepoint opened in autocommit: released when it succeeds,
     // the transaction rolled back when anything throws.
     // NotDone says what a failure left undone ("the edit was not stored").
@@ -280,7 +305,7 @@ private:
     std::vector<QString> FColumnNames; // the table's spelling
     std::vector<bool> FUntypedFields;  // per field: the column declares no type
     bool FRowIdIsKey = false;          // an INTEGER PRIMARY KEY column is the row id
-    bool FRowless = false;             // a view or a table WITHOUT ROWID: read-only, read whole
+    bool FRowless = false;             // a view or a table WITHOUT ROWID: read whole, changed by key
     std::vector<int> FKeyFields;       // the primary key's fields, when it is not the row id
     std::vector<bool> FDeferredFields; // per field: fetched as its kind only, read when asked for
     std::unique_ptr<TSqliteStatement> FDeferredQuery; // a row by its row id, for its deferred fields

@@ -18,7 +18,10 @@
 #include "KestDeleteManager.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridEditor.h"
+#include "KestGridFilter.h"
+#include "KestGridModelDataBinding.h"
 #include "KestGridTableNewRow.h"
+#include "KestGridTableRowsLayout.h"
 #include "KestMessageHook.h"
 #include "KestSqlite.h"
 
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -60,6 +64,13 @@ const TShape Shapes[] = {
     {"composite primary key", "CREATE TABLE t (a TEXT DEFAULT 'x', b INTEGER DEFAULT 1, name TEXT, PRIMARY KEY (a, b));"
                               "INSERT INTO t VALUES ('y', 1, 'Comet');",
      "name", "text:x|integer:1|text:Hinge"},
+    {"WITHOUT ROWID, the key typed", "CREATE TABLE t (name TEXT PRIMARY KEY, qty INTEGER DEFAULT 7) WITHOUT ROWID;"
+                                     "INSERT INTO t VALUES ('Comet', 44);",
+     "name", "text:Hinge|integer:7"},
+    {"WITHOUT ROWID, a key left empty",
+     "CREATE TABLE t (a TEXT, b INTEGER DEFAULT 1, name TEXT, PRIMARY KEY (a, b)) WITHOUT ROWID;"
+     "INSERT INTO t VALUES ('y', 1, 'Comet');",
+     "name", "", "Field 'a' must have a value"},
     {"no key, equal rows", "CREATE TABLE t (name TEXT, qty INTEGER);"
                            "INSERT INTO t VALUES ('Comet', 1), ('Comet', 1);",
      "name", "text:Hinge|null:"},
@@ -81,8 +92,8 @@ const TShape Shapes[] = {
 };
 
 enum TWay { MouseTop, KeysTop, KeysBottom };
-enum TArrangement { Plain, Sorted, Grouped, FirstColumnHidden };
-const char *const ArrangementNames[] = {"plain", "sorted", "grouped", "first column hidden"};
+enum TArrangement { Plain, Sorted, Grouped, FirstColumnHidden, Filtered };
+const char *const ArrangementNames[] = {"plain", "sorted", "grouped", "first column hidden", "filtered"};
 enum TEnd { TypedAndLeft, TypedAndEscaped, Untouched, ClosedWithEditorOpen };
 const char *const WayNames[] = {"mouse at the top", "keys at the top", "keys at the bottom"};
 const char *const EndNames[] = {"typed and left", "typed and escaped", "untouched", "closed with the editor open"};
@@ -140,6 +151,27 @@ public:
     TTableTestGrid Grid;
 };
 
+// The rows of the rows panel that show model row ModelRow as a data row (the new row
+// panel's row left out), and the lowest opacity among them.
+int DataRowsShowing(TKestGridTableView &View, int ModelRow, double &Opacity)
+{
+    TKestGridVirtualRowsLayout *Layout = View.GetRowsLayout();
+    int Count = 0;
+    Opacity = 1.0;
+    const auto Note = [&](const TKestGridTableVirtualRow *Row) {
+        const PKestGridRow Shown = Row ? Row->GetGridRow() : nullptr;
+        if (!Shown || Row->GetType() == NewData || Row->GetType() == Group || Row->GetType() == Summary
+            || Shown->GetModelRowIndex() != ModelRow)
+            return;
+        ++Count;
+        Opacity = std::min(Opacity, Row->GetOpacity());
+    };
+    for (int Index = 0; Index < Layout->PoolSize(); ++Index)
+        Note(Layout->PoolRow(Index));
+    Note(Layout->GetFocusedRow());
+    return Count;
+}
+
 // Opens the editor of Column in the focused row and types Text into it.
 void TypeInto(TKestGridViewBase &View, const char *Column, const QString &Text)
 {
@@ -153,8 +185,8 @@ void TypeInto(TKestGridViewBase &View, const char *Column, const QString &Text)
     QTest::keyClicks(Edit, Text);
 }
 
-// Sorted by the first column, grouped by the last one, or without the first one (a key)
-// where that is not the one typed into.
+// Sorted by the first column, grouped by the last one, without the first one (a key)
+// where that is not the one typed into, or filtered by the one typed into.
 void Arrange(TKestGridTableView &View, TArrangement Arrangement, const char *Typed)
 {
     TKestGridColumnBase *First = View.GetColumn(0);
@@ -166,6 +198,15 @@ void Arrange(TKestGridTableView &View, TArrangement Arrangement, const char *Typ
     case FirstColumnHidden:
         (First == View.GetColumnByModelColumnName(QString::fromUtf8(Typed)) ? Last : First)->SetVisible(false);
         break;
+    case Filtered: { // a filter on the typed column that the typed value passes
+        TKestGridFilter *Filter = View.GetModelController()->GetFilter();
+        auto Root = std::make_unique<TKestGridFilterGroupCondition>(Filter);
+        Root->AddValue(View.GetColumnByModelColumnName(QString::fromUtf8(Typed))->GetDataBinding()->GetColumn(),
+                       DisplayRole, Variant(QStringLiteral("no such value")), FilterNotEqual, FilterAnd);
+        Filter->SetCondition(std::move(Root), false);
+        Filter->SetActive(true);
+        break;
+    }
     }
 }
 
@@ -215,7 +256,7 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
     int Case = int(End);
     for (const TShape &Shape : Shapes) {
             const TWay Way = TWay(Case % 3);
-            const TArrangement Arrangement = TArrangement(Case++ % 4);
+            const TArrangement Arrangement = TArrangement(Case++ % 5);
             SCOPED_TRACE(std::string(Shape.Name) + ", " + WayNames[Way] + ", " + EndNames[End] + ", "
                          + ArrangementNames[Arrangement]);
             Messages.clear();
@@ -239,6 +280,13 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
                 TypeInto(View, Shape.Typed, QString::fromUtf8(Typed));
                 if (End != ClosedWithEditorOpen)
                     Press(View, KestKeys::vkReturn);
+            }
+            Db.Grid.Layout();
+            double Opacity = 1.0;
+            const int Twins = DataRowsShowing(View, NewRow, Opacity);
+            EXPECT_LE(Twins, 1);
+            if (Twins == 1) {
+                EXPECT_LT(Opacity, 1.0) << "the record being added shows at its place only as the pulse";
             }
             switch (End) {
             case TypedAndLeft:
@@ -278,8 +326,12 @@ TEST_P(NewRowOverDatabase, EveryShapeWayAndEndLeavesTheFileAsTheUserMeantIt)
             }
             // The grid shows what the file holds, the stored record's key and defaults included.
             EXPECT_EQ(Db.Model().GetRowCount(TModelIndex::Null()), Before.size() + Stores);
-            if (Stores)
+            if (Stores) {
                 EXPECT_EQ(Db.RowText(Before.size()), QString::fromUtf8(Shape.Stored));
+                Db.Grid.Layout();
+                EXPECT_EQ(DataRowsShowing(View, int(Before.size()), Opacity), 1) << "the stored record shows once";
+                EXPECT_EQ(Opacity, 1.0);
+            }
             EXPECT_EQ(Db.Table.State(), dsBrowse);
             TDeleteManager::DeleteManagerInstance().Flush();
         }

@@ -47,7 +47,7 @@ TEST(DateTimeRepositoryTest, ValueToTextShowsTheFormatsFields)
     EXPECT_EQ(Date.ValueToText(Variant::FromDateTime(EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 0, 0))),
               QStringLiteral("05.03.2024"));
     EXPECT_EQ(Date.ValueToText(Variant()), QStringLiteral("__.__.____"));
-    EXPECT_EQ(Date.ValueToText(Variant::Null()), QStringLiteral("__.__.____"));
+    EXPECT_EQ(Date.ValueToText(Variant::Null()), QString()); // a database NULL
     EXPECT_EQ(Date.ValueToText(Variant("2024-03-05")), QStringLiteral("05.03.2024")); // date text from SQLite
     EXPECT_EQ(Date.ValueToText(Variant("not a date")), QStringLiteral("not a date"));
 

@@ -225,6 +225,63 @@ TEST(EditorKindTest, NoKindThrowsOnNullOrUnconvertibleValues)
     }
 }
 
+// A database NULL paints an empty cell in every kind with a mask or a format: no date or
+// time placeholders, no prefix, suffix or currency sign.
+TEST(EditorKindTest, ANullCellPaintsNothingOfAMaskOrFormat)
+{
+    struct Case
+    {
+        const char *Name;
+        TKestGridEditorKind Kind;
+        void (*Set)(TKestGridEditorRepositoryAbstract &);
+    };
+    const Case Cases[] = {
+        {"date, the locale's short format", TKestGridEditorKind::Date, [](TKestGridEditorRepositoryAbstract &) {}},
+        {"date, the locale's long format", TKestGridEditorKind::Date,
+         [](TKestGridEditorRepositoryAbstract &R) {
+             dynamic_cast<TKestGridDateTimeEditorRepository &>(R).SetFormatKind(TDTFormatKind::Long);
+         }},
+        {"date, dd MMM yyyy", TKestGridEditorKind::Date,
+         [](TKestGridEditorRepositoryAbstract &R) {
+             dynamic_cast<TKestGridDateTimeEditorRepository &>(R).SetFormat(QStringLiteral("dd MMM yyyy"));
+         }},
+        {"date-time", TKestGridEditorKind::Date,
+         [](TKestGridEditorRepositoryAbstract &R) {
+             dynamic_cast<TKestGridDateTimeEditorRepository &>(R).SetFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+         }},
+        {"time", TKestGridEditorKind::Time, [](TKestGridEditorRepositoryAbstract &) {}},
+        {"number", TKestGridEditorKind::Numeric, [](TKestGridEditorRepositoryAbstract &) {}},
+        {"number with a format, prefix and suffix", TKestGridEditorKind::Numeric,
+         [](TKestGridEditorRepositoryAbstract &R) {
+             auto &N = dynamic_cast<TKestGridNumericEditorRepository &>(R);
+             N.SetDecimals(2);
+             N.SetFormat(QStringLiteral("0.00"));
+             N.SetPrefix(QStringLiteral("~"));
+             N.SetSuffix(QStringLiteral(" kg"));
+         }},
+        {"currency", TKestGridEditorKind::Numeric,
+         [](TKestGridEditorRepositoryAbstract &R) {
+             auto &N = dynamic_cast<TKestGridNumericEditorRepository &>(R);
+             N.SetDecimals(2);
+             N.SetCurrency(true);
+         }},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Repository = StandardRepositoryClass(C.Kind)();
+        C.Set(*Repository);
+        EXPECT_EQ(Repository->ValueToText(Variant::Null()), QString());
+        EXPECT_FALSE(Repository->ValueToText(Variant::FromDateTime(45000.5)).isEmpty()) << "a value still shows";
+        TEditorTestSite Site;
+        std::unique_ptr<TKestGridEditorAbstract> Editor = Repository->CreateEditor();
+        Editor->InitEditor(Repository.get(), &Site);
+        Editor->UpdateContext(Variant::Null());
+        const QImage Image = PaintCell(*Editor, CellOption(TRect(0, 0, 160, 20)), 160, 20);
+        EXPECT_TRUE(InkBounds(Image).isEmpty());
+        KEST_SAVE_IMAGE_ON_FAILURE(Image, QStringLiteral("null-paint-%1").arg(int(C.Kind)));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1144,42 +1144,50 @@ TEST(DataSourceModelTest, CellsReadAfterALockArriveTogetherAndEndAsAFreshOpenWou
 // Sorted by a memo column while another connection's lock kept its cells unread, then
 // released: the cells arrive a few at a time, each few placed among records whose cells
 // are still unread; once every cell is read the records are in the order of the values,
-// as a fresh sort gives it.
+// as a fresh sort gives it. With every cell unread a cell read in the middle of a search
+// sets off reads of the others until they are sorted again as a whole; with few unread
+// the searches go on among records already in place and a record put in the wrong place
+// by such a read stays there.
 TEST(DataSourceModelTest, ASortMadeDuringALockEndsInTheOrderOfTheValues)
 {
-    const int Rows = 300;
-    for (const TKestGridSortOrder Order : {SortAscending, SortDescending}) {
-        SCOPED_TRACE(Order == SortAscending ? "ascending" : "descending");
-        const std::string Sql = ManyMemosSql(Rows);
-        TModelFixture<> F(Sql.c_str(), "memos");
-        F.Table.Open();
-        F.Table.FetchAll();
-        F.Timer->Tick();
-        sqlite3 *Other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
-        Controller.SetShowWaitCursor(false);
-        Controller.SetModel(F.Model.get());
-        TKestGridModelDataBinding Memo(&Controller, 1);
-        Controller.SetSortOrder(&Memo, -1, Order);
-        Controller.Refresh();
-        sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(Other);
-
-        // A view shows the cells two at a time, each two delivered before the next.
-        for (int Row = 0; Row < Rows; Row += 2) {
-            F.Value(Row, 1);
-            F.Value(Row + 1, 1);
+    const int Rows = 1000;
+    for (const int UnreadEvery : {1, 10, 12, 15, 30})
+        for (const TKestGridSortOrder Order : {SortAscending, SortDescending}) {
+            SCOPED_TRACE(testing::Message() << (Order == SortAscending ? "ascending" : "descending")
+                                            << ", one cell in " << UnreadEvery << " unread");
+            const std::string Sql = ManyMemosSql(Rows);
+            TModelFixture<> F(Sql.c_str(), "memos");
+            F.Table.Open();
+            F.Table.FetchAll();
             F.Timer->Tick();
+            for (int Row = 0; Row < Rows; ++Row)
+                if (Row % UnreadEvery != UnreadEvery - 1)
+                    F.Value(Row, 1);
+            sqlite3 *Other = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
+            Controller.SetShowWaitCursor(false);
+            Controller.SetModel(F.Model.get());
+            TKestGridModelDataBinding Memo(&Controller, 1);
+            Controller.SetSortOrder(&Memo, -1, Order);
+            Controller.Refresh();
+            sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(Other);
+
+            // A view shows the cells two at a time, each two delivered before the next.
+            for (int Row = 0; Row < Rows; Row += 2) {
+                F.Value(Row, 1);
+                F.Value(Row + 1, 1);
+                F.Timer->Tick();
+            }
+            ASSERT_TRUE(F.Table.AllValuesRead());
+            const std::vector<int> Placed = Controller.GetRecordsMap();
+            Controller.Refresh();
+            EXPECT_EQ(Placed, Controller.GetRecordsMap());
+            Controller.SetModel(nullptr);
         }
-        ASSERT_TRUE(F.Table.AllValuesRead());
-        const std::vector<int> Placed = Controller.GetRecordsMap();
-        Controller.Refresh();
-        EXPECT_EQ(Placed, Controller.GetRecordsMap());
-        Controller.SetModel(nullptr);
-    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "KestDataLink.h"
+#include "KestDateTime.h"
 #include "KestSqlite.h"
 #include "KestSqliteStatement.h"
 
@@ -198,34 +199,26 @@ TEST_F(SqliteTest, TablesThatCannotOpenSayWhy)
     EXPECT_FALSE(Table.Active());
 }
 
-// A view and a table WITHOUT ROWID open with all their rows, read-only: a change is
-// refused and the file keeps what it holds.
-TEST_F(SqliteTest, ViewsAndTablesWithoutRowIdsOpenReadOnly)
+// A view opens with all its rows, read-only: a change is refused and the file keeps what
+// it holds.
+TEST_F(SqliteTest, ViewsOpenReadOnly)
 {
     const TSqliteTestFile File("CREATE TABLE data (x INTEGER, y TEXT);"
                                "INSERT INTO data VALUES (3, 'c'), (1, 'a'), (2, 'b');"
-                               "CREATE VIEW seen AS SELECT x, upper(y) AS big FROM data WHERE x > 1;"
-                               "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
-                               "INSERT INTO keyed VALUES ('b', 2), ('a', 1);"
-                               "CREATE TABLE numbered (n INTEGER PRIMARY KEY, v TEXT) WITHOUT ROWID;"
-                               "INSERT INTO numbered VALUES (20, 'x'), (10, 'y');");
+                               "CREATE VIEW seen AS SELECT x, upper(y) AS big FROM data WHERE x > 1;");
     struct TCase
     {
-        const char *Name;
         const char *Order; // IndexFieldNames
         QStringList First, Second;
     };
     const TCase Cases[] = {
-        {"seen", "", {"3", "2"}, {"C", "B"}},
-        {"seen", "x", {"2", "3"}, {"B", "C"}},
-        {"keyed", "", {"a", "b"}, {"1", "2"}},
-        {"keyed", "v", {"a", "b"}, {"1", "2"}},
-        {"numbered", "", {"10", "20"}, {"y", "x"}},
+        {"", {"3", "2"}, {"C", "B"}},
+        {"x", {"2", "3"}, {"B", "C"}},
     };
+    const QStringList Before = File.Dump("SELECT * FROM data");
     for (const TCase &C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Name << " by '" << C.Order << "'");
-        const QStringList Before = File.Dump((QStringLiteral("SELECT * FROM ") + QLatin1String(C.Name)).toUtf8().constData());
-        Open(File, QString::fromLatin1(C.Name), QString::fromLatin1(C.Order));
+        SCOPED_TRACE(C.Order);
+        Open(File, QStringLiteral("seen"), QString::fromLatin1(C.Order));
         EXPECT_TRUE(Table.AllFetched());
         EXPECT_EQ(Column(0), C.First);
         EXPECT_EQ(Column(1), C.Second);
@@ -234,10 +227,117 @@ TEST_F(SqliteTest, ViewsAndTablesWithoutRowIdsOpenReadOnly)
         EXPECT_TRUE(DatabaseErrorOf([&] { Table.Append(); }).has_value());
         EXPECT_TRUE(DatabaseErrorOf([&] { Table.Delete(); }).has_value());
         EXPECT_EQ(Table.State(), dsBrowse);
-        EXPECT_EQ(File.Dump((QStringLiteral("SELECT * FROM ") + QLatin1String(C.Name)).toUtf8().constData()), Before);
+        EXPECT_EQ(File.Dump("SELECT * FROM data"), Before);
     }
     Open(File); // a plain table again is writable
     EXPECT_TRUE(Table.CanModify());
+}
+
+// A table WITHOUT ROWID is read whole and changed through its primary key: an edit, a
+// changed key (after which the record is found by its new key), an insert (the key given
+// by the user, as nothing generates it), a delete, and the refusals, each checked in the
+// file.
+TEST_F(SqliteTest, TablesWithoutRowIdsChangeByTheirKey)
+{
+    const TSqliteTestFile File(
+        "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
+        "INSERT INTO keyed VALUES ('b', 2), ('a', 1);"
+        "CREATE TABLE numbered (n INTEGER PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
+        "INSERT INTO numbered VALUES (20, 2), (10, 1);"
+        "CREATE TABLE pair (v INTEGER, b DATE, a TEXT, PRIMARY KEY (b, a)) WITHOUT ROWID;"
+        "INSERT INTO pair VALUES (2, '2024-02-01', 'x'), (1, '2024-01-01', 'x');");
+    struct TCase
+    {
+        const char *Name;
+        const char *Key;                // the key field to change (the first in field order)
+        Variant SecondKey, NewKey, ThirdKey; // key values: the second record's, a new one, another new one
+        const char *Order;              // how to dump the table: its key order
+        QStringList AfterEdits;         // the file after the edits of record 1
+    };
+    const QDate Jan = QDate(2024, 1, 1);
+    const TCase Cases[] = {
+        {"keyed", "k", "b", "c", "d", "k", {"text:b|integer:2", "text:c|integer:11"}},
+        {"numbered", "n", 20, 30, 40, "n", {"integer:20|integer:2", "integer:30|integer:11"}},
+        {"pair", "b", Variant::FromDateTime(QDateToDateTime(Jan.addDays(31))),
+         Variant::FromDateTime(QDateToDateTime(Jan.addDays(59))), Variant::FromDateTime(QDateToDateTime(Jan.addDays(90))),
+         "b, a", {"integer:2|text:2024-02-01|text:x", "integer:11|text:2024-02-29|text:x"}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QByteArray Dump = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(C.Name), QLatin1String(C.Order)).toUtf8();
+        Open(File, QString::fromLatin1(C.Name));
+        ASSERT_TRUE(Table.CanModify());
+        EXPECT_FALSE(Field(C.Key)->ReadOnly());
+        EXPECT_TRUE(Field(C.Key)->Required()); // a key of a table WITHOUT ROWID is NOT NULL
+
+        // An edit of the first record, then of its key, then of the record under its new key.
+        Table.SetRecNo(1);
+        Table.Edit();
+        Field("v")->SetValue(10);
+        Table.Post();
+        Table.Edit();
+        Field(C.Key)->SetValue(C.NewKey);
+        Table.Post();
+        EXPECT_TRUE(Field(C.Key)->Value() == C.NewKey);
+        Table.Edit();
+        Field("v")->SetValue(11);
+        Table.Post();
+        EXPECT_EQ(File.Dump(Dump.constData()), C.AfterEdits);
+
+        // A key another row has is refused, the edit kept and the file unchanged.
+        Table.Edit();
+        Field(C.Key)->SetValue(C.SecondKey);
+        const std::optional<QString> Taken = DatabaseErrorOf([&] { Table.Post(); });
+        ASSERT_TRUE(Taken.has_value());
+        EXPECT_TRUE(Taken->contains(QLatin1String("UNIQUE constraint failed"))) << Taken->toStdString();
+        EXPECT_EQ(Table.State(), dsEdit);
+        Table.Cancel();
+        EXPECT_EQ(File.Dump(Dump.constData()), C.AfterEdits);
+
+        // An insert needs its key; given one it is stored and read back.
+        Table.Append();
+        Field("v")->SetValue(5);
+        const std::optional<QString> NoKey = DatabaseErrorOf([&] { Table.Post(); });
+        ASSERT_TRUE(NoKey.has_value());
+        EXPECT_TRUE(NoKey->contains(QStringLiteral("'%1'").arg(QLatin1String(C.Key)))) << NoKey->toStdString();
+        Field(C.Key)->SetValue(C.ThirdKey);
+        if (QLatin1String(C.Name) == QLatin1String("pair"))
+            Field("a")->SetValue("y");
+        Table.Post();
+        EXPECT_EQ(Table.State(), dsBrowse);
+        EXPECT_EQ(File.Dump(Dump.constData()).size(), 3);
+        EXPECT_EQ(File.Dump(Dump.constData()).mid(0, 2), C.AfterEdits);
+        Table.Edit(); // the new record is found by its key as well
+        Field("v")->SetValue(6);
+        Table.Post();
+        EXPECT_TRUE(File.Dump(Dump.constData()).last().contains(QLatin1String("integer:6"))) << File.Dump(Dump.constData()).last().toStdString();
+
+        // Deleting the record under its changed key removes that row alone.
+        for (Table.First(); !Table.Eof() && !(Field(C.Key)->Value() == C.NewKey); Table.Next()) {
+        }
+        ASSERT_FALSE(Table.Eof());
+        Table.Delete();
+        const QStringList Left = File.Dump(Dump.constData());
+        ASSERT_EQ(Left.size(), 2);
+        EXPECT_EQ(Left.first(), C.AfterEdits.first());
+
+        // A row another connection deleted is a conflict, the edit kept.
+        Table.First();
+        const QByteArray DeleteFirst = QStringLiteral("DELETE FROM %1 WHERE v = 2").arg(QLatin1String(C.Name)).toUtf8();
+        File.Exec(DeleteFirst.constData());
+        ASSERT_EQ(Field("v")->Value().ToString(), QStringLiteral("2"));
+        Table.Edit();
+        Field("v")->SetValue(3);
+        EXPECT_EQ(DatabaseErrorOf([&] { Table.Post(); }),
+                  QStringLiteral("The record to update no longer exists in table '%1': another connection deleted or "
+                                 "changed it").arg(QLatin1String(C.Name)));
+        EXPECT_EQ(Table.State(), dsEdit);
+        Table.Cancel();
+        EXPECT_EQ(DatabaseErrorOf([&] { Table.Delete(); }),
+                  QStringLiteral("The record to delete no longer exists in table '%1': another connection deleted or "
+                                 "changed it").arg(QLatin1String(C.Name)));
+        EXPECT_EQ(File.Dump(Dump.constData()).size(), 1);
+    }
 }
 
 TEST_F(SqliteTest, DeclaredTypesBecomeFieldTypes)

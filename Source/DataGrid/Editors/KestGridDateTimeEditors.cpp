@@ -81,9 +81,12 @@ void TKestGridDateTimeEditorRepository::SetClearButtonVisible(bool Visible)
 
 QString TKestGridDateTimeEditorRepository::ValueToText(const Variant &Value) const
 {
-    // Null, like empty, is no value: placeholders. A text that is no date shows as written.
+    // A database NULL shows nothing; an unassigned value shows the fields' placeholders. A
+    // text that is no date shows as written.
+    if (Value.IsNull())
+        return QString();
     TDateTime Number = 0;
-    const bool Empty = Value.IsEmptyOrNull();
+    const bool Empty = Value.IsEmpty();
     if (!Empty && !TryVariantToDateTime(Value, Number))
         return SafeVariantText(Value);
     QDateTime Shown = ToControlDateTime(0);

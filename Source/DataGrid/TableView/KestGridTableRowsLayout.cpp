@@ -471,6 +471,9 @@ void TKestGridVirtualRowsLayout::ResetVirtualRows()
 {
     ForEachRow([](TKestGridTableVirtualRow &Row) { Row.DoInitialize(nullptr, Undefined); });
     FTopRowIndex = FBottomRowIndex = FLastWholeRowIndex = FFocusedRowIndex = -1;
+    // The pooled row goes on to show other rows: it must not keep the pulse's opacity.
+    if (FTransparentRow)
+        FTransparentRow->SetOpacity(1.0);
     FTransparentRow = nullptr;
 }
 
