@@ -330,12 +330,21 @@ TEST_F(ValueList, EveryKindListsAsTheMixedPathDoes)
         case 1: return Date(double(Random() % 20) + Day + double(Random() % 86400) / 86400 * (Random() % 2));
         case 2: return Date(double(Random() % 100000) / 1000); // times and early date-times
         case 3: return Variant(Random() % 2 == 0);
+        case 4: { // shared beginnings, digit runs with leading zeros, case
+            const char Units[] = "aBbZz019 -.";
+            QString Text = QStringLiteral("Item 0");
+            Text.truncate(int(Random() % 7));
+            for (int I = int(Random() % 9); I >= 0; --I)
+                Text.append(QLatin1Char(Units[Random() % (std::size(Units) - 1)]));
+            return Variant(Text);
+        }
         default:
             return Random() % 2 ? Variant::FromInteger(int64_t(Random() % 200) - 100)
                                 : Variant(QStringLiteral("%1%2").arg(Random() % 3 ? "" : "n").arg(Random() % 200));
         }
     };
-    const char *Kinds[] = {"random doubles", "random date-times", "random times", "random Booleans", "random integers and texts"};
+    const char *Kinds[] = {"random doubles", "random date-times", "random times", "random Booleans", "random texts",
+                           "random integers and texts"};
     for (int Kind = 0; Kind < int(std::size(Kinds)); ++Kind) {
         std::vector<Variant> Values;
         for (int Row = 0; Row < 1500; ++Row)
@@ -419,6 +428,39 @@ TEST(ValueListPopup, ChecksOfANumberListFilterTheRows)
     EXPECT_TRUE(Values.HoldsNumbers());
     Popup->OkClick();
     EXPECT_EQ(Grid.ShownRows().size(), 40u);
+}
+
+} // namespace ValueListCases
+
+namespace ValueListCases {
+
+// The same over a column of texts, listed as texts without an item per value.
+TEST(ValueListPopup, ChecksOfATextListFilterTheRows)
+{
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (int Row = 0; Row < 40; ++Row)
+        Rows.push_back({Row % 13 == 0 ? Variant::Null() : Variant(QStringLiteral("Item %1").arg(Row % 10))});
+    TFilterTestGrid Grid(1, Rows);
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+    ASSERT_NE(Popup, nullptr);
+    TKestGridFilterValueModel &Values = *Popup->PopupWidget()->ValueModel();
+    ASSERT_TRUE(Values.HoldsTexts());
+    ASSERT_EQ(Values.Count(), 11u);
+    EXPECT_EQ(Values.Title(0), "");
+    EXPECT_EQ(Values.Title(3), "Item 2");
+    EXPECT_EQ(Values.Value(3), Variant(QStringLiteral("Item 2")));
+    for (int Step = 0; Step < 3; ++Step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(Values.IsActive(3));
+    EXPECT_TRUE(Values.HoldsTexts());
+    Popup->OkClick();
+    std::vector<int> Expected;
+    for (int Row = 0; Row < 40; ++Row)
+        if (Row % 13 != 0 && Row % 10 == 2)
+            Expected.push_back(Row);
+    EXPECT_EQ(Grid.ShownRows(), Expected);
 }
 
 } // namespace ValueListCases

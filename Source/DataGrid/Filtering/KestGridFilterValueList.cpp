@@ -124,6 +124,101 @@ int NaturalCompare(QStringView A, QStringView B)
     return A.compare(B);
 }
 
+// Texts in natural order, sorted by a 64-bit key that the natural order never reverses
+// first, and by NaturalCompare only among texts of one key. The key holds the units that
+// follow the beginning all texts share (cut back to the start of a digit run, as the
+// comparison starts there too), one byte each: ASCII letters folded; a digit run as the
+// byte of '0' (a digit against another unit compares as any digit does, the digits
+// being contiguous), its length without leading zeros and then its digits; 0 bytes
+// after the end (a text before its longer forms). A unit beyond ASCII in a key would
+// need the comparison's own folding: the texts then sort by the comparison alone.
+class TNaturalSort
+{
+public:
+    static void Sort(std::vector<QString> &Texts)
+    {
+        std::vector<TEntry> Entries;
+        if (!MakeKeys(Texts, Entries)) {
+            std::sort(Texts.begin(), Texts.end(), [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
+            return;
+        }
+        std::sort(Entries.begin(), Entries.end(), [&](const TEntry &L, const TEntry &R) {
+            return L.Key != R.Key ? L.Key < R.Key : NaturalCompare(Texts[L.Index], Texts[R.Index]) < 0;
+        });
+        std::vector<QString> Sorted;
+        Sorted.reserve(Texts.size());
+        for (const TEntry &Entry : Entries)
+            Sorted.push_back(std::move(Texts[Entry.Index]));
+        Texts = std::move(Sorted);
+    }
+
+private:
+    struct TEntry
+    {
+        uint64_t Key;
+        size_t Index;
+    };
+
+    static bool MakeKeys(const std::vector<QString> &Texts, std::vector<TEntry> &Entries)
+    {
+        if (Texts.empty())
+            return true;
+        const QString &First = Texts.front();
+        qsizetype Shared = First.size();
+        for (const QString &Text : Texts) {
+            qsizetype Same = 0;
+            const qsizetype Common = std::min(Shared, Text.size());
+            while (Same < Common && Text[Same] == First[Same])
+                ++Same;
+            Shared = Same;
+        }
+        while (Shared > 0 && IsDigitUnit(First[Shared - 1]))
+            --Shared;
+        Entries.resize(Texts.size());
+        for (size_t I = 0; I < Texts.size(); ++I) {
+            Entries[I].Index = I;
+            if (!Key(QStringView(Texts[I]).mid(Shared), Entries[I].Key))
+                return false;
+        }
+        return true;
+    }
+    // False for a unit beyond ASCII within the key.
+    static bool Key(QStringView Text, uint64_t &Result)
+    {
+        Result = 0;
+        int Bytes = 0;
+        const auto Put = [&](uint64_t Byte) {
+            if (Bytes < 8)
+                Result |= Byte << (8 * (7 - Bytes++));
+        };
+        for (qsizetype I = 0; I < Text.size() && Bytes < 8;) {
+            const char16_t U = Text[I].unicode();
+            if (U >= 0x80)
+                return false;
+            if (U < u'0' || U > u'9') {
+                Put(U >= u'A' && U <= u'Z' ? U + (u'a' - u'A') : U);
+                ++I;
+                continue;
+            }
+            qsizetype End = I;
+            while (End < Text.size() && IsDigitUnit(Text[End])) {
+                if (Text[End].unicode() >= 0x80)
+                    return false;
+                ++End;
+            }
+            while (I + 1 < End && Text[I] == u'0')
+                ++I;
+            if (End - I > 255)
+                return false;
+            Put(u'0');
+            Put(uint64_t(End - I));
+            for (; I < End; ++I)
+                Put(Text[I].unicode());
+        }
+        return true;
+    }
+};
+
 // The listed order (see KestGridFilterColumnPopup.h): blanks, numbers by value, then texts
 // naturally.
 bool ListsBefore(const TItem &A, const TItem &B)
@@ -271,7 +366,10 @@ public:
             Model.SetNumbers(BlankRow, std::move(Keys), +[](int64_t Key) { return Variant(Key != 0); });
             return true;
         }
-        case kText: MakeTextRows(Model.Items()); return true;
+        case kText:
+            SortUniqueTexts();
+            Model.SetTexts(BlankRow, std::move(Texts));
+            return true;
         case kIntegerText: return MakeIntegerTextRows(Model);
         }
         return false;
@@ -368,10 +466,9 @@ private:
                          +[](int64_t Key) { return Variant::FromDateTime(std::bit_cast<double>(Key)); });
         return true;
     }
-    void MakeTextRows(std::vector<TItem> &Items)
+    // The distinct texts in natural order.
+    void SortUniqueTexts()
     {
-        if (HasBlank)
-            Items.push_back({false, QString(), Blank});
         // Equal texts first come together by a hash, so that the natural order, which
         // costs more than a hash, sorts each distinct text once.
         TKestGridHashTable<QString, char> Distinct;
@@ -381,10 +478,7 @@ private:
         Texts.reserve(Distinct.Size());
         Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
         Distinct.Clear();
-        std::sort(Texts.begin(), Texts.end(), [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
-        Items.reserve(Items.size() + Texts.size());
-        for (QString &Text : Texts)
-            Items.push_back({false, Text, Variant(std::move(Text))});
+        TNaturalSort::Sort(Texts);
     }
     // The integer a text is the decimal form of, as an integer's text is written.
     static bool IntegerOfText(const QString &Text, int64_t &Number)
@@ -413,26 +507,24 @@ private:
     bool MakeIntegerTextRows(TKestGridFilterValueModel &Model)
     {
         SortUnique(Numbers);
-        std::vector<TItem> Items;
-        MakeTextRows(Items);
-        for (const TItem &Item : Items) {
+        SortUniqueTexts();
+        for (const QString &Text : Texts) {
             int64_t Number;
-            if (!Item.title.isEmpty() && IntegerOfText(Item.title, Number)
-                && std::binary_search(Numbers.begin(), Numbers.end(), Number))
+            if (IntegerOfText(Text, Number) && std::binary_search(Numbers.begin(), Numbers.end(), Number))
                 return false;
         }
         std::vector<TItem> &Rows = Model.Items();
-        const size_t Texts = HasBlank ? 1 : 0;
-        Rows.reserve(Items.size() + Numbers.size());
+        Rows.reserve(size_t(HasBlank) + Numbers.size() + Texts.size());
         if (HasBlank)
-            Rows.push_back(std::move(Items[0]));
+            Rows.push_back({false, QString(), Blank});
         const TKestGridFilterValueModel::TMakeValue MakeValue = IntegerValue();
         for (const int64_t Number : Numbers) {
             Variant Value = MakeValue(Number);
             QString Title = FilterValueTitle(Value);
             Rows.push_back({false, std::move(Title), std::move(Value)});
         }
-        std::move(Items.begin() + ptrdiff_t(Texts), Items.end(), std::back_inserter(Rows));
+        for (QString &Text : Texts)
+            Rows.push_back({false, Text, Variant(std::move(Text))});
         return true;
     }
     // Integers or scaled currency, or the bits of doubles (neither NaN nor -0 among them).
