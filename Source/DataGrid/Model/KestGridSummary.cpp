@@ -916,31 +916,48 @@ public:
 
 private:
     // A column of integers or of texts is read without a variant per cell where the
-    // model offers it; any other through the values.
+    // model offers it; any other through the values. The typed reads go chunk by chunk,
+    // so that a model without them costs no buffer for every row, and a chunk they
+    // refuse is read through its values.
     void ReadUnread(const std::vector<int> &Rows)
     {
-        if (Rows.empty())
-            return;
-        std::vector<int64_t> Integers(Rows.size());
-        if (FBinding->ReadIntegers(Rows, FRole, Integers)) {
-            for (size_t I = 0; I < Rows.size(); ++I) {
-                const size_t R = size_t(Rows[I]);
-                const int64_t Integer = Integers[I];
-                const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
-                FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
-                                    | (Exact ? fExact : 0));
-                FNumbers[R] = double(Integer);
-                FKeys[R] = Integer;
+        const size_t Chunk = TKestModelValueRefs::ChunkRows;
+        std::vector<int64_t> Integers;
+        std::vector<const QString *> Texts;
+        bool TryIntegers = true, TryTexts = true;
+        for (size_t First = 0; First < Rows.size(); First += Chunk) {
+            const std::span<const int> Part(Rows.data() + First, std::min(Chunk, Rows.size() - First));
+            if (TryIntegers) {
+                Integers.resize(Part.size());
+                if (FBinding->ReadIntegers(Part, FRole, Integers)) {
+                    StoreIntegers(Part, Integers);
+                    continue;
+                }
+                TryIntegers = First > 0; // a model without typed reads refuses the first chunk
             }
-            return;
+            if (TryTexts) {
+                Texts.resize(Part.size());
+                if (FBinding->ReadTexts(Part, FRole, Texts)) {
+                    for (const int Row : Part)
+                        FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
+                    continue;
+                }
+                TryTexts = First > 0;
+            }
+            ReadBindingValues(*FBinding, Part, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Part[I], Read, X); });
         }
-        std::vector<const QString *> Texts(Rows.size());
-        if (FBinding->ReadTexts(Rows, FRole, Texts)) {
-            for (const int Row : Rows)
-                FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
-            return;
+    }
+    void StoreIntegers(std::span<const int> Rows, std::span<const int64_t> Integers)
+    {
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            const size_t R = size_t(Rows[I]);
+            const int64_t Integer = Integers[I];
+            const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
+            FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
+                                | (Exact ? fExact : 0));
+            FNumbers[R] = double(Integer);
+            FKeys[R] = Integer;
         }
-        ReadBindingValues(*FBinding, Rows, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Rows[I], Read, X); });
     }
 
     void Ensure(size_t Rows)
