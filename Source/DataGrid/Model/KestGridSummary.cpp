@@ -169,12 +169,21 @@ struct TSummaryRecords
 {
     TSummaryRecords(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord) : First(FirstRecord)
     {
-        int MaxRow = -1;
         ModelRows.reserve(size_t(std::max(LastRecord - FirstRecord + 1, 0)));
-        for (int Record = FirstRecord; Record <= LastRecord; ++Record) {
+        for (int Record = FirstRecord; Record <= LastRecord; ++Record)
             ModelRows.push_back(Host.GetModelRowIndexByRecord(Record));
-            MaxRow = std::max(MaxRow, ModelRows.back());
-        }
+        Index();
+    }
+    // The records from record 0 on, their model rows known.
+    explicit TSummaryRecords(std::span<const int> RecordRows) : First(0), ModelRows(RecordRows.begin(), RecordRows.end())
+    {
+        Index();
+    }
+    void Index()
+    {
+        int MaxRow = -1;
+        for (const int Row : ModelRows)
+            MaxRow = std::max(MaxRow, Row);
         Wanted.assign(size_t(MaxRow + 1), 0);
         bool Distinct = true;
         for (const int Row : ModelRows) {
@@ -459,6 +468,12 @@ class TSummaryColumns
 public:
     TSummaryColumns(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord)
         : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
+    {
+    }
+    // Over every record, whose model rows RecordRows lists in record order.
+    TSummaryColumns(TKestGridSummaryHost &Host, std::span<const int> RecordRows)
+        : FHost(Host), FFirst(0), FLast(int(RecordRows.size()) - 1),
+          FRecords(std::make_unique<TSummaryRecords>(RecordRows))
     {
     }
     // Before the first Get: the columns asked for, and which of them for minimum or
@@ -1207,7 +1222,7 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
     FGroupRanges = std::move(Ranges);
 
     // Every summarised column is read once over all records; each group takes its range.
-    TSummaryColumns Columns(*FController, 0, int(Records.size()) - 1);
+    TSummaryColumns Columns(*FController, Records);
     // Groups hold results only for the columns some level summarises.
     FGroupSlots.assign(size_t(FResultColumnCount), -1);
     FGroupSlotCount = 0;
