@@ -8,6 +8,8 @@
 //   BM_Appear_*         setting the five summaries on the sorted grid until they show
 //   BM_Edit_*           three cell edits, in the summed, the counted and the minimum's
 //                       column (the new value above the minimum)
+//   BM_GroupedRefresh_*_None, _Five, BM_GroupedAppear_*   the same three with the grid
+//                       grouped by "Small" (100 groups) instead of sorted by it
 // Each case checks the summaries' values against the data before it counts.
 
 #include "BenchControllerModels.h"
@@ -28,6 +30,14 @@ void Sorted(TBenchControllerCase &Case)
 {
     Case.Controller->BeginUpdate();
     Case.Controller->SetSortOrder(Case.B(BcSmall), -1, SortAscending);
+    Case.Controller->Refresh();
+    Case.Controller->EndUpdate();
+}
+
+void Grouped(TBenchControllerCase &Case)
+{
+    Case.Controller->BeginUpdate();
+    Case.Controller->SetGroupOrder(Case.B(BcSmall), -1, SortAscending);
     Case.Controller->Refresh();
     Case.Controller->EndUpdate();
 }
@@ -87,24 +97,41 @@ bool CheckFooter(benchmark::State &State, TBenchControllerCase &Case)
     return BenchCheck(State, FooterHolds(Case, Problem), "footer summaries: " + Problem);
 }
 
-void RunRefresh(benchmark::State &State, TBenchModelKind Kind, bool Summaries)
+// The grid sorted by "Small", or grouped by it (then the groups are shown, collapsed but
+// for the focused record's).
+void Arrange(TBenchControllerCase &Case, bool Grouping)
+{
+    if (Grouping)
+        Grouped(Case);
+    else
+        Sorted(Case);
+}
+
+bool CheckShown(benchmark::State &State, TBenchControllerCase &Case, bool Grouping)
+{
+    if (!Grouping)
+        return BenchCheckEqual(State, Case.Controller->GetGridRowCount(), Rows, "rows shown");
+    return BenchCheckEqual(State, Case.Controller->ModelGroupCount(), 100, "groups");
+}
+
+void RunRefresh(benchmark::State &State, TBenchModelKind Kind, bool Summaries, bool Grouping = false)
 {
     TBenchControllerCase Case(Kind, Rows);
-    Sorted(Case);
+    Arrange(Case, Grouping);
     if (Summaries)
         SetFooter(Case);
     for (auto _ : State)
         Case.Controller->Refresh();
-    if (!BenchCheckEqual(State, Case.Controller->GetGridRowCount(), Rows, "rows shown"))
+    if (!CheckShown(State, Case, Grouping))
         return;
     if (Summaries)
         CheckFooter(State, Case);
 }
 
-void RunAppear(benchmark::State &State, TBenchModelKind Kind)
+void RunAppear(benchmark::State &State, TBenchModelKind Kind, bool Grouping = false)
 {
     TBenchControllerCase Case(Kind, Rows);
-    Sorted(Case);
+    Arrange(Case, Grouping);
     for (auto _ : State) {
         State.PauseTiming();
         for (TBenchModelColumn Column : {BcAmount, BcSome, BcDistinct, BcSmall, BcName})
@@ -112,7 +139,8 @@ void RunAppear(benchmark::State &State, TBenchModelKind Kind)
         State.ResumeTiming();
         SetFooter(Case);
     }
-    CheckFooter(State, Case);
+    if (CheckShown(State, Case, Grouping))
+        CheckFooter(State, Case);
 }
 
 // Each iteration writes a new amount (summed) into one row, a new name (counted) into
@@ -155,6 +183,9 @@ int main(int argc, char **argv)
         Register("BM_Refresh_" + K + "_Five", [Kind](benchmark::State &S) { RunRefresh(S, Kind, true); }, 0);
         Register("BM_Appear_" + K, [Kind](benchmark::State &S) { RunAppear(S, Kind); }, 3);
         Register("BM_Edit_" + K, [Kind](benchmark::State &S) { RunEdit(S, Kind); }, 1000, benchmark::kMicrosecond);
+        Register("BM_GroupedRefresh_" + K + "_None", [Kind](benchmark::State &S) { RunRefresh(S, Kind, false, true); }, 0);
+        Register("BM_GroupedRefresh_" + K + "_Five", [Kind](benchmark::State &S) { RunRefresh(S, Kind, true, true); }, 0);
+        Register("BM_GroupedAppear_" + K, [Kind](benchmark::State &S) { RunAppear(S, Kind, true); }, 3);
     }
     benchmark::Initialize(&argc, argv);
     TBenchRatioReporter Reporter;
@@ -167,6 +198,11 @@ int main(int argc, char **argv)
         Reporter.PrintRatio("summaries appearing / refresh without" + Of, std::string("BM_Appear_") + K,
                             std::string("BM_Refresh_") + K + "_None", "for information");
         Reporter.PrintTimeGoal("three edits in summarised columns, us" + Of, std::string("BM_Edit_") + K, EditLimitUs);
+        Reporter.PrintRatio("grouped refresh with summaries / without" + Of, std::string("BM_GroupedRefresh_") + K + "_Five",
+                            std::string("BM_GroupedRefresh_") + K + "_None", "goal <= 3");
+        Reporter.PrintRatio("summaries appearing, grouped / grouped refresh without" + Of,
+                            std::string("BM_GroupedAppear_") + K, std::string("BM_GroupedRefresh_") + K + "_None",
+                            "goal <= 3");
     }
     benchmark::Shutdown();
     return TBenchRatioReporter::ExitCode();

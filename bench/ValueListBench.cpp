@@ -23,6 +23,7 @@
 #include "KestDataGrid.h"
 #include "KestDataLink.h"
 #include "KestDeleteManager.h"
+#include "KestGridCompare.h"
 #include "KestGridDataSourceModel.h"
 #include "KestGridFilterColumnPopup.h"
 #include "KestGridFilterValueModel.h"
@@ -40,6 +41,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -342,7 +346,7 @@ void RunSort(benchmark::State &State, TBenchGrid &Grid, int Column, bool Numbers
     for (size_t I = 0; Ordered && I < Records.size(); ++I) {
         Binding->GetValue(Records[I], DisplayRole, Next);
         if (I > 0)
-            Ordered = Numbers ? Last.ToInt64() <= Next.ToInt64() : true;
+            Ordered = Numbers ? Last.ToInt64() <= Next.ToInt64() : CompareValues(Last, Next, false, false) <= 0;
         Last = Next;
     }
     BenchCheck(State, Ordered, "the sort left rows out of order");
@@ -498,6 +502,281 @@ void RatioGoals(const TBenchRatioReporter &Reporter, const char *Model, const ch
                   List, Sort, std::to_string(Distinct));
 }
 
+
+// --- Every value kind ------------------------------------------------------------------
+// 1,000,000 rows of one column per value kind, each row's value made from its place in a
+// random permutation, so that the counts of distinct values are known:
+//   doubles             every value distinct
+//   doubles, NaN, -0    one row in 100 NaN (NULL in the database), one in 100 0 or -0
+//   date-times          every value distinct, seven seconds apart
+//   dates               36,500 distinct days
+//   Booleans            a NULL in every tenth row
+//   currency            every value distinct
+//   integers and texts  every value distinct, half of them texts
+//   texts               every value distinct
+// BM_KindList_<Model>/K and BM_KindSort_<Model>/K: the value list and a sort of kind K's
+// column, goal: the list within 1.5 times the sort. BM_KindPopupOpen_<Model>/K: the popup
+// of the column made, shown and painted, goal: under 500 ms.
+
+enum TValueKind { KDoubles, KNanDoubles, KDateTimes, KDates, KBooleans, KCurrency, KIntegerTexts, KTexts, KindCount };
+const char *const KindNames[KindCount] = {"doubles",  "doubles with NaN and -0", "date-times",         "dates",
+                                          "Booleans", "currency",                "integers and texts", "texts"};
+constexpr double FirstDay = 40000; // 2009-07-06
+
+// The value of kind K at permutation place P, as a program's model or the database holds it.
+Variant KindValue(int K, int64_t P)
+{
+    switch (K) {
+    case KDoubles: return Variant(double(P) * 0.37 - 185000);
+    case KNanDoubles:
+        if (P % 100 == 0)
+            return Variant(std::numeric_limits<double>::quiet_NaN());
+        if (P % 100 == 1)
+            return Variant(P % 200 == 1 ? -0.0 : 0.0);
+        return Variant(double(P) * 0.37 - 185000);
+    case KDateTimes: return Variant::FromDateTime(FirstDay + double(P * 7) / 86400);
+    case KDates: return Variant::FromDateTime(FirstDay + double(P % 36500));
+    case KBooleans: return P % 10 == 0 ? Variant::Null() : Variant(P % 3 == 0);
+    case KCurrency: return Variant(TCurrency{(P - 500000) * 70000});
+    case KIntegerTexts: return P % 2 == 0 ? Variant::FromInteger(P * 3 - 1000000) : Variant(QStringLiteral("T%1").arg(P));
+    default: return Variant(QStringLiteral("Remark number %1 of the log").arg(P));
+    }
+}
+
+size_t KindDistinct(int K)
+{
+    switch (K) {
+    case KNanDoubles: return size_t(RowCount) / 100 * 98 + 2; // the zero and the NaN (or blank)
+    case KDates: return 36500;
+    case KBooleans: return 3; // blank, False, True
+    default: return size_t(RowCount);
+    }
+}
+
+std::vector<int64_t> KindPermutation()
+{
+    std::vector<int64_t> Places(static_cast<size_t>(RowCount));
+    std::iota(Places.begin(), Places.end(), 0);
+    std::shuffle(Places.begin(), Places.end(), std::mt19937_64(815));
+    return Places;
+}
+
+// A program's own model of one column per kind: numbers made per GetData, texts kept.
+class TKindsModel : public TBenchReadOnlyModel
+{
+public:
+    TKindsModel() : FPlaces(KindPermutation())
+    {
+        for (int K : {KIntegerTexts, KTexts}) {
+            FTexts[size_t(K)].resize(size_t(RowCount));
+            for (size_t Row = 0; Row < size_t(RowCount); ++Row)
+                if (const Variant V = KindValue(K, FPlaces[Row]); V.IsString())
+                    FTexts[size_t(K)][Row] = V.ToString();
+        }
+    }
+    bool HasIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return !Parent.IsValid() && Row >= 0 && Row < RowCount && Column >= 0 && Column < KindCount;
+    }
+    TModelIndex CreateIndex(int Row, int Column, const TModelIndex &Parent) override
+    {
+        return HasIndex(Row, Column, Parent) ? TModelIndex(this, Row, Column) : TModelIndex::Null();
+    }
+    int GetRowCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : RowCount; }
+    int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : KindCount; }
+    bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
+    {
+        if (Index.M != this || (Role != DisplayRole && Role != EditRole))
+            return false;
+        const QString &Text = FTexts[size_t(Index.Column)].empty() ? FNoText : FTexts[size_t(Index.Column)][size_t(Index.Row)];
+        Value = Text.isNull() ? KindValue(Index.Column, FPlaces[size_t(Index.Row)]) : Variant(Text);
+        return true;
+    }
+    Variant GetHeaderData(int Section, int, TModelItemDataRole Role) override
+    {
+        return Role == DisplayRole ? Variant(QString::fromLatin1(KindNames[Section])) : Variant();
+    }
+    TModelItemFlags GetFlags(const TModelIndex &) override { return {ItemSelectable}; }
+
+private:
+    std::vector<int64_t> FPlaces;
+    std::array<std::vector<QString>, KindCount> FTexts;
+    QString FNoText;
+};
+
+QString KindsFile()
+{
+    return DataFile("kinds.sqlite", [](sqlite3 *Db) {
+        Exec(Db, "CREATE TABLE data (d REAL, dn REAL, dt DATETIME, da DATE, b BOOLEAN, c CURRENCY, m, t TEXT); BEGIN");
+        const std::vector<int64_t> Places = KindPermutation();
+        sqlite3_stmt *Insert = nullptr;
+        sqlite3_prepare_v2(Db, "INSERT INTO data VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &Insert, nullptr);
+        for (const int64_t P : Places) {
+            for (int K = 0; K < KindCount; ++K) {
+                const Variant V = KindValue(K, P);
+                if (V.IsNull() || (V.IsFloat() && std::isnan(V.ToDouble())))
+                    sqlite3_bind_null(Insert, K + 1);
+                else if (V.IsBoolean() || V.IsInteger())
+                    sqlite3_bind_int64(Insert, K + 1, V.IsBoolean() ? int64_t(V.ToBoolean()) : V.ToInt64());
+                else if (V.IsCurrency())
+                    sqlite3_bind_int64(Insert, K + 1, V.ToCurrency().Scaled / TCurrency::Scale);
+                else if (V.IsString())
+                    sqlite3_bind_text(Insert, K + 1, V.ToString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_double(Insert, K + 1, V.IsDateTime() ? V.ToDateTime() : V.ToDouble());
+            }
+            sqlite3_step(Insert);
+            sqlite3_reset(Insert);
+        }
+        sqlite3_finalize(Insert);
+        Exec(Db, "COMMIT");
+    });
+}
+
+struct TKindsData
+{
+    std::unique_ptr<TKindsModel> Plain;
+    std::unique_ptr<TDatasetModel> Dataset;
+    std::unique_ptr<TBenchGrid> PlainGrid, DatasetGrid;
+};
+std::unique_ptr<TKindsData> TheKinds;
+
+TBenchGrid &KindsGrid(bool Dataset)
+{
+    if (!TheKinds)
+        TheKinds = std::make_unique<TKindsData>();
+    TKindsData &D = *TheKinds;
+    if (Dataset && !D.DatasetGrid) {
+        D.Dataset = std::make_unique<TDatasetModel>(KindsFile());
+        D.DatasetGrid = std::make_unique<TBenchGrid>(&D.Dataset->Model);
+    } else if (!Dataset && !D.PlainGrid) {
+        D.Plain = std::make_unique<TKindsModel>();
+        D.PlainGrid = std::make_unique<TBenchGrid>(D.Plain.get());
+    }
+    return Dataset ? *D.DatasetGrid : *D.PlainGrid;
+}
+
+// The list of kind K holds its distinct values once each in listed order: the blank,
+// then values of one kind by their order, numbers before texts, each with its own text.
+bool CheckKindList(benchmark::State &State, const TKestGridFilterValueModel &List, int K)
+{
+    if (!BenchCheckEqual(State, List.Count(), KindDistinct(K), std::string(KindNames[K]) + ": distinct values listed"))
+        return false;
+    const auto Rank = [](const Variant &V) {
+        return IsBlankValue(V) ? 0 : V.IsString() || (V.IsFloat() && std::isnan(V.ToDouble())) ? 2 : 1;
+    };
+    // Each value keeps its kind: a Boolean is no number, a date no double.
+    const Variant Sample = List.Value(List.Count() - 1);
+    bool Ordered = K == KBooleans ? Sample.IsBoolean() : K == KDateTimes || K == KDates ? Sample.IsDateTime() : true;
+    for (size_t Row = 1; Ordered && Row < List.Count(); ++Row) {
+        const Variant Last = List.Value(Row - 1), Next = List.Value(Row);
+        const int LastRank = Rank(Last), NextRank = Rank(Next);
+        if (LastRank != NextRank)
+            Ordered = LastRank < NextRank;
+        else if (NextRank == 1)
+            Ordered = CompareValues(Last, Next, true, false) < 0;
+        else
+            Ordered = List.Title(Row - 1) != List.Title(Row);
+        if (Row % 997 == 0)
+            Ordered = Ordered && List.Title(Row) == FilterValueTitle(Next);
+    }
+    return BenchCheck(State, Ordered, std::string(KindNames[K]) + ": the list is out of order or holds a value twice");
+}
+
+void RunKindList(benchmark::State &State, bool Dataset)
+{
+    const int K = int(State.range(0));
+    TBenchGrid &Grid = KindsGrid(Dataset);
+    std::unique_ptr<TKestGridFilterValueModel> List = CreateColumnValueModel(Grid.Column(K));
+    if (!CheckKindList(State, *List, K))
+        return;
+    List.reset();
+    for (auto _ : State) {
+        List = CreateColumnValueModel(Grid.Column(K));
+        benchmark::DoNotOptimize(List.get());
+        State.PauseTiming();
+        List.reset();
+        State.ResumeTiming();
+    }
+    State.SetLabel(KindNames[K]);
+}
+
+void BM_KindList_Plain(benchmark::State &State)
+{
+    RunKindList(State, false);
+}
+
+void BM_KindList_Dataset(benchmark::State &State)
+{
+    RunKindList(State, true);
+}
+
+void BM_KindSort_Plain(benchmark::State &State)
+{
+    RunSort(State, KindsGrid(false), int(State.range(0)), false);
+    State.SetLabel(KindNames[State.range(0)]);
+}
+
+void BM_KindSort_Dataset(benchmark::State &State)
+{
+    RunSort(State, KindsGrid(true), int(State.range(0)), false);
+    State.SetLabel(KindNames[State.range(0)]);
+}
+
+void RunKindPopupOpen(benchmark::State &State, bool Dataset)
+{
+    const int K = int(State.range(0));
+    TBenchGrid &Grid = KindsGrid(Dataset);
+    ShowLaidOut(*Grid.Grid);
+    {
+        std::unique_ptr<TKestGridFilterColumnPopup> Popup = OpenPopup(Grid, K);
+        const bool Shown = Popup->isVisible()
+                           && Popup->PopupWidget()->GridView()->GetRowCount() == int(KindDistinct(K));
+        const bool Ok = CheckKindList(State, *Popup->PopupWidget()->ValueModel(), K)
+                        && BenchCheck(State, Shown, "the popup is not shown with every value");
+        ClosePopup(std::move(Popup));
+        if (!Ok)
+            return;
+    }
+    for (auto _ : State) {
+        std::unique_ptr<TKestGridFilterColumnPopup> Popup = OpenPopup(Grid, K);
+        State.PauseTiming();
+        ClosePopup(std::move(Popup));
+        State.ResumeTiming();
+    }
+    State.SetLabel(KindNames[K]);
+}
+
+void BM_KindPopupOpen_Plain(benchmark::State &State)
+{
+    RunKindPopupOpen(State, false);
+}
+
+void BM_KindPopupOpen_Dataset(benchmark::State &State)
+{
+    RunKindPopupOpen(State, true);
+}
+
+VALUE_BENCH(BM_KindList_Plain)->DenseRange(0, KindCount - 1);
+VALUE_BENCH(BM_KindSort_Plain)->DenseRange(0, KindCount - 1);
+VALUE_BENCH(BM_KindList_Dataset)->DenseRange(0, KindCount - 1);
+VALUE_BENCH(BM_KindSort_Dataset)->DenseRange(0, KindCount - 1);
+VALUE_BENCH(BM_KindPopupOpen_Plain)->DenseRange(0, KindCount - 1);
+VALUE_BENCH(BM_KindPopupOpen_Dataset)->DenseRange(0, KindCount - 1);
+
+void KindGoals(const TBenchRatioReporter &Reporter)
+{
+    for (const char *Model : {"Plain", "Dataset"})
+        for (int K = 0; K < KindCount; ++K) {
+            const std::string Arg = "/" + std::to_string(K);
+            RatioGoal(Reporter, std::string("value list / sort, ") + KindNames[K] + ", " + Model, 
+                      (std::string("BM_KindList_") + Model).c_str(), (std::string("BM_KindSort_") + Model).c_str(),
+                      std::to_string(K));
+            Reporter.PrintTimeGoal(std::string("popup open (ms), ") + KindNames[K] + ", " + Model,
+                                   std::string("BM_KindPopupOpen_") + Model + Arg, 500);
+        }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -505,11 +784,13 @@ int main(int argc, char **argv)
     return RunWidgetBenchmarks(argc, argv, [](const TBenchRatioReporter &Reporter) {
         RatioGoals(Reporter, "plain model", "BM_ValueList_Plain", "BM_Sort_Plain");
         RatioGoals(Reporter, "dataset model", "BM_ValueList_Dataset", "BM_Sort_Dataset");
+        KindGoals(Reporter);
         RatioGoal(Reporter, "value list / sort, 100K texts, dataset model", "BM_ValueList_Text", "BM_Sort_Text", "");
         Reporter.PrintTimeGoal("popup open, 100K texts (ms)", "BM_PopupOpen_Text", 500);
         Reporter.PrintTimeGoal("first popup open, 100K memo texts (ms)", "BM_PopupFirstOpen_Text", 500);
         if (const double Ratio = Reporter.Ratio("BM_PopupOpen_Integers", "BM_Sort_Dataset/632000"); Ratio >= 0)
             std::printf("%-52s %7.3f   (for information)\n", "popup open / sort, 632K of 1M integers", Ratio);
         TheData.reset();
+        TheKinds.reset();
     });
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -286,6 +287,90 @@ TEST_F(ValueList, TypedReadsInChunksListAsReadsValueByValue)
     EXPECT_EQ(List(Cases[1].Values)->Value(0).Type(), TVarType::varInt64);
 }
 
+// Columns of every kind, their edge values among repeats and blanks, list on the typed
+// path exactly as on the mixed path: the same rows in the same order, each with the same
+// value, kind and text.
+TEST_F(ValueList, EveryKindListsAsTheMixedPathDoes)
+{
+    const auto Date = [](double Days) { return Variant::FromDateTime(Days); };
+    const double Nan = std::numeric_limits<double>::quiet_NaN();
+    const double Day = EncodeDate(2026, 12, 18);
+    struct TCase
+    {
+        const char *Name;
+        std::vector<Variant> Values;
+    };
+    std::vector<TCase> Cases = {
+        {"doubles with NaN, -0 last", {Variant(2.5), Variant(Nan), Variant(0.0), Variant(-1.0), Variant(-0.0), Variant(Nan)}},
+        {"doubles with -0, 0 last", {Variant(-0.0), Variant(1e-300), Variant(0.0), Variant::Null(), Variant(-1e300)}},
+        {"doubles, NaN alone", {Variant(Nan), Variant(), Variant(-Nan)}},
+        {"infinities", {Variant(std::numeric_limits<double>::infinity()), Variant(-std::numeric_limits<double>::infinity()), Variant(0.5)}},
+        {"date-times, dates and times",
+         {Date(Day + 0.5), Date(Day), Date(Day + 1.0 / 86400000), Date(Day - 1 + 0.75), Date(0.25), Date(0.0),
+          Date(1.0), Date(Day + 0.5), Variant::Null(), Date(2958464.999)}},
+        {"date-times inside one millisecond", {Date(Day + 0.5), Date(Day + 0.5 + 1e-12), Date(Day + 0.25)}},
+        {"a time and a date-time that round to the next day",
+         {Date(0.9999999999), Date(0.5), Date(Day - 0.0000000001), Date(Day), Date(Day + 0.1)}},
+        {"dates before 1899-12-30", {Date(-1.25), Date(-1.75), Date(5.5), Date(-700000.0)}},
+        {"Booleans", {Variant(true), Variant::Null(), Variant(false), Variant(true), Variant(QString())}},
+        {"only True", {Variant(true), Variant(true)}},
+        {"integers and texts",
+         {Variant(5), Variant(QStringLiteral("b")), Variant(-12), Variant(QStringLiteral("007")),
+          Variant(QStringLiteral("-0")), Variant(QStringLiteral("5.0")), Variant(QStringLiteral("a 10")),
+          Variant(QStringLiteral("a 9")), Variant(), Variant(5)}},
+        {"a text that reads as a listed integer", {Variant(5), Variant(QStringLiteral("5")), Variant(7)}},
+        {"an integer that reads as a listed text", {Variant(QStringLiteral("-9223372036854775808")), Int64(Min), Variant(1)}},
+        {"texts and Int64 integers", {Variant(QStringLiteral("x")), Int64(3), Int64(Max)}},
+    };
+    // Random columns of each kind with repeats and blanks, around a read chunk long.
+    std::mt19937_64 Random(5);
+    const auto Draw = [&](int Kind) -> Variant {
+        switch (Kind) {
+        case 0: return Random() % 50 == 0 ? Variant(Random() % 2 ? Nan : -0.0) : Variant(double(int64_t(Random() % 2000) - 1000) / 8);
+        case 1: return Date(double(Random() % 20) + Day + double(Random() % 86400) / 86400 * (Random() % 2));
+        case 2: return Date(double(Random() % 100000) / 1000); // times and early date-times
+        case 3: return Variant(Random() % 2 == 0);
+        case 4: { // shared beginnings, digit runs with leading zeros, case
+            const char Units[] = "aBbZz019 -.";
+            QString Text = QStringLiteral("Item 0");
+            Text.truncate(int(Random() % 7));
+            for (int I = int(Random() % 9); I >= 0; --I)
+                Text.append(QLatin1Char(Units[Random() % (std::size(Units) - 1)]));
+            return Variant(Text);
+        }
+        default:
+            return Random() % 2 ? Variant::FromInteger(int64_t(Random() % 200) - 100)
+                                : Variant(QStringLiteral("%1%2").arg(Random() % 3 ? "" : "n").arg(Random() % 200));
+        }
+    };
+    const char *Kinds[] = {"random doubles", "random date-times", "random times", "random Booleans", "random texts",
+                           "random integers and texts"};
+    for (int Kind = 0; Kind < int(std::size(Kinds)); ++Kind) {
+        std::vector<Variant> Values;
+        for (int Row = 0; Row < 1500; ++Row)
+            Values.push_back(Row % 97 == 5 ? Variant::Null() : Draw(Kind));
+        Cases.push_back({Kinds[Kind], Values});
+    }
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::unique_ptr<TKestGridFilterValueModel> Typed = List(Case.Values);
+        const std::unique_ptr<TKestGridFilterValueModel> Mixed = CreateMixedColumnValueModel(Grid.Column(0));
+        ASSERT_EQ(Titles(*Typed), Titles(*Mixed));
+        // Random numbers of one kind list on the typed path as keys (Boolean only up to two).
+        if (Case.Name[0] == 'r' && !std::strstr(Case.Name, "texts")) {
+            EXPECT_TRUE(Typed->HoldsNumbers());
+        }
+        for (size_t Row = 0; Row < Mixed->Count(); ++Row) {
+            ASSERT_EQ(Typed->Value(Row), Mixed->Value(Row)) << "row " << Row;
+            ASSERT_EQ(Typed->Value(Row).Type(), Mixed->Value(Row).Type()) << "row " << Row;
+            if (Mixed->Value(Row).IsFloat()) {
+                ASSERT_EQ(std::signbit(Typed->Value(Row).ToDouble()), std::signbit(Mixed->Value(Row).ToDouble()))
+                    << "row " << Row;
+            }
+        }
+    }
+}
+
 // Texts in natural order where they share beginnings, digit runs cross the first unit
 // that differs, and texts differ only in case or leading zeros.
 TEST_F(ValueList, TextsSharingTheirBeginningsListInNaturalOrder)
@@ -343,6 +428,39 @@ TEST(ValueListPopup, ChecksOfANumberListFilterTheRows)
     EXPECT_TRUE(Values.HoldsNumbers());
     Popup->OkClick();
     EXPECT_EQ(Grid.ShownRows().size(), 40u);
+}
+
+} // namespace ValueListCases
+
+namespace ValueListCases {
+
+// The same over a column of texts, listed as texts without an item per value.
+TEST(ValueListPopup, ChecksOfATextListFilterTheRows)
+{
+    std::vector<TMemoryTestModel::TRow> Rows;
+    for (int Row = 0; Row < 40; ++Row)
+        Rows.push_back({Row % 13 == 0 ? Variant::Null() : Variant(QStringLiteral("Item %1").arg(Row % 10))});
+    TFilterTestGrid Grid(1, Rows);
+    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+    ASSERT_NE(Popup, nullptr);
+    TKestGridFilterValueModel &Values = *Popup->PopupWidget()->ValueModel();
+    ASSERT_TRUE(Values.HoldsTexts());
+    ASSERT_EQ(Values.Count(), 11u);
+    EXPECT_EQ(Values.Title(0), "");
+    EXPECT_EQ(Values.Title(3), "Item 2");
+    EXPECT_EQ(Values.Value(3), Variant(QStringLiteral("Item 2")));
+    for (int Step = 0; Step < 3; ++Step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(Values.IsActive(3));
+    EXPECT_TRUE(Values.HoldsTexts());
+    Popup->OkClick();
+    std::vector<int> Expected;
+    for (int Row = 0; Row < 40; ++Row)
+        if (Row % 13 != 0 && Row % 10 == 2)
+            Expected.push_back(Row);
+    EXPECT_EQ(Grid.ShownRows(), Expected);
 }
 
 } // namespace ValueListCases

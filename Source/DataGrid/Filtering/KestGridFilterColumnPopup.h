@@ -161,5 +161,8 @@ private:
 // order (see above), all unchecked; a column of one kind of number gives a list of
 // numbers (see TKestGridFilterValueModel).
 std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column);
+// The same list by the path that serves every column (one hash pass over the values):
+// the list the faster paths for columns of one kind must give.
+std::unique_ptr<TKestGridFilterValueModel> CreateMixedColumnValueModel(TKestGridTableColumn &Column);
 // The text of a value in the list: "" for blanks, dates without a zero time part.
 QString FilterValueTitle(const Variant &Value);

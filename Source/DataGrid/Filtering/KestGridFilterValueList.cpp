@@ -2,13 +2,15 @@
 // shown records, one item per text, in the listed order (see KestGridFilterColumnPopup.h).
 //
 // Two paths, the first one tried first:
-//   typed   every value that is not blank has one kind: integers, currency, doubles
-//           (neither NaN nor -0) or texts. The column is read chunk by chunk, through the
+//   typed   every value that is not blank has one kind (integers, currency, doubles,
+//           date-times from 1899-12-30 on, Booleans or texts), or the values are
+//           integers and texts. The column is read chunk by chunk, through the
 //           binding's typed reads where it has them, into one plain vector; sorting it in
 //           the kind's exact order and dropping neighbours that are equal gives the
-//           distinct values in listed order, without a hash or a variant per value.
-//           Distinct values of these kinds have distinct texts, so no text merges two.
-//   mixed   any other column (kinds mixed, dates, Booleans, NaN, -0): one hash pass over
+//           distinct values in listed order, without a hash or a variant per value
+//           (see TTypedValues for each kind). Numbers and date-times stay one 64-bit key
+//           a row; the list makes a row's value and text when the row is asked for.
+//   mixed   any other column (kinds mixed, dates before 1899-12-30): one hash pass over
 //           the values, then one item per text, then a sort in the listed order. Equal
 //           values of different kinds (5 and 5.0) and different values of one text (two
 //           date-times inside one millisecond) come together here.
@@ -17,6 +19,7 @@
 
 #include "KestGridFilterColumnPopup.h"
 
+#include "KestDateTime.h"
 #include "KestGridCompare.h"
 #include "KestGridFilterValueModel.h"
 #include "KestGridHashTable.h"
@@ -39,6 +42,8 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
@@ -119,6 +124,101 @@ int NaturalCompare(QStringView A, QStringView B)
     return A.compare(B);
 }
 
+// Texts in natural order, sorted by a 64-bit key that the natural order never reverses
+// first, and by NaturalCompare only among texts of one key. The key holds the units that
+// follow the beginning all texts share (cut back to the start of a digit run, as the
+// comparison starts there too), one byte each: ASCII letters folded; a digit run as the
+// byte of '0' (a digit against another unit compares as any digit does, the digits
+// being contiguous), its length without leading zeros and then its digits; 0 bytes
+// after the end (a text before its longer forms). A unit beyond ASCII in a key would
+// need the comparison's own folding: the texts then sort by the comparison alone.
+class TNaturalSort
+{
+public:
+    static void Sort(std::vector<QString> &Texts)
+    {
+        std::vector<TEntry> Entries;
+        if (!MakeKeys(Texts, Entries)) {
+            std::sort(Texts.begin(), Texts.end(), [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
+            return;
+        }
+        std::sort(Entries.begin(), Entries.end(), [&](const TEntry &L, const TEntry &R) {
+            return L.Key != R.Key ? L.Key < R.Key : NaturalCompare(Texts[L.Index], Texts[R.Index]) < 0;
+        });
+        std::vector<QString> Sorted;
+        Sorted.reserve(Texts.size());
+        for (const TEntry &Entry : Entries)
+            Sorted.push_back(std::move(Texts[Entry.Index]));
+        Texts = std::move(Sorted);
+    }
+
+private:
+    struct TEntry
+    {
+        uint64_t Key;
+        size_t Index;
+    };
+
+    static bool MakeKeys(const std::vector<QString> &Texts, std::vector<TEntry> &Entries)
+    {
+        if (Texts.empty())
+            return true;
+        const QString &First = Texts.front();
+        qsizetype Shared = First.size();
+        for (const QString &Text : Texts) {
+            qsizetype Same = 0;
+            const qsizetype Common = std::min(Shared, Text.size());
+            while (Same < Common && Text[Same] == First[Same])
+                ++Same;
+            Shared = Same;
+        }
+        while (Shared > 0 && IsDigitUnit(First[Shared - 1]))
+            --Shared;
+        Entries.resize(Texts.size());
+        for (size_t I = 0; I < Texts.size(); ++I) {
+            Entries[I].Index = I;
+            if (!Key(QStringView(Texts[I]).mid(Shared), Entries[I].Key))
+                return false;
+        }
+        return true;
+    }
+    // False for a unit beyond ASCII within the key.
+    static bool Key(QStringView Text, uint64_t &Result)
+    {
+        Result = 0;
+        int Bytes = 0;
+        const auto Put = [&](uint64_t Byte) {
+            if (Bytes < 8)
+                Result |= Byte << (8 * (7 - Bytes++));
+        };
+        for (qsizetype I = 0; I < Text.size() && Bytes < 8;) {
+            const char16_t U = Text[I].unicode();
+            if (U >= 0x80)
+                return false;
+            if (U < u'0' || U > u'9') {
+                Put(U >= u'A' && U <= u'Z' ? U + (u'a' - u'A') : U);
+                ++I;
+                continue;
+            }
+            qsizetype End = I;
+            while (End < Text.size() && IsDigitUnit(Text[End])) {
+                if (Text[End].unicode() >= 0x80)
+                    return false;
+                ++End;
+            }
+            while (I + 1 < End && Text[I] == u'0')
+                ++I;
+            if (End - I > 255)
+                return false;
+            Put(u'0');
+            Put(uint64_t(End - I));
+            for (; I < End; ++I)
+                Put(Text[I].unicode());
+        }
+        return true;
+    }
+};
+
 // The listed order (see KestGridFilterColumnPopup.h): blanks, numbers by value, then texts
 // naturally.
 bool ListsBefore(const TItem &A, const TItem &B)
@@ -141,11 +241,23 @@ bool ListsBefore(const TItem &A, const TItem &B)
 }
 
 // The column's values of the typed path. Take answers False for a value that does not
-// fit the kind found so far: the column then goes the mixed path.
+// fit the kind found so far, and MakeRows for values whose list the typed path cannot
+// tell apart from the general one: the column then goes the mixed path.
+//
+//   kind          kept per record                 rows
+//   integers      the number                      distinct numbers ascending
+//   currency      the scaled number               distinct amounts ascending
+//   doubles       the bits (-0 as +0, NaN apart)  distinct numbers ascending, then NaN
+//   date-times    the bits of the day number      distinct date-times in time order
+//   Booleans      nothing (two flags)             False, True
+//   texts         the text                        distinct texts in natural order
+//   integers      both of the above               the integers, then the texts; a text
+//   and texts                                     that reads as a listed integer would
+//                                                 be one row with it: mixed path
 class TTypedValues
 {
 public:
-    enum TKind { kNone, kInteger, kCurrency, kDouble, kText };
+    enum TKind { kNone, kInteger, kCurrency, kDouble, kDate, kBoolean, kText, kIntegerText };
 
     // Room for Count values of either kind, taken only as it is filled.
     explicit TTypedValues(size_t Count)
@@ -165,7 +277,7 @@ public:
         case TVarType::varInt64: {
             int64_t Number = 0;
             Value.ReadInteger(Number);
-            if (!Is(kInteger) || !NoteIntegerKind(Value.Type(), Number))
+            if (!AcceptIntegers() || !NoteIntegerKind(Value.Type(), Number))
                 return false;
             Numbers.push_back(Number);
             return true;
@@ -175,15 +287,24 @@ public:
                 return false;
             Numbers.push_back(Value.ToCurrency().Scaled);
             return true;
-        case TVarType::varDouble: {
-            const double Number = Value.ToDouble();
-            if (!Is(kDouble) || std::isnan(Number) || (Number == 0 && std::signbit(Number)))
+        case TVarType::varDouble:
+            return Is(kDouble) && TakeDouble(Value.ToDouble());
+        case TVarType::varDate: {
+            // Day numbers from 1899-12-30 to the day before the last one: their texts
+            // list in time order (see DateTitleKey).
+            const TDateTime Days = Value.ToDateTime();
+            if (!Is(kDate) || !(Days >= 0 && Days < LastDay) || std::signbit(Days))
                 return false;
-            Numbers.push_back(std::bit_cast<int64_t>(Number));
+            Numbers.push_back(std::bit_cast<int64_t>(Days));
             return true;
         }
+        case TVarType::varBoolean:
+            if (!Is(kBoolean))
+                return false;
+            (Value.ToBoolean() ? HasTrue : HasFalse) = true;
+            return true;
         case TVarType::varString:
-            if (!Is(kText))
+            if (!AcceptTexts())
                 return false;
             Texts.push_back(*Value.StringIf());
             return true;
@@ -199,7 +320,7 @@ public:
     // same read.
     bool TakeIntegers(std::span<const int64_t> Values, const Variant &Sample)
     {
-        if (!Is(kInteger))
+        if (!AcceptIntegers())
             return false;
         int64_t Number = 0;
         if (Sample.ReadInteger(Number) && !NoteIntegerKind(Sample.Type(), Number))
@@ -212,58 +333,46 @@ public:
         for (const QString *Text : Values) {
             if (Text->isEmpty())
                 TakeBlank(Variant(*Text));
-            else if (!Is(kText))
+            else if (!AcceptTexts())
                 return false;
             else
                 Texts.push_back(*Text);
         }
         return true;
     }
-    bool AcceptsIntegers() const { return Kind == kNone || Kind == kInteger; }
-    bool AcceptsTexts() const { return Kind == kNone || Kind == kText; }
+    bool AcceptsIntegers() const { return Kind == kNone || Kind == kInteger || Kind == kText || Kind == kIntegerText; }
+    bool AcceptsTexts() const { return AcceptsIntegers(); }
 
-    // The rows in listed order: the blank, then the sorted distinct values.
-    void MakeRows(TKestGridFilterValueModel &Model)
+    // The rows in listed order: the blank, then the sorted distinct values. False when
+    // the values need the mixed path after all (the model is then left as it was).
+    bool MakeRows(TKestGridFilterValueModel &Model)
     {
         const Variant *BlankRow = HasBlank ? &Blank : nullptr;
         switch (Kind) {
         case kNone:
-        case kInteger:
-            SortUnique(Numbers);
-            // The variants' own kind: an Int64 below 2^31 where the source hands those out.
-            Model.SetNumbers(BlankRow, std::move(Numbers),
-                             WideSmallIntegers ? +[](int64_t Key) { return Variant(static_cast<long long>(Key)); }
-                                               : +[](int64_t Key) { return Variant::FromInteger(Key); });
-            break;
+        case kInteger: MakeIntegerRows(Model, BlankRow); return true;
         case kCurrency:
             SortUnique(Numbers);
             Model.SetNumbers(BlankRow, std::move(Numbers), +[](int64_t Key) { return Variant(TCurrency{Key}); });
-            break;
-        case kDouble:
-            SortUnique(Numbers, true);
-            Model.SetNumbers(BlankRow, std::move(Numbers), +[](int64_t Key) { return Variant(std::bit_cast<double>(Key)); });
-            break;
-        case kText: {
-            std::vector<TItem> &Items = Model.Items();
-            if (HasBlank)
-                Items.push_back({false, QString(), Blank});
-            // Equal texts first come together by a hash, so that the natural order, which
-            // costs more than a hash, sorts each distinct text once.
-            TKestGridHashTable<QString, char> Distinct;
-            for (const QString &Text : Texts)
-                Distinct.Insert(Text, qHash(Text), 0);
-            Texts.clear();
-            Texts.reserve(Distinct.Size());
-            Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
-            Distinct.Clear();
-            std::sort(Texts.begin(), Texts.end(),
-                      [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
-            Items.reserve(Items.size() + Texts.size());
-            for (QString &Text : Texts)
-                Items.push_back({false, Text, Variant(std::move(Text))});
-            break;
+            return true;
+        case kDouble: MakeDoubleRows(Model, BlankRow); return true;
+        case kDate: return MakeDateRows(Model, BlankRow);
+        case kBoolean: {
+            std::vector<int64_t> Keys;
+            if (HasFalse)
+                Keys.push_back(0); // "False" lists before "True"
+            if (HasTrue)
+                Keys.push_back(1);
+            Model.SetNumbers(BlankRow, std::move(Keys), +[](int64_t Key) { return Variant(Key != 0); });
+            return true;
         }
+        case kText:
+            SortUniqueTexts();
+            Model.SetTexts(BlankRow, std::move(Texts));
+            return true;
+        case kIntegerText: return MakeIntegerTextRows(Model);
         }
+        return false;
     }
 
 private:
@@ -272,6 +381,18 @@ private:
         if (Kind == kNone)
             Kind = Wanted;
         return Kind == Wanted;
+    }
+    bool AcceptIntegers()
+    {
+        if (Kind == kText)
+            Kind = kIntegerText;
+        return Is(kInteger) || Kind == kIntegerText;
+    }
+    bool AcceptTexts()
+    {
+        if (Kind == kInteger)
+            Kind = kIntegerText;
+        return Is(kText) || Kind == kIntegerText;
     }
     // Integers below 2^31 come as Integer or as Int64 variants, never both.
     bool NoteIntegerKind(TVarType Type, int64_t Number)
@@ -283,6 +404,127 @@ private:
             return false;
         SmallIntegerSeen = true;
         WideSmallIntegers = Wide;
+        return true;
+    }
+    // Every NaN is one value, listed as a text after the numbers, and -0 is one value with
+    // 0: each keeps the last record's value.
+    bool TakeDouble(double Number)
+    {
+        if (std::isnan(Number)) {
+            HasNan = true;
+            LastNan = std::bit_cast<int64_t>(Number);
+            return true;
+        }
+        if (Number == 0)
+            LastZeroNegative = std::signbit(Number);
+        Numbers.push_back(std::bit_cast<int64_t>(Number + 0.0));
+        return true;
+    }
+    TKestGridFilterValueModel::TMakeValue IntegerValue() const
+    {
+        // The variants' own kind: an Int64 below 2^31 where the source hands those out.
+        return WideSmallIntegers ? +[](int64_t Key) { return Variant(static_cast<long long>(Key)); }
+                                 : +[](int64_t Key) { return Variant::FromInteger(Key); };
+    }
+    void MakeIntegerRows(TKestGridFilterValueModel &Model, const Variant *BlankRow)
+    {
+        SortUnique(Numbers);
+        Model.SetNumbers(BlankRow, std::move(Numbers), IntegerValue());
+    }
+    void MakeDoubleRows(TKestGridFilterValueModel &Model, const Variant *BlankRow)
+    {
+        SortUnique(Numbers, true);
+        if (LastZeroNegative) {
+            const auto Zero = std::lower_bound(Numbers.begin(), Numbers.end(), 0.0,
+                                               [](int64_t Bits, double V) { return std::bit_cast<double>(Bits) < V; });
+            *Zero = std::bit_cast<int64_t>(-0.0);
+        }
+        if (HasNan)
+            Numbers.push_back(LastNan);
+        Model.SetNumbers(BlankRow, std::move(Numbers), +[](int64_t Key) { return Variant(std::bit_cast<double>(Key)); });
+    }
+    // The order of a date-time's text among the texts of the day numbers taken: its time
+    // alone below day 1, then its millisecond, a date alone before the date with a time
+    // (as a text before its longer forms). Texts are fixed-width digit runs, so their
+    // natural order is this key's order.
+    static int64_t DateTitleKey(TDateTime Days)
+    {
+        const TTimeStamp Stamp = DateTimeToTimeStamp(Days);
+        if (Days < 1)
+            return Stamp.Time;
+        return (TimeStampToMSecs(Stamp) + MSecsPerDay) * 2 + (TimeOf(Days) != 0 ? 1 : 0);
+    }
+    // Day numbers order as their bits (none is negative); a text made by two of them, or
+    // two texts out of their time order, take the mixed path.
+    bool MakeDateRows(TKestGridFilterValueModel &Model, const Variant *BlankRow)
+    {
+        SortUnique(Numbers);
+        for (size_t I = 1; I < Numbers.size(); ++I)
+            if (DateTitleKey(std::bit_cast<double>(Numbers[I - 1])) >= DateTitleKey(std::bit_cast<double>(Numbers[I])))
+                return false;
+        Model.SetNumbers(BlankRow, std::move(Numbers),
+                         +[](int64_t Key) { return Variant::FromDateTime(std::bit_cast<double>(Key)); });
+        return true;
+    }
+    // The distinct texts in natural order.
+    void SortUniqueTexts()
+    {
+        // Equal texts first come together by a hash, so that the natural order, which
+        // costs more than a hash, sorts each distinct text once.
+        TKestGridHashTable<QString, char> Distinct;
+        for (const QString &Text : Texts)
+            Distinct.Insert(Text, qHash(Text), 0);
+        Texts.clear();
+        Texts.reserve(Distinct.Size());
+        Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
+        Distinct.Clear();
+        TNaturalSort::Sort(Texts);
+    }
+    // The integer a text is the decimal form of, as an integer's text is written.
+    static bool IntegerOfText(const QString &Text, int64_t &Number)
+    {
+        const qsizetype Size = Text.size();
+        const bool Negative = Size > 1 && Text[0] == u'-';
+        const qsizetype First = Negative ? 1 : 0;
+        if (Size - First < 1 || Size - First > 19 || (Text[First] == u'0' && Size - First > 1)
+            || (Negative && Text[First] == u'0'))
+            return Size == 20 && Text == QStringLiteral("-9223372036854775808")
+                   && (Number = std::numeric_limits<int64_t>::min(), true);
+        uint64_t Value = 0;
+        for (qsizetype I = First; I < Size; ++I) {
+            const char16_t U = Text[I].unicode();
+            if (U < u'0' || U > u'9')
+                return false;
+            Value = Value * 10 + (U - u'0');
+        }
+        if (Value > uint64_t(std::numeric_limits<int64_t>::max()))
+            return Size == 20 && Negative && Value == uint64_t(1) << 63 && (Number = std::numeric_limits<int64_t>::min(), true);
+        Number = Negative ? -int64_t(Value) : int64_t(Value);
+        return true;
+    }
+    // Integers as items before the texts; a text that reads as one of the integers would
+    // merge with it.
+    bool MakeIntegerTextRows(TKestGridFilterValueModel &Model)
+    {
+        SortUnique(Numbers);
+        SortUniqueTexts();
+        for (const QString &Text : Texts) {
+            int64_t Number;
+            if (IntegerOfText(Text, Number) && std::binary_search(Numbers.begin(), Numbers.end(), Number))
+                return false;
+        }
+        std::vector<TItem> &Rows = Model.Items();
+        Rows.reserve(size_t(HasBlank) + Numbers.size() + Texts.size());
+        if (HasBlank)
+            Rows.push_back({false, QString(), Blank});
+        const TKestGridFilterValueModel::TMakeValue MakeValue = IntegerValue();
+        for (const int64_t Number : Numbers) {
+            Variant Value = MakeValue(Number);
+            QString Title = FilterValueTitle(Value);
+            Rows.push_back({false, std::move(Title), std::move(Value)});
+        }
+        for (QString &Text : Texts)
+            Rows.push_back({false, Text, Variant(std::move(Text))});
         return true;
     }
     // Integers or scaled currency, or the bits of doubles (neither NaN nor -0 among them).
@@ -310,12 +552,17 @@ private:
     }
 
     static constexpr uint64_t SignBit = uint64_t(1) << 63;
+    static constexpr double LastDay = 2958465; // 9999-12-31
 
     TKind Kind = kNone;
     bool HasBlank = false;
     Variant Blank;
     bool SmallIntegerSeen = false;
     bool WideSmallIntegers = false;
+    bool HasNan = false;
+    int64_t LastNan = 0;
+    bool LastZeroNegative = false;
+    bool HasFalse = false, HasTrue = false;
     std::vector<int64_t> Numbers; // integers, scaled currency or the bits of doubles
     std::vector<QString> Texts;
 };
@@ -361,8 +608,7 @@ bool ReadTypedValues(TKestGridValueBinding &Binding, std::span<const int> Record
                 return false;
         }
     }
-    Values.MakeRows(Model);
-    return true;
+    return Values.MakeRows(Model);
 }
 
 struct TLastRecord
@@ -428,7 +674,9 @@ QString FilterValueTitle(const Variant &Value)
     }
 }
 
-std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column)
+namespace {
+
+std::unique_ptr<TKestGridFilterValueModel> MakeColumnValueModel(TKestGridTableColumn &Column, bool TypedPath)
 {
     auto Model = std::make_unique<TKestGridFilterValueModel>();
     TKestGridModelDataBinding *ColumnBinding = Column.GetDataBinding();
@@ -441,7 +689,19 @@ std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTable
     const TModelItemDataRole Role = ColumnBinding->GetDisplayRole();
     const TKestGridWaitCursor Wait(Controller->ShowWaitCursor());
     const std::span<const int> Records(Controller->GetRecordsMap());
-    if (!ReadTypedValues(Binding, Records, Role, *Model))
+    if (!TypedPath || !ReadTypedValues(Binding, Records, Role, *Model))
         ReadMixedValues(Binding, Records, Role, Model->Items());
     return Model;
+}
+
+} // namespace
+
+std::unique_ptr<TKestGridFilterValueModel> CreateColumnValueModel(TKestGridTableColumn &Column)
+{
+    return MakeColumnValueModel(Column, true);
+}
+
+std::unique_ptr<TKestGridFilterValueModel> CreateMixedColumnValueModel(TKestGridTableColumn &Column)
+{
+    return MakeColumnValueModel(Column, false);
 }

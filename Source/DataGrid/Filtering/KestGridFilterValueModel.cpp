@@ -19,20 +19,36 @@ const std::vector<TKestGridFilterValueModel::DataItem> &TKestGridFilterValueMode
     return FValues;
 }
 
+void TKestGridFilterValueModel::SetList(const Variant *Blank, size_t Count)
+{
+    FValues.clear();
+    FKeys = {};
+    FTexts = {};
+    FHoldsTexts = false;
+    FMakeValue = nullptr;
+    FHasBlank = Blank != nullptr;
+    FBlank = Blank ? *Blank : Variant();
+    FActive.assign(Count + (FHasBlank ? 1 : 0), 0);
+}
+
 void TKestGridFilterValueModel::SetNumbers(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue)
 {
     KEST_ASSERT(MakeValue);
-    FValues.clear();
-    FHasBlank = Blank != nullptr;
-    FBlank = Blank ? *Blank : Variant();
+    SetList(Blank, Keys.size());
     FKeys = std::move(Keys);
-    FActive.assign(FKeys.size() + (FHasBlank ? 1 : 0), 0);
     FMakeValue = MakeValue;
+}
+
+void TKestGridFilterValueModel::SetTexts(const Variant *Blank, std::vector<QString> Texts)
+{
+    SetList(Blank, Texts.size());
+    FTexts = std::move(Texts);
+    FHoldsTexts = true;
 }
 
 void TKestGridFilterValueModel::MakeItems() const
 {
-    if (!FMakeValue)
+    if (!HoldsList())
         return;
     std::vector<DataItem> Items;
     Items.reserve(Count());
@@ -43,29 +59,31 @@ void TKestGridFilterValueModel::MakeItems() const
     }
     FValues = std::move(Items);
     FKeys = {};
+    FTexts = {};
     FActive = {};
     FHasBlank = false;
     FBlank = Variant();
     FMakeValue = nullptr;
+    FHoldsTexts = false;
 }
 
 size_t TKestGridFilterValueModel::Count() const
 {
-    return FMakeValue ? FActive.size() : FValues.size();
+    return HoldsList() ? FActive.size() : FValues.size();
 }
 
 bool TKestGridFilterValueModel::IsActive(size_t Row) const
 {
     if (Row >= Count())
         return false;
-    return FMakeValue ? FActive[Row] != 0 : FValues[Row].active;
+    return HoldsList() ? FActive[Row] != 0 : FValues[Row].active;
 }
 
 void TKestGridFilterValueModel::SetActive(size_t Row, bool Active)
 {
     if (Row >= Count())
         return;
-    if (FMakeValue)
+    if (HoldsList())
         FActive[Row] = Active ? 1 : 0;
     else
         FValues[Row].active = Active;
@@ -73,7 +91,7 @@ void TKestGridFilterValueModel::SetActive(size_t Row, bool Active)
 
 void TKestGridFilterValueModel::SetAllActive(bool Active)
 {
-    if (FMakeValue)
+    if (HoldsList())
         std::fill(FActive.begin(), FActive.end(), uint8_t(Active ? 1 : 0));
     for (DataItem &Item : FValues)
         Item.active = Active;
@@ -83,17 +101,20 @@ Variant TKestGridFilterValueModel::Value(size_t Row) const
 {
     if (Row >= Count())
         return Variant();
-    if (!FMakeValue)
+    if (!HoldsList())
         return FValues[Row].value;
     if (FHasBlank && Row == 0)
         return FBlank;
-    return FMakeValue(FKeys[Row - (FHasBlank ? 1 : 0)]);
+    const size_t Index = Row - (FHasBlank ? 1 : 0);
+    return FHoldsTexts ? Variant(FTexts[Index]) : FMakeValue(FKeys[Index]);
 }
 
 QString TKestGridFilterValueModel::Title(size_t Row) const
 {
     if (Row >= Count())
         return QString();
+    if (FHoldsTexts)
+        return FHasBlank && Row == 0 ? QString() : FTexts[Row - (FHasBlank ? 1 : 0)];
     return FMakeValue ? FilterValueTitle(Value(Row)) : FValues[Row].title;
 }
 

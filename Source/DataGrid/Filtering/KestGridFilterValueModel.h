@@ -8,12 +8,13 @@
 // the values grid offers none (CanRemoveRows), and a key in the popup must never come to
 // an assertion.
 //
-// Two forms of the same rows: items (a check, a title and a value each), or a list of
+// Three forms of the same rows: items (a check, a title and a value each); a list of
 // numbers kept as one 64-bit key per row with a check byte beside it, whose values and
-// titles are made when a row is asked for. A column of a million distinct numbers then
+// titles are made when a row is asked for; or a list of texts, each its own title and
+// value, with a check byte beside it. A column of a million distinct numbers then
 // takes 9 MB instead of a million items, and the values grid, which asks only for the
-// rows it shows, formats only those. Items() turns a list of numbers into items first;
-// the row accessors (Count, IsActive, Value, Title) serve both forms without that.
+// rows it shows, formats only those. Items() turns a list into items first; the row
+// accessors (Count, IsActive, Value, Title) serve every form without that.
 //
 //   column   display / edit role       role 10   flags
 //   0        active (Boolean)          active    selectable, editable, checkable, enabled
@@ -51,6 +52,10 @@ public:
     // all unchecked.
     void SetNumbers(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue);
     bool HoldsNumbers() const { return FMakeValue != nullptr; }
+    // The rows as a list of texts: Blank first when there is one, then one row per text
+    // in the order given, the text its value and its title; all unchecked.
+    void SetTexts(const Variant *Blank, std::vector<QString> Texts);
+    bool HoldsTexts() const { return FHoldsTexts; }
 
     // The rows in either form.
     size_t Count() const;
@@ -87,10 +92,16 @@ private:
     // The row of a valid index of this model; -1 for any other index.
     int RowAt(const TModelIndex &Index) const;
     void MakeItems() const;
+    // A list of numbers or texts rather than items.
+    bool HoldsList() const { return FMakeValue || FHoldsTexts; }
+    void SetList(const Variant *Blank, size_t Count);
 
-    // Items, or the list of numbers (FMakeValue set) with its blank row and checks.
+    // Items, or the list of numbers (FMakeValue set) or texts (FHoldsTexts) with its
+    // blank row and checks.
     mutable std::vector<DataItem> FValues;
     mutable std::vector<int64_t> FKeys;
+    mutable std::vector<QString> FTexts;
+    mutable bool FHoldsTexts = false;
     mutable std::vector<uint8_t> FActive;
     mutable bool FHasBlank = false;
     mutable Variant FBlank;

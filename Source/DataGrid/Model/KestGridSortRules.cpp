@@ -349,8 +349,7 @@ public:
     bool HasOrderKeys() const { return !FVariants && FRoomForBlanks; }
     int64_t OrderKey(size_t Position) const
     {
-        const int64_t Key = FKind[Position] < kBoolean ? std::numeric_limits<int64_t>::min() + FKind[Position]
-                                                       : FKeys[Position];
+        const int64_t Key = FKind[Position] < kBoolean ? FBlankBase + FKind[Position] : FKeys[Position];
         return FDescending ? ~Key : Key;
     }
 
@@ -394,6 +393,9 @@ private:
     bool FDescending;
     bool FVariants = false;
     bool FRoomForBlanks = true;
+    // The blanks' order keys lie just below the lowest value's key, so that a few
+    // values beside blanks still pack into a narrow range.
+    int64_t FBlankBase = 0;
     TNumbers FNumbers = nNone;
     std::array<bool, KindCount> FHasKind{};
     std::vector<uint8_t> FKind; // TKind of each record
@@ -547,8 +549,16 @@ void TSortKeyColumn::Finish()
     if (FHasKind[kText])
         RankTexts();
     constexpr int64_t LowestValueKey = std::numeric_limits<int64_t>::min() + kBoolean;
-    for (size_t I = 0; I < FKeys.size() && FRoomForBlanks; ++I)
-        FRoomForBlanks = FKind[I] < kBoolean || FKeys[I] >= LowestValueKey;
+    int64_t MinValueKey = std::numeric_limits<int64_t>::max();
+    bool HasValue = false;
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (FKind[I] >= kBoolean) {
+            MinValueKey = std::min(MinValueKey, FKeys[I]);
+            HasValue = true;
+        }
+    FRoomForBlanks = !HasValue || MinValueKey >= LowestValueKey;
+    if (HasValue && FRoomForBlanks)
+        FBlankBase = MinValueKey - kBoolean;
 }
 
 // Moves each kind's keys into a range of its own above the blanks' keys, the kinds in

@@ -169,12 +169,21 @@ struct TSummaryRecords
 {
     TSummaryRecords(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord) : First(FirstRecord)
     {
-        int MaxRow = -1;
         ModelRows.reserve(size_t(std::max(LastRecord - FirstRecord + 1, 0)));
-        for (int Record = FirstRecord; Record <= LastRecord; ++Record) {
+        for (int Record = FirstRecord; Record <= LastRecord; ++Record)
             ModelRows.push_back(Host.GetModelRowIndexByRecord(Record));
-            MaxRow = std::max(MaxRow, ModelRows.back());
-        }
+        Index();
+    }
+    // The records from record 0 on, their model rows known.
+    explicit TSummaryRecords(std::span<const int> RecordRows) : First(0), ModelRows(RecordRows.begin(), RecordRows.end())
+    {
+        Index();
+    }
+    void Index()
+    {
+        int MaxRow = -1;
+        for (const int Row : ModelRows)
+            MaxRow = std::max(MaxRow, Row);
         Wanted.assign(size_t(MaxRow + 1), 0);
         bool Distinct = true;
         for (const int Row : ModelRows) {
@@ -459,6 +468,12 @@ class TSummaryColumns
 public:
     TSummaryColumns(TKestGridSummaryHost &Host, int FirstRecord, int LastRecord)
         : FHost(Host), FFirst(FirstRecord), FLast(LastRecord)
+    {
+    }
+    // Over every record, whose model rows RecordRows lists in record order.
+    TSummaryColumns(TKestGridSummaryHost &Host, std::span<const int> RecordRows)
+        : FHost(Host), FFirst(0), FLast(int(RecordRows.size()) - 1),
+          FRecords(std::make_unique<TSummaryRecords>(RecordRows))
     {
     }
     // Before the first Get: the columns asked for, and which of them for minimum or
@@ -916,31 +931,48 @@ public:
 
 private:
     // A column of integers or of texts is read without a variant per cell where the
-    // model offers it; any other through the values.
+    // model offers it; any other through the values. The typed reads go chunk by chunk,
+    // so that a model without them costs no buffer for every row, and a chunk they
+    // refuse is read through its values.
     void ReadUnread(const std::vector<int> &Rows)
     {
-        if (Rows.empty())
-            return;
-        std::vector<int64_t> Integers(Rows.size());
-        if (FBinding->ReadIntegers(Rows, FRole, Integers)) {
-            for (size_t I = 0; I < Rows.size(); ++I) {
-                const size_t R = size_t(Rows[I]);
-                const int64_t Integer = Integers[I];
-                const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
-                FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
-                                    | (Exact ? fExact : 0));
-                FNumbers[R] = double(Integer);
-                FKeys[R] = Integer;
+        const size_t Chunk = TKestModelValueRefs::ChunkRows;
+        std::vector<int64_t> Integers;
+        std::vector<const QString *> Texts;
+        bool TryIntegers = true, TryTexts = true;
+        for (size_t First = 0; First < Rows.size(); First += Chunk) {
+            const std::span<const int> Part(Rows.data() + First, std::min(Chunk, Rows.size() - First));
+            if (TryIntegers) {
+                Integers.resize(Part.size());
+                if (FBinding->ReadIntegers(Part, FRole, Integers)) {
+                    StoreIntegers(Part, Integers);
+                    continue;
+                }
+                TryIntegers = First > 0; // a model without typed reads refuses the first chunk
             }
-            return;
+            if (TryTexts) {
+                Texts.resize(Part.size());
+                if (FBinding->ReadTexts(Part, FRole, Texts)) {
+                    for (const int Row : Part)
+                        FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
+                    continue;
+                }
+                TryTexts = First > 0;
+            }
+            ReadBindingValues(*FBinding, Part, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Part[I], Read, X); });
         }
-        std::vector<const QString *> Texts(Rows.size());
-        if (FBinding->ReadTexts(Rows, FRole, Texts)) {
-            for (const int Row : Rows)
-                FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
-            return;
+    }
+    void StoreIntegers(std::span<const int> Rows, std::span<const int64_t> Integers)
+    {
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            const size_t R = size_t(Rows[I]);
+            const int64_t Integer = Integers[I];
+            const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
+            FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
+                                | (Exact ? fExact : 0));
+            FNumbers[R] = double(Integer);
+            FKeys[R] = Integer;
         }
-        ReadBindingValues(*FBinding, Rows, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Rows[I], Read, X); });
     }
 
     void Ensure(size_t Rows)
@@ -1190,7 +1222,7 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
     FGroupRanges = std::move(Ranges);
 
     // Every summarised column is read once over all records; each group takes its range.
-    TSummaryColumns Columns(*FController, 0, int(Records.size()) - 1);
+    TSummaryColumns Columns(*FController, Records);
     // Groups hold results only for the columns some level summarises.
     FGroupSlots.assign(size_t(FResultColumnCount), -1);
     FGroupSlotCount = 0;
