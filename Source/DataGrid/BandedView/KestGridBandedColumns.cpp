@@ -275,15 +275,19 @@ void TKestGridBandedTableView::RemoveColumns()
         TKestGridTableView::RemoveColumns();
         return;
     }
-    if (++FDrainHolds == 0)
-        FDrainHolds = 1;
-    struct TDrain
-    {
-        unsigned &Hold;
-        ~TDrain() { Hold = 0; }
-    } Drain{FDrainHold};
-    FDrainHold = FDrainHolds;
-    TKestGridTableView::RemoveColumns();
+    // The drain ends before the update applies: the layout pass after it may change what
+    // the columns need.
+    InViewUpdate(*this, [&] {
+        if (++FDrainHolds == 0)
+            FDrainHolds = 1;
+        struct TDrain
+        {
+            unsigned &Hold;
+            ~TDrain() { Hold = 0; }
+        } Drain{FDrainHold};
+        FDrainHold = FDrainHolds;
+        TKestGridTableView::RemoveColumns();
+    });
 }
 
 void TKestGridBandedTableView::AddColumns()
