@@ -63,11 +63,12 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
     return Result;
 }
 
-} // namespace
-
-TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
+// Steps of one to three changes on views of as many settings as Seeds, each step laid out
+// as the changes ask, then checked against a full layout pass. With Widths, widths are set
+// too.
+void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
 {
-    for (unsigned Seed = 1; Seed <= 10; ++Seed) {
+    for (unsigned Seed = 1; Seed <= Seeds; ++Seed) {
         const int Columns = 6 + int(Seed) * 4;
         TTableTestGrid Grid(Columns, 12, 500 + int(Seed) * 40, 300);
         TKestGridTableView &View = Grid.View();
@@ -91,7 +92,7 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
         const auto Change = [&] {
             const int Count = View.GetColumnCount();
             TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
-            switch (Random() % 10) {
+            switch (Random() % (Widths ? 13 : 10)) {
             case 0:
                 Column.SetVisible(!Column.IsVisible());
                 break;
@@ -111,6 +112,12 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
                 // Near the ends: a fixed column moves within its block.
                 Column.SetVisualIndex(Random() % 2 ? int(Random() % 4) : Count - 1 - int(Random() % 4));
                 break;
+            case 10:
+            case 11:
+            case 12:
+                // Wider or narrower, now and then below the minimum (ignored).
+                Column.SetWidth(float(Random() % 9 == 0 ? 5 : 30 + Random() % 120));
+                break;
             default:
                 Column.SetVisualIndex(int(Random() % unsigned(Count)));
                 break;
@@ -128,4 +135,19 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
             ASSERT_EQ(Shown, Grid.Render()) << Where;
         }
     }
+}
+
+} // namespace
+
+TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
+{
+    CheckStepsAgainstFullPasses(false, 10);
+}
+
+// A width set on a shown column outside automatic widths moves the cells after it in a
+// placement pass: the header's width, its fixed blocks, the scroll range and every row's
+// cells stand as a full pass leaves them, mixed with moves and full passes.
+TEST(PlacementPass, ResizedColumnsStandAsAFullLayoutPassLeavesThem)
+{
+    CheckStepsAgainstFullPasses(true, 5);
 }

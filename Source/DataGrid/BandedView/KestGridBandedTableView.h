@@ -66,6 +66,8 @@ public:
     std::unique_ptr<TKestGridViewOptions> CreateOptions() override;
     std::unique_ptr<TKestGridViewGraphic> CreateLayout() override;
     void ColumnLayoutChanged(TKestGridColumnBase *Item) override;
+    // A width hands over to the band and its rows: never a placement pass.
+    bool PlacesResizedColumn(const TKestGridTableColumnBase *) const override { return false; }
     QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
     TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
     bool SaveLayout(TXmlNode &Node) override;

@@ -774,11 +774,19 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     Placing.Start();
     Placing.X = Begin > 0 ? FPlaces[Begin - 1].Right : Placing.Indent;
     Placing.RightBlockPlaced = Begin > 0 && FPlaces[Begin - 1].Kind == FixedRight;
-    for (size_t Index = 0; Index < Range.size(); ++Index)
+    // The columns at the moved places keep their row spans; a width set there adds what
+    // the cell gained.
+    int Gained = 0;
+    for (size_t Index = 0; Index < Range.size(); ++Index) {
+        const TColumnPlace &Old = FPlaces[Begin + Index];
+        Gained -= Old.Right - Old.Left;
         FPlaces[Begin + Index] = PlaceCell(Placing, Range[Index]);
+        Gained += Range[Index].Cell->GetWidth();
+        // A cell of another size lays its parts out again; one that only moved keeps them.
+        Range[Index].Cell->UpdateLayout();
+    }
     PlaceUntilStanding(Placing, Begin + Range.size(), BlocksKept);
-    // The same widths and row spans in another order.
-    Placing.Total = FPlacedFrame.Total;
+    Placing.Total = FPlacedFrame.Total + Gained;
     Placing.HeaderHeight = FPlacedFrame.HeaderHeight;
     FView->SetVisibleColumnCount(int(FPlaces.size()));
     return true;

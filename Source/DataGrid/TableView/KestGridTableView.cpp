@@ -21,6 +21,7 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableViewGraphic.h"
+#include "KestRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -854,10 +855,30 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
     if (Width < GetColumnMinWidth(Column) || Width > GetColumnMaxWidth(Column))
         return;
     InViewUpdate(*this, [&] {
+        if (!PlacesResizedColumn(Column)) {
+            Column->ApplyWidth(Width);
+            MarkColumnsChanged();
+            ColumnLayoutChanged(Column);
+            return;
+        }
+        const int Before = Trunc(Column->GetPixelWidth());
         Column->ApplyWidth(Width);
-        MarkColumnsChanged();
-        ColumnLayoutChanged(Column);
+        const int Place = VisualOrderPlace(Column);
+        NoteMovedPlaces(Place, Place);
+        FMovedPlaces.MinHeaderWidthDelta += Trunc(Column->GetPixelWidth()) - Before;
+        FChangedColumnVisualIndex = Place;
+        // Wrapped cell texts take other heights at another width.
+        ResetAutoHeightInfo();
+        MarkColumnsPlaced();
     });
+}
+
+bool TKestGridTableView::PlacesResizedColumn(const TKestGridTableColumnBase *Column) const
+{
+    // Under automatic widths the others give way; a right-fixed column's block stands
+    // against the data area's right edge, so its cells before it move too.
+    return !TableOptions()->GetColumnAutoWidth() && VisualOrderPlace(Column) >= 0 && IsColumnVisible(Column) &&
+           Column->HeaderCell() && GetColumnFixedKind(Column) != FixedRight;
 }
 
 void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float LogicalWidth)

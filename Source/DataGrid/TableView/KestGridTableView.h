@@ -239,6 +239,8 @@ public:
         int First = std::numeric_limits<int>::max();
         int Last = -1;
         bool Known = true;
+        // What the widths set within the places add to CalculateMinHeaderWidth.
+        int MinHeaderWidthDelta = 0;
     };
     const TMovedPlaces &MovedPlaces() const { return FMovedPlaces; }
     void ForgetMovedPlaces() { FMovedPlaces = {}; }
@@ -261,6 +263,9 @@ public:
     // Ignores a width equal to the current one or outside the column's limits. The width is
     // in the view's pixels (see TKestGridTableColumnBase::GetPixelWidth).
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
+    // Whether a new width of Column may be laid out as a placement pass: the cells from its
+    // place on move by the width it gained, and no other width follows from it.
+    virtual bool PlacesResizedColumn(const TKestGridTableColumnBase *Column) const;
     // A width from a layout file (logical pixels), ignored when equal or outside the limits. Under automatic
     // widths only the column's own limits count: the room is shared out once every width
     // of the file is in, and a hidden column takes none.
