@@ -1,5 +1,6 @@
-// A column that only moves (a new fixed kind or visual place) is laid out by a pass that
-// keeps the widths, the needed width of the header and the cells' own layouts: after every
+// A column that only moves (a new fixed kind or visual place), takes a new width or is
+// shown or hidden among the scrolling columns is laid out by a pass that keeps the other
+// widths, follows the needed width of the header and keeps the cells' own layouts: after every
 // such step, and after the full passes between them, the view stands as a full layout
 // pass leaves it, grouped (the indent follows the first column), zoomed, with automatic
 // widths and with the header's buttons shown.
@@ -65,7 +66,7 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
 
 // Steps of one to three changes on views of as many settings as Seeds, each step laid out
 // as the changes ask, then checked against a full layout pass. With Widths, widths are set
-// too.
+// too, and columns are shown and hidden more often.
 void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
 {
     for (unsigned Seed = 1; Seed <= Seeds; ++Seed) {
@@ -114,9 +115,11 @@ void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
                 break;
             case 10:
             case 11:
-            case 12:
                 // Wider or narrower, now and then below the minimum (ignored).
                 Column.SetWidth(float(Random() % 9 == 0 ? 5 : 30 + Random() % 120));
+                break;
+            case 12:
+                Column.SetVisible(!Column.IsVisible());
                 break;
             default:
                 Column.SetVisualIndex(int(Random() % unsigned(Count)));
@@ -144,10 +147,11 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
     CheckStepsAgainstFullPasses(false, 10);
 }
 
-// A width set on a shown column outside automatic widths moves the cells after it in a
-// placement pass: the header's width, its fixed blocks, the scroll range and every row's
-// cells stand as a full pass leaves them, mixed with moves and full passes.
-TEST(PlacementPass, ResizedColumnsStandAsAFullLayoutPassLeavesThem)
+// A width set on a shown column, or a column of the scrolling area shown or hidden, outside
+// automatic widths moves the cells after it in a placement pass: the header's width, its
+// fixed blocks, the scroll range and every row's cells stand as a full pass leaves them,
+// mixed with moves and full passes.
+TEST(PlacementPass, ResizedShownAndHiddenColumnsStandAsAFullLayoutPassLeavesThem)
 {
     CheckStepsAgainstFullPasses(true, 5);
 }

@@ -68,6 +68,8 @@ public:
     void ColumnLayoutChanged(TKestGridColumnBase *Item) override;
     // A width hands over to the band and its rows: never a placement pass.
     bool PlacesResizedColumn(const TKestGridTableColumnBase *) const override { return false; }
+    // A column shown or hidden refits its band's row.
+    bool PlacesShownChange(const TKestGridTableColumnBase *, bool) const override { return false; }
     QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
     TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
     bool SaveLayout(TXmlNode &Node) override;

@@ -249,6 +249,7 @@ private:
     void FitColumnWidths(const std::vector<TPlacedCell> &Placed);
     void PlaceAllCells(TPlacing &Placing);
     bool PlaceMovedRange(TPlacing &Placing);
+    bool RecordShownChange(const TKestGridTableView::TMovedPlaces &Moved, int &Gained);
     bool GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range, size_t &Begin) const;
     bool MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left, int &Right) const;
     void PlaceUntilStanding(TPlacing &Placing, size_t From, bool BlocksKept);

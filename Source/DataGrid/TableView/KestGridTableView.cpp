@@ -7,6 +7,7 @@
 #include "KestGridTableCellDrag.h"
 #include "KestGridTableDragObjects.h"
 #include "KestGridEventArgs.h"
+#include "KestGridFieldChooser.h"
 #include "KestGridFilter.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridMetrics.h"
@@ -21,6 +22,7 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableViewGraphic.h"
+#include "KestGridViewGraphic.h"
 #include "KestRounding.h"
 
 #include <algorithm>
@@ -328,10 +330,57 @@ void TKestGridTableView::SummaryCalculated()
 
 void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
 {
+    // A change applied on its own, with nothing else pending, may be placed.
+    auto *TableColumn = AsTableColumn(Column);
+    if (TableColumn && !IsDataUpdating() && FViewStates.IsEmpty() && PlacesShownChange(TableColumn, Visible)) {
+        PlaceShownChange(TableColumn, Visible);
+        return;
+    }
     InvalidateColumnWalk();
     TKestGridViewBase::SetColumnVisible(Column, Visible);
     // Counted when next asked: a layout that shows or hides many columns walks them once.
     FVisibleColumnCountStale = true;
+}
+
+bool TKestGridTableView::PlacesShownChange(const TKestGridTableColumnBase *Column, bool Visible) const
+{
+    const TKestGridTableHeaderGraphic *Header = TableHeader();
+    const auto *Places = Header ? Header->ColumnPlaces() : nullptr;
+    const int Place = VisualOrderPlace(Column);
+    // The column's own flag may be set already: its cell tells what the header shows.
+    if (!Places || Places->size() < 2 || Place < 0 || !Column->HeaderCell() ||
+        Column->HeaderCell()->GetVisibility() == Visible || TableOptions()->GetColumnAutoWidth() ||
+        GetColumnFixedKind(Column) != FixedNone || !IsColumnShown(Column) || FMovedPlaces.ShownPlace >= 0)
+        return false;
+    // Strictly between the first and the last shown cells: the edges stay where they are.
+    return Places->front().Visual < Place && Place < Places->back().Visual;
+}
+
+void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool Visible)
+{
+    InViewUpdate(*this, [&] {
+        const int Place = VisualOrderPlace(Column);
+        const int Width = Trunc(Column->GetPixelWidth());
+        // The walks are made again; the moves noted so far stay known.
+        FShownColumnsValid = false;
+        TKestGridViewBase::SetColumnVisible(Column, Visible);
+        FVisibleColumnCountStale = true;
+        if (!FViewStates.Contains(gstColumnsChanged) || IsColumnVisible(Column) != Visible) {
+            FMovedPlaces.Known = false;
+            return;
+        }
+        // The cells' visibility is kept by this step, not by a full pass: the field
+        // chooser hears of it here too.
+        FViewStates.Exclude(gstColumnsChanged);
+        MarkColumnsPlaced();
+        Column->HeaderCell()->SetVisibility(Visible);
+        NoteMovedPlaces(Place, Place);
+        FMovedPlaces.ShownPlace = Place;
+        FMovedPlaces.Shown = Visible;
+        FMovedPlaces.MinHeaderWidthDelta += Visible ? Width : -Width;
+        if (TKestGridFieldChooserPrimitive *FieldChooser = GetLayout()->GetFieldChooser())
+            FieldChooser->ColumnsUpdated();
+    });
 }
 
 void TKestGridTableView::UpdateFocusGraphic()

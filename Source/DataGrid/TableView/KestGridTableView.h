@@ -241,6 +241,9 @@ public:
         bool Known = true;
         // What the widths set within the places add to CalculateMinHeaderWidth.
         int MinHeaderWidthDelta = 0;
+        // The place of the one column shown (Shown) or hidden since; -1 for none.
+        int ShownPlace = -1;
+        bool Shown = false;
     };
     const TMovedPlaces &MovedPlaces() const { return FMovedPlaces; }
     void ForgetMovedPlaces() { FMovedPlaces = {}; }
@@ -266,6 +269,10 @@ public:
     // Whether a new width of Column may be laid out as a placement pass: the cells from its
     // place on move by the width it gained, and no other width follows from it.
     virtual bool PlacesResizedColumn(const TKestGridTableColumnBase *Column) const;
+    // Whether showing or hiding Column (Visible: its new state) on its own may be laid out
+    // as a placement pass: a column of the scrolling area between the first and the last
+    // shown ones, whose cell enters or leaves the header's record of places.
+    virtual bool PlacesShownChange(const TKestGridTableColumnBase *Column, bool Visible) const;
     // A width from a layout file (logical pixels), ignored when equal or outside the limits. Under automatic
     // widths only the column's own limits count: the room is shared out once every width
     // of the file is in, and a hidden column takes none.
@@ -450,6 +457,8 @@ private:
     // Column's place in FColumnVisualIndexies, -1 when it has none.
     int VisualOrderPlace(const TKestGridColumnBase *Column) const;
     void NoteMovedPlaces(int First, int Last);
+    // The shown-or-hidden step of SetColumnVisible laid out as a placement pass.
+    void PlaceShownChange(TKestGridTableColumnBase *Column, bool Visible);
     // FLeftFixedCount and FRightFixedCount, counted again when stale.
     void CountFixedKinds() const;
 
