@@ -132,8 +132,12 @@ void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
                 Change();
             const TLaidOut Moved = LaidOut(Grid);
             const QImage Shown = Grid.Render();
-            View.RequestUpdateLayout(0);
             const std::string Where = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            // The walk of the shown columns kept by the steps is the walk made anew.
+            const std::vector<TKestGridColumnBase *> Walk = View.ShownColumns();
+            View.InvalidateColumnWalk();
+            ASSERT_EQ(Walk, View.ShownColumns()) << Where;
+            View.RequestUpdateLayout(0);
             ASSERT_TRUE(Moved == LaidOut(Grid)) << Where;
             ASSERT_EQ(Shown, Grid.Render()) << Where;
         }

@@ -361,8 +361,11 @@ void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool
     InViewUpdate(*this, [&] {
         const int Place = VisualOrderPlace(Column);
         const int Width = Trunc(Column->GetPixelWidth());
-        // The walks are made again; the moves noted so far stay known.
-        FShownColumnsValid = false;
+        // The moves noted so far stay known; the column's own flag is set already.
+        if (IsColumnVisible(Column) == Visible)
+            ShiftShownColumns(Column, Visible);
+        else
+            FShownColumnsValid = false;
         TKestGridViewBase::SetColumnVisible(Column, Visible);
         FVisibleColumnCountStale = true;
         if (!FViewStates.Contains(gstColumnsChanged) || IsColumnVisible(Column) != Visible) {
@@ -574,6 +577,34 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::LayoutSiblings(con
 int TKestGridTableView::LayoutSiblingIndex(const TKestGridColumnBase *Column) const
 {
     return ShownIndex(Column);
+}
+
+void TKestGridTableView::ShiftShownColumns(TKestGridColumnBase *Column, bool Visible)
+{
+    if (!FShownColumnsValid)
+        return;
+    size_t Slot = 0;
+    if (!Visible) {
+        const int Index = ShownIndex(Column);
+        if (Index < 0) {
+            FShownColumnsValid = false;
+            return;
+        }
+        Slot = size_t(Index);
+        FShownColumns.erase(FShownColumns.begin() + Index);
+    } else {
+        if (ShownIndex(Column) >= 0)
+            return;
+        // After the nearest shown column before its place.
+        for (int Before = VisualOrderPlace(Column) - 1; Before >= 0; --Before)
+            if (const int Index = ShownIndex(FColumnVisualIndexies[size_t(Before)]); Index >= 0) {
+                Slot = size_t(Index) + 1;
+                break;
+            }
+        FShownColumns.insert(FShownColumns.begin() + std::ptrdiff_t(Slot), Column);
+    }
+    for (size_t Index = Slot; Index < FShownColumns.size(); ++Index)
+        FShownColumns[Index]->ViewSlots().Shown = int(Index);
 }
 
 int TKestGridTableView::ShownIndex(const TKestGridColumnBase *Column) const

@@ -452,6 +452,9 @@ private:
     std::vector<TKestGridColumnBase *> FColumnVisualIndexies; // not owned: entries of the column list
     // Column's place in the shown columns (its slot, checked); -1 when it is not shown.
     int ShownIndex(const TKestGridColumnBase *Column) const;
+    // Column, shown (Visible) or hidden on its own, enters or leaves the cached walk at its
+    // place, the slots after it numbered again, instead of the walk being made anew.
+    void ShiftShownColumns(TKestGridColumnBase *Column, bool Visible);
     // Gives the columns at visual places First to Last their slots.
     void NumberVisualOrder(int First, int Last) const;
     // Column's place in FColumnVisualIndexies, -1 when it has none.
