@@ -230,10 +230,11 @@ public:
         FVisibleColumnCount = Count;
         FVisibleColumnCountStale = false;
     }
-    // The visual places that moves of single columns (a visual index or a fixed kind set)
-    // spanned since the header last placed its cells; not Known once the order changed
-    // any other way. The columns within keep their places as a set, so the header places
-    // the cells from First on and stops where they stand as before.
+    // The visual places that moves of single columns (a visual index or a fixed kind set),
+    // new widths and a column shown or hidden spanned since the header last placed its
+    // cells; not Known once the order changed any other way. The columns within keep their
+    // places as a set (but for the one shown or hidden), so the header places the cells
+    // from First on and stops where they stand as before.
     struct TMovedPlaces
     {
         int First = std::numeric_limits<int>::max();
