@@ -779,12 +779,13 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     // The columns at the moved places keep their row spans; a width set there adds what
     // the cell gained.
     for (size_t Index = 0; Index < Range.size(); ++Index) {
-        const TColumnPlace &Old = FPlaces[Begin + Index];
-        Gained -= Old.Right - Old.Left;
+        const int OldWidth = FPlaces[Begin + Index].Right - FPlaces[Begin + Index].Left;
         FPlaces[Begin + Index] = PlaceCell(Placing, Range[Index]);
-        Gained += Range[Index].Cell->GetWidth();
+        const int Width = Range[Index].Cell->GetWidth();
+        Gained += Width - OldWidth;
         // A cell of another size lays its parts out again; one that only moved keeps them.
-        Range[Index].Cell->UpdateLayout();
+        if (Width != OldWidth)
+            Range[Index].Cell->UpdateLayout();
     }
     PlaceUntilStanding(Placing, Begin + Range.size(), BlocksKept);
     Placing.Total = FPlacedFrame.Total + Gained;
