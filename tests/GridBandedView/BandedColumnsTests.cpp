@@ -593,3 +593,83 @@ TEST(BandedColumns, RowNeighboursAreThoseOfTheFullRowList)
     Grid.Band(2).SetVisible(true);
     Check("moved across bands");
 }
+
+namespace {
+
+struct TDrainCase
+{
+    const char *Name;
+    std::function<void(TBandedTestGrid &)> Shape;
+};
+
+// Every band's width once every column left: by RemoveColumns, or one column at a time
+// from the last inside one update.
+std::vector<float> BandWidthsAfterRemoval(const TDrainCase &Case, bool AllAtOnce)
+{
+    TBandedTestGrid Grid(8);
+    Case.Shape(Grid);
+    Grid.Layout();
+    TKestGridBandedTableView &View = Grid.View();
+    if (AllAtOnce) {
+        View.RemoveColumns();
+    } else {
+        View.BeginUpdate();
+        while (View.GetColumnCount() > 0)
+            View.RemoveColumn(View.GetColumnCount() - 1);
+        View.EndUpdate();
+    }
+    EXPECT_EQ(View.GetColumnCount(), 0);
+    std::vector<float> Widths;
+    for (int Index = 0; Index < View.GetBandCount(); ++Index)
+        Widths.push_back(Grid.Band(Index).GetWidth());
+    Grid.Layout();
+    return Widths;
+}
+
+} // namespace
+
+// Each leaving column narrows its band within what the columns left need (their minimums
+// by row, hidden ones not counted, nested bands beside them): removing them all at once
+// leaves every band as wide as removing them one by one does, where those minimums stop
+// the narrowing too.
+TEST(BandWidths, RemovingEveryColumnNarrowsTheBandsAsOneByOne)
+{
+    const auto Mins = [](TBandedTestGrid &Grid, float Min) {
+        for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+            Grid.Column(Index).SetMinWidth(int(Min));
+    };
+    const TDrainCase Cases[] = {
+        {"OneBand", [](TBandedTestGrid &) {}},
+        {"RowsAtTheirMinimums",
+         [&](TBandedTestGrid &Grid) {
+             for (int Index = 4; Index < 8; ++Index)
+                 Grid.Column(Index).SetRowIndex(1);
+             Grid.Column(7).SetRowIndex(2);
+             Grid.Layout();
+             Mins(Grid, 90);
+             Grid.Column(2).SetVisible(false);
+         }},
+        {"BandsOfThreeNested",
+         [&](TBandedTestGrid &Grid) {
+             TKestGridBandedTableView &View = Grid.View();
+             TKestGridTableBand *Root = View.AddBand(QStringLiteral("Root"));
+             Grid.Band(0).SetBandIndex(View.IndexOfBand(Root));
+             for (int Index = 0; Index < 8; ++Index) {
+                 if (Index % 3 == 0 && Index > 0) {
+                     TKestGridTableBand *Band = View.AddBand(QStringLiteral("B%1").arg(Index));
+                     Band->SetBandIndex(View.IndexOfBand(Root));
+                 }
+                 if (Index >= 3)
+                     Grid.Column(Index).SetBandIndex(View.GetBandCount() - 1);
+                 Grid.Column(Index).SetRowIndex(Index % 2);
+             }
+             Grid.Layout();
+             Mins(Grid, 80);
+             Grid.Band(View.GetBandCount() - 1).SetMinWidth(300);
+         }},
+    };
+    for (const TDrainCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(BandWidthsAfterRemoval(Case, true), BandWidthsAfterRemoval(Case, false));
+    }
+}

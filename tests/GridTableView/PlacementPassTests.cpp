@@ -1,5 +1,6 @@
-// A column that only moves (a new fixed kind or visual place) is laid out by a pass that
-// keeps the widths, the needed width of the header and the cells' own layouts: after every
+// A column that only moves (a new fixed kind or visual place), takes a new width or is
+// shown or hidden among the scrolling columns is laid out by a pass that keeps the other
+// widths, follows the needed width of the header and keeps the cells' own layouts: after every
 // such step, and after the full passes between them, the view stands as a full layout
 // pass leaves it, grouped (the indent follows the first column), zoomed, with automatic
 // widths and with the header's buttons shown.
@@ -63,11 +64,12 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
     return Result;
 }
 
-} // namespace
-
-TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
+// Steps of one to three changes on views of as many settings as Seeds, each step laid out
+// as the changes ask, then checked against a full layout pass. With Widths, widths are set
+// too, and columns are shown and hidden more often.
+void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
 {
-    for (unsigned Seed = 1; Seed <= 10; ++Seed) {
+    for (unsigned Seed = 1; Seed <= Seeds; ++Seed) {
         const int Columns = 6 + int(Seed) * 4;
         TTableTestGrid Grid(Columns, 12, 500 + int(Seed) * 40, 300);
         TKestGridTableView &View = Grid.View();
@@ -91,7 +93,7 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
         const auto Change = [&] {
             const int Count = View.GetColumnCount();
             TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
-            switch (Random() % 10) {
+            switch (Random() % (Widths ? 13 : 10)) {
             case 0:
                 Column.SetVisible(!Column.IsVisible());
                 break;
@@ -111,6 +113,14 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
                 // Near the ends: a fixed column moves within its block.
                 Column.SetVisualIndex(Random() % 2 ? int(Random() % 4) : Count - 1 - int(Random() % 4));
                 break;
+            case 10:
+            case 11:
+                // Wider or narrower, now and then below the minimum (ignored).
+                Column.SetWidth(float(Random() % 9 == 0 ? 5 : 30 + Random() % 120));
+                break;
+            case 12:
+                Column.SetVisible(!Column.IsVisible());
+                break;
             default:
                 Column.SetVisualIndex(int(Random() % unsigned(Count)));
                 break;
@@ -122,10 +132,30 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
                 Change();
             const TLaidOut Moved = LaidOut(Grid);
             const QImage Shown = Grid.Render();
-            View.RequestUpdateLayout(0);
             const std::string Where = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            // The walk of the shown columns kept by the steps is the walk made anew.
+            const std::vector<TKestGridColumnBase *> Walk = View.ShownColumns();
+            View.InvalidateColumnWalk();
+            ASSERT_EQ(Walk, View.ShownColumns()) << Where;
+            View.RequestUpdateLayout(0);
             ASSERT_TRUE(Moved == LaidOut(Grid)) << Where;
             ASSERT_EQ(Shown, Grid.Render()) << Where;
         }
     }
+}
+
+} // namespace
+
+TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
+{
+    CheckStepsAgainstFullPasses(false, 10);
+}
+
+// A width set on a shown column, or a column of the scrolling area shown or hidden, outside
+// automatic widths moves the cells after it in a placement pass: the header's width, its
+// fixed blocks, the scroll range and every row's cells stand as a full pass leaves them,
+// mixed with moves and full passes.
+TEST(PlacementPass, ResizedShownAndHiddenColumnsStandAsAFullLayoutPassLeavesThem)
+{
+    CheckStepsAgainstFullPasses(true, 5);
 }

@@ -307,23 +307,50 @@ float TKestGridBandedTableView::BandContentMinWidth(const TKestGridTableBand *Ba
     float Sum = 0;
     for (const TKestGridTableBand *Nested : Band->GetNestedBands())
         Sum += GetColumnMinWidth(Nested);
-    // The widest row's minimum.
-    float Widest = 0;
-    float RowSum = 0;
-    int RowIndex = -1;
-    Band->ForEachRowColumn([&](int Index, const TKestGridBandedTableColumn *Column) {
-        if (Index != RowIndex)
-            RowSum = 0;
-        RowIndex = Index;
-        if (IsColumnVisible(Column))
-            RowSum += GetColumnMinWidth(Column);
-        Widest = std::max(Widest, RowSum);
-    });
+    const float Widest = BandRowsMinWidth(Band);
     if (FContentMinHold != 0) {
         Band->FContentMinHold = FContentMinHold;
         Band->FContentMin = Sum + Widest;
     }
     return Sum + Widest;
+}
+
+float TKestGridBandedTableView::BandRowsMinWidth(const TKestGridTableBand *Band) const
+{
+    const std::vector<TKestGridBandedTableColumn *> &Columns = Band->GetNestedColumns();
+    if (FDrainHold != 0 && Band->FDrainHold == FDrainHold && Band->FDrainRowMins.size() == Columns.size() + 1)
+        return Band->FDrainRowMins.back();
+    if (FDrainHold == 0) {
+        // The widest row's minimum: the largest sum of a row's shown columns so far.
+        float Widest = 0;
+        float RowSum = 0;
+        int RowIndex = -1;
+        Band->ForEachRowColumn([&](int Index, const TKestGridBandedTableColumn *Column) {
+            if (Index != RowIndex)
+                RowSum = 0;
+            RowIndex = Index;
+            if (IsColumnVisible(Column))
+                RowSum += GetColumnMinWidth(Column);
+            Widest = std::max(Widest, RowSum);
+        });
+        return Widest;
+    }
+    // The same sums column by column in list order, each row's in the order the walk by
+    // rows adds them, so that every count of first columns reads what a walk of just those
+    // would measure.
+    std::vector<float> RowSums;
+    Band->FDrainRowMins.assign(1, 0.0f);
+    Band->FDrainRowMins.reserve(Columns.size() + 1);
+    for (const TKestGridBandedTableColumn *Column : Columns) {
+        const size_t Row = size_t(std::max(Column->FRowIndex, 0));
+        if (RowSums.size() <= Row)
+            RowSums.resize(Row + 1, 0.0f);
+        if (IsColumnVisible(Column))
+            RowSums[Row] += GetColumnMinWidth(Column);
+        Band->FDrainRowMins.push_back(std::max(Band->FDrainRowMins.back(), RowSums[Row]));
+    }
+    Band->FDrainHold = FDrainHold;
+    return Band->FDrainRowMins.back();
 }
 
 // The fitting of rows and nested bands bounds a band by what its content needs, as the

@@ -128,6 +128,7 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
         Column->FRowIndex = std::min(Column->FRowIndex, RowCount);
     }
     FNestedCols.push_back(Column);
+    FDrainHold = 0;
     View->TreeChanged();
     View->RefreshFixedState(Column);
     if (!View->IsLayoutLoading())
@@ -143,6 +144,11 @@ void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
     const auto It = std::find(FNestedCols.rbegin(), FNestedCols.rend(), Column);
     if (It == FNestedCols.rend())
         return;
+    // The record of a drain holds for the first columns only while the last one leaves.
+    if (It == FNestedCols.rbegin() && FDrainRowMins.size() == FNestedCols.size() + 1)
+        FDrainRowMins.pop_back();
+    else
+        FDrainHold = 0;
     FNestedCols.erase(std::next(It).base());
     KEST_ASSERT(Column->FParentBand == this);
     Column->FParentBand = nullptr;
@@ -261,6 +267,30 @@ void TKestGridBandedTableView::CreateColumnRow(int Row, TKestGridBandedTableColu
             if (Other->FRowIndex >= Row)
                 ++Other->FRowIndex;
         Column->SetRowIndex(Row);
+    });
+}
+
+// Every column leaves its band from the last, each narrowing its band by its width within
+// what the columns left need: that need is measured once for each band, not once for each
+// column that leaves (a walk of all the band's columns each time).
+void TKestGridBandedTableView::RemoveColumns()
+{
+    if (FDrainHold != 0) {
+        TKestGridTableView::RemoveColumns();
+        return;
+    }
+    // The drain ends before the update applies: the layout pass after it may change what
+    // the columns need.
+    InViewUpdate(*this, [&] {
+        if (++FDrainHolds == 0)
+            FDrainHolds = 1;
+        struct TDrain
+        {
+            unsigned &Hold;
+            ~TDrain() { Hold = 0; }
+        } Drain{FDrainHold};
+        FDrainHold = FDrainHolds;
+        TKestGridTableView::RemoveColumns();
     });
 }
 

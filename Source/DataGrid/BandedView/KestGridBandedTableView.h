@@ -48,6 +48,7 @@ public:
     // The inherited columns, then every column without band into the first band (made as
     // "Band 1" when there is none).
     void AddColumns() override;
+    void RemoveColumns() override;
     QString GetViewTypeName() const override { return QStringLiteral("BandedTableView"); }
     std::unique_ptr<TKestGridColumnBase> CreateColumn(int ModelColumn, const QString &Caption) override;
     // The field-chooser providers become columns first, bands second.
@@ -66,6 +67,10 @@ public:
     std::unique_ptr<TKestGridViewOptions> CreateOptions() override;
     std::unique_ptr<TKestGridViewGraphic> CreateLayout() override;
     void ColumnLayoutChanged(TKestGridColumnBase *Item) override;
+    // A width hands over to the band and its rows: never a placement pass.
+    bool PlacesResizedColumn(const TKestGridTableColumnBase *) const override { return false; }
+    // A column shown or hidden refits its band's row.
+    bool PlacesShownChange(const TKestGridTableColumnBase *, bool) const override { return false; }
     QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
     TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
     bool SaveLayout(TXmlNode &Node) override;
@@ -245,6 +250,12 @@ private:
     bool RepeatsLastFit(const std::vector<TKestGridColumnBase *> &Items, int Width, int Indent) const;
     // What Band's content needs: its nested bands' minimums and its widest row's.
     float BandContentMinWidth(const TKestGridTableBand *Band) const;
+    // The widest row's minimum of Band's columns; while the bands are drained, from the
+    // band's record of it for each count of its first columns.
+    float BandRowsMinWidth(const TKestGridTableBand *Band) const;
+    // RemoveColumns runs: each column leaves its band from the last, and only that changes.
+    unsigned FDrainHold = 0;
+    unsigned FDrainHolds = 0; // the last drain's serial
     // Detaches Band from its parent's list or the root list; its former position, -1
     // when it was in neither.
     int DetachBand(TKestGridTableBand *Band);

@@ -107,6 +107,11 @@ private:
     mutable bool FShown = false;                           // this band and those above it visible
     mutable unsigned FContentMinHold = 0;                  // the view's hold of FContentMin
     mutable float FContentMin = 0;                         // what the content needs, while held
+    // While the view removes every column (its drain FDrainHold): at [k] the widest row's
+    // minimum of the first k nested columns, so that each column leaving from the last
+    // finds the minimum of those left without a walk.
+    mutable unsigned FDrainHold = 0;
+    mutable std::vector<float> FDrainRowMins;
     TKestGridFitWidths FFitWidths;
 };
 

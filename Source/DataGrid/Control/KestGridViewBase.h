@@ -221,7 +221,7 @@ public:
     // "Column " and its number (a new column's caption when none is given).
     QString ModelColumnCaption(int ModelColumn) const;
     bool RemoveColumn(int Index);
-    void RemoveColumns();
+    virtual void RemoveColumns();
     // The column's model binding; nullptr for none and for columns without one.
     TKestGridModelDataBinding *GetDataBinding(const TKestGridColumnBase *Column) const;
     bool IsColumnVisible(const TKestGridColumnBase *Column) const;

@@ -772,7 +772,9 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     size_t Begin = 0;
     int Left = 0;
     int Right = 0;
-    if (!GatherMovedCells(First, Moved.Last, Range, Begin) || !MovedBlockIndents(Begin, Range, Left, Right))
+    int Gained = 0;
+    if (!RecordShownChange(Moved, Gained) || !GatherMovedCells(First, Moved.Last, Range, Begin) ||
+        !MovedBlockIndents(Begin, Range, Left, Right))
         return false;
     // Where the blocks' widths stay, the right block is placed as before.
     const bool BlocksKept = Left == FLeftFixedIndent && Right == FRightFixedIndent;
@@ -781,13 +783,52 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     Placing.Start();
     Placing.X = Begin > 0 ? FPlaces[Begin - 1].Right : Placing.Indent;
     Placing.RightBlockPlaced = Begin > 0 && FPlaces[Begin - 1].Kind == FixedRight;
-    for (size_t Index = 0; Index < Range.size(); ++Index)
+    // The columns at the moved places keep their row spans; a width set there adds what
+    // the cell gained.
+    for (size_t Index = 0; Index < Range.size(); ++Index) {
+        const int OldWidth = FPlaces[Begin + Index].Right - FPlaces[Begin + Index].Left;
         FPlaces[Begin + Index] = PlaceCell(Placing, Range[Index]);
+        const int Width = Range[Index].Cell->GetWidth();
+        Gained += Width - OldWidth;
+        // A cell of another size lays its parts out again; one that only moved keeps them.
+        if (Width != OldWidth)
+            Range[Index].Cell->UpdateLayout();
+    }
     PlaceUntilStanding(Placing, Begin + Range.size(), BlocksKept);
-    // The same widths and row spans in another order.
-    Placing.Total = FPlacedFrame.Total;
+    Placing.Total = FPlacedFrame.Total + Gained;
     Placing.HeaderHeight = FPlacedFrame.HeaderHeight;
     FView->SetVisibleColumnCount(int(FPlaces.size()));
+    return true;
+}
+
+// A column shown or hidden between the first and the last shown ones enters the record
+// as a cell of no width, or leaves it with its width taken from Gained. False where the
+// record does not hold the column as the view left it.
+bool TKestGridTableHeaderGraphic::RecordShownChange(const TKestGridTableView::TMovedPlaces &Moved, int &Gained)
+{
+    if (Moved.ShownPlace < 0)
+        return true;
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
+    if (Moved.ShownPlace >= int(Visual.size()) || FPlaces.size() < 2)
+        return false;
+    const auto Before = [](const TColumnPlace &Place, int Index) { return Place.Visual < Index; };
+    const auto It = std::lower_bound(FPlaces.begin(), FPlaces.end(), Moved.ShownPlace, Before);
+    // Never the first or last cell: their edge flags would move.
+    if (It == FPlaces.begin() || It == FPlaces.end())
+        return false;
+    TKestGridColumnBase *Column = Visual[size_t(Moved.ShownPlace)];
+    if (!Moved.Shown) {
+        if (It->Visual != Moved.ShownPlace || It->Column != Column || It->Kind != FixedNone ||
+            std::next(It) == FPlaces.end())
+            return false;
+        Gained -= It->Right - It->Left;
+        FPlaces.erase(It);
+        return true;
+    }
+    if (It->Visual == Moved.ShownPlace)
+        return false;
+    const int X = std::prev(It)->Right;
+    FPlaces.insert(It, {Column, X, X, FixedNone, Moved.ShownPlace});
     return true;
 }
 

@@ -20,8 +20,9 @@
 //   3. fixed indents: quick button + left-fixed cells | right-fixed cells
 //   4. place cells from x = quick button indent; the first right-fixed cell jumps so the
 //      right block ends at the data area's right edge (never over the left block)
-// A pass that only moved columns keeps the widths and places the cells from the first
-// moved place on, until they stand where the last pass's record of places has them.
+// A pass that only moved columns, gave one a new width or showed or hid one among the
+// scrolling columns keeps the other widths and places the cells from the first changed
+// place on, until they stand where the last pass's record of places has them.
 
 #include "KestGraphicControl.h"
 #include "KestGridColumnBase.h"
@@ -249,6 +250,7 @@ private:
     void FitColumnWidths(const std::vector<TPlacedCell> &Placed);
     void PlaceAllCells(TPlacing &Placing);
     bool PlaceMovedRange(TPlacing &Placing);
+    bool RecordShownChange(const TKestGridTableView::TMovedPlaces &Moved, int &Gained);
     bool GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range, size_t &Begin) const;
     bool MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left, int &Right) const;
     void PlaceUntilStanding(TPlacing &Placing, size_t From, bool BlocksKept);

@@ -7,6 +7,7 @@
 #include "KestGridTableCellDrag.h"
 #include "KestGridTableDragObjects.h"
 #include "KestGridEventArgs.h"
+#include "KestGridFieldChooser.h"
 #include "KestGridFilter.h"
 #include "KestGridGroupPanel.h"
 #include "KestGridMetrics.h"
@@ -21,6 +22,8 @@
 #include "KestGridTableRowsLayout.h"
 #include "KestGridTableSummaryRows.h"
 #include "KestGridTableViewGraphic.h"
+#include "KestGridViewGraphic.h"
+#include "KestRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,10 +342,60 @@ void TKestGridTableView::SummaryCalculated()
 
 void TKestGridTableView::SetColumnVisible(TKestGridColumnBase *Column, bool Visible)
 {
+    // A change applied on its own, with nothing else pending, may be placed.
+    auto *TableColumn = AsTableColumn(Column);
+    if (TableColumn && !IsDataUpdating() && FViewStates.IsEmpty() && PlacesShownChange(TableColumn, Visible)) {
+        PlaceShownChange(TableColumn, Visible);
+        return;
+    }
     InvalidateColumnWalk();
     TKestGridViewBase::SetColumnVisible(Column, Visible);
     // Counted when next asked: a layout that shows or hides many columns walks them once.
     FVisibleColumnCountStale = true;
+}
+
+bool TKestGridTableView::PlacesShownChange(const TKestGridTableColumnBase *Column, bool Visible) const
+{
+    const TKestGridTableHeaderGraphic *Header = TableHeader();
+    const auto *Places = Header ? Header->ColumnPlaces() : nullptr;
+    const int Place = VisualOrderPlace(Column);
+    // The column's own flag may be set already: its cell tells what the header shows.
+    if (!Places || Places->size() < 2 || Place < 0 || !Column->HeaderCell() ||
+        Column->HeaderCell()->GetVisibility() == Visible || TableOptions()->GetColumnAutoWidth() ||
+        GetColumnFixedKind(Column) != FixedNone || !IsColumnShown(Column) || FMovedPlaces.ShownPlace >= 0)
+        return false;
+    // Strictly between the first and the last shown cells: the edges stay where they are.
+    return Places->front().Visual < Place && Place < Places->back().Visual;
+}
+
+void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool Visible)
+{
+    InViewUpdate(*this, [&] {
+        const int Place = VisualOrderPlace(Column);
+        const int Width = Trunc(Column->GetPixelWidth());
+        // The moves noted so far stay known; the column's own flag is set already.
+        if (IsColumnVisible(Column) == Visible)
+            ShiftShownColumns(Column, Visible);
+        else
+            FShownColumnsValid = false;
+        TKestGridViewBase::SetColumnVisible(Column, Visible);
+        FVisibleColumnCountStale = true;
+        if (!FViewStates.Contains(gstColumnsChanged) || IsColumnVisible(Column) != Visible) {
+            FMovedPlaces.Known = false;
+            return;
+        }
+        // The cells' visibility is kept by this step, not by a full pass: the field
+        // chooser hears of it here too.
+        FViewStates.Exclude(gstColumnsChanged);
+        MarkColumnsPlaced();
+        Column->HeaderCell()->SetVisibility(Visible);
+        NoteMovedPlaces(Place, Place);
+        FMovedPlaces.ShownPlace = Place;
+        FMovedPlaces.Shown = Visible;
+        FMovedPlaces.MinHeaderWidthDelta += Visible ? Width : -Width;
+        if (TKestGridFieldChooserPrimitive *FieldChooser = GetLayout()->GetFieldChooser())
+            FieldChooser->ColumnsUpdated();
+    });
 }
 
 void TKestGridTableView::UpdateFocusGraphic()
@@ -536,6 +589,34 @@ const std::vector<TKestGridColumnBase *> &TKestGridTableView::LayoutSiblings(con
 int TKestGridTableView::LayoutSiblingIndex(const TKestGridColumnBase *Column) const
 {
     return ShownIndex(Column);
+}
+
+void TKestGridTableView::ShiftShownColumns(TKestGridColumnBase *Column, bool Visible)
+{
+    if (!FShownColumnsValid)
+        return;
+    size_t Slot = 0;
+    if (!Visible) {
+        const int Index = ShownIndex(Column);
+        if (Index < 0) {
+            FShownColumnsValid = false;
+            return;
+        }
+        Slot = size_t(Index);
+        FShownColumns.erase(FShownColumns.begin() + Index);
+    } else {
+        if (ShownIndex(Column) >= 0)
+            return;
+        // After the nearest shown column before its place.
+        for (int Before = VisualOrderPlace(Column) - 1; Before >= 0; --Before)
+            if (const int Index = ShownIndex(FColumnVisualIndexies[size_t(Before)]); Index >= 0) {
+                Slot = size_t(Index) + 1;
+                break;
+            }
+        FShownColumns.insert(FShownColumns.begin() + std::ptrdiff_t(Slot), Column);
+    }
+    for (size_t Index = Slot; Index < FShownColumns.size(); ++Index)
+        FShownColumns[Index]->ViewSlots().Shown = int(Index);
 }
 
 int TKestGridTableView::ShownIndex(const TKestGridColumnBase *Column) const
@@ -866,10 +947,30 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
     if (Width < GetColumnMinWidth(Column) || Width > GetColumnMaxWidth(Column))
         return;
     InViewUpdate(*this, [&] {
+        if (!PlacesResizedColumn(Column)) {
+            Column->ApplyWidth(Width);
+            MarkColumnsChanged();
+            ColumnLayoutChanged(Column);
+            return;
+        }
+        const int Before = Trunc(Column->GetPixelWidth());
         Column->ApplyWidth(Width);
-        MarkColumnsChanged();
-        ColumnLayoutChanged(Column);
+        const int Place = VisualOrderPlace(Column);
+        NoteMovedPlaces(Place, Place);
+        FMovedPlaces.MinHeaderWidthDelta += Trunc(Column->GetPixelWidth()) - Before;
+        FChangedColumnVisualIndex = Place;
+        // Wrapped cell texts take other heights at another width.
+        ResetAutoHeightInfo();
+        MarkColumnsPlaced();
     });
+}
+
+bool TKestGridTableView::PlacesResizedColumn(const TKestGridTableColumnBase *Column) const
+{
+    // Under automatic widths the others give way; a right-fixed column's block stands
+    // against the data area's right edge, so its cells before it move too.
+    return !TableOptions()->GetColumnAutoWidth() && VisualOrderPlace(Column) >= 0 && IsColumnVisible(Column) &&
+           Column->HeaderCell() && GetColumnFixedKind(Column) != FixedRight;
 }
 
 void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, float LogicalWidth)

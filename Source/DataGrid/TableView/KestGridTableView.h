@@ -230,15 +230,21 @@ public:
         FVisibleColumnCount = Count;
         FVisibleColumnCountStale = false;
     }
-    // The visual places that moves of single columns (a visual index or a fixed kind set)
-    // spanned since the header last placed its cells; not Known once the order changed
-    // any other way. The columns within keep their places as a set, so the header places
-    // the cells from First on and stops where they stand as before.
+    // The visual places that moves of single columns (a visual index or a fixed kind set),
+    // new widths and a column shown or hidden spanned since the header last placed its
+    // cells; not Known once the order changed any other way. The columns within keep their
+    // places as a set (but for the one shown or hidden), so the header places the cells
+    // from First on and stops where they stand as before.
     struct TMovedPlaces
     {
         int First = std::numeric_limits<int>::max();
         int Last = -1;
         bool Known = true;
+        // What the widths set within the places add to CalculateMinHeaderWidth.
+        int MinHeaderWidthDelta = 0;
+        // The place of the one column shown (Shown) or hidden since; -1 for none.
+        int ShownPlace = -1;
+        bool Shown = false;
     };
     const TMovedPlaces &MovedPlaces() const { return FMovedPlaces; }
     void ForgetMovedPlaces() { FMovedPlaces = {}; }
@@ -261,6 +267,13 @@ public:
     // Ignores a width equal to the current one or outside the column's limits. The width is
     // in the view's pixels (see TKestGridTableColumnBase::GetPixelWidth).
     void SetColumnWidth(TKestGridTableColumnBase *Column, float Width);
+    // Whether a new width of Column may be laid out as a placement pass: the cells from its
+    // place on move by the width it gained, and no other width follows from it.
+    virtual bool PlacesResizedColumn(const TKestGridTableColumnBase *Column) const;
+    // Whether showing or hiding Column (Visible: its new state) on its own may be laid out
+    // as a placement pass: a column of the scrolling area between the first and the last
+    // shown ones, whose cell enters or leaves the header's record of places.
+    virtual bool PlacesShownChange(const TKestGridTableColumnBase *Column, bool Visible) const;
     // A width from a layout file (logical pixels), ignored when equal or outside the limits. Under automatic
     // widths only the column's own limits count: the room is shared out once every width
     // of the file is in, and a hidden column takes none.
@@ -440,11 +453,16 @@ private:
     std::vector<TKestGridColumnBase *> FColumnVisualIndexies; // not owned: entries of the column list
     // Column's place in the shown columns (its slot, checked); -1 when it is not shown.
     int ShownIndex(const TKestGridColumnBase *Column) const;
+    // Column, shown (Visible) or hidden on its own, enters or leaves the cached walk at its
+    // place, the slots after it numbered again, instead of the walk being made anew.
+    void ShiftShownColumns(TKestGridColumnBase *Column, bool Visible);
     // Gives the columns at visual places First to Last their slots.
     void NumberVisualOrder(int First, int Last) const;
     // Column's place in FColumnVisualIndexies, -1 when it has none.
     int VisualOrderPlace(const TKestGridColumnBase *Column) const;
     void NoteMovedPlaces(int First, int Last);
+    // The shown-or-hidden step of SetColumnVisible laid out as a placement pass.
+    void PlaceShownChange(TKestGridTableColumnBase *Column, bool Visible);
     // FLeftFixedCount and FRightFixedCount, counted again when stale.
     void CountFixedKinds() const;
 

@@ -91,8 +91,8 @@ void TKestGridTableViewGraphic::UpdateLayout()
         return;
     }
     CalculateFrozenRowsGeometry();
-    if (View->IsPlacementPass())
-        FLaidOutHeaderWidth = FLastHeaderWidth;
+    if (View->IsPlacementPass() && FLastHeaderWidth)
+        FLaidOutHeaderWidth = *FLastHeaderWidth + View->MovedPlaces().MinHeaderWidthDelta;
     UpdateScrollBars();
     FGroupPanel->SetVisibility(View->GetOptions()->GetGroupsHeader());
     const TRect Client = BoundedRect();
