@@ -372,7 +372,8 @@ void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool
 {
     InViewUpdate(*this, [&] {
         const int Place = VisualOrderPlace(Column);
-        const int Width = Trunc(Column->GetPixelWidth());
+        // What the column adds to the header's needed width (CalculateMinHeaderWidth).
+        const int Width = Column->GetZoomedRect().Width();
         // The moves noted so far stay known; the column's own flag is set already.
         if (IsColumnVisible(Column) == Visible)
             ShiftShownColumns(Column, Visible);
@@ -953,11 +954,11 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
             ColumnLayoutChanged(Column);
             return;
         }
-        const int Before = Trunc(Column->GetPixelWidth());
+        const int Before = Column->GetZoomedRect().Width();
         Column->ApplyWidth(Width);
         const int Place = VisualOrderPlace(Column);
         NoteMovedPlaces(Place, Place);
-        FMovedPlaces.MinHeaderWidthDelta += Trunc(Column->GetPixelWidth()) - Before;
+        FMovedPlaces.MinHeaderWidthDelta += Column->GetZoomedRect().Width() - Before;
         FChangedColumnVisualIndex = Place;
         // Wrapped cell texts take other heights at another width.
         ResetAutoHeightInfo();
