@@ -508,7 +508,7 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
     std::vector<int> Chunk(std::min(ChunkRows, Rows.size()));
     std::vector<int64_t> Numbers(ByIntegers ? Chunk.size() : 0);
     std::vector<const QString *> Texts(ByTexts ? Chunk.size() : 0);
-    bool BulkIntegers = true;
+    bool AskBulk = true, BulkAnswered = false;
     size_t OtherRows = 0; // rows read value by value that held no integer
     for (size_t First = 0; First < Rows.size(); First += ChunkRows) {
         const size_t Count = std::min(ChunkRows, Rows.size() - First);
@@ -520,14 +520,17 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
         const auto ChunkSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
         if (ByIntegers) {
             const std::span<int64_t> ChunkNumbers(Numbers.data(), Count);
-            BulkIntegers = BulkIntegers && ReadChunkIntegers(ChunkRowsRead, ChunkNumbers);
-            if (BulkIntegers) {
+            // A source that answered a chunk is asked again for each (a chunk with a blank
+            // may be refused); one that refused the first is not asked again.
+            if (AskBulk && ReadChunkIntegers(ChunkRowsRead, ChunkNumbers)) {
+                BulkAnswered = true;
                 WithIntegerTest([&](auto Holds) {
                     for (size_t I = 0; I < Count; ++I)
                         ChunkSink(I, Holds(Numbers[I]));
                 });
                 continue;
             }
+            AskBulk = BulkAnswered;
             // A source without bulk integer reads is read value by value into one buffer; a
             // row that is no integer (a blank, a text) is tested alone the general way, and
             // once such rows are common the rest of the pass goes that way.
