@@ -257,7 +257,8 @@ std::vector<TMemoryTestModel::TRow> TypedReadRows(int Count, unsigned Seed)
     const std::vector<Variant> Texts = {"abc", "ABC", "Abc", "äbc", "ÄBC", "e\u0301", "é", "", "xaby", "ab", "b",
                                         "12", "a.c"};
     const std::vector<Variant> Others = {Variant(), Variant::Null(), 12, 600, 1LL << 40, 2.5, true,
-                                         QByteArray("ab"), Variant::FromDateTime(3.25), "600", "abc", ""};
+                                         QByteArray("ab"), Variant::FromDateTime(3.25), "600", "abc", "",
+                                         std::numeric_limits<double>::quiet_NaN(), -0.0, 600.0};
     std::mt19937 Random(Seed);
     std::vector<TMemoryTestModel::TRow> Rows;
     for (int Row = 0; Row < Count; ++Row) {
@@ -277,7 +278,8 @@ std::vector<TMemoryTestModel::TRow> TypedReadRows(int Count, unsigned Seed)
 }
 
 // Every kind of condition the typed reads serve, and groups of them, shows the same
-// records through the typed reads as through each row's value: by model column, by the
+// records through the typed reads, through the value-by-value integer reads of a model
+// without them and through each row's value tested alone: by model column, by the
 // column's binding and by its stored values, over sizes around the pass's chunks.
 TEST_F(BulkReadTest, TypedReadsFilterAsTheValuesDo)
 {
@@ -325,6 +327,14 @@ TEST_F(BulkReadTest, TypedReadsFilterAsTheValuesDo)
                 Controller->Refresh();
                 return Controller->GetRecordsMap();
             };
+            // The rows the filter's condition holds for, each asked alone.
+            const auto RowByRow = [&] {
+                std::vector<int> Rows;
+                for (int Row = 0; Row < Count; ++Row)
+                    if (Filter.GetCondition()->IsTrue(Row))
+                        Rows.push_back(Row);
+                return Rows;
+            };
             const auto AddCase = [&](TKestGridFilterGroupCondition &Group, const TCase &C, TRead Read,
                                      TKestGridFilterGroupOperator Op) {
                 TKestGridFilterValueCondition *Condition = Group.AddValue(C.Column, DisplayRole, C.Keys[0], C.Op, Op);
@@ -341,6 +351,7 @@ TEST_F(BulkReadTest, TypedReadsFilterAsTheValuesDo)
                                                     << Seed);
                     const auto One = [&](TKestGridFilterGroupCondition &Root) { AddCase(Root, C, Read, FilterAnd); };
                     const std::vector<int> Plain = Records(false, One);
+                    EXPECT_EQ(Plain, RowByRow()) << "value by value";
                     const int Before = Typed.TypedReads;
                     EXPECT_EQ(Records(true, One), Plain);
                     TypedReads += Typed.TypedReads - Before;
@@ -352,6 +363,7 @@ TEST_F(BulkReadTest, TypedReadsFilterAsTheValuesDo)
                             AddCase(Root, C, Read, Op);
                         };
                         const std::vector<int> PlainTwo = Records(false, Two);
+                        EXPECT_EQ(PlainTwo, RowByRow()) << "value by value, operator " << int(Op);
                         EXPECT_EQ(Records(true, Two), PlainTwo) << "after a first condition, operator " << int(Op);
                     }
                 }

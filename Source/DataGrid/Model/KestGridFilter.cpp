@@ -439,19 +439,9 @@ bool TKestGridFilterValueCondition::ReadIntegers(std::span<const int64_t> &Value
     return FFilter->GetController()->GetModelIntegers(FModelColumn, FRole, Values);
 }
 
-template <typename TRows, typename TSink>
-bool TKestGridFilterValueCondition::ForEachIntegerResult(const TRows &Rows, TSink &Sink)
+template <typename TEach>
+void TKestGridFilterValueCondition::WithIntegerTest(TEach &&Each) const
 {
-    // Every value is an integer here, so only the integer comparison of MatchesAll applies.
-    std::span<const int64_t> Values;
-    if (!FIntegerKeysOnly || !IsOrderOperator(FOp) || !ReadIntegers(Values) || !CoversRows(Rows, Values.size()))
-        return false;
-    const int64_t *Numbers = Values.data();
-    const auto Each = [&](auto Holds) {
-        const size_t Count = Rows.size();
-        for (size_t I = 0; I < Count; ++I)
-            Sink(I, Holds(Numbers[Rows[I]]));
-    };
     if (FIntegerKeys.size() != 1) {
         Each([this](int64_t Number) {
             bool All = true;
@@ -459,7 +449,7 @@ bool TKestGridFilterValueCondition::ForEachIntegerResult(const TRows &Rows, TSin
                 All &= OrderHolds(FOp, CompareIntegers(Number, Key));
             return All;
         });
-        return true;
+        return;
     }
     const int64_t Key = FIntegerKeys.front();
     switch (FOp) {
@@ -468,6 +458,21 @@ bool TKestGridFilterValueCondition::ForEachIntegerResult(const TRows &Rows, TSin
     case FilterGreater: Each([Key](int64_t Number) { return Number > Key; }); break;
     default: Each([Key](int64_t Number) { return Number >= Key; }); break;
     }
+}
+
+template <typename TRows, typename TSink>
+bool TKestGridFilterValueCondition::ForEachIntegerResult(const TRows &Rows, TSink &Sink)
+{
+    // Every value is an integer here, so only the integer comparison of MatchesAll applies.
+    std::span<const int64_t> Values;
+    if (!FIntegerKeysOnly || !IsOrderOperator(FOp) || !ReadIntegers(Values) || !CoversRows(Rows, Values.size()))
+        return false;
+    const int64_t *Numbers = Values.data();
+    WithIntegerTest([&](auto Holds) {
+        const size_t Count = Rows.size();
+        for (size_t I = 0; I < Count; ++I)
+            Sink(I, Holds(Numbers[Rows[I]]));
+    });
     return true;
 }
 
@@ -476,6 +481,13 @@ bool TKestGridFilterValueCondition::ReadChunkIntegers(std::span<const int> Rows,
     if (FDataBinding)
         return FDataBinding->ReadIntegers(Rows, FRole, Values);
     return FFilter->GetController()->ReadModelIntegers(FModelColumn, Rows, FRole, Values);
+}
+
+size_t TKestGridFilterValueCondition::ReadChunkLeadingIntegers(std::span<const int> Rows, std::span<int64_t> Values)
+{
+    if (FDataBinding)
+        return FDataBinding->ReadLeadingIntegers(Rows, FRole, Values);
+    return FFilter->GetController()->ReadModelLeadingIntegers(FModelColumn, Rows, FRole, Values);
 }
 
 bool TKestGridFilterValueCondition::ReadChunkTexts(std::span<const int> Rows, std::span<const QString *> Texts)
@@ -496,6 +508,8 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
     std::vector<int> Chunk(std::min(ChunkRows, Rows.size()));
     std::vector<int64_t> Numbers(ByIntegers ? Chunk.size() : 0);
     std::vector<const QString *> Texts(ByTexts ? Chunk.size() : 0);
+    bool AskBulk = true, BulkAnswered = false;
+    size_t OtherRows = 0; // rows read value by value that held no integer
     for (size_t First = 0; First < Rows.size(); First += ChunkRows) {
         const size_t Count = std::min(ChunkRows, Rows.size() - First);
         for (size_t I = 0; I < Count; ++I)
@@ -504,12 +518,40 @@ bool TKestGridFilterValueCondition::ForEachTypedResult(const TRows &Rows, TSink 
         // Rows of the chunk are read (into Chunk) before the sink sees any of them; the
         // sink of the chunk is also that of the rest, which starts at the chunk.
         const auto ChunkSink = [&Sink, First](size_t I, bool Holds) { Sink(First + I, Holds); };
-        if (ByIntegers && ReadChunkIntegers(ChunkRowsRead, std::span<int64_t>(Numbers.data(), Count))) {
-            for (size_t I = 0; I < Count; ++I) {
-                bool All = true;
-                for (const int64_t Key : FIntegerKeys)
-                    All &= OrderHolds(FOp, CompareIntegers(Numbers[I], Key));
-                ChunkSink(I, All);
+        if (ByIntegers) {
+            const std::span<int64_t> ChunkNumbers(Numbers.data(), Count);
+            // A source that answered a chunk is asked again for each (a chunk with a blank
+            // may be refused); one that refused the first is not asked again.
+            if (AskBulk && ReadChunkIntegers(ChunkRowsRead, ChunkNumbers)) {
+                BulkAnswered = true;
+                WithIntegerTest([&](auto Holds) {
+                    for (size_t I = 0; I < Count; ++I)
+                        ChunkSink(I, Holds(Numbers[I]));
+                });
+                continue;
+            }
+            AskBulk = BulkAnswered;
+            // A source without bulk integer reads is read value by value into one buffer; a
+            // row that is no integer (a blank, a text) is tested alone the general way, and
+            // once such rows are common the rest of the pass goes that way.
+            size_t Done = 0;
+            while (Done < Count) {
+                const size_t Read = ReadChunkLeadingIntegers(ChunkRowsRead.subspan(Done), ChunkNumbers.subspan(Done));
+                WithIntegerTest([&](auto Holds) {
+                    for (size_t I = Done; I < Done + Read; ++I)
+                        ChunkSink(I, Holds(Numbers[I]));
+                });
+                Done += Read;
+                if (Done == Count)
+                    break;
+                const size_t Row = First + Done;
+                if (++OtherRows > 16 && OtherRows * 8 > Row) {
+                    Fallback(TRowSlice<TRows>{&Rows, Row, Rows.size() - Row},
+                             [&Sink, Row](size_t I, bool Holds) { Sink(Row + I, Holds); });
+                    return true;
+                }
+                Fallback(TRowSlice<TRows>{&Rows, Row, 1}, [&Sink, Row](size_t, bool Holds) { Sink(Row, Holds); });
+                ++Done;
             }
         } else if (ByTexts && ReadChunkTexts(ChunkRowsRead, std::span<const QString *>(Texts.data(), Count))) {
             const auto Each = [&](auto Holds) {

@@ -103,6 +103,19 @@ public:
         (void)ModelColumn, (void)ModelRows, (void)Role, (void)Texts;
         return false;
     }
+    // Where the model reads no integers in bulk: the cells of ModelRows read one by one as
+    // GetModelValueRef reads them, Values[i] being Rows[i]'s number, up to the first cell that
+    // is no integer or is not read. Returns the count of rows read so.
+    virtual size_t ReadModelLeadingIntegers(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                                            std::span<int64_t> Values)
+    {
+        Variant Buffer;
+        const Variant *Value = nullptr;
+        for (size_t I = 0; I < ModelRows.size(); ++I)
+            if (!GetModelValueRef(ModelColumn, ModelRows[I], Role, Buffer, Value) || !Value->ReadInteger(Values[I]))
+                return I;
+        return ModelRows.size();
+    }
     // The model's header data of a column (TitleRole: caption, DisplayRole: name).
     virtual Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) = 0;
     virtual void FilterActivated() = 0;
@@ -227,18 +240,26 @@ private:
     // pattern is a plain text, with one pattern's search chosen for the whole pass.
     template <typename TEach>
     void WithPlainTest(TEach &&Each) const;
+    // Calls Each(Test) once, Test(int64_t) being the order test of an integer against the
+    // integer keys, with the operator and a single key chosen for the whole pass.
+    template <typename TEach>
+    void WithIntegerTest(TEach &&Each) const;
     // The same through the model's integers, for an order test against integer keys; False
     // (nothing called) where the source offers none for every row of Rows.
     template <typename TRows, typename TSink>
     bool ForEachIntegerResult(const TRows &Rows, TSink &Sink);
     bool ReadIntegers(std::span<const int64_t> &Values);
     // The same chunk by chunk through the model's typed reads (integers for an order test
-    // against integer keys, texts for an equality or a LIKE); from the first chunk whose
-    // cells are not all of the kind read, the rest goes through Fallback(rest of the rows,
-    // sink of the rest). False (nothing called) where the condition has no such test.
+    // against integer keys, texts for an equality or a LIKE; integers read value by value
+    // where the model has no bulk read); from the first row whose cell is not of the kind
+    // read, the rest goes through Fallback(rest of the rows, sink of the rest). False
+    // (nothing called) where the condition has no such test.
     template <typename TRows, typename TSink, typename TFallback>
     bool ForEachTypedResult(const TRows &Rows, TSink &Sink, TFallback &&Fallback);
     bool ReadChunkIntegers(std::span<const int> Rows, std::span<int64_t> Values);
+    // Where the source reads no integers in bulk: the leading rows of Rows whose values are
+    // integers, read one by one into one buffer (see ReadModelLeadingIntegers).
+    size_t ReadChunkLeadingIntegers(std::span<const int> Rows, std::span<int64_t> Values);
     bool ReadChunkTexts(std::span<const int> Rows, std::span<const QString *> Texts);
 };
 

@@ -183,6 +183,21 @@ bool TKestGridModelController::ReadModelTexts(int ModelColumn, std::span<const i
     return FModel->ReadColumnTexts(ModelColumn, ModelRows, FParentIndex, Role, Texts);
 }
 
+// The model's own in-place reads, one buffer for the whole run of rows.
+size_t TKestGridModelController::ReadModelLeadingIntegers(int ModelColumn, std::span<const int> ModelRows,
+                                                          TModelItemDataRole Role, std::span<int64_t> Values)
+{
+    KEST_ASSERT(FModel != nullptr && Values.size() == ModelRows.size());
+    Variant Buffer;
+    const Variant *Value = nullptr;
+    for (size_t I = 0; I < ModelRows.size(); ++I) {
+        const TModelIndex Index = FModel->CreateIndex(ModelRows[I], ModelColumn, FParentIndex);
+        if (!Index.IsValid() || !FModel->GetDataRef(Index, Role, Buffer, Value) || !Value->ReadInteger(Values[I]))
+            return I;
+    }
+    return ModelRows.size();
+}
+
 bool TKestGridModelController::SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role,
                                              const Variant &Value)
 {

@@ -94,6 +94,8 @@ public:
                            std::span<int64_t> Values) override;
     bool ReadModelTexts(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
                         std::span<const QString *> Texts) override;
+    size_t ReadModelLeadingIntegers(int ModelColumn, std::span<const int> ModelRows, TModelItemDataRole Role,
+                                    std::span<int64_t> Values) override;
     bool SetModelValue(int ModelColumn, int ModelRow, TModelItemDataRole Role, const Variant &Value);
     Variant GetHeaderData(int ModelColumn, TModelItemDataRole Role) override;
     bool SubmitData();

@@ -279,6 +279,14 @@ bool TKestGridModelDataBinding::ReadTexts(std::span<const int> Rows, TModelItemD
     return FModelController->ReadModelTexts(FColumn, Rows, Role, Texts);
 }
 
+size_t TKestGridModelDataBinding::ReadLeadingIntegers(std::span<const int> Rows, TModelItemDataRole Role,
+                                                      std::span<int64_t> Values)
+{
+    if (!ReadsModelCells(Role, true))
+        return TKestGridValueBinding::ReadLeadingIntegers(Rows, Role, Values);
+    return FModelController->ReadModelLeadingIntegers(FColumn, Rows, Role, Values);
+}
+
 // --- the stored values ------------------------------------------------------------------
 
 bool TKestGridModelDataBinding::TStoredValues::GetValue(int Row, TModelItemDataRole Role, Variant &Value)
@@ -340,4 +348,13 @@ bool TKestGridModelDataBinding::SetValue(int Row, TModelItemDataRole Role, const
     Variant Converted = Value;
     ApplyDefaultType(Role, Converted);
     return FModelController->SetModelValue(FColumn, Row, Role, Converted);
+}
+
+size_t TKestGridModelDataBinding::TStoredValues::ReadLeadingIntegers(std::span<const int> Rows,
+                                                                     TModelItemDataRole Role,
+                                                                     std::span<int64_t> Values)
+{
+    if (!FBinding.ReadsModelCells(Role, false))
+        return TKestGridValueBinding::ReadLeadingIntegers(Rows, Role, Values);
+    return FBinding.FModelController->ReadModelLeadingIntegers(FBinding.FColumn, Rows, Role, Values);
 }

@@ -76,6 +76,7 @@ public:
     bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values) override;
     bool ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values) override;
     bool ReadTexts(std::span<const int> Rows, TModelItemDataRole Role, std::span<const QString *> Texts) override;
+    size_t ReadLeadingIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values) override;
     bool SetValue(int Row, TModelItemDataRole Role, const Variant &Value);
     // The first relation row whose key column (display role) equals the key, case-sensitively.
     TModelIndex FindRelationModelIndex(const Variant &ForeignKeyValue) const;
@@ -98,6 +99,8 @@ private:
         bool GetIntegerValues(TModelItemDataRole Role, std::span<const int64_t> &Values) override;
         bool ReadIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values) override;
         bool ReadTexts(std::span<const int> Rows, TModelItemDataRole Role, std::span<const QString *> Texts) override;
+        size_t ReadLeadingIntegers(std::span<const int> Rows, TModelItemDataRole Role,
+                                   std::span<int64_t> Values) override;
 
     private:
         TKestGridModelDataBinding &FBinding;

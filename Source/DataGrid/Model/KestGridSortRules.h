@@ -64,6 +64,18 @@ public:
         (void)Rows, (void)Role, (void)Texts;
         return false;
     }
+    // Where ReadIntegers answers False: the rows' values read one by one as GetValueRef reads
+    // them, Values[i] being Rows[i]'s number, up to the first value that is no integer or is
+    // not read. Returns the count of rows read so.
+    virtual size_t ReadLeadingIntegers(std::span<const int> Rows, TModelItemDataRole Role, std::span<int64_t> Values)
+    {
+        Variant Buffer;
+        const Variant *Value = nullptr;
+        for (size_t I = 0; I < Rows.size(); ++I)
+            if (!GetValueRef(Rows[I], Role, Buffer, Value) || !Value->ReadInteger(Values[I]))
+                return I;
+        return Rows.size();
+    }
 };
 
 // One column a pass reads: a binding and the role read.
