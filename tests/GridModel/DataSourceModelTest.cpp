@@ -76,6 +76,19 @@ const char *const ItemsSql = "CREATE TABLE items(id INTEGER PRIMARY KEY, name TE
 
 enum { ColId, ColName, ColQty, ColPrice, ColBorn, ColMixed };
 
+// Another connection holding the file with BEGIN EXCLUSIVE (its COMMIT ends the lock); null
+// where it cannot.
+sqlite3 *LockFromAnotherConnection(const QString &Path)
+{
+    sqlite3 *Other = nullptr;
+    if (sqlite3_open_v2(Path.toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(Other);
+        return nullptr;
+    }
+    return Other;
+}
+
 template <typename TTable = TSqliteTable>
 class TModelFixture
 {
@@ -981,9 +994,8 @@ TEST(DataSourceModelTest, AnEditWaitingForALockShowsTheWaitCursorAndSaysItWasNot
     TModelFixture<> F(MemosSql, "memos");
     F.Table.Open();
     ASSERT_FALSE(F.Table.AllValuesRead());
-    sqlite3 *Other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3 *Other = LockFromAnotherConnection(F.File.Path());
+    ASSERT_NE(Other, nullptr);
     // Each try of the wait notes the cursor; the third ends the wait.
     std::vector<int> Cursors;
     sqlite3_busy_handler(
@@ -1023,12 +1035,8 @@ TEST(DataSourceModelTest, AControllerSortsAndFiltersByCellsReadWhenAskedFor)
         TModelFixture<> F(MemosSql, "memos");
         F.Table.Open();
         ASSERT_FALSE(F.Table.AllValuesRead());
-        sqlite3 *Other = nullptr;
-        if (Locked) {
-            ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
-                      SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        }
+        sqlite3 *Other = Locked ? LockFromAnotherConnection(F.File.Path()) : nullptr;
+        ASSERT_EQ(Other != nullptr, Locked);
         TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
         Controller.SetShowWaitCursor(false);
         Controller.SetModel(F.Model.get());
@@ -1093,10 +1101,8 @@ TEST(DataSourceModelTest, CellsReadAfterALockArriveTogetherAndEndAsAFreshOpenWou
                 else
                     Asked += (Row + 1) % 97 != 0;
             }
-            sqlite3 *Other = nullptr;
-            ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
-                      SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3 *Other = LockFromAnotherConnection(F.File.Path());
+            ASSERT_NE(Other, nullptr);
 
             int ViewChanges = 0;
             auto Interface = std::make_unique<TKestGridViewInterfaceImplemetation>();
@@ -1163,10 +1169,8 @@ TEST(DataSourceModelTest, ASortMadeDuringALockEndsInTheOrderOfTheValues)
             for (int Row = 0; Row < Rows; ++Row)
                 if (Row % UnreadEvery != UnreadEvery - 1)
                     F.Value(Row, 1);
-            sqlite3 *Other = nullptr;
-            ASSERT_EQ(sqlite3_open_v2(F.File.Path().toUtf8().constData(), &Other, SQLITE_OPEN_READWRITE, nullptr),
-                      SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3 *Other = LockFromAnotherConnection(F.File.Path());
+            ASSERT_NE(Other, nullptr);
             TKestGridModelController Controller(std::make_unique<TKestGridViewInterfaceImplemetation>());
             Controller.SetShowWaitCursor(false);
             Controller.SetModel(F.Model.get());
