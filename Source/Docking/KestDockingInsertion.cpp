@@ -194,7 +194,7 @@ bool TKestDockPanelManager::CanInsertDockPanel(const TKestDockPanelBase *Panel, 
     if (!GetLayoutPanel() || (Panel && (Panel->GetParentPanel() || Panel->DockWindow())))
         return false;
     // Nodes of another manager, and a target inside the panel itself, have no place here.
-    if ((Panel && Panel->DockManager() != this) || (Target && Target->DockManager() != this))
+    if ((Panel && !IsOwnNode(Panel)) || (Target && !IsOwnNode(Target)))
         return false;
     if (Panel && Panel->HoldsPanel(Target))
         return false;
@@ -276,8 +276,10 @@ void TKestDockPanelManager::AttachDockPanel(TKestDockPanelBase *Panel, TKestDock
 {
     // Refused before anything changes: a target that is no group or document area, a
     // panel that holds no control panel, nodes of another manager.
-    if (!Panel || !Target || Panel->DockManager() != this || Target->DockManager() != this || !AttachTarget(Target)
-        || !HoldsControlPanel(Panel) || Panel->HoldsPanel(AttachTarget(Target)))
+    if (!IsOwnNode(Panel) || !IsOwnNode(Target))
+        return;
+    TKestDockPanelBase *Into = AttachTarget(Target);
+    if (!Into || !HoldsControlPanel(Panel) || Panel->HoldsPanel(Into))
         return;
     // The attach brackets its changes itself, after its checks: a refused call
     // records no owners either.

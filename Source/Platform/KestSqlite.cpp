@@ -1189,8 +1189,7 @@ int64_t TSqliteTable::InsertRow(const std::vector<Variant> &Values, const std::v
                                   .arg(FQuotedTable, Names.join(QLatin1String(", ")),
                                        Parameters.join(QLatin1String(", ")));
     TSqliteStatement Statement(Db(), Sql + ReturningKey());
-    for (size_t P = 0; P < Fields.size(); ++P)
-        Statement.Bind(int(P) + 1, WrittenValue(Values[size_t(Fields[P])], Fields[P]));
+    BindAssignments(Statement, Values, Fields);
     if (FRowless) {
         if (!StepReturningKey(Statement, Key))
             throw EDatabaseError(QStringLiteral("The new record was not stored in table '%1': the database left it "
@@ -1319,26 +1318,18 @@ void TSqliteTable::InternalPost(int RecordIndex, bool Inserting, std::vector<Var
     std::vector<Variant> Stored = Values;
     NoteOtherStatements(); // before this table's own change counts as seen
     InSavepoint(Inserting ? "the new record was not stored" : "the edit was not stored", [&] {
-        if (FRowless) {
-            std::vector<Variant> Key;
-            if (Inserting) {
-                InsertRow(Values, Modified, Key);
-                DirectChanges = sqlite3_changes64(Db());
-            } else {
-                DirectChanges = UpdateRowByKey(RecordIndex, Values, Modified, Key);
-            }
-            Fingerprint = ReadBackByKey(Key, Stored);
-            return;
-        }
+        // A table without row ids finds the row by the key the change leaves it.
+        std::vector<Variant> Key;
         if (Inserting) {
-            std::vector<Variant> NoKey;
-            RowId = InsertRow(Values, Modified, NoKey);
+            RowId = InsertRow(Values, Modified, Key);
             DirectChanges = sqlite3_changes64(Db());
+        } else if (FRowless) {
+            DirectChanges = UpdateRowByKey(RecordIndex, Values, Modified, Key);
         } else {
             RowId = LocateRow(RecordIndex, UpdateConflict(), "update");
             DirectChanges = UpdateRow(RowId, Values, Modified);
         }
-        Fingerprint = ReadBack(RowId, Stored);
+        Fingerprint = FRowless ? ReadBackByKey(Key, Stored) : ReadBack(RowId, Stored);
     });
     OwnChangesStored(DirectChanges);
     // A new row given a record's row id: that record's row was deleted unseen (a unique

@@ -23,6 +23,7 @@
 #include "KestGridBandedTableColumn.h"
 #include "KestGridTableBand.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <utility>
 
@@ -270,13 +271,9 @@ void TKestGridBandedTableView::RemoveBand(int Index)
     // band or something below it, and the band indexes it recorded for the drop shift.
     CancelHeaderDrag();
     // An edit in a column below the band ends while its cell stands.
-    if (const auto *Edited = dynamic_cast<const TKestGridBandedTableColumn *>(GetEditedColumn())) {
-        const TKestGridTableBand *Above = Edited->GetParentBand();
-        while (Above && Above != Band)
-            Above = Above->GetParentBand();
-        if (Above)
-            LeaveEditor();
-    }
+    if (const auto *Edited = dynamic_cast<const TKestGridBandedTableColumn *>(GetEditedColumn());
+        Edited && Edited->IsDescendant(Band))
+        LeaveEditor();
     InViewUpdate(*this, [&] {
         const std::vector<TKestGridTableBand *> Nested = Band->GetNestedBands();
         for (TKestGridTableBand *Child : Nested)
@@ -300,17 +297,11 @@ void TKestGridBandedTableView::RemoveBand(int Index)
 
 void TKestGridBandedTableView::RemoveBands()
 {
-    const bool Removing = std::exchange(FRemovingAllBands, true);
-    try {
-        InViewUpdate(*this, [&] {
-            while (!FBandList.empty())
-                RemoveBand(GetBandCount() - 1);
-        });
-    } catch (...) {
-        FRemovingAllBands = Removing;
-        throw;
-    }
-    FRemovingAllBands = Removing;
+    const QScopedValueRollback<bool> Removing(FRemovingAllBands, true);
+    InViewUpdate(*this, [&] {
+        while (!FBandList.empty())
+            RemoveBand(GetBandCount() - 1);
+    });
 }
 
 // As if the columns left one by one (SetBandIndex(-1)), without the band's width following

@@ -12,6 +12,7 @@
 #include "KestGridBandedTableColumn.h"
 #include "KestGridTableBand.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <iterator>
 
@@ -284,12 +285,7 @@ void TKestGridBandedTableView::RemoveColumns()
     InViewUpdate(*this, [&] {
         if (++FDrainHolds == 0)
             FDrainHolds = 1;
-        struct TDrain
-        {
-            unsigned &Hold;
-            ~TDrain() { Hold = 0; }
-        } Drain{FDrainHold};
-        FDrainHold = FDrainHolds;
+        const QScopedValueRollback<unsigned> Drain(FDrainHold, FDrainHolds);
         TKestGridTableView::RemoveColumns();
     });
 }

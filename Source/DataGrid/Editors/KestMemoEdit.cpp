@@ -172,9 +172,12 @@ void TKestMemoEdit::keyPressEvent(QKeyEvent *Event)
     // Typing past the limit changes nothing (a paste key goes to insertFromMimeData).
     const bool Typing = !Event->text().isEmpty() && Event->text().front().isPrint() &&
                         !(Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (Typing && !isReadOnly() && Room() >= 0 && Room() < Event->text().size()) {
-        Event->accept();
-        return;
+    if (Typing && !isReadOnly()) {
+        const qsizetype Left = Room();
+        if (Left >= 0 && Left < Event->text().size()) {
+            Event->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(Event);
 }

@@ -459,9 +459,13 @@ private:
     bool MakeDateRows(TKestGridFilterValueModel &Model, const Variant *BlankRow)
     {
         SortUnique(Numbers);
-        for (size_t I = 1; I < Numbers.size(); ++I)
-            if (DateTitleKey(std::bit_cast<double>(Numbers[I - 1])) >= DateTitleKey(std::bit_cast<double>(Numbers[I])))
+        int64_t Previous = std::numeric_limits<int64_t>::min();
+        for (const int64_t Number : Numbers) {
+            const int64_t Key = DateTitleKey(std::bit_cast<double>(Number));
+            if (Key <= Previous)
                 return false;
+            Previous = Key;
+        }
         Model.SetNumbers(BlankRow, std::move(Numbers),
                          +[](int64_t Key) { return Variant::FromDateTime(std::bit_cast<double>(Key)); });
         return true;
