@@ -76,8 +76,18 @@ TKestDockPaneDistribution DistributePaneLengths(const std::vector<TKestDockPaneI
         const float Natural = std::max(std::min(P.NaturalLength, P.MaxLength), P.MinLength);
         if (D.LengthAvail - D.TotalLength >= Natural) {
             D.FillerLength = D.LengthAvail - D.TotalLength;
-            D.Lengths[size_t(D.Filler)] = D.FillerLength;
-            D.TotalLength = D.LengthAvail;
+            const float Kept = WholeDockLength(D.FillerLength);
+            if (CentralPanelVisible || Kept == 0) {
+                D.Lengths[size_t(D.Filler)] = D.FillerLength;
+                D.TotalLength = D.LengthAvail;
+            } else {
+                // Filling once: the pane shares by the whole length it keeps, as the
+                // next pass, which finds it with that dock length, has it share.
+                D.Lengths[size_t(D.Filler)] = std::max(std::min(Kept, P.MaxLength), P.MinLength);
+                D.TotalLength = 0;
+                for (const float Length : D.Lengths)
+                    D.TotalLength += Length;
+            }
         } else {
             // Short of room: the filler shares the shortage as its own panes would.
             D.Lengths[size_t(D.Filler)] = Natural;

@@ -9,7 +9,11 @@
 //      soaks up whatever the others leave; when they leave nothing, it asks for its
 //      natural length (what its own panes ask for), so that the shortage is shared
 //      among all the panes, nested ones too, instead of squeezing the filler's own
-//      panes down to their minima;
+//      panes down to their minima. With the central panel hidden, only a pane of no
+//      dock size fills, and only once: it keeps the surplus as its dock length, in
+//      whole pixels, and shares by that length already in this pass, as it will in
+//      every pass after it (a pass at rest, or a load of what is saved now, then
+//      gives the same lengths);
 //   3. the rest is shared in proportion to the weights; a pane whose share leaves
 //      its limits is frozen at the limit and the sharing starts over; a freeze that
 //      overshoots the length left is shortened by the overshoot and ends it;
@@ -24,7 +28,14 @@
 // magnitude), as the split keeps them in each pane's FLength. Single precision, the
 // shares in extended precision.
 
+#include <cmath>
 #include <vector>
+
+// Dock lengths are kept in whole pixels (see TKestDockPanelBase::SetDockSize).
+inline float WholeDockLength(float Length)
+{
+    return float(std::nearbyint(double(Length)));
+}
 
 struct TKestDockPaneInput
 {

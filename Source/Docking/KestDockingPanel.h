@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 
+#include "KestDockingPaneLengths.h"
 #include "KestDockingTypes.h"
 
 class TKestDockCustomWindow;
@@ -68,7 +69,6 @@ public:
     {
         (Horizontal ? FDockSize.cx : FDockSize.cy) = WholeDockLength(Length);
     }
-    static float WholeDockLength(float Length) { return float(std::nearbyint(double(Length))); }
     // Working length of the split algorithm.
     float FLength = 0;
 

@@ -129,3 +129,23 @@ TEST(PaneLengthsPlacing, APaneOfNoLengthAfterTheOthersStaysEmpty)
             EXPECT_FLOAT_EQ(Lengths[0] + Lengths[1] + 15, Available);
         }
 }
+
+// With the central panel hidden, a pane of no dock size fills once and keeps the
+// surplus as its (whole) dock length. The next pass finds it with that length and no
+// longer as a filler; it must place every pane exactly as the pass that filled did,
+// or a layout saved after the first pass would load back at other sizes.
+TEST(PaneLengthsPlacing, AFillerOfNoDockSizeIsPlacedAsThePassAfterItPlacesIt)
+{
+    for (float Available = 300; Available < 2400; Available += 0.3f)
+        for (const float Other : {150.0f, 262.0f, 59.0f}) {
+            SCOPED_TRACE(testing::Message() << Available << " beside " << Other);
+            std::vector<TKestDockPaneInput> Panes{Pane(Other, 30), CentralPane(0, 20), Pane(Other / 2)};
+            const TKestDockPaneDistribution First = DistributePaneLengths(Panes, Available, false, 5);
+            ASSERT_EQ(First.Filler, 1);
+            const float Kept = WholeDockLength(First.FillerLength);
+            Panes[1] = CentralPane(Kept, 20);
+            const TKestDockPaneDistribution Next = DistributePaneLengths(Panes, Available, false, 5);
+            EXPECT_EQ(Kept == 0 ? 1 : -1, Next.Filler);
+            EXPECT_EQ(PlacePaneLengths(First, Available, 5), PlacePaneLengths(Next, Available, 5));
+        }
+}
