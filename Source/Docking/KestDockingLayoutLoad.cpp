@@ -532,6 +532,7 @@ private:
             std::unique_ptr<TKestDockCustomWindow> Kept = std::move(FKeptWindows[&W]);
             auto *Window = static_cast<TKestDockWindow *>(Kept.get());
             if (Window) {
+                Window->ForgetMinimumSize();
                 FEngine.AddDockWindow(std::move(Kept));
             } else {
                 auto Made = std::make_unique<TKestDockWindow>(&FManager);

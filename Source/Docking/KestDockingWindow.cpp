@@ -244,6 +244,11 @@ void TKestDockWindow::SetScreenGeometry(const TRect &Rect)
     FForm->setGeometry(KeepCaptionOnScreen(Rect, CaptionHeight()).ToQRect());
 }
 
+void TKestDockWindow::ForgetMinimumSize()
+{
+    FForm->setMinimumSize(0, 0);
+}
+
 void TKestDockWindow::PlaceHidden(const TRect &Rect)
 {
     Hide();

@@ -103,6 +103,9 @@ public:
     void PlaceHidden(const TRect &Rect);
     // Places the form at Rect, its title bar kept on a screen.
     void SetScreenGeometry(const TRect &Rect);
+    // A load that takes the window over for another tree places it as a new window:
+    // no minimum from what it held before (the whole tree gives it its own).
+    void ForgetMinimumSize();
     // The height of the strip that must stay on a screen.
     int CaptionHeight() const;
 

@@ -111,6 +111,31 @@ TEST_F(LayoutFileTest, AWindowWithTwoGroupsComesBackWhole)
     EXPECT_EQ(Save(), File);
 }
 
+// A window the load takes over stands at the file's rectangle, as a new window would:
+// the larger minimum of what it held in between does not stretch it.
+TEST_F(LayoutFileTest, AWindowTakenOverStandsAtTheFilesRectangle)
+{
+    auto *Window = static_cast<TKestDockWindow *>(D->TopDockWindow());
+    Window->SetScreenGeometry(RectFromBounds(400, 50, 20, 20));
+    Manager->RecalcDockLayout();
+    const TRect Small = Window->ScreenGeometry();
+    const QByteArray File = Save();
+    Manager->RemoveDockPanel(A);
+    Manager->InsertDockPanel(A, Area::BottomDockPanelArea, D);
+    Manager->RemoveDockPanel(B);
+    Manager->InsertDockPanel(B, Area::RightDockPanelArea, D);
+    Manager->RecalcDockLayout();
+    ASSERT_EQ(A->TopDockWindow(), Window);
+    ASSERT_GT(Window->GetForm()->minimumWidth(), Small.Width());
+    ASSERT_GT(Window->GetForm()->minimumHeight(), Small.Height());
+
+    ASSERT_TRUE(Load(File));
+    ASSERT_EQ(D->TopDockWindow(), Window);
+    EXPECT_EQ(Window->ScreenGeometry(), Small);
+    ExpectSane();
+    EXPECT_EQ(Save(), File);
+}
+
 // A load keeps the panels the file names again: over another layout it still gives
 // the file's tree, and frees the layout panels and windows the file does not name.
 TEST_F(LayoutFileTest, ALoadOverAnotherLayoutGivesTheFilesTreeAndFreesTheRest)
