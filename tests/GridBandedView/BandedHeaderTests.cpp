@@ -8,6 +8,7 @@
 
 #include "KestGridModelController.h"
 #include "KestGridTableCells.h"
+#include "KestGridTableGroupRows.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableQuickButton.h"
 #include "KestGridTableRowsLayout.h"
@@ -610,6 +611,24 @@ std::vector<std::pair<std::string, int>> LaidOutLengths(TTableTestGrid &Grid)
             Lengths.push_back({Band->GetCaption().toStdString() + " band width", Band->HeaderCell()->GetWidth()});
             Lengths.push_back({Band->GetCaption().toStdString() + " band height", Band->HeaderCell()->GetHeight()});
         }
+    // The rows area: the group rows of both levels, the indent, the new row's delimiter and
+    // the footer.
+    TKestGridModelController *Controller = View.GetModelController();
+    for (int Index = 0; Index < Controller->GetGridRowCount(); ++Index) {
+        const PKestGridRow Row = Controller->GetGridRow(Index);
+        const TKestGridTableVirtualRow *Virtual = View.GetRowsLayout()->FindVirtualRow(Row, Group);
+        if (Row->GetType() != GroupRow || !Virtual || Row->GetDepth() > 1)
+            continue;
+        const std::string Name = "group level " + std::to_string(Row->GetDepth());
+        const TKestGridTableGroupRowGraphic *Graphic = Virtual->GetGroupRowGP();
+        Lengths.push_back({Name + " left", Graphic->GetRect().Left - Virtual->GetRect().Left});
+        Lengths.push_back({Name + " height", Graphic->GetHeight()});
+        Lengths.push_back({Name + " branch button", Graphic->BranchButton()->GetWidth()});
+    }
+    Lengths.push_back({"group indent", View.GetGroupIndent()});
+    const TKestGridTableViewGraphic *Layout = View.TableLayout();
+    Lengths.push_back({"new row delimiter", Layout->RowsPanelRect(1000).Top - Layout->NewRowPanelRect().Bottom});
+    Lengths.push_back({"footer height", View.GetSummaryRowHeight()});
     return Lengths;
 }
 
@@ -631,14 +650,19 @@ std::vector<TKestStyledGraphicPrimitive *> StyledPrimitivesOf(const TKestGraphic
 // Every length the views lay out is logical: at pixel ratios 1.25, 1.5 and 2 it is the
 // ratio times its length at 1 (within the rounding of a measured text), for bands,
 // columns, header and row heights, margins, icons, the filter and quick buttons, and cell
-// buttons with their titles. Zoomed, the lengths grow alike.
+// buttons with their titles, group rows with their branch buttons and indents, the new
+// row's delimiter and the footer. Zoomed, the lengths grow alike.
 TEST(ScreenPixelRatio, LaidOutLengthsAreLogicalInBothViews)
 {
     for (const bool Banded : {false, true})
         for (const float Zoom : {1.0f, 1.5f}) {
             SCOPED_TRACE(testing::Message() << (Banded ? "banded" : "table") << ", zoom " << Zoom);
-            std::unique_ptr<TTableTestGrid> Grid = Banded ? std::make_unique<TBandedTestGrid>(3)
-                                                          : std::make_unique<TTableTestGrid>(3);
+            // Two groups of two rows each, grouped by C0 and C3 in two levels.
+            std::vector<TMemoryTestModel::TRow> Rows;
+            for (int Row = 0; Row < 4; ++Row)
+                Rows.push_back({Variant(Row / 2), Variant(Row), Variant(Row * 10), Variant(Row % 2)});
+            std::unique_ptr<TTableTestGrid> Grid =
+                Banded ? std::make_unique<TBandedTestGrid>(4, Rows) : std::make_unique<TTableTestGrid>(4, Rows);
             if (auto *B = dynamic_cast<TKestGridBandedTableView *>(&Grid->View())) {
                 B->AddBand(QStringLiteral("Second"));
                 static_cast<TKestGridBandedTableColumn &>(Grid->Column(2)).SetBandIndex(1);
@@ -646,7 +670,12 @@ TEST(ScreenPixelRatio, LaidOutLengthsAreLogicalInBothViews)
             TKestGridTableViewOptions &Options = *Grid->View().TableOptions();
             Options.SetColumnsQuickCustomization(true);
             Options.SetRowsQuickSelection(true);
+            Options.SetNewRowPlace(NewRowTop);
+            Options.SetFooterSummaryVisible(true);
             Options.SetZoomFactor(Zoom);
+            Grid->Column(0).SetGroupIndex(0);
+            Grid->Column(3).SetGroupIndex(1);
+            Grid->View().ExpandAll();
             Grid->Column(1).AddButton(TextButton, RightPosition, FixedPolicy, QImage(),
                                       QStringLiteral("Details"), -1);
             Grid->Column(2).AddButton(IconButton, LeftPosition, FixedPolicy, QImage(),

@@ -396,7 +396,9 @@ TEST(LayoutFile, TheWholeLoadIsOneUpdate)
         });
     TMemoryTestModel Model(6, Source.Model().AllRows());
     TKestCustomDataGrid Grid;
-    Grid.resize(600, 300);
+    // Wide enough for the loaded columns and their group indents: no horizontal scroll bar
+    // takes the room the focused row and its footers need, so no scroll follows the load.
+    Grid.resize(700, 300);
     Grid.SetViewType(TKestCustomDataGrid::TableView);
     TKestCustomDataGrid::SetViewFactory(Previous);
     auto &View = static_cast<TCountingTableView &>(*Grid.GetRootView());

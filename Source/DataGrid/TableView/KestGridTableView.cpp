@@ -517,7 +517,12 @@ void TKestGridTableView::SetColumnGroupIndex(TKestGridColumnBase *Column, int Gr
 
 int TKestGridTableView::GetGroupIndent() const
 {
-    return FModelController ? GroupIndentPerLevel * FModelController->GetGroupingDepth() : 0;
+    return FModelController ? GetGroupIndentStep() * FModelController->GetGroupingDepth() : 0;
+}
+
+int TKestGridTableView::GetGroupIndentStep() const
+{
+    return GetOptions()->GetScaledLength(GroupIndentPerLevel);
 }
 
 // ---------------------------------------------------------------------------------
