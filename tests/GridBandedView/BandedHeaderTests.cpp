@@ -735,3 +735,55 @@ TEST_P(HeaderCellControls, CellsMakeTheirControlsWhenShownAndPaintAsWithAllMade)
 
 INSTANTIATE_TEST_SUITE_P(Views, HeaderCellControls,
                          ::testing::Values(TKestCustomDataGrid::TableView, TKestCustomDataGrid::BandedTableView));
+
+// A cell button adds its width to its column's minimum: a column set narrower before the
+// button came grows to the new minimum at once, as for a new minimum width, and with set
+// widths the next layout pass keeps what the call left (both views, set and automatic
+// widths; automatic widths share the rest out again on that pass).
+TEST(CellButtonMinimum, AppliesAtOnceWhenAButtonComesOrGoes)
+{
+    for (const bool Banded : {false, true})
+        for (const bool AutoWidth : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (Banded ? "banded" : "table") << (AutoWidth ? ", automatic" : ", set")
+                                            << " widths");
+            std::unique_ptr<TTableTestGrid> Grid = Banded ? std::make_unique<TBandedTestGrid>(3)
+                                                          : std::make_unique<TTableTestGrid>(3);
+            TKestGridTableView &View = Grid->View();
+            TKestGridTableColumn &Column = Grid->Column(1);
+            Grid->Options().SetColumnAutoWidth(AutoWidth);
+            Column.SetWidth(30);
+            Grid->Layout();
+            const auto Check = [&](const char *Step) {
+                SCOPED_TRACE(Step);
+                const float Min = View.GetColumnMinWidth(&Column);
+                EXPECT_GE(Column.GetPixelWidth(), Min);
+                EXPECT_GE(Column.HeaderCell()->GetWidth(), int(Min));
+                const std::vector<float> Before{Grid->Column(0).GetPixelWidth(), Column.GetPixelWidth(),
+                                                Grid->Column(2).GetPixelWidth()};
+                Grid->Layout();
+                if (!AutoWidth)
+                    EXPECT_EQ((std::vector<float>{Grid->Column(0).GetPixelWidth(), Column.GetPixelWidth(),
+                                                  Grid->Column(2).GetPixelWidth()}),
+                              Before);
+                EXPECT_GE(Column.GetPixelWidth(), Min);
+                EXPECT_EQ(Grid->Cell(2).GetRect().Left, Column.HeaderCell()->GetRect().Right);
+            };
+            Column.AddButton(TextButton, RightPosition, FixedPolicy, QImage(), QStringLiteral("Details"), 40);
+            Check("a button with a title");
+            Column.AddButton(IconButton, LeftPosition, FixedPolicy, QImage(), QString(), 24);
+            Check("a second button");
+            const float Wide = Column.GetPixelWidth();
+            ASSERT_TRUE(Column.RemoveButton(0));
+            Check("the first removed");
+            if (!AutoWidth)
+                EXPECT_EQ(Column.GetPixelWidth(), Wide) << "a lower minimum leaves the width";
+            // The other options that raise a minimum: the quick selection room, a larger
+            // font for the title.
+            Grid->Options().SetRowsQuickSelection(true);
+            Check("rows quick selection");
+            QFont Font = Grid->Options().GetCellFont();
+            Font.setPointSizeF(Font.pointSizeF() * 2);
+            Grid->Options().SetCellFont(Font);
+            Check("a larger cell font");
+        }
+}

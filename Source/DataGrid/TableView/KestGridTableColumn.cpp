@@ -514,7 +514,7 @@ int TKestGridTableColumn::AddButton(TKestGridCellButtonKind Kind, TKestGridCellB
             Width += TextWidth(Title, Options->GetCellFont()) + 3;
     }
     FButtons.push_back(std::make_unique<TKestGridCellButtonInfo>(this, Kind, Position, Policy, Icon, Width, Title));
-    UpdateCellButtons();
+    ButtonsChanged();
     return int(FButtons.size()) - 1;
 }
 
@@ -525,8 +525,19 @@ bool TKestGridTableColumn::RemoveButton(int Index)
     // The cells' buttons refer to the infos: they go first.
     std::unique_ptr<TKestGridCellButtonInfo> Removed = std::move(FButtons[size_t(Index)]);
     FButtons.erase(FButtons.begin() + Index);
-    UpdateCellButtons();
+    ButtonsChanged();
     return true;
+}
+
+void TKestGridTableColumn::ButtonsChanged()
+{
+    UpdateCellButtons();
+    // The buttons add to the column's limits: a width outside the new ones is brought
+    // within them now, as a new minimum is, and the columns after it move.
+    InViewUpdate(*GetView(), [this] {
+        EnsureWidth();
+        GetView()->ColumnLayoutChanged(this);
+    });
 }
 
 void TKestGridTableColumn::UpdateCellButtons()

@@ -264,6 +264,8 @@ public:
 
 private:
     void UpdateCellButtons();
+    // After a button came or went: the cells' buttons and the column's width within its limits.
+    void ButtonsChanged();
 
     std::unique_ptr<TKestGridModelDataBinding> FDataBinding;
     bool FSortLocaleAware = false;
