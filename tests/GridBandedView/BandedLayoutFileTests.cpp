@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -555,10 +556,15 @@ class BandedRandomTreesAtZoom : public ::testing::TestWithParam<float>
 TEST_P(BandedRandomTreesAtZoom, RoundTripIntoAFreshViewWithTheFixedBlockAndTheScrollRange)
 {
     const float Zoom = GetParam();
-    // KEST_BANDED_TREE_SEEDS runs more trees (a long sweep offline).
-    const unsigned Seeds = std::max(30, qEnvironmentVariableIntValue("KEST_BANDED_TREE_SEEDS"));
+    // KEST_BANDED_TREE_SEEDS runs more trees (a long sweep offline). The later seeds once
+    // rounded a nested band a pixel short of its band, or left a band a float's noise
+    // below its minimum, which the file did not give back.
+    std::vector<unsigned> Seeds;
+    for (unsigned Seed = 1; Seed <= unsigned(std::max(30, qEnvironmentVariableIntValue("KEST_BANDED_TREE_SEEDS"))); ++Seed)
+        Seeds.push_back(Seed);
+    Seeds.insert(Seeds.end(), {141u, 383u, 982u, 1357u});
     for (const bool AutoWidth : {false, true})
-        for (unsigned Seed = 1; Seed <= Seeds; ++Seed) {
+        for (const unsigned Seed : Seeds) {
             std::mt19937 Random(Seed);
             const auto Arrange = [&](TBandedTestGrid &Grid) {
                 Grid.View().TableOptions()->SetColumnAutoWidth(AutoWidth);

@@ -475,3 +475,20 @@ TEST(LayoutFile, ARefusedValueIsQuotedShort)
     EXPECT_TRUE(Error.contains(QStringLiteral("Width=\"") + QString(64, u'1') + QStringLiteral("...\""))) << Error.left(300).toStdString();
     EXPECT_LT(Error.size(), 400);
 }
+
+// A width a float's noise past a column's limit (a minimum of 20 at zoom 0.9 written as
+// 17.999985) is that limit: the load takes it instead of keeping the width before.
+TEST(LayoutFile, AWidthAtALimitButForFloatNoiseLoads)
+{
+    TTableTestGrid Grid(3);
+    Grid.Options().SetZoomFactor(0.9f);
+    Grid.Column(1).SetMinWidth(20);
+    Grid.Column(1).SetWidth(50);
+    Grid.Layout();
+    QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+    const QByteArray Wide = QByteArray("Width=\"") + QByteArray::number(Grid.Column(1).GetWidth()) + "\"";
+    ASSERT_EQ(Bytes.count(Wide), 1) << Bytes.toStdString();
+    Bytes.replace(Wide, "Width=\"17.999985\"");
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Grid.Grid().GetLayoutError().toStdString();
+    EXPECT_NEAR(Grid.Column(1).GetWidth(), 18.0f, 1e-4f);
+}

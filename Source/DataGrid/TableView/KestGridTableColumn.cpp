@@ -116,8 +116,15 @@ void TKestGridTableColumnBase::EnsureWidth()
 float TKestGridTableColumnBase::ClampWidth(float Width) const
 {
     const TKestGridTableView *View = GetTableView();
-    Width = std::max(Width, View->GetColumnMinWidth(this));
-    return std::min(Width, View->GetColumnMaxWidth(this));
+    const float Min = View->GetColumnMinWidth(this);
+    const float Max = View->GetColumnMaxWidth(this);
+    Width = std::max(Width, Min);
+    return std::min(Width, IsNearLimit(Max, Min) ? std::max(Min, Max) : Max);
+}
+
+bool TKestGridTableColumnBase::IsNearLimit(float Width, float Limit)
+{
+    return std::abs(Width - Limit) <= std::max(1.0f / 1024, std::abs(Limit) * 1e-6f);
 }
 
 void TKestGridTableColumnBase::ApplyWidth(float Width)
