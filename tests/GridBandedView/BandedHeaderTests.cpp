@@ -8,6 +8,7 @@
 
 #include "KestGridModelController.h"
 #include "KestGridTableCells.h"
+#include "KestGridTableGroupRows.h"
 #include "KestGridTableHeader.h"
 #include "KestGridTableQuickButton.h"
 #include "KestGridTableRowsLayout.h"
@@ -610,6 +611,24 @@ std::vector<std::pair<std::string, int>> LaidOutLengths(TTableTestGrid &Grid)
             Lengths.push_back({Band->GetCaption().toStdString() + " band width", Band->HeaderCell()->GetWidth()});
             Lengths.push_back({Band->GetCaption().toStdString() + " band height", Band->HeaderCell()->GetHeight()});
         }
+    // The rows area: the group rows of both levels, the indent, the new row's delimiter and
+    // the footer.
+    TKestGridModelController *Controller = View.GetModelController();
+    for (int Index = 0; Index < Controller->GetGridRowCount(); ++Index) {
+        const PKestGridRow Row = Controller->GetGridRow(Index);
+        const TKestGridTableVirtualRow *Virtual = View.GetRowsLayout()->FindVirtualRow(Row, Group);
+        if (Row->GetType() != GroupRow || !Virtual || Row->GetDepth() > 1)
+            continue;
+        const std::string Name = "group level " + std::to_string(Row->GetDepth());
+        const TKestGridTableGroupRowGraphic *Graphic = Virtual->GetGroupRowGP();
+        Lengths.push_back({Name + " left", Graphic->GetRect().Left - Virtual->GetRect().Left});
+        Lengths.push_back({Name + " height", Graphic->GetHeight()});
+        Lengths.push_back({Name + " branch button", Graphic->BranchButton()->GetWidth()});
+    }
+    Lengths.push_back({"group indent", View.GetGroupIndent()});
+    const TKestGridTableViewGraphic *Layout = View.TableLayout();
+    Lengths.push_back({"new row delimiter", Layout->RowsPanelRect(1000).Top - Layout->NewRowPanelRect().Bottom});
+    Lengths.push_back({"footer height", View.GetSummaryRowHeight()});
     return Lengths;
 }
 
@@ -631,14 +650,19 @@ std::vector<TKestStyledGraphicPrimitive *> StyledPrimitivesOf(const TKestGraphic
 // Every length the views lay out is logical: at pixel ratios 1.25, 1.5 and 2 it is the
 // ratio times its length at 1 (within the rounding of a measured text), for bands,
 // columns, header and row heights, margins, icons, the filter and quick buttons, and cell
-// buttons with their titles. Zoomed, the lengths grow alike.
+// buttons with their titles, group rows with their branch buttons and indents, the new
+// row's delimiter and the footer. Zoomed, the lengths grow alike.
 TEST(ScreenPixelRatio, LaidOutLengthsAreLogicalInBothViews)
 {
     for (const bool Banded : {false, true})
         for (const float Zoom : {1.0f, 1.5f}) {
             SCOPED_TRACE(testing::Message() << (Banded ? "banded" : "table") << ", zoom " << Zoom);
-            std::unique_ptr<TTableTestGrid> Grid = Banded ? std::make_unique<TBandedTestGrid>(3)
-                                                          : std::make_unique<TTableTestGrid>(3);
+            // Two groups of two rows each, grouped by C0 and C3 in two levels.
+            std::vector<TMemoryTestModel::TRow> Rows;
+            for (int Row = 0; Row < 4; ++Row)
+                Rows.push_back({Variant(Row / 2), Variant(Row), Variant(Row * 10), Variant(Row % 2)});
+            std::unique_ptr<TTableTestGrid> Grid =
+                Banded ? std::make_unique<TBandedTestGrid>(4, Rows) : std::make_unique<TTableTestGrid>(4, Rows);
             if (auto *B = dynamic_cast<TKestGridBandedTableView *>(&Grid->View())) {
                 B->AddBand(QStringLiteral("Second"));
                 static_cast<TKestGridBandedTableColumn &>(Grid->Column(2)).SetBandIndex(1);
@@ -646,7 +670,12 @@ TEST(ScreenPixelRatio, LaidOutLengthsAreLogicalInBothViews)
             TKestGridTableViewOptions &Options = *Grid->View().TableOptions();
             Options.SetColumnsQuickCustomization(true);
             Options.SetRowsQuickSelection(true);
+            Options.SetNewRowPlace(NewRowTop);
+            Options.SetFooterSummaryVisible(true);
             Options.SetZoomFactor(Zoom);
+            Grid->Column(0).SetGroupIndex(0);
+            Grid->Column(3).SetGroupIndex(1);
+            Grid->View().ExpandAll();
             Grid->Column(1).AddButton(TextButton, RightPosition, FixedPolicy, QImage(),
                                       QStringLiteral("Details"), -1);
             Grid->Column(2).AddButton(IconButton, LeftPosition, FixedPolicy, QImage(),
@@ -706,3 +735,55 @@ TEST_P(HeaderCellControls, CellsMakeTheirControlsWhenShownAndPaintAsWithAllMade)
 
 INSTANTIATE_TEST_SUITE_P(Views, HeaderCellControls,
                          ::testing::Values(TKestCustomDataGrid::TableView, TKestCustomDataGrid::BandedTableView));
+
+// A cell button adds its width to its column's minimum: a column set narrower before the
+// button came grows to the new minimum at once, as for a new minimum width, and with set
+// widths the next layout pass keeps what the call left (both views, set and automatic
+// widths; automatic widths share the rest out again on that pass).
+TEST(CellButtonMinimum, AppliesAtOnceWhenAButtonComesOrGoes)
+{
+    for (const bool Banded : {false, true})
+        for (const bool AutoWidth : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (Banded ? "banded" : "table") << (AutoWidth ? ", automatic" : ", set")
+                                            << " widths");
+            std::unique_ptr<TTableTestGrid> Grid = Banded ? std::make_unique<TBandedTestGrid>(3)
+                                                          : std::make_unique<TTableTestGrid>(3);
+            TKestGridTableView &View = Grid->View();
+            TKestGridTableColumn &Column = Grid->Column(1);
+            Grid->Options().SetColumnAutoWidth(AutoWidth);
+            Column.SetWidth(30);
+            Grid->Layout();
+            const auto Check = [&](const char *Step) {
+                SCOPED_TRACE(Step);
+                const float Min = View.GetColumnMinWidth(&Column);
+                EXPECT_GE(Column.GetPixelWidth(), Min);
+                EXPECT_GE(Column.HeaderCell()->GetWidth(), int(Min));
+                const std::vector<float> Before{Grid->Column(0).GetPixelWidth(), Column.GetPixelWidth(),
+                                                Grid->Column(2).GetPixelWidth()};
+                Grid->Layout();
+                if (!AutoWidth)
+                    EXPECT_EQ((std::vector<float>{Grid->Column(0).GetPixelWidth(), Column.GetPixelWidth(),
+                                                  Grid->Column(2).GetPixelWidth()}),
+                              Before);
+                EXPECT_GE(Column.GetPixelWidth(), Min);
+                EXPECT_EQ(Grid->Cell(2).GetRect().Left, Column.HeaderCell()->GetRect().Right);
+            };
+            Column.AddButton(TextButton, RightPosition, FixedPolicy, QImage(), QStringLiteral("Details"), 40);
+            Check("a button with a title");
+            Column.AddButton(IconButton, LeftPosition, FixedPolicy, QImage(), QString(), 24);
+            Check("a second button");
+            const float Wide = Column.GetPixelWidth();
+            ASSERT_TRUE(Column.RemoveButton(0));
+            Check("the first removed");
+            if (!AutoWidth)
+                EXPECT_EQ(Column.GetPixelWidth(), Wide) << "a lower minimum leaves the width";
+            // The other options that raise a minimum: the quick selection room, a larger
+            // font for the title.
+            Grid->Options().SetRowsQuickSelection(true);
+            Check("rows quick selection");
+            QFont Font = Grid->Options().GetCellFont();
+            Font.setPointSizeF(Font.pointSizeF() * 2);
+            Grid->Options().SetCellFont(Font);
+            Check("a larger cell font");
+        }
+}

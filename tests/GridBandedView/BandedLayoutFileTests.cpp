@@ -10,8 +10,11 @@
 
 #include <QBuffer>
 #include <QLocale>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -553,8 +556,15 @@ class BandedRandomTreesAtZoom : public ::testing::TestWithParam<float>
 TEST_P(BandedRandomTreesAtZoom, RoundTripIntoAFreshViewWithTheFixedBlockAndTheScrollRange)
 {
     const float Zoom = GetParam();
+    // KEST_BANDED_TREE_SEEDS runs more trees (a long sweep offline). The later seeds once
+    // rounded a nested band a pixel short of its band, or left a band a float's noise
+    // below its minimum, which the file did not give back.
+    std::vector<unsigned> Seeds;
+    for (unsigned Seed = 1; Seed <= unsigned(std::max(30, qEnvironmentVariableIntValue("KEST_BANDED_TREE_SEEDS"))); ++Seed)
+        Seeds.push_back(Seed);
+    Seeds.insert(Seeds.end(), {141u, 383u, 982u, 1357u});
     for (const bool AutoWidth : {false, true})
-        for (unsigned Seed = 1; Seed <= 30u; ++Seed) {
+        for (const unsigned Seed : Seeds) {
             std::mt19937 Random(Seed);
             const auto Arrange = [&](TBandedTestGrid &Grid) {
                 Grid.View().TableOptions()->SetColumnAutoWidth(AutoWidth);
@@ -596,3 +606,47 @@ TEST_P(BandedRandomTreesAtZoom, RoundTripIntoAFreshViewWithTheFixedBlockAndTheSc
 }
 
 INSTANTIATE_TEST_SUITE_P(OddZooms, BandedRandomTreesAtZoom, testing::Values(0.9f, 1.1f, 1.3f, 1.5f));
+
+// A root band whose zoomed width lies a float's noise below its whole pixels (660 logical
+// at zoom 1.3 is 857.99994 for a cell of 858) gives its nested bands all of those pixels
+// under automatic widths: they fill it after every layout, the last one is not cut back
+// by a pixel, and the file loads back to the same widths in a fresh view.
+TEST(BandedLayoutFile, NestedBandsFillARootZoomedJustBelowItsWholePixels)
+{
+    const auto Arrange = [](TBandedTestGrid &Grid) {
+        Grid.Options().SetColumnAutoWidth(true);
+        Grid.Options().SetZoomFactor(1.3f);
+        TKestGridBandedTableView &View = Grid.View();
+        View.AddBand(QStringLiteral("Root"));
+        View.AddBand(QStringLiteral("Inner"));
+        Grid.Band(0).SetBandIndex(1);
+        Grid.Band(2).SetBandIndex(1);
+        for (const int Column : {0, 3, 1})
+            Grid.Column(Column).SetBandIndex(2);
+        for (const int Column : {2, 4, 5})
+            Grid.Column(Column).SetVisible(false);
+        Grid.Layout();
+        // The data area 858 pixels wide: the root band's stored 660 zooms to 857.99994.
+        Grid.Grid().resize(Grid.Grid().width() + 858 - Grid.View().GetDataAreaWidth(), Grid.Grid().height());
+        Grid.Layout();
+    };
+    TBandedTestGrid Source(6, 5, 900);
+    Arrange(Source);
+    ASSERT_EQ(Source.Band(1).HeaderCell()->GetWidth(), 858);
+    ASSERT_LT(Source.Band(1).GetPixelWidth(), 858.0f);
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        Source.Band(2).SetWidth(330.0f + 7 * Pass);
+        Source.Layout();
+        SCOPED_TRACE(testing::Message() << "pass " << Pass << ", tree " << Source.Tree().toStdString());
+        EXPECT_EQ(Source.Band(2).HeaderCell()->GetWidth() + Source.Band(0).HeaderCell()->GetWidth(), 858);
+        EXPECT_EQ(Source.FillFault(), QString());
+        const QByteArray Bytes = SaveLayoutBytes(Source.Grid());
+        Source.Layout();
+        EXPECT_EQ(SaveLayoutBytes(Source.Grid()).toStdString(), Bytes.toStdString());
+        TBandedTestGrid Fresh(6, 5, 900);
+        Arrange(Fresh);
+        ASSERT_TRUE(LoadLayoutBytes(Fresh.Grid(), Bytes)) << Fresh.Grid().GetLayoutError().toStdString();
+        Fresh.Layout();
+        EXPECT_EQ(SaveLayoutBytes(Fresh.Grid()).toStdString(), Bytes.toStdString());
+    }
+}

@@ -464,9 +464,9 @@ TEST(TableHeaderPaint, GroupedFixedAndZoomedHeaderRenders)
     Grid.Column(1).SetSortOrder(SortDescending);
     const QImage Image = Grid.Render();
     SaveTestImage(Image, QStringLiteral("TableHeaderGroupedFixedZoomed"));
-    // The first cell carries the indent of both group levels; the right block ends at the
-    // data area's right edge.
-    EXPECT_EQ(Grid.Cell(0).GetWidth(), 98 + 40);
+    // The first cell carries the indent of both group levels, zoomed as every length; the
+    // right block ends at the data area's right edge.
+    EXPECT_EQ(Grid.Cell(0).GetWidth(), 98 + 60);
     EXPECT_EQ(Grid.Cell(5).GetRect().Right, Grid.Header().GetQuickButtonIndent() + Grid.View().GetDataAreaWidth());
 }
 

@@ -396,7 +396,9 @@ TEST(LayoutFile, TheWholeLoadIsOneUpdate)
         });
     TMemoryTestModel Model(6, Source.Model().AllRows());
     TKestCustomDataGrid Grid;
-    Grid.resize(600, 300);
+    // Wide enough for the loaded columns and their group indents: no horizontal scroll bar
+    // takes the room the focused row and its footers need, so no scroll follows the load.
+    Grid.resize(700, 300);
     Grid.SetViewType(TKestCustomDataGrid::TableView);
     TKestCustomDataGrid::SetViewFactory(Previous);
     auto &View = static_cast<TCountingTableView &>(*Grid.GetRootView());
@@ -472,4 +474,21 @@ TEST(LayoutFile, ARefusedValueIsQuotedShort)
     const QString Error = Grid.Grid().GetLayoutError();
     EXPECT_TRUE(Error.contains(QStringLiteral("Width=\"") + QString(64, u'1') + QStringLiteral("...\""))) << Error.left(300).toStdString();
     EXPECT_LT(Error.size(), 400);
+}
+
+// A width a float's noise past a column's limit (a minimum of 20 at zoom 0.9 written as
+// 17.999985) is that limit: the load takes it instead of keeping the width before.
+TEST(LayoutFile, AWidthAtALimitButForFloatNoiseLoads)
+{
+    TTableTestGrid Grid(3);
+    Grid.Options().SetZoomFactor(0.9f);
+    Grid.Column(1).SetMinWidth(20);
+    Grid.Column(1).SetWidth(50);
+    Grid.Layout();
+    QByteArray Bytes = SaveLayoutBytes(Grid.Grid());
+    const QByteArray Wide = QByteArray("Width=\"") + QByteArray::number(Grid.Column(1).GetWidth()) + "\"";
+    ASSERT_EQ(Bytes.count(Wide), 1) << Bytes.toStdString();
+    Bytes.replace(Wide, "Width=\"17.999985\"");
+    ASSERT_TRUE(LoadLayoutBytes(Grid.Grid(), Bytes)) << Grid.Grid().GetLayoutError().toStdString();
+    EXPECT_NEAR(Grid.Column(1).GetWidth(), 18.0f, 1e-4f);
 }

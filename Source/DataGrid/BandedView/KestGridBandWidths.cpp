@@ -384,8 +384,10 @@ void TKestGridBandedTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *It
 
 int TKestGridBandedTableView::GetColumnsAreaWidth(const TKestGridColumnBase *Item) const
 {
+    // The whole pixels the parent is laid out at, which its rows and nested bands are fitted
+    // to: its zoomed width may lie a float's noise below them (660 at 1.3 is 857.99994).
     if (const TKestGridTableBand *Parent = ParentBandOf(Item))
-        return Trunc(Parent->GetPixelWidth());
+        return Parent->GetZoomedRect().Width();
     return TKestGridTableView::GetColumnsAreaWidth(Item);
 }
 

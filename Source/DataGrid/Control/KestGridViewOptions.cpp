@@ -235,6 +235,11 @@ float TKestGridViewOptions::GetLengthScale() const
     return GetZoomFactor() * GetScreenScale();
 }
 
+int TKestGridViewOptions::GetScaledLength(int Length) const
+{
+    return RoundHalfEven(double(GetLengthScale()) * Length);
+}
+
 void TKestGridViewOptions::SetZoomIndicatorActive(bool Value)
 {
     if (Change(FZoomIndicatorActive, Value))

@@ -121,6 +121,8 @@ public:
     // The zoom times the screen's device pixel ratio: what a logical length (a column's
     // or band's stored width and limits) is multiplied by to give the view's pixels.
     float GetLengthScale() const;
+    // A logical length in the view's pixels: Length times GetLengthScale, rounded.
+    int GetScaledLength(int Length) const;
     // The screen's device pixel ratio the view is laid out at (1 without a grid).
     float GetScreenScale() const;
     // Stores any positive finite factor (the view's zoom commands clamp it); zero,

@@ -793,7 +793,7 @@ void TKestGridTableDataRowGraphic::PaintBorder(TKestPainter &Painter)
     TRect R(0, 0, GetWidth(), GetHeight());
     const PKestGridRow Row = FRow->GetGridRow();
     if (Row && Row->GetDepth() >= 0 && !Row->IsLast())
-        R.Left = (Row->GetDepth() + 1) * TKestGridTableView::GroupIndentPerLevel;
+        R.Left = (Row->GetDepth() + 1) * FRow->GetView()->GetGroupIndentStep();
     DrawBorderPrimitive(Painter, GetBorderBrush(), GetBorderDash(), R, R, BorderLeft(), BorderRight(), BorderTop(),
                         BorderBottom());
 }

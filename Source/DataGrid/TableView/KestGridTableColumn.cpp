@@ -116,8 +116,15 @@ void TKestGridTableColumnBase::EnsureWidth()
 float TKestGridTableColumnBase::ClampWidth(float Width) const
 {
     const TKestGridTableView *View = GetTableView();
-    Width = std::max(Width, View->GetColumnMinWidth(this));
-    return std::min(Width, View->GetColumnMaxWidth(this));
+    const float Min = View->GetColumnMinWidth(this);
+    const float Max = View->GetColumnMaxWidth(this);
+    Width = std::max(Width, Min);
+    return std::min(Width, IsNearLimit(Max, Min) ? std::max(Min, Max) : Max);
+}
+
+bool TKestGridTableColumnBase::IsNearLimit(float Width, float Limit)
+{
+    return std::abs(Width - Limit) <= std::max(1.0f / 1024, std::abs(Limit) * 1e-6f);
 }
 
 void TKestGridTableColumnBase::ApplyWidth(float Width)
@@ -514,7 +521,7 @@ int TKestGridTableColumn::AddButton(TKestGridCellButtonKind Kind, TKestGridCellB
             Width += TextWidth(Title, Options->GetCellFont()) + 3;
     }
     FButtons.push_back(std::make_unique<TKestGridCellButtonInfo>(this, Kind, Position, Policy, Icon, Width, Title));
-    UpdateCellButtons();
+    ButtonsChanged();
     return int(FButtons.size()) - 1;
 }
 
@@ -525,8 +532,19 @@ bool TKestGridTableColumn::RemoveButton(int Index)
     // The cells' buttons refer to the infos: they go first.
     std::unique_ptr<TKestGridCellButtonInfo> Removed = std::move(FButtons[size_t(Index)]);
     FButtons.erase(FButtons.begin() + Index);
-    UpdateCellButtons();
+    ButtonsChanged();
     return true;
+}
+
+void TKestGridTableColumn::ButtonsChanged()
+{
+    UpdateCellButtons();
+    // The buttons add to the column's limits: a width outside the new ones is brought
+    // within them now, as a new minimum is, and the columns after it move.
+    InViewUpdate(*GetView(), [this] {
+        EnsureWidth();
+        GetView()->ColumnLayoutChanged(this);
+    });
 }
 
 void TKestGridTableColumn::UpdateCellButtons()

@@ -98,8 +98,12 @@ public:
 
     // The width arguments below are in the view's pixels (see GetPixelWidth).
     // Shown width bounded by the view's minimum first and its maximum last (the maximum
-    // wins when they cross).
+    // wins when they cross; one a float's noise below the minimum is the minimum).
     float ClampWidth(float Width) const;
+    // Whether Width is Limit but for float noise: a length summed from zoomed widths, or
+    // stored unzoomed and zoomed again, lands a hair beside the limit it was taken from
+    // (a minimum of 18 at zoom 0.9 comes back as 17.999985).
+    static bool IsNearLimit(float Width, float Limit);
     // Clamps, stores unzoomed and sizes the header cell (plus the group indent where the
     // view gives it).
     void ApplyWidth(float Width);
@@ -264,6 +268,8 @@ public:
 
 private:
     void UpdateCellButtons();
+    // After a button came or went: the cells' buttons and the column's width within its limits.
+    void ButtonsChanged();
 
     std::unique_ptr<TKestGridModelDataBinding> FDataBinding;
     bool FSortLocaleAware = false;

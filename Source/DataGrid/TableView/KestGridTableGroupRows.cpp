@@ -21,7 +21,10 @@ namespace {
 constexpr TAlphaColor OutlookBackground = 0xFFFFFFFF;
 constexpr TAlphaColor OutlookText = 0xFF3764A0;
 constexpr TAlphaColor OutlookBottomLine = 0xFF6F9DD9;
+// Logical pixels: the room above the caption of an outlook-style row, and where its sign sits.
 constexpr int OutlookCaptionTop = 13 + 3;
+constexpr int OutlookSignTop = 11;
+constexpr int OutlookSignRoom = 13;
 
 bool IsOutlookStyle(const TKestGridTableView *View)
 {
@@ -32,6 +35,11 @@ bool IsOutlookStyle(const TKestGridTableView *View)
 
 // ---------------------------------------------------------------------------------
 // Branch button
+
+int TKestGridTableGroupBranchButton::LaidOutWidth(const TKestGridTableView *View)
+{
+    return View->GetOptions()->GetScaledLength(ButtonWidth);
+}
 
 TKestGridTableGroupBranchButton::TKestGridTableGroupBranchButton(TKestGraphicPrimitive *Parent,
                                                                  TKestGridTableVirtualRow *Row)
@@ -81,9 +89,14 @@ void TKestGridTableGroupBranchButton::PaintOutlookSign(TKestPainter &Painter)
     const QImage &Sign = IsRowExpanded() ? FMinusBitmap : FPlusBitmap;
     if (Sign.isNull())
         return;
-    const int Left = Trunc(GetWidth() / 2.0 - Sign.width() / 2.0);
-    const int Top = Trunc(11 + (GetHeight() - 13) / 2.0 - Sign.height() / 2.0);
-    Painter.DrawBitmap(TRect(Left, Top, Left + Sign.width(), Top + Sign.height()), Sign, false, 1.0f);
+    // The bitmap's natural size in logical pixels, laid out in the view's.
+    const TKestGridViewOptions *Options = FRow->GetView()->GetOptions();
+    const int Width = Options->GetScaledLength(Sign.width());
+    const int Height = Options->GetScaledLength(Sign.height());
+    const int Left = Trunc(GetWidth() / 2.0 - Width / 2.0);
+    const int Top = Trunc(Options->GetScaledLength(OutlookSignTop) +
+                          (GetHeight() - Options->GetScaledLength(OutlookSignRoom)) / 2.0 - Height / 2.0);
+    Painter.DrawBitmap(TRect(Left, Top, Left + Width, Top + Height), Sign, false, 1.0f);
 }
 
 void TKestGridTableGroupBranchButton::PaintStyledSign(TKestPainter &Painter, TSize Fixed)
@@ -169,7 +182,7 @@ void TKestGridTableGroupRowGraphic::UpdateBorder()
 void TKestGridTableGroupRowGraphic::RectChangedEvent(const TRect &Rect)
 {
     TKestGraphicPrimitive::RectChangedEvent(Rect);
-    FBranchButon->SetRect(TRect(0, 0, TKestGridTableGroupBranchButton::ButtonWidth, Rect.Height()));
+    FBranchButon->SetRect(TRect(0, 0, TKestGridTableGroupBranchButton::LaidOutWidth(FTableRow->GetView()), Rect.Height()));
 }
 
 void TKestGridTableGroupRowGraphic::PaintEvent(TKestPainter &Painter)
@@ -190,7 +203,7 @@ void TKestGridTableGroupRowGraphic::PaintEvent(TKestPainter &Painter)
         TRect TextRect = R;
         TextRect.Left = FBranchButon->GetRect().Right;
         if (Outlook)
-            TextRect.Top += OutlookCaptionTop;
+            TextRect.Top += View->GetOptions()->GetScaledLength(OutlookCaptionTop);
         QFont Font;
         View->TableOptions()->GetZoomedGroupRowFont(Font);
         Painter.SetFont(Font);
@@ -202,7 +215,7 @@ void TKestGridTableGroupRowGraphic::PaintEvent(TKestPainter &Painter)
     if (const int B = BorderRight(); B > 0)
         Painter.FillRect(TRect(GetWidth() - B, 0, GetWidth(), GetHeight() - B), GetBorderBrush().Color);
     if (const int B = BorderBottom(); B > 0) {
-        const int X0 = Outlook ? 0 : Row && Row->IsExpanded() ? TKestGridTableView::GroupIndentPerLevel - BorderRight() : 0;
+        const int X0 = Outlook ? 0 : Row && Row->IsExpanded() ? View->GetGroupIndentStep() - BorderRight() : 0;
         Painter.FillRect(TRect(X0, GetHeight() - B, GetWidth() - BorderRight(), GetHeight()),
                          Outlook ? OutlookBottomLine : GetBorderBrush().Color);
     }
@@ -246,7 +259,7 @@ void TKestGridTableGroupIndentGraphic::PaintEvent(TKestPainter &Painter)
     const int W = View->GetOptions()->GetGridLineWidth();
     const bool IsGroup = Row->GetType() == GroupRow;
     const int Levels = IsGroup ? Row->GetDepth() : IsOutlookStyle(View) ? Row->GetDepth() : Row->GetDepth() + 1;
-    const int Step = TKestGridTableView::GroupIndentPerLevel;
+    const int Step = View->GetGroupIndentStep();
     TRect Block(R.Left, R.Top, R.Left + Step, R.Bottom);
     if (!IsGroup && Row->IsLast() && View->DrawsHorizontalLines())
         Block.Bottom -= W;

@@ -14,13 +14,17 @@
 
 #include <QImage>
 
+class TKestGridTableView;
 class TKestGridTableVirtualRow;
 
 class TKestGridTableGroupBranchButton : public TKestStyledGraphicPrimitive
 {
 public:
     static constexpr int DefaultZIndex = 75;
-    static constexpr int ButtonWidth = 20;
+    static constexpr int ButtonWidth = 20; // logical pixels
+
+    // ButtonWidth in the view's pixels.
+    static int LaidOutWidth(const TKestGridTableView *View);
 
     TKestGridTableGroupBranchButton(TKestGraphicPrimitive *Parent, TKestGridTableVirtualRow *Row);
     void PaintEvent(TKestPainter &Painter) override;

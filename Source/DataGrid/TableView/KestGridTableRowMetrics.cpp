@@ -66,7 +66,7 @@ int TKestGridTableView::GetDataRowHeight() const
 
 int TKestGridTableView::GetSummaryRowHeight() const
 {
-    return (GetCellHeight(nullptr) + 4) * std::max(1, GetTopLayouterRowCount());
+    return (GetCellHeight(nullptr) + GetOptions()->GetScaledLength(4)) * std::max(1, GetTopLayouterRowCount());
 }
 
 int TKestGridTableView::GetGroupRowFullHeight() const
@@ -77,7 +77,7 @@ int TKestGridTableView::GetGroupRowFullHeight() const
         Height *= std::max(1, GetTopLayouterRowCount());
     const bool Outlook = Options->GetGroupRowStyle() == GroupMicrosoftOutlook;
     if (Outlook)
-        Height += OutlookGroupRowExtra;
+        Height += GetOptions()->GetScaledLength(OutlookGroupRowExtra);
     if (DrawsHorizontalLines())
         Height += GetOptions()->GetGridLineWidth() + (Outlook ? 1 : 0);
     return Height;
@@ -89,10 +89,10 @@ int TKestGridTableView::GetGroupIndentWidth(PKestGridRow GridRow) const
         return 0;
     const int Depth = GridRow->GetDepth();
     if (GridRow->GetType() == GroupRow)
-        return GroupIndentPerLevel * Depth;
+        return GetGroupIndentStep() * Depth;
     if (TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook)
-        return GroupIndentPerLevel * Depth;
-    return GroupIndentPerLevel * (Depth + 1);
+        return GetGroupIndentStep() * Depth;
+    return GetGroupIndentStep() * (Depth + 1);
 }
 
 int TKestGridTableView::GetHeaderCellsTop() const

@@ -231,7 +231,7 @@ void TKestGridTableVirtualRow::RectUpdated()
         KEST_ASSERT(GridRow != nullptr);
         LayoutDataCells(false);
         TRect R = FRect;
-        R.Left += TKestGridTableView::GroupIndentPerLevel * GridRow->GetDepth();
+        R.Left += FView->GetGroupIndentStep() * GridRow->GetDepth();
         FGroupGraphic->SetRect(R);
         FGroupGraphic->SetVisibility(true);
         FGroupGraphic->UpdateBorder();
@@ -278,7 +278,7 @@ void TKestGridTableVirtualRow::LayoutDataCells(bool Visible)
     const int L = FView->DrawsHorizontalLines() ? FView->GetOptions()->GetGridLineWidth() : 0;
     const bool Outlook = FView->TableOptions()->GetGroupRowStyle() == GroupMicrosoftOutlook;
     const int Levels = FView->GetModelController() ? FView->GetModelController()->GetGroupingDepth() : 0;
-    const int Indent = TKestGridTableView::GroupIndentPerLevel * std::max(0, Levels - (Outlook ? 1 : 0));
+    const int Indent = FView->GetGroupIndentStep() * std::max(0, Levels - (Outlook ? 1 : 0));
     for (const auto &[Column, Cell] : FDataRowGraphic->Cells()) {
         if (!FView->IsColumnVisible(Column) || !Cell->GetVisibility())
             continue;
@@ -316,7 +316,7 @@ void TKestGridTableVirtualRow::LayoutGroupSummary()
         Graphic->SetRect(FRect);
     } else if (FType == Group && Place == GroupSummaryRow) {
         Graphic->SetParentGP(FGroupGraphic);
-        Graphic->SetRect(TRect(TKestGridTableGroupBranchButton::ButtonWidth, 0, FGroupGraphic->GetWidth(),
+        Graphic->SetRect(TRect(TKestGridTableGroupBranchButton::LaidOutWidth(FView), 0, FGroupGraphic->GetWidth(),
                                FGroupGraphic->GetHeight()));
     } else {
         Graphic->SetVisibility(false);
@@ -735,7 +735,7 @@ void TKestGridVirtualRowsLayout::BeginUpdate(int ViewWidth, int ViewHeight, int 
     const TKestGridTableViewGraphic *Graphic = FView->TableLayout();
     const int TopFrozenTop = Graphic->TopFrozenDelimiterTop() - FTopFrozenRowsHeight;
     FCurrentTopFrozenRowRect = TRect(Indent, TopFrozenTop, Indent + Width, TopFrozenTop);
-    const int BottomTop = Graphic->BottomFrozenDelimiterTop() + DelimiterHeight;
+    const int BottomTop = Graphic->BottomFrozenDelimiterTop() + Graphic->GetDelimiterHeight();
     FCurrentBottomFrozenRowRect = TRect(Indent, BottomTop, Indent + Width, BottomTop);
     FOffsetY = OffsetY;
     FForceUpdate = Force;

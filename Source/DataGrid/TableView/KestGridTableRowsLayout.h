@@ -129,7 +129,6 @@ public:
     static constexpr int MaxPoolSize = 2400;
     static constexpr int RowsReserve = 5;
     static constexpr int ScrollUnitsPerRow = 20;
-    static constexpr int DelimiterHeight = 5;
 
     explicit TKestGridVirtualRowsLayout(TKestGridTableView *View);
     ~TKestGridVirtualRowsLayout() override;

@@ -148,18 +148,19 @@ TRect TKestGridTableViewGraphic::RowsPanelRect(int Height) const
     const int DataRow = View->GetDataRowHeight();
     const int TopFrozen = Layout ? Layout->GetTopFrozenRowsHeight() : 0;
     const int BottomFrozen = Layout ? Layout->GetBottomFrozenRowsHeight() : 0;
+    const int Delimiter = GetDelimiterHeight();
     int Top = FHeaderPanelGP->GetRect().Bottom;
     if (Options->GetNewRowPlace() == NewRowTop)
-        Top += DataRow + DelimiterHeight;
+        Top += DataRow + Delimiter;
     if (TopFrozen > 0)
-        Top += TopFrozen + DelimiterHeight;
+        Top += TopFrozen + Delimiter;
     int Reserve = GetFilterPanelHeight();
     if (FFooterPanelGP->GetVisibility())
         Reserve += FFooterPanelGP->GetHeight();
     if (Options->GetNewRowPlace() == NewRowBottom)
-        Reserve += DataRow + DelimiterHeight;
+        Reserve += DataRow + Delimiter;
     if (BottomFrozen > 0)
-        Reserve += BottomFrozen + DelimiterHeight;
+        Reserve += BottomFrozen + Delimiter;
     const int Width = std::max(ViewSize().cx, BoundedRect().Width());
     return TRect(0, Top, Width, Top + std::max(0, Height - Top - Reserve));
 }
@@ -171,6 +172,7 @@ void TKestGridTableViewGraphic::LayoutRowsArea()
     const int ContentWidth = std::max(ViewSize().cx, BoundedRect().Width());
     const int ClientHeight = BoundedRect().Height();
     const int DataRow = View->GetDataRowHeight();
+    const int Delimiter = GetDelimiterHeight();
 
     const int FooterHeight = Options->GetFooterSummaryVisible() ? View->GetSummaryRowHeight() : 0;
     const int FooterTop = ClientHeight - GetFilterPanelHeight() - FooterHeight;
@@ -184,11 +186,11 @@ void TKestGridTableViewGraphic::LayoutRowsArea()
     FNewRowDelimeterGP->SetVisibility(Place != NewRowNone);
     if (Place == NewRowTop) {
         FNewRowPanelGP->SetRect(TRect(0, HeaderBottom, ContentWidth, HeaderBottom + DataRow));
-        FNewRowDelimeterGP->SetRect(TRect(0, HeaderBottom + DataRow, ContentWidth, HeaderBottom + DataRow + DelimiterHeight));
+        FNewRowDelimeterGP->SetRect(TRect(0, HeaderBottom + DataRow, ContentWidth, HeaderBottom + DataRow + Delimiter));
     } else if (Place == NewRowBottom) {
         const int Top = FooterTop - DataRow;
         FNewRowPanelGP->SetRect(TRect(0, Top, ContentWidth, FooterTop));
-        FNewRowDelimeterGP->SetRect(TRect(0, Top - DelimiterHeight, ContentWidth, Top));
+        FNewRowDelimeterGP->SetRect(TRect(0, Top - Delimiter, ContentWidth, Top));
     }
 
     const TRect Rows = RowsPanelRect(ClientHeight);
@@ -200,17 +202,22 @@ void TKestGridTableViewGraphic::LayoutRowsArea()
     FTopFrozenRowsDelimeterGP->SetVisibility(TopFrozen > 0);
     if (TopFrozen > 0) {
         const int Top = (Place == NewRowTop ? FNewRowDelimeterGP->GetRect().Bottom : HeaderBottom) + TopFrozen;
-        FTopFrozenRowsDelimeterGP->SetRect(TRect(0, Top, ContentWidth, Top + DelimiterHeight));
+        FTopFrozenRowsDelimeterGP->SetRect(TRect(0, Top, ContentWidth, Top + Delimiter));
     }
     FBottomFrozenRowsDelimeterGP->SetVisibility(BottomFrozen > 0);
     if (BottomFrozen > 0)
-        FBottomFrozenRowsDelimeterGP->SetRect(TRect(0, Rows.Bottom, Rows.Right, Rows.Bottom + DelimiterHeight));
+        FBottomFrozenRowsDelimeterGP->SetRect(TRect(0, Rows.Bottom, Rows.Right, Rows.Bottom + Delimiter));
 
     // The rows first: they work out the cell columns the footer's cells follow.
     if (TKestGridVirtualRowsLayout *Rows_ = View->GetRowsLayout())
         Rows_->UpdateCellsLayout();
     FFooterPanelGP->UpdateLayout();
     FFixedDecoration->SetRect(TRect(0, 0, GetWidth(), GetHeight()));
+}
+
+int TKestGridTableViewGraphic::GetDelimiterHeight() const
+{
+    return TableView()->GetOptions()->GetScaledLength(DelimiterHeight);
 }
 
 int TKestGridTableViewGraphic::TopFrozenDelimiterTop() const

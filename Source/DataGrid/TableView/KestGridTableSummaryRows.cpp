@@ -107,7 +107,8 @@ void TKestGridTableSummaryCellGraphic::PaintEvent(TKestPainter &Painter)
     if (Text.isEmpty())
         return;
     const TRect Bounds = BoundedRect();
-    const TRect R(Bounds.Left + TextInset, Bounds.Top + TextInset, Bounds.Right - TextInset, Bounds.Bottom - TextInset);
+    const int Inset = FRow->GetView()->GetOptions()->GetScaledLength(TextInset);
+    const TRect R(Bounds.Left + Inset, Bounds.Top + Inset, Bounds.Right - Inset, Bounds.Bottom - Inset);
     Painter.FillRect(R, FPalette.GetBase());
     Painter.DrawRect(R, FPalette.GetDark());
     QFont Font = FRow->GetView()->GetOptions()->GetCellFont();
@@ -249,7 +250,7 @@ int TKestGridTableSummaryRowGraphic::GetSummaryIndent() const
     // A footer lines up with the data of its group; inside a group row the branch button
     // and the row's own indent already take that room.
     const int Depth = std::max(0, Row->GetDepth());
-    return IsInGroupRow() ? 0 : TKestGridTableView::GroupIndentPerLevel * (Depth + 1);
+    return IsInGroupRow() ? 0 : FView->GetGroupIndentStep() * (Depth + 1);
 }
 
 void TKestGridTableSummaryRowGraphic::SyncCells()
@@ -284,7 +285,7 @@ void TKestGridTableSummaryRowGraphic::UpdateCellsLayout()
             R.Left += Indent;
         if (InRow) {
             // The group row's own indent and branch button sit left of these cells.
-            R.Offset(-TKestGridTableView::GroupIndentPerLevel, 0);
+            R.Offset(-FView->GetGroupIndentStep(), 0);
             if (FView->HasGroupIndent(Column))
                 Cell->SetHasGroupText(true);
         }

@@ -57,6 +57,15 @@ int WholePixelsAtMost(float Limit)
     return int(std::floor(Limit + LimitTolerance));
 }
 
+// Whether Width lies within Min .. Max, or past one of them by float noise only: a width
+// the view stored at a limit may come back a hair past it (from a layout file, zoomed
+// again), and is that limit still.
+bool WithinLimits(float Width, float Min, float Max)
+{
+    return (Width >= Min || TKestGridTableColumnBase::IsNearLimit(Width, Min)) &&
+           (Width <= Max || TKestGridTableColumnBase::IsNearLimit(Width, Max));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -517,7 +526,12 @@ void TKestGridTableView::SetColumnGroupIndex(TKestGridColumnBase *Column, int Gr
 
 int TKestGridTableView::GetGroupIndent() const
 {
-    return FModelController ? GroupIndentPerLevel * FModelController->GetGroupingDepth() : 0;
+    return FModelController ? GetGroupIndentStep() * FModelController->GetGroupingDepth() : 0;
+}
+
+int TKestGridTableView::GetGroupIndentStep() const
+{
+    return GetOptions()->GetScaledLength(GroupIndentPerLevel);
 }
 
 // ---------------------------------------------------------------------------------
@@ -945,7 +959,7 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
 {
     if (Width == Column->GetPixelWidth())
         return;
-    if (Width < GetColumnMinWidth(Column) || Width > GetColumnMaxWidth(Column))
+    if (!WithinLimits(Width, GetColumnMinWidth(Column), GetColumnMaxWidth(Column)))
         return;
     InViewUpdate(*this, [&] {
         if (!PlacesResizedColumn(Column)) {
@@ -982,7 +996,7 @@ void TKestGridTableView::SetLoadedColumnWidth(TKestGridTableColumnBase *Column, 
         return;
     }
     const float Max = Column->GetLayoutMaxWidth() * GetOptions()->GetLengthScale();
-    if (Width == Column->GetPixelWidth() || Width < GetColumnMinWidth(Column) || Width > Max)
+    if (Width == Column->GetPixelWidth() || !WithinLimits(Width, GetColumnMinWidth(Column), Max))
         return;
     InViewUpdate(*this, [&] {
         Column->StoreWidth(Width);

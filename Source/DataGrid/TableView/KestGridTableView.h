@@ -107,7 +107,7 @@ using TKestGridColumnRepositoryFactory =
 class TKestGridTableView : public TKestGridViewBase
 {
 public:
-    static constexpr int GroupIndentPerLevel = 20;
+    static constexpr int GroupIndentPerLevel = 20; // logical pixels
 
     explicit TKestGridTableView(TKestCustomDataGrid *Grid);
     ~TKestGridTableView() override;
@@ -299,8 +299,10 @@ public:
     void ResetColumnEditors(TKestGridTableColumn *Column, bool Recreate);
     // Width of the layout's visible client rectangle less the quick button indent.
     int GetDataAreaWidth() const;
-    // 20 per group level of the controller.
+    // GetGroupIndentStep per group level of the controller.
     int GetGroupIndent() const;
+    // One group level's indent in the view's pixels.
+    int GetGroupIndentStep() const;
     // Whether the column's header cell lies horizontally inside the data area.
     bool IsShowingOnView(const TKestGridTableColumnBase *Column) const;
     // The rows between the two fixed blocks are clipped to that room.

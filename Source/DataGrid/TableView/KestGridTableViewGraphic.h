@@ -46,7 +46,7 @@ public:
     using TTickClock = std::function<uint32_t()>; // milliseconds, 32 bits, wrapping
     static constexpr int RelayoutThrottle = 101;
     static constexpr int RelayoutTimeout = 50;
-    static constexpr int DelimiterHeight = 5;
+    static constexpr int DelimiterHeight = 5; // logical pixels
 
     void Initialize(TKestGridViewBase *View) override;
     TKestGridFooterPanelGraphic *CreateFooterPanel() override;
@@ -68,6 +68,8 @@ public:
     static bool IsThrottled(uint32_t Now, uint32_t Last) { return uint32_t(Now - Last) < uint32_t(RelayoutThrottle); }
     void SetTickClock(TTickClock Clock) { FTickClock = std::move(Clock); }
     QTimer *UpdateTimeout() const { return FUpdateTimeout.get(); }
+    // DelimiterHeight in the view's pixels: the new-row and frozen rows delimiters.
+    int GetDelimiterHeight() const;
     int TopFrozenDelimiterTop() const;
     int BottomFrozenDelimiterTop() const;
     TRect NewRowPanelRect() const;
