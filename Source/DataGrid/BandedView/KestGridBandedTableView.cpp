@@ -144,6 +144,12 @@ bool TKestGridBandedTableView::IsBandShownWithAncestors(const TKestGridTableBand
 
 void TKestGridBandedTableView::TreeChanged()
 {
+    BandColumnsChanged();
+    ForgetContentBounds();
+}
+
+void TKestGridBandedTableView::BandColumnsChanged()
+{
     InvalidateColumnWalk();
     ++FTreeGeneration;
 }
@@ -152,6 +158,8 @@ void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool 
 {
     auto *Band = AsBand(Item);
     if (!Band) {
+        // A column shown adds to its band's rows.
+        ForgetContentBounds();
         TKestGridTableView::SetColumnVisible(Item, Visible);
         return;
     }

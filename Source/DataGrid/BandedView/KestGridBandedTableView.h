@@ -49,6 +49,9 @@ public:
     // "Band 1" when there is none).
     void AddColumns() override;
     void RemoveColumns() override;
+    // An update holds the bands' content bounds (see HandOverBandWidth) until it ends.
+    void BeginUpdate() override;
+    void EndUpdate() override;
     QString GetViewTypeName() const override { return QStringLiteral("BandedTableView"); }
     std::unique_ptr<TKestGridColumnBase> CreateColumn(int ModelColumn, const QString &Caption) override;
     // The field-chooser providers become columns first, bands second.
@@ -200,6 +203,24 @@ public:
     // The tree, a visibility or a band's columns changed: the walks and the cached shown
     // state of the bands are made again on their next use.
     void TreeChanged();
+    // The same for a column entering or leaving a band: the content bounds of the bands
+    // that lost a column still hold.
+    void BandColumnsChanged();
+    // Band takes Width as a column enters or leaves it or a band below it, within its
+    // limits. What its content needs is a walk of all its columns: inside an update the
+    // band keeps the last one measured as a bound, since columns that leave only lower it,
+    // and the walk is made again only when Width falls below that bound.
+    void HandOverBandWidth(TKestGridTableBand *Band, float Width);
+    // Band and the bands above it measure their content again on their next hand-over.
+    void ForgetContentBounds(const TKestGridTableBand *Band);
+    // A column whose minimum is Min left Band: the lower bounds of it and the bands above
+    // fall by that.
+    void LowerContentBounds(const TKestGridTableBand *Band, float Min);
+    // A value no later measure of the same content (or less) falls below by rounding,
+    // from a measure of Measured.
+    double ContentLowerBound(float Measured) const;
+    // Every band does.
+    void ForgetContentBounds();
     // Band and every band above it are visible (cached until the next TreeChanged).
     bool IsBandShownWithAncestors(const TKestGridTableBand *Band) const;
 
@@ -253,6 +274,9 @@ private:
     // The widest row's minimum of Band's columns; while the bands are drained, from the
     // band's record of it for each count of its first columns.
     float BandRowsMinWidth(const TKestGridTableBand *Band) const;
+    int FUpdateDepth = 0;         // BeginUpdate calls not yet ended
+    unsigned FBoundHold = 0;      // the content bounds valid now; 0 outside an update
+    unsigned FBoundHolds = 0;     // the last serial given
     // RemoveColumns runs: each column leaves its band from the last, and only that changes.
     unsigned FDrainHold = 0;
     unsigned FDrainHolds = 0; // the last drain's serial
