@@ -70,10 +70,19 @@ public:
     std::unique_ptr<TKestGridViewOptions> CreateOptions() override;
     std::unique_ptr<TKestGridViewGraphic> CreateLayout() override;
     void ColumnLayoutChanged(TKestGridColumnBase *Item) override;
-    // A width hands over to the band and its rows: never a placement pass.
-    bool PlacesResizedColumn(const TKestGridTableColumnBase *) const override { return false; }
-    // A column shown or hidden refits its band's row.
+    // A shown column of a band without ColumnAutoWidth: its width hands over to its band
+    // and the bands above it, and where that stays within its root band's limits with
+    // nothing else pending the pass places that root band alone and moves the ones after
+    // it (see PlacedRoot).
+    bool PlacesResizedColumn(const TKestGridTableColumnBase *Column) const override;
+    void PlaceResizedColumn(TKestGridTableColumnBase *Column, float Width) override;
+    // The table view's step does not apply: a column shown or hidden refits its band's
+    // row (see SetColumnVisible).
     bool PlacesShownChange(const TKestGridTableColumnBase *, bool) const override { return false; }
+    // The root band whose content alone changed since the last header pass; nullptr when
+    // none did or more than one.
+    TKestGridTableBand *PlacedRoot() const { return FPlacedRootKnown ? FPlacedRoot : nullptr; }
+    void ForgetPlacedRoot();
     QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
     TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
     bool SaveLayout(TXmlNode &Node) override;
@@ -274,6 +283,20 @@ private:
     // The widest row's minimum of Band's columns; while the bands are drained, from the
     // band's record of it for each count of its first columns.
     float BandRowsMinWidth(const TKestGridTableBand *Band) const;
+    // Root's content changed on its own: a placement pass places it (a second root makes
+    // the pass place every band).
+    void NotePlacedRoot(TKestGridTableBand *Root);
+    // Whether showing or hiding Column on its own may be laid out as a placement pass of
+    // its root band: the pass refits the column's row, and the bands keep their widths.
+    bool PlacesBandedShownChange(const TKestGridColumnBase *Column, bool Visible) const;
+    void PlaceBandedShownChange(TKestGridColumnBase *Column, bool Visible);
+    // The pending states but the placement's are ColumnsChanged alone, and Root stands
+    // within its limits, so a header pass keeps its width: the change may be placed.
+    bool ChangeStaysInRoot(const TKestGridTableBand *Root) const;
+    // Turns the pending ColumnsChanged into a placement of Root.
+    void PlaceRoot(TKestGridTableBand *Root);
+    TKestGridTableBand *FPlacedRoot = nullptr; // not owned; cleared by TreeChanged
+    bool FPlacedRootKnown = true;
     int FUpdateDepth = 0;         // BeginUpdate calls not yet ended
     unsigned FBoundHold = 0;      // the content bounds valid now; 0 outside an update
     unsigned FBoundHolds = 0;     // the last serial given
