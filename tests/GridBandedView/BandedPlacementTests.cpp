@@ -1,7 +1,8 @@
-// A column of a band that takes a new width, or is shown or hidden, on its own is laid out
-// by a pass that lays out its root band only and moves the root bands after it: after every
-// such step, and after the full passes between them, the view stands as a full layout pass
-// leaves it, with one band, bands side by side, nested bands and rows of columns.
+// A column of a band that takes a new width, is shown or hidden, or moves within its band on
+// its own is laid out by a pass that lays out its root band only and moves the root bands
+// after it: after every such step, and after the full passes between them, the view stands
+// as a full layout pass leaves it, with one band, bands side by side, nested bands and rows
+// of columns.
 
 #include "BandedTestGrid.h"
 
@@ -105,9 +106,10 @@ void Arrange(TBandedTestGrid &Grid, TShape Shape)
 }
 
 // Steps of one to three changes, each laid out on its own, then checked against a full
-// layout pass: mostly widths set (now and then below the minimum, which is ignored) and
-// columns shown or hidden; now and then a change that the full pass lays out (a column
-// moved or put into another row, a band's width, the bands header switched).
+// layout pass: mostly widths set (now and then below the minimum, which is ignored),
+// columns shown or hidden and moved within their bands; now and then a change that the
+// full pass lays out (a column put into another row, a band's width, the bands header
+// switched).
 void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed)
 {
     const int Columns = 14 + int(Seed) * 2;
@@ -125,7 +127,8 @@ void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed)
     const auto Change = [&] {
         TKestGridBandedTableColumn &Column = Grid.Column(int(Random() % unsigned(Columns)));
         switch (Random() % 14) {
-        case 0: Column.SetVisualIndex(int(Random() % 3)); break;
+        case 0:
+        case 13: Column.SetVisualIndex(int(Random() % 3)); break;
         case 1:
             if (Shape != OneBand)
                 Column.SetRowIndex(int(Random() % 2));
@@ -160,7 +163,7 @@ void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed)
 
 } // namespace
 
-TEST(BandedPlacementPass, ResizedShownAndHiddenColumnsStandAsAFullLayoutPassLeavesThem)
+TEST(BandedPlacementPass, ResizedShownHiddenAndMovedColumnsStandAsAFullLayoutPassLeavesThem)
 {
     for (const TShape Shape : {OneBand, BandsOfFour, Nested, Rows})
         for (const unsigned Seed : {1u, 2u})

@@ -222,6 +222,13 @@ bool TKestGridBandedTableView::PlacesBandedShownChange(const TKestGridColumnBase
            Banded->HeaderCell()->GetVisibility() != Visible && IsColumnShown(Column) && BandedHeader();
 }
 
+bool TKestGridBandedTableView::PlacesMovedColumn(const TKestGridColumnBase *Column) const
+{
+    const auto *Banded = AsBandedColumn(Column);
+    return Banded && Banded->GetParentBand() && !TableOptions()->GetColumnAutoWidth() && Banded->HeaderCell() &&
+           IsColumnShown(Column) && BandedHeader();
+}
+
 void TKestGridBandedTableView::PlaceBandedShownChange(TKestGridColumnBase *Column, bool Visible)
 {
     auto *Banded = AsBandedColumn(Column);

@@ -289,6 +289,9 @@ private:
     // Whether showing or hiding Column on its own may be laid out as a placement pass of
     // its root band: the pass refits the column's row, and the bands keep their widths.
     bool PlacesBandedShownChange(const TKestGridColumnBase *Column, bool Visible) const;
+    // Whether Column, moved within its band, may be laid out as a placement pass of its
+    // root band: a shown column of a shown band, without ColumnAutoWidth.
+    bool PlacesMovedColumn(const TKestGridColumnBase *Column) const;
     void PlaceBandedShownChange(TKestGridColumnBase *Column, bool Visible);
     // The pending states but the placement's are ColumnsChanged alone, and Root stands
     // within its limits, so a header pass keeps its width: the change may be placed.
