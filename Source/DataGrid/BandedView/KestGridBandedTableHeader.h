@@ -143,7 +143,7 @@ private:
     // shown root bands after it by what it gained, as a full pass would place them. False
     // (the full pass follows) where the record does not cover the change.
     bool PlaceRoot(int Top, TSize &Size);
-    // Item's header cell and everything of its shown subtree moved by Dx.
+    // Band's header cell and the cells of its shown subtree moved by Dx.
     void ShiftSubtree(TKestGridTableBand *Band, int Dx);
     // Lays Band's subtree cells out again where their size changed.
     void LayOutSubtreeCells(TKestGridTableBand *Band);
