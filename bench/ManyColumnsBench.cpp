@@ -766,6 +766,7 @@ BENCHMARK(BM_OpenFresh_SideBySide)
     ->Args({4000, Table, OneBand})
     ->Args({4000, Banded, OneBand})
     ->Args({4000, Banded, BandsOfTen})
+    ->Args({4000, Banded, NestedBands})
     ->Args({16000, Table, OneBand})
     ->Args({16000, Banded, OneBand})
     ->Unit(benchmark::kMillisecond)
@@ -836,8 +837,8 @@ const char *ShapeName(int Shape)
 void PrintFreshOpenings(const TBenchRatioReporter &Reporter)
 {
     const struct { int Columns, Type, Shape; } Cases[] = {
-        {4000, Table, OneBand},   {4000, Banded, OneBand},  {4000, Banded, BandsOfTen},
-        {16000, Table, OneBand}, {16000, Banded, OneBand}};
+        {4000, Table, OneBand},  {4000, Banded, OneBand},  {4000, Banded, BandsOfTen},
+        {4000, Banded, NestedBands}, {16000, Table, OneBand}, {16000, Banded, OneBand}};
     for (const auto &Case : Cases)
         Goal(Reporter,
              "fresh opening of " + std::to_string(Case.Columns) + " columns, " + ViewName(Case.Type) +

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -672,4 +674,148 @@ TEST(BandWidths, RemovingEveryColumnNarrowsTheBandsAsOneByOne)
         SCOPED_TRACE(Case.Name);
         EXPECT_EQ(BandWidthsAfterRemoval(Case, true), BandWidthsAfterRemoval(Case, false));
     }
+}
+
+namespace {
+
+// Columns placed into bands one by one inside one update: Shape sets the grid up, Moves
+// runs the placing (Random picks the steps).
+struct TPlacingCase
+{
+    const char *Name;
+    std::function<void(TBandedTestGrid &)> Shape;
+    std::function<void(TBandedTestGrid &, std::mt19937 &, const std::function<void()> &)> Moves;
+};
+
+// Every band's and column's width once the case placed its columns inside one update;
+// Measured: each step finds what the bands need by a full measure again (a change of the
+// tree between steps forgets what the bands kept of it).
+std::vector<float> WidthsAfterPlacing(const TPlacingCase &Case, unsigned Seed, bool Measured)
+{
+    TBandedTestGrid Grid(40);
+    Case.Shape(Grid);
+    Grid.Layout();
+    TKestGridBandedTableView &View = Grid.View();
+    std::mt19937 Random(Seed);
+    View.BeginUpdate();
+    Case.Moves(Grid, Random, [&] {
+        if (Measured)
+            View.TreeChanged();
+    });
+    View.EndUpdate();
+    std::vector<float> Widths;
+    for (int Index = 0; Index < View.GetBandCount(); ++Index)
+        Widths.push_back(Grid.Band(Index).GetWidth());
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index)
+        Widths.push_back(Grid.Column(Index).GetWidth());
+    Grid.Layout();
+    EXPECT_EQ(Grid.TreeFault(), QString());
+    return Widths;
+}
+
+// Bands B1.. B<Count> beside "Band 1".
+void AddBands(TBandedTestGrid &Grid, int Count)
+{
+    for (int Index = 1; Index <= Count; ++Index)
+        Grid.View().AddBand(QStringLiteral("B%1").arg(Index));
+}
+
+// Steps columns from the first band into the others, each the next band in turn.
+void SpreadColumns(TBandedTestGrid &Grid, std::mt19937 &, const std::function<void()> &Step)
+{
+    TKestGridBandedTableView &View = Grid.View();
+    for (int Index = 0; Index < View.GetColumnCount(); ++Index) {
+        Grid.Column(Index).SetBandIndex(1 + Index % (View.GetBandCount() - 1));
+        Step();
+    }
+}
+
+} // namespace
+
+// A column leaving a band inside an update narrows it within what the columns left need,
+// and the band's need is not measured again for each: every width comes out as a full
+// measure at each step gives it, where the minimums or the maximum stop the narrowing
+// too, with nested bands, hidden columns and rows, and with random steps between.
+TEST(BandWidths, PlacingColumnsOneByOneClampsAsAFullMeasureDoes)
+{
+    const auto Mins = [](TBandedTestGrid &Grid, int Min) {
+        for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index)
+            Grid.Column(Index).SetMinWidth(Min);
+    };
+    const TPlacingCase Cases[] = {
+        {"RowsAtTheirMinimums",
+         [&](TBandedTestGrid &Grid) {
+             Mins(Grid, 60);
+             for (int Index = 20; Index < 40; ++Index)
+                 Grid.Column(Index).SetRowIndex(1 + Index % 3);
+             Grid.Column(5).SetVisible(false);
+             AddBands(Grid, 3);
+         },
+         SpreadColumns},
+        {"BandAtItsMaximum",
+         [&](TBandedTestGrid &Grid) {
+             Mins(Grid, 50);
+             Grid.Band(0).SetMaxWidth(700);
+             AddBands(Grid, 4);
+         },
+         SpreadColumns},
+        {"NestedBands",
+         [&](TBandedTestGrid &Grid) {
+             TKestGridBandedTableView &View = Grid.View();
+             AddBands(Grid, 6);
+             TKestGridTableBand *Root = View.AddBand(QStringLiteral("Root"));
+             for (int Index = 0; Index < 3; ++Index)
+                 Grid.Band(Index).SetBandIndex(View.IndexOfBand(Root));
+             Mins(Grid, 45);
+             Grid.Band(1).SetMinWidth(400);
+             Grid.Column(3).SetRowIndex(1);
+         },
+         [](TBandedTestGrid &Grid, std::mt19937 &Random, const std::function<void()> &Step) {
+             for (int Index = 0; Index < Grid.View().GetColumnCount(); ++Index) {
+                 Grid.Column(Index).SetBandIndex(int(Random() % 7));
+                 Step();
+             }
+         }},
+        {"BackAndForthInRows",
+         [&](TBandedTestGrid &Grid) {
+             Mins(Grid, 60);
+             AddBands(Grid, 2);
+             for (int Index = 0; Index < 40; ++Index) {
+                 Grid.Column(Index).SetBandIndex(Index % 3);
+                 Grid.Column(Index).SetRowIndex(Index % 4);
+                 Grid.Column(Index).SetWidth(float(60 + Index % 7 * 20));
+             }
+         },
+         [](TBandedTestGrid &Grid, std::mt19937 &Random, const std::function<void()> &Step) {
+             for (int Count = 0; Count < 200; ++Count) {
+                 Grid.Column(int(Random() % 40)).SetBandIndex(int(Random() % 3));
+                 Step();
+             }
+         }},
+        {"RandomSteps",
+         [&](TBandedTestGrid &Grid) {
+             Mins(Grid, 40);
+             AddBands(Grid, 5);
+             Grid.Band(2).SetBandIndex(1);
+         },
+         [](TBandedTestGrid &Grid, std::mt19937 &Random, const std::function<void()> &Step) {
+             TKestGridBandedTableView &View = Grid.View();
+             for (int Count = 0; Count < 120; ++Count) {
+                 TKestGridBandedTableColumn &Column = Grid.Column(int(Random() % unsigned(View.GetColumnCount())));
+                 switch (Random() % 6) {
+                 case 0: Column.SetVisible(!Column.IsVisible()); break;
+                 case 1: Column.SetRowIndex(int(Random() % 3)); break;
+                 case 2: Column.SetWidth(float(40 + Random() % 120)); break;
+                 case 3: Column.SetBandIndex(-1); break;
+                 default: Column.SetBandIndex(int(Random() % unsigned(View.GetBandCount()))); break;
+                 }
+                 Step();
+             }
+         }},
+    };
+    for (const TPlacingCase &Case : Cases)
+        for (const unsigned Seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(Case.Name) + " seed " + std::to_string(Seed));
+            EXPECT_EQ(WidthsAfterPlacing(Case, Seed, false), WidthsAfterPlacing(Case, Seed, true));
+        }
 }

@@ -185,6 +185,7 @@ void TKestGridTableBand::MoveColumnsToBottomBand()
             Target->AddNestedColumn(Column);
         for (const auto &[Column, Row] : Columns)
             Column->FRowIndex = Row;
+        View->ForgetContentBounds();
         View->CloseEmptyRows(Target);
     });
 }

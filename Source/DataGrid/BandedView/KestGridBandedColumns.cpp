@@ -14,17 +14,19 @@
 
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
 // Widens Band to NewWidth (within its limits) and each ancestor by the same amount.
-void HandOverWidth(TKestGridTableBand *Band, float NewWidth)
+void HandOverWidth(TKestGridBandedTableView &View, TKestGridTableBand *Band, float NewWidth)
 {
     const float Delta = NewWidth - Band->GetPixelWidth();
-    Band->ApplyWidth(NewWidth);
+    View.HandOverBandWidth(Band, NewWidth);
     for (TKestGridTableBand *Above = Band->GetParentBand(); Above; Above = Above->GetParentBand())
-        Above->ApplyWidth(Above->GetPixelWidth() + Delta);
+        View.HandOverBandWidth(Above, Above->GetPixelWidth() + Delta);
 }
 
 } // namespace
@@ -130,10 +132,11 @@ void TKestGridTableBand::AddNestedColumn(TKestGridBandedTableColumn *Column)
     }
     FNestedCols.push_back(Column);
     FDrainHold = 0;
-    View->TreeChanged();
+    View->BandColumnsChanged();
+    View->ForgetContentBounds(this);
     View->RefreshFixedState(Column);
     if (!View->IsLayoutLoading())
-        HandOverWidth(this, FNestedCols.size() > 1 ? GetPixelWidth() + Column->GetPixelWidth() : Column->GetPixelWidth());
+        HandOverWidth(*View, this, FNestedCols.size() > 1 ? GetPixelWidth() + Column->GetPixelWidth() : Column->GetPixelWidth());
     View->ColumnsChanged();
     View->MarkColumnsChanged();
 }
@@ -155,11 +158,97 @@ void TKestGridTableBand::RemoveNestedColumn(TKestGridBandedTableColumn *Column)
     Column->FParentBand = nullptr;
     TKestGridBandedTableView *View = GetBandedView();
     View->RemoveEmptyRow(this, Column->FRowIndex);
-    View->TreeChanged();
+    View->BandColumnsChanged();
+    View->LowerContentBounds(this, View->GetColumnMinWidth(Column));
     if (!View->IsLayoutLoading())
-        HandOverWidth(this, FNestedCols.empty() ? GetPixelWidth() : GetPixelWidth() - Column->GetPixelWidth());
+        HandOverWidth(*View, this, FNestedCols.empty() ? GetPixelWidth() : GetPixelWidth() - Column->GetPixelWidth());
     View->ColumnsChanged();
     View->MarkColumnsChanged();
+}
+
+// ---------------------------------------------------------------------------------
+// Handed-over widths
+//
+// A column leaving a band only lowers what the band's content needs, by at most its own
+// minimum: every row's sum of minimums in list order loses a term of at least 0, and
+// each sum (in floats too) and their largest can only fall. So the need last measured in
+// an update bounds it from above, and that less the leaving columns' minimums (and the
+// rounding of a measure) from below, while nothing else changed in the band or below it
+// (a column entering, a row, an order, a visibility: each forgets the bounds). A clamp
+// that the bounds decide takes the value the full measure would give:
+//   width >= upper bound          the band's own minimum and maximum only
+//   lower bound >= maximum        the maximum
+//   otherwise                     measured again (and the bounds with it)
+
+void TKestGridBandedTableView::HandOverBandWidth(TKestGridTableBand *Band, float Width)
+{
+    // A drain measures the columns left from its own record.
+    if (FBoundHold == 0 || FDrainHold != 0 || IsLayoutLoading()) {
+        Band->ApplyWidth(Width);
+        return;
+    }
+    // ClampWidth's steps with the band's minimum split into its content's and its own.
+    const float Own = float(Band->GetMinWidth()) * GetOptions()->GetLengthScale();
+    const float Max = GetColumnMaxWidth(Band);
+    const bool Held = Band->FContentBoundHold == FBoundHold;
+    float Min = Own;
+    if (Held && Band->FContentLow >= double(Max)) {
+        // The content needs more than the maximum allows: the maximum it is.
+        Min = Max;
+    } else if (!Held || Width < Band->FContentBound) {
+        const float Content = BandContentMinWidth(Band);
+        Band->FContentBound = Content;
+        Band->FContentLow = ContentLowerBound(Content);
+        Band->FContentBoundHold = FBoundHold;
+        Min = std::max(Content, Own);
+    }
+    Band->StoreWidth(std::min(std::max(Width, Min), Max));
+}
+
+double TKestGridBandedTableView::ContentLowerBound(float Measured) const
+{
+    // A measure adds each minimum once on its way to the band's total: at most one
+    // rounding of 2^-24 for every column and band the view has, taken three times over
+    // (the measure of the bound's and the measure it stands for).
+    const double Slack = 3.0 * double(GetColumnCount() + GetBandCount() + 1) * std::ldexp(1.0, -24);
+    return Slack < 0.5 ? double(Measured) * (1 - Slack) : -std::numeric_limits<double>::infinity();
+}
+
+void TKestGridBandedTableView::LowerContentBounds(const TKestGridTableBand *Band, float Min)
+{
+    for (; Band; Band = Band->GetParentBand())
+        Band->FContentLow -= double(std::max(Min, 0.0f));
+}
+
+void TKestGridBandedTableView::ForgetContentBounds(const TKestGridTableBand *Band)
+{
+    for (; Band; Band = Band->GetParentBand())
+        Band->FContentBoundHold = 0;
+}
+
+void TKestGridBandedTableView::ForgetContentBounds()
+{
+    if (FBoundHold == 0)
+        return;
+    if (++FBoundHolds == 0)
+        FBoundHolds = 1;
+    FBoundHold = FBoundHolds;
+}
+
+void TKestGridBandedTableView::BeginUpdate()
+{
+    if (FUpdateDepth++ == 0) {
+        FBoundHold = 1; // any serial but 0: ForgetContentBounds gives a fresh one
+        ForgetContentBounds();
+    }
+    TKestGridTableView::BeginUpdate();
+}
+
+void TKestGridBandedTableView::EndUpdate()
+{
+    if (--FUpdateDepth == 0)
+        FBoundHold = 0;
+    TKestGridTableView::EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------

@@ -149,6 +149,8 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
         GetFixedBlockRange(Band, First, Last);
         Index = std::clamp(Index, First, Last);
     }
+    // A column moved within its band on its own, with nothing else pending, may be placed.
+    const bool Alone = Column && !IsDataUpdating() && GetViewStates().IsEmpty();
     InViewUpdate(*this, [&] {
         if (Band)
             MoveInList(Band->GetParentBand() ? Band->GetParentBand()->FNestedBands : FRootBands, Band, Index);
@@ -156,6 +158,14 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
             MoveInList(Column->GetParentBand()->FNestedCols, Column, Index);
         TreeChanged();
         MarkColumnsChanged();
+        if (Alone && PlacesMovedColumn(Column)) {
+            TKestGridTableBand *Root = GetTopLevelBand(Column);
+            if (!ChangeStaysInRoot(Root))
+                return;
+            // Nothing was noted before this step.
+            ForgetPlacedRoot();
+            PlaceRoot(Root);
+        }
     });
 }
 

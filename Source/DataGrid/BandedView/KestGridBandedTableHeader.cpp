@@ -9,6 +9,7 @@
 #include "KestRounding.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -202,25 +203,51 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
     const TKestGridBandedTableView::THeldContentMinimums Held(*FBandedView);
     FBandRowHeight = -1;
     UpdateQuickButtonSize();
+    TSize Placed;
+    const bool Placing = FBandedView->IsPlacementPass() && PlaceRoot(Top, Placed);
+    FBandedView->ForgetPlacedRoot();
+    FBandedView->ForgetMovedPlaces();
+    SetCellSizesKept(Placing);
+    if (Placing)
+        return Placed;
+    FPlaced.Valid = false;
     const TSize Bands = LayoutBands(Top);
     const int ColumnsTop = Top + Bands.cy;
     const int C = FBandedView->TableOptions()->GetColumnsHeader() ? FBandedView->GetCellHeight(nullptr) : 0;
     int MaxWidth = Bands.cx;
     int MaxHeight = C;
     FBandedView->SetTopLayouterRowCount(0);
+    std::vector<TKestGridTableBand *> Roots;
+    for (TKestGridTableBand *Root : FBandedView->GetRootBands())
+        if (Root->HeaderCell() && Root->HeaderCell()->GetVisibility())
+            Roots.push_back(Root);
+    std::unordered_map<const TKestGridTableBand *, size_t> RootIndex;
+    for (size_t Index = 0; Index < Roots.size(); ++Index)
+        RootIndex.emplace(Roots[Index], Index);
+    std::vector<int> RowEnds(Roots.size(), 0);
+    bool OtherEnds = false; // a row end outside the shown root bands
     std::vector<TKestGridTableBand *> Bottom;
     FBandedView->GetBottomLevelBands(nullptr, Bottom);
     std::vector<THole> Holes;
     std::vector<std::pair<TKestGridTableBand *, TBandRows>> Shown; // shown bottom bands and their rows
     for (TKestGridTableBand *Band : Bottom)
         if (FBandedView->IsColumnVisible(Band) && Band->HeaderCell()) {
-            Shown.emplace_back(Band, LayoutBandColumns(Band, ColumnsTop, C, MaxWidth, Holes));
+            int End = 0;
+            Shown.emplace_back(Band, LayoutBandColumns(Band, ColumnsTop, C, End, Holes));
+            MaxWidth = std::max(MaxWidth, End);
             MaxHeight = std::max(MaxHeight, Shown.back().second.Height);
+            const auto It = RootIndex.find(FBandedView->GetTopLevelBand(Band));
+            if (It != RootIndex.end())
+                RowEnds[It->second] = std::max(RowEnds[It->second], End);
+            else
+                OtherEnds = true;
         }
     // Below the last row of a band with fewer rows than the deepest; its data cells reach
     // down to the row's bottom.
     const int Lines = FBandedView->GetTopLayouterRowCount();
+    bool SameRows = !OtherEnds;
     for (const auto &[Band, Rows] : Shown) {
+        SameRows = SameRows && Rows.Height == MaxHeight && Rows.Lines == Lines;
         if (Rows.Height < MaxHeight) {
             const TKestGridTableColumnGraphic *Cell = Band->HeaderCell();
             Holes.push_back({TRect(Cell->GetLeft(), ColumnsTop + Rows.Height, Cell->GetRect().Right, ColumnsTop + MaxHeight), Band});
@@ -238,7 +265,141 @@ TSize TKestGridBandedTableHeaderGraphic::LayoutColumns(int Top)
     Columns->SetRect(TRect(0, ColumnsTop, Columns->GetWidth(), ColumnsTop + MaxHeight));
     if (Columns->GetVisibility())
         Columns->UpdateLayout();
-    return TSize(MaxWidth, MaxHeight + Bands.cy);
+    const TSize Size(MaxWidth, MaxHeight + Bands.cy);
+    if (SameRows)
+        RecordPlacedBands(Top, C, Roots, RowEnds, MaxHeight, Lines, !Holes.empty(), Size);
+    return Size;
+}
+
+// ---------------------------------------------------------------------------------
+// Placing one root band
+//
+// A placement pass follows a change within one root band (TKestGridBandedTableView::
+// PlacedRoot): a full pass would lay every root band out again, each one but that band
+// as it stands, and place the root bands after it further by what that band gained. The
+// record of the last full pass holds what this needs; it covers the simple header only
+// (every band shown, none fixed, no group indent, no fill piece, every band's rows alike)
+// and the pass checks that the band laid out again keeps it so.
+
+void TKestGridBandedTableHeaderGraphic::RecordPlacedBands(int Top, int CellHeight,
+                                                          const std::vector<TKestGridTableBand *> &Roots,
+                                                          const std::vector<int> &RowEnds, int RowsHeight, int Lines,
+                                                          bool Holes, TSize Size)
+{
+    TKestGridBandedTableView *View = FBandedView;
+    if (Holes || View->TableOptions()->GetColumnAutoWidth() || View->GetGroupIndent() != 0)
+        return;
+    for (int Index = 0; Index < View->GetBandCount(); ++Index) {
+        const TKestGridTableBand *Band = View->GetBand(Index);
+        if (!View->IsColumnVisible(Band) || !Band->HeaderCell() || !Band->HeaderCell()->GetVisibility() ||
+            Band->GetFixedKind() != FixedNone)
+            return;
+    }
+    FPlaced.Valid = true;
+    FPlaced.Top = Top;
+    FPlaced.CellHeight = CellHeight;
+    FPlaced.BandHeight = FBandRowHeight;
+    FPlaced.QuickIndent = GetQuickButtonIndent();
+    FPlaced.Bounds = BoundedRect();
+    FPlaced.DataAreaWidth = View->GetDataAreaWidth();
+    FPlaced.MaxLevel = 0;
+    FPlaced.Total = FPlaced.QuickIndent;
+    for (const TKestGridTableBand *Root : Roots) {
+        FPlaced.MaxLevel = std::max(FPlaced.MaxLevel, Root->GetLevelCount());
+        FPlaced.Total += Root->HeaderCell()->GetWidth();
+    }
+    FPlaced.RowsHeight = RowsHeight;
+    FPlaced.Lines = Lines;
+    FPlaced.Size = Size;
+    FPlaced.Roots = Roots;
+    FPlaced.RowEnds = RowEnds;
+}
+
+bool TKestGridBandedTableHeaderGraphic::PlaceRoot(int Top, TSize &Size)
+{
+    TKestGridBandedTableView *View = FBandedView;
+    TKestGridTableBand *Root = View->PlacedRoot();
+    if (!FPlaced.Valid || !Root || View->TableOptions()->GetColumnAutoWidth() || View->GetGroupIndent() != 0)
+        return false;
+    const int C = View->TableOptions()->GetColumnsHeader() ? View->GetCellHeight(nullptr) : 0;
+    const int BandHeight = View->BandedOptions()->GetBandsHeader() ? View->GetCellHeight(Root) : 0;
+    if (Top != FPlaced.Top || C != FPlaced.CellHeight || BandHeight != FPlaced.BandHeight ||
+        GetQuickButtonIndent() != FPlaced.QuickIndent || BoundedRect() != FPlaced.Bounds ||
+        View->GetDataAreaWidth() != FPlaced.DataAreaWidth || View->GetBandCount() < int(FPlaced.Roots.size()))
+        return false;
+    const auto At = std::find(FPlaced.Roots.begin(), FPlaced.Roots.end(), Root);
+    if (At == FPlaced.Roots.end() || !Root->HeaderCell() || !Root->HeaderCell()->GetVisibility())
+        return false;
+    const size_t Index = size_t(At - FPlaced.Roots.begin());
+    FBandRowHeight = BandHeight;
+    TKestGridTableColumnGraphic *Cell = Root->HeaderCell();
+    // The cell may have its new width already; the shown root bands stood side by side.
+    const int X = Cell->GetLeft();
+    const int OldWidth = (Index + 1 < FPlaced.Roots.size() ? FPlaced.Roots[Index + 1]->HeaderCell()->GetLeft() : FPlaced.Total) - X;
+    // As LayoutBands places it, the bands below it, then its column rows.
+    Cell->SetRect(TRect(X, Top, X + Cell->GetWidth(), Top + BandHeight));
+    LayoutBand(Root, TPoint(Cell->GetLeft(), Cell->GetRect().Bottom), FPlaced.MaxLevel);
+    const int ColumnsTop = Top + (FPlaced.MaxLevel + 1) * BandHeight;
+    // The bottom bands of its subtree, itself when it is one.
+    std::vector<TKestGridTableBand *> Bottom;
+    if (Root->IsBottomBand())
+        Bottom.push_back(Root);
+    else
+        View->GetBottomLevelBands(Root, Bottom);
+    std::vector<THole> Holes;
+    int End = 0;
+    bool SameRows = true;
+    for (TKestGridTableBand *Band : Bottom)
+        if (View->IsColumnVisible(Band) && Band->HeaderCell()) {
+            const TBandRows Rows = LayoutBandColumns(Band, ColumnsTop, C, End, Holes);
+            SameRows = SameRows && Rows.Height == FPlaced.RowsHeight && Rows.Lines == FPlaced.Lines;
+        }
+    // A band whose rows changed leaves holes or moves the others' last rows: the full
+    // pass places everything (this band again as it now stands).
+    if (!SameRows || !Holes.empty() || View->GetTopLayouterRowCount() != FPlaced.Lines) {
+        FPlaced.Valid = false;
+        return false;
+    }
+    LayOutSubtreeCells(Root);
+    const int Gain = Cell->GetWidth() - OldWidth;
+    FPlaced.RowEnds[Index] = End;
+    if (Gain != 0)
+        for (size_t Later = Index + 1; Later < FPlaced.Roots.size(); ++Later) {
+            ShiftSubtree(FPlaced.Roots[Later], Gain);
+            FPlaced.RowEnds[Later] += Gain;
+        }
+    FPlaced.Total += Gain;
+    int MaxWidth = FPlaced.Total;
+    for (const int RowEnd : FPlaced.RowEnds)
+        MaxWidth = std::max(MaxWidth, RowEnd);
+    FPlaced.Size.cx = MaxWidth;
+    Size = FPlaced.Size;
+    if (FQuickBandButton->GetVisibility())
+        FQuickBandButton->UpdateLayout();
+    return true;
+}
+
+void TKestGridBandedTableHeaderGraphic::ShiftSubtree(TKestGridTableBand *Band, int Dx)
+{
+    TKestGridTableColumnGraphic *Cell = Band->HeaderCell();
+    Cell->SetRect(Cell->GetRect().Offsetted(Dx, 0));
+    for (TKestGridTableBand *Child : Band->GetNestedBands())
+        if (Child->HeaderCell() && Child->HeaderCell()->GetVisibility())
+            ShiftSubtree(Child, Dx);
+    for (TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        if (FBandedView->IsColumnVisible(Column) && Column->HeaderCell())
+            Column->HeaderCell()->SetRect(Column->HeaderCell()->GetRect().Offsetted(Dx, 0));
+}
+
+void TKestGridBandedTableHeaderGraphic::LayOutSubtreeCells(TKestGridTableBand *Band)
+{
+    Band->HeaderCell()->UpdateLayout();
+    for (TKestGridTableBand *Child : Band->GetNestedBands())
+        if (Child->HeaderCell())
+            LayOutSubtreeCells(Child);
+    for (TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+        if (Column->HeaderCell())
+            Column->HeaderCell()->UpdateLayout();
 }
 
 // The header rows of Band top to bottom; a row is as tall as its tallest cell, so rows of

@@ -115,11 +115,45 @@ private:
     // One fill piece for each hole (Bottom: the header's bottom edge), the others hidden.
     void PlaceFills(const std::vector<THole> &Holes, int Bottom);
 
+    // What the last full pass laid out, as far as a placement pass of one root band reads
+    // it: the pass's frame, and each shown root band's place and the right end of its
+    // column rows. Valid only where every band showed, none was fixed, nothing was
+    // indented for groups, no hole was left and every band had the same rows.
+    struct TPlacedBands
+    {
+        bool Valid = false;
+        int Top = 0;
+        int CellHeight = 0;
+        int BandHeight = 0;
+        int QuickIndent = 0;
+        TRect Bounds;
+        int DataAreaWidth = 0;
+        int MaxLevel = 0;
+        int RowsHeight = 0;
+        int Lines = 0;
+        int Total = 0;
+        TSize Size;
+        std::vector<TKestGridTableBand *> Roots; // not owned
+        std::vector<int> RowEnds;                // of each root band's column rows
+    };
+    // The pass's own records of the full layout just made.
+    void RecordPlacedBands(int Top, int CellHeight, const std::vector<TKestGridTableBand *> &Roots,
+                           const std::vector<int> &RowEnds, int RowsHeight, int Lines, bool Holes, TSize Size);
+    // A placement pass: lays out the root band whose content alone changed and moves the
+    // shown root bands after it by what it gained, as a full pass would place them. False
+    // (the full pass follows) where the record does not cover the change.
+    bool PlaceRoot(int Top, TSize &Size);
+    // Band's header cell and the cells of its shown subtree moved by Dx.
+    void ShiftSubtree(TKestGridTableBand *Band, int Dx);
+    // Lays Band's subtree cells out again where their size changed.
+    void LayOutSubtreeCells(TKestGridTableBand *Band);
+
     TKestGridTableColumnQuickButtonGraphic *FQuickBandButton; // owned through the children list
     TKestGridBandedTableViewEx *FBandedView;                    // not owned
     std::vector<TKestGridTableColumnGraphic *> FBandGPs;        // not owned: held by their bands
     std::vector<TKestGridBandedHeaderFillGraphic *> FFillGPs;   // owned through the children list
     int FBandRowHeight = -1;                                    // of the pass; -1 not measured yet
+    TPlacedBands FPlaced;
 };
 
 class TKestGridBandedTableViewGraphic : public TKestGridTableViewGraphic

@@ -5,6 +5,7 @@
 #include "KestDataGrid.h"
 #include "KestGridBandedTableColumn.h"
 #include "KestGridBandedTableHeader.h"
+#include "KestGridFieldChooser.h"
 #include "KestGridTableBand.h"
 #include "KestGridViewGraphic.h"
 
@@ -144,6 +145,15 @@ bool TKestGridBandedTableView::IsBandShownWithAncestors(const TKestGridTableBand
 
 void TKestGridBandedTableView::TreeChanged()
 {
+    BandColumnsChanged();
+    ForgetContentBounds();
+    // The tree the placement was noted in is gone: the pass lays every band out.
+    FPlacedRoot = nullptr;
+    FPlacedRootKnown = false;
+}
+
+void TKestGridBandedTableView::BandColumnsChanged()
+{
     InvalidateColumnWalk();
     ++FTreeGeneration;
 }
@@ -152,7 +162,13 @@ void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool 
 {
     auto *Band = AsBand(Item);
     if (!Band) {
-        TKestGridTableView::SetColumnVisible(Item, Visible);
+        // A column shown adds to its band's rows.
+        ForgetContentBounds();
+        // A change applied on its own, with nothing else pending, may be placed.
+        if (!IsDataUpdating() && GetViewStates().IsEmpty() && PlacesBandedShownChange(Item, Visible))
+            PlaceBandedShownChange(Item, Visible);
+        else
+            TKestGridTableView::SetColumnVisible(Item, Visible);
         return;
     }
     InViewUpdate(*this, [&] {
@@ -166,6 +182,95 @@ void TKestGridBandedTableView::SetColumnVisible(TKestGridColumnBase *Item, bool 
         for (TKestGridColumnBase *Child : Children)
             SetColumnVisible(Child, Visible && IsColumnVisible(Child));
     });
+}
+
+// ---------------------------------------------------------------------------------
+// Changes placed within one root band
+//
+// Without ColumnAutoWidth root bands take no width from each other: a column's new width
+// climbs to its root band at most, and a column shown or hidden refits its own row. When
+// such a change comes alone, the header pass lays out that root band only and moves the
+// root bands after it by what it gained (TKestGridBandedTableHeaderGraphic::PlaceRoot).
+
+bool TKestGridBandedTableView::PlacesResizedColumn(const TKestGridTableColumnBase *Column) const
+{
+    const auto *Banded = AsBandedColumn(Column);
+    return Banded && Banded->GetParentBand() && !TableOptions()->GetColumnAutoWidth() && IsColumnVisible(Column) &&
+           IsColumnShown(Column) && Column->HeaderCell() && Column->HeaderCell()->GetVisibility();
+}
+
+void TKestGridBandedTableView::PlaceResizedColumn(TKestGridTableColumnBase *Column, float Width)
+{
+    TKestGridTableBand *Root = GetTopLevelBand(Column);
+    TKestGridViewStates Before = GetViewStates();
+    Before.Exclude(gstColumnsPlaced);
+    const int RootWidth = Root->GetZoomedRect().Width();
+    // The width hands over as it does in a full pass.
+    Column->ApplyWidth(Width);
+    MarkColumnsChanged();
+    ColumnLayoutChanged(Column);
+    if (!Before.IsEmpty() || !ChangeStaysInRoot(Root))
+        return;
+    PlaceRoot(Root);
+    AddMinHeaderWidthDelta(Root->GetZoomedRect().Width() - RootWidth);
+}
+
+bool TKestGridBandedTableView::PlacesBandedShownChange(const TKestGridColumnBase *Column, bool Visible) const
+{
+    const auto *Banded = AsBandedColumn(Column);
+    return Banded && Banded->GetParentBand() && !TableOptions()->GetColumnAutoWidth() && Banded->HeaderCell() &&
+           Banded->HeaderCell()->GetVisibility() != Visible && IsColumnShown(Column) && BandedHeader();
+}
+
+bool TKestGridBandedTableView::PlacesMovedColumn(const TKestGridColumnBase *Column) const
+{
+    const auto *Banded = AsBandedColumn(Column);
+    return Banded && Banded->GetParentBand() && !TableOptions()->GetColumnAutoWidth() && Banded->HeaderCell() &&
+           IsColumnShown(Column) && BandedHeader();
+}
+
+void TKestGridBandedTableView::PlaceBandedShownChange(TKestGridColumnBase *Column, bool Visible)
+{
+    auto *Banded = AsBandedColumn(Column);
+    TKestGridTableBand *Root = GetTopLevelBand(Column);
+    InViewUpdate(*this, [&] {
+        TKestGridTableView::SetColumnVisible(Column, Visible);
+        if (IsColumnVisible(Column) != Visible || !ChangeStaysInRoot(Root))
+            return;
+        PlaceRoot(Root);
+        // The cells' visibility is kept by this step, not by a full pass: the field
+        // chooser hears of it here too.
+        Banded->HeaderCell()->SetVisibility(Visible);
+        if (TKestGridFieldChooserPrimitive *FieldChooser = GetLayout()->GetFieldChooser())
+            FieldChooser->ColumnsUpdated();
+    });
+}
+
+bool TKestGridBandedTableView::ChangeStaysInRoot(const TKestGridTableBand *Root) const
+{
+    TKestGridViewStates States = GetViewStates();
+    States.Exclude(gstColumnsPlaced);
+    return Root && States == TKestGridViewStates{gstColumnsChanged} && Root->ClampWidth(Root->GetPixelWidth()) == Root->GetPixelWidth();
+}
+
+void TKestGridBandedTableView::PlaceRoot(TKestGridTableBand *Root)
+{
+    FViewStates.Exclude(gstColumnsChanged);
+    MarkColumnsPlaced();
+    NotePlacedRoot(Root);
+}
+
+void TKestGridBandedTableView::NotePlacedRoot(TKestGridTableBand *Root)
+{
+    if (FPlacedRootKnown && FPlacedRoot && FPlacedRoot != Root)
+        FPlacedRootKnown = false;
+    FPlacedRoot = Root;
+}
+
+void TKestGridBandedTableView::ForgetPlacedRoot()
+{
+    FPlacedRoot = nullptr;
+    FPlacedRootKnown = true;
 }
 
 bool TKestGridBandedTableView::CanHideColumn(const TKestGridColumnBase *Item) const

@@ -49,6 +49,9 @@ public:
     // "Band 1" when there is none).
     void AddColumns() override;
     void RemoveColumns() override;
+    // An update holds the bands' content bounds (see HandOverBandWidth) until it ends.
+    void BeginUpdate() override;
+    void EndUpdate() override;
     QString GetViewTypeName() const override { return QStringLiteral("BandedTableView"); }
     std::unique_ptr<TKestGridColumnBase> CreateColumn(int ModelColumn, const QString &Caption) override;
     // The field-chooser providers become columns first, bands second.
@@ -67,10 +70,19 @@ public:
     std::unique_ptr<TKestGridViewOptions> CreateOptions() override;
     std::unique_ptr<TKestGridViewGraphic> CreateLayout() override;
     void ColumnLayoutChanged(TKestGridColumnBase *Item) override;
-    // A width hands over to the band and its rows: never a placement pass.
-    bool PlacesResizedColumn(const TKestGridTableColumnBase *) const override { return false; }
-    // A column shown or hidden refits its band's row.
+    // A shown column of a band without ColumnAutoWidth: its width hands over to its band
+    // and the bands above it, and where that stays within its root band's limits with
+    // nothing else pending the pass places that root band alone and moves the ones after
+    // it (see PlacedRoot).
+    bool PlacesResizedColumn(const TKestGridTableColumnBase *Column) const override;
+    void PlaceResizedColumn(TKestGridTableColumnBase *Column, float Width) override;
+    // The table view's step does not apply: a column shown or hidden refits its band's
+    // row (see SetColumnVisible).
     bool PlacesShownChange(const TKestGridTableColumnBase *, bool) const override { return false; }
+    // The root band whose content alone changed since the last header pass; nullptr when
+    // none did or more than one.
+    TKestGridTableBand *PlacedRoot() const { return FPlacedRootKnown ? FPlacedRoot : nullptr; }
+    void ForgetPlacedRoot();
     QFont GetColumnFont(const TKestGridColumnBase *Item) const override;
     TBrush GetColumnBrush(const TKestGridColumnBase *Item) const override;
     bool SaveLayout(TXmlNode &Node) override;
@@ -200,6 +212,24 @@ public:
     // The tree, a visibility or a band's columns changed: the walks and the cached shown
     // state of the bands are made again on their next use.
     void TreeChanged();
+    // The same for a column entering or leaving a band: the content bounds of the bands
+    // that lost a column still hold.
+    void BandColumnsChanged();
+    // Band takes Width as a column enters or leaves it or a band below it, within its
+    // limits. What its content needs is a walk of all its columns: inside an update the
+    // band keeps the last one measured as a bound, since columns that leave only lower it,
+    // and the walk is made again only when Width falls below that bound.
+    void HandOverBandWidth(TKestGridTableBand *Band, float Width);
+    // Band and the bands above it measure their content again on their next hand-over.
+    void ForgetContentBounds(const TKestGridTableBand *Band);
+    // A column whose minimum is Min left Band: the lower bounds of it and the bands above
+    // fall by that.
+    void LowerContentBounds(const TKestGridTableBand *Band, float Min);
+    // A value no later measure of the same content (or less) falls below by rounding,
+    // from a measure of Measured.
+    double ContentLowerBound(float Measured) const;
+    // Every band does.
+    void ForgetContentBounds();
     // Band and every band above it are visible (cached until the next TreeChanged).
     bool IsBandShownWithAncestors(const TKestGridTableBand *Band) const;
 
@@ -253,6 +283,26 @@ private:
     // The widest row's minimum of Band's columns; while the bands are drained, from the
     // band's record of it for each count of its first columns.
     float BandRowsMinWidth(const TKestGridTableBand *Band) const;
+    // Root's content changed on its own: a placement pass places it (a second root makes
+    // the pass place every band).
+    void NotePlacedRoot(TKestGridTableBand *Root);
+    // Whether showing or hiding Column on its own may be laid out as a placement pass of
+    // its root band: the pass refits the column's row, and the bands keep their widths.
+    bool PlacesBandedShownChange(const TKestGridColumnBase *Column, bool Visible) const;
+    // Whether Column, moved within its band, may be laid out as a placement pass of its
+    // root band: a shown column of a shown band, without ColumnAutoWidth.
+    bool PlacesMovedColumn(const TKestGridColumnBase *Column) const;
+    void PlaceBandedShownChange(TKestGridColumnBase *Column, bool Visible);
+    // The pending states but the placement's are ColumnsChanged alone, and Root stands
+    // within its limits, so a header pass keeps its width: the change may be placed.
+    bool ChangeStaysInRoot(const TKestGridTableBand *Root) const;
+    // Turns the pending ColumnsChanged into a placement of Root.
+    void PlaceRoot(TKestGridTableBand *Root);
+    TKestGridTableBand *FPlacedRoot = nullptr; // not owned; cleared by TreeChanged
+    bool FPlacedRootKnown = true;
+    int FUpdateDepth = 0;         // BeginUpdate calls not yet ended
+    unsigned FBoundHold = 0;      // the content bounds valid now; 0 outside an update
+    unsigned FBoundHolds = 0;     // the last serial given
     // RemoveColumns runs: each column leaves its band from the last, and only that changes.
     unsigned FDrainHold = 0;
     unsigned FDrainHolds = 0; // the last drain's serial

@@ -113,6 +113,12 @@ private:
     mutable unsigned FDrainHold = 0;
     mutable std::vector<float> FDrainRowMins;
     TKestGridFitWidths FFitWidths;
+    // What the content needed when last measured in an update, at most what it needs now
+    // while the view's FBoundHold is FContentBoundHold, and at least FContentLow (see
+    // HandOverBandWidth).
+    mutable float FContentBound = 0;
+    mutable double FContentLow = 0;
+    mutable unsigned FContentBoundHold = 0;
 };
 
 // Every band in band-list order, hidden ones included.

@@ -199,6 +199,8 @@ protected:
     // graphic is made, it stays put when the panel scrolls vertically.
     TKestGridTableColumnGraphic *CreateCellGP(TKestGridTableColumnBase *Column);
     void SetFixedIndents(int Left, int Right);
+    // Whether this layout moved the cells only: UpdateLayout then lays out none of them.
+    void SetCellSizesKept(bool Kept) { FCellSizesKept = Kept; }
 
 private:
     // A shown column as the header places it.

@@ -968,16 +968,21 @@ void TKestGridTableView::SetColumnWidth(TKestGridTableColumnBase *Column, float 
             ColumnLayoutChanged(Column);
             return;
         }
-        const int Before = Column->GetZoomedRect().Width();
-        Column->ApplyWidth(Width);
-        const int Place = VisualOrderPlace(Column);
-        NoteMovedPlaces(Place, Place);
-        FMovedPlaces.MinHeaderWidthDelta += Column->GetZoomedRect().Width() - Before;
-        FChangedColumnVisualIndex = Place;
-        // Wrapped cell texts take other heights at another width.
-        ResetAutoHeightInfo();
-        MarkColumnsPlaced();
+        PlaceResizedColumn(Column, Width);
     });
+}
+
+void TKestGridTableView::PlaceResizedColumn(TKestGridTableColumnBase *Column, float Width)
+{
+    const int Before = Column->GetZoomedRect().Width();
+    Column->ApplyWidth(Width);
+    const int Place = VisualOrderPlace(Column);
+    NoteMovedPlaces(Place, Place);
+    FMovedPlaces.MinHeaderWidthDelta += Column->GetZoomedRect().Width() - Before;
+    FChangedColumnVisualIndex = Place;
+    // Wrapped cell texts take other heights at another width.
+    ResetAutoHeightInfo();
+    MarkColumnsPlaced();
 }
 
 bool TKestGridTableView::PlacesResizedColumn(const TKestGridTableColumnBase *Column) const

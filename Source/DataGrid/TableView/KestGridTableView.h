@@ -270,6 +270,10 @@ public:
     // Whether a new width of Column may be laid out as a placement pass: the cells from its
     // place on move by the width it gained, and no other width follows from it.
     virtual bool PlacesResizedColumn(const TKestGridTableColumnBase *Column) const;
+    // The new width of such a column applied, and what the pass is to place noted.
+    virtual void PlaceResizedColumn(TKestGridTableColumnBase *Column, float Width);
+    // What a placement pass adds to the header's needed width (CalculateMinHeaderWidth).
+    void AddMinHeaderWidthDelta(int Delta) { FMovedPlaces.MinHeaderWidthDelta += Delta; }
     // Whether showing or hiding Column (Visible: its new state) on its own may be laid out
     // as a placement pass: a column of the scrolling area between the first and the last
     // shown ones, whose cell enters or leaves the header's record of places.
