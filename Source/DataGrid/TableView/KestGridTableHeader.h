@@ -186,7 +186,8 @@ public:
     // column left the header since.
     struct TColumnPlace
     {
-        TKestGridColumnBase *Column; // not owned: a column of the view
+        TKestGridColumnBase *Column;       // not owned: a column of the view
+        TKestGridTableColumnGraphic *Cell; // not owned: its header cell
         int Left;
         int Right;
         TKestGridColumnFixedKind Kind;
@@ -252,8 +253,11 @@ private:
     bool PlaceMovedRange(TPlacing &Placing);
     bool RecordShownChange(const TKestGridTableView::TMovedPlaces &Moved, int &Gained);
     bool GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range, size_t &Begin) const;
+    bool GatherOneMove(const TKestGridTableView::TMovedPlaces &Moved, std::vector<TPlacedCell> &Range,
+                       size_t &Begin) const;
     bool MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left, int &Right) const;
     void PlaceUntilStanding(TPlacing &Placing, size_t From, bool BlocksKept);
+    size_t ShiftCells(TPlacing &Placing, size_t From, size_t End);
     // Places the cell after the last one: the right block against the data area's right
     // edge where it would leave the header.
     TColumnPlace PlaceCell(TPlacing &Placing, const TPlacedCell &Entry);
