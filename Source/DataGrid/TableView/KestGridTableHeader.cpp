@@ -726,6 +726,23 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     return TSize(Placing.Total, Placing.HeaderHeight);
 }
 
+std::optional<size_t> TKestGridTableHeaderGraphic::ColumnPlacesRestart() const
+{
+    if (!FPlacesValid)
+        return std::nullopt;
+    // Only the first right-fixed cell jumps: the cells after the trailing right-fixed ones
+    // began are one run where their spans add up to the widths the last layout counted.
+    size_t Restart = FPlaces.size();
+    while (Restart > 0 && FPlaces[Restart - 1].Kind == FixedRight)
+        --Restart;
+    const auto Span = [this](size_t First, size_t End) {
+        return First < End ? int64_t(FPlaces[End - 1].Right) - FPlaces[First].Left : int64_t(0);
+    };
+    const bool Runs = Span(0, Restart) + Span(Restart, FPlaces.size()) == int64_t(FPlacedFrame.Total) - FPlacedFrame.Indent &&
+                      (FPlaces.empty() || FPlaces.front().Left == FPlacedFrame.Indent);
+    return Runs ? std::optional<size_t>(Restart) : std::nullopt;
+}
+
 // Every shown cell: gathered in visual order, fitted to its width, then placed.
 void TKestGridTableHeaderGraphic::PlaceAllCells(TPlacing &Placing)
 {

@@ -31,6 +31,7 @@
 #include "KestGridTableView.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKestGridTableColumn;
@@ -194,6 +195,11 @@ public:
         int Visual; // the column's visual index
     };
     const std::vector<TColumnPlace> *ColumnPlaces() const { return FPlacesValid ? &FPlaces : nullptr; }
+    // Where the places of ColumnPlaces start again: at the right block, placed against the
+    // data area's right edge. Before it and from it on each cell starts where the one
+    // before ends, so both runs are ordered by place. Nullopt where the record does not
+    // stand so (or is not valid).
+    std::optional<size_t> ColumnPlacesRestart() const;
 
 protected:
     // A header cell for Column (a column or a band): the column holds it, its editor

@@ -558,13 +558,18 @@ std::pair<int, int> TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *
 }
 
 // Numbers the visual places First..Last after a move, and the shown slots Shown spans
-// (none for -1): the shown columns among the moved places are those slots.
+// (none for -1): the shown columns among the moved places are those slots, met in their
+// order. One walk, each column written once.
 void TKestGridTableView::NumberMove(int First, int Last, std::pair<int, int> Shown)
 {
-    for (int Index = First; Index <= Last; ++Index)
-        FColumnVisualIndexies[size_t(Index)]->ViewSlots().Visual = Index;
-    for (int Slot = Shown.first; Slot >= 0 && Slot <= Shown.second; ++Slot)
-        FShownColumns[size_t(Slot)]->ViewSlots().Shown = Slot;
+    int Slot = Shown.first;
+    for (int Index = First; Index <= Last; ++Index) {
+        TKestGridColumnBase *Column = FColumnVisualIndexies[size_t(Index)];
+        TKestGridColumnBase::TViewSlots &Slots = Column->ViewSlots();
+        Slots.Visual = Index;
+        if (Slot >= 0 && Slot <= Shown.second && FShownColumns[size_t(Slot)] == Column)
+            Slots.Shown = Slot++;
+    }
 }
 
 const std::vector<TKestGridColumnBase *> &TKestGridTableView::ShownColumns() const
