@@ -909,16 +909,34 @@ void TKestGraphicControl::GeometryChanged()
 {
     // A hidden control has no primitive under the mouse to find again: showing it brings
     // an enter event that finds it.
-    if (FDestroying || !isVisible())
+    if (FDestroying || !isVisible()) {
+        FGeometryChangePosted = false;
         return;
+    }
     if (FGeometryChangesHeld > 0) {
         FGeometryChangePending = true;
         return;
     }
+    FGeometryChangePosted = false;
     MouseOverUpdate(MousePositionInPrimitiveSpace(), true);
 }
 
-TKestGraphicControl::TGeometryChanges::TGeometryChanges(TKestGraphicControl *Control) : FControl(Control)
+void TKestGraphicControl::GeometryChangedLater()
+{
+    if (FDestroying || FGeometryChangePosted)
+        return;
+    FGeometryChangePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FGeometryChangePosted)
+                Guarded("geometry change", [this] { GeometryChanged(); });
+        },
+        Qt::QueuedConnection);
+}
+
+TKestGraphicControl::TGeometryChanges::TGeometryChanges(TKestGraphicControl *Control, bool Deferred)
+    : FControl(Control), FDeferred(Deferred)
 {
     if (FControl)
         ++FControl->FGeometryChangesHeld;
@@ -929,7 +947,10 @@ TKestGraphicControl::TGeometryChanges::~TGeometryChanges()
     if (!FControl || --FControl->FGeometryChangesHeld > 0 || !FControl->FGeometryChangePending)
         return;
     FControl->FGeometryChangePending = false;
-    FControl->GeometryChanged();
+    if (FDeferred)
+        FControl->GeometryChangedLater();
+    else
+        FControl->GeometryChanged();
 }
 
 void TKestGraphicControl::DoMouseEnter()
@@ -958,6 +979,9 @@ void TKestGraphicControl::DoMouseLeave()
 
 void TKestGraphicControl::paintEvent(QPaintEvent *Event)
 {
+    // What shows under the mouse is drawn as it is now, not as before the last layout.
+    if (FGeometryChangePosted)
+        Guarded("geometry change", [this] { GeometryChanged(); });
     QPainter Painter(this);
     Guarded("paint", [&] { PaintTo(Painter, Event->region()); });
 }

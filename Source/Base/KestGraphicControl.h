@@ -75,18 +75,24 @@ public:
     // Finds the primitive under the mouse again after the primitives moved; within a
     // TGeometryChanges scope once, when the outermost scope ends.
     void GeometryChanged();
+    // GeometryChanged at the next turn of the event loop, or sooner where the next paint
+    // or mouse event comes first; calls before it runs are one.
+    void GeometryChangedLater();
 
     // Holds back GeometryChanged while a layout pass moves the primitives several times.
+    // A Deferred outermost hold leaves the search to GeometryChangedLater: a program's
+    // calls one after another then search once, not once per call.
     class TGeometryChanges
     {
     public:
-        explicit TGeometryChanges(TKestGraphicControl *Control);
+        explicit TGeometryChanges(TKestGraphicControl *Control, bool Deferred = false);
         ~TGeometryChanges();
         TGeometryChanges(const TGeometryChanges &) = delete;
         TGeometryChanges &operator=(const TGeometryChanges &) = delete;
 
     private:
         QPointer<TKestGraphicControl> FControl;
+        bool FDeferred;
     };
 
     // Device pixels per logical pixel: the scale of the device being painted while a
@@ -245,6 +251,7 @@ private:
     int FGeometryChangesHeld = 0;
     QPointer<QWidget> FWindowlessParent; // owned as a Qt child; made on first use
     bool FGeometryChangePending = false;
+    bool FGeometryChangePosted = false; // a GeometryChangedLater waits for the event loop
     bool FDragGrabbed = false;       // the control grabbed the mouse for an active drag
     bool FPressDragged = false;      // see IsPressDragged
     bool FReleasingGrab = false;

@@ -296,6 +296,10 @@ private:
     // Drops the parent's child index: this child moved, came or went.
     void ChildPlaceChanged();
 
+    // What placing a primitive reads and writes besides FRect stands next to it: a layout
+    // of thousands of cells touches one cache line of each.
+    TKestGraphicPrimitive *FParent = nullptr; // not owned
+    bool FUpdating = false;
     bool FVisibility = true;
     double FOpacity = 1.0;
     TCursor FCursor = crArrow;
@@ -309,11 +313,9 @@ private:
     TKestFixedState FFixedState;
     bool FMasked = false;
     bool FChildrenDrawable = true;
-    bool FUpdating = false;
     TKestGraphicControl *FGraphicControl = nullptr; // not owned
     std::vector<std::unique_ptr<TKestGraphicPrimitive>> FChildrenGP;
     mutable std::unique_ptr<TChildIndex> FChildIndex; // many children only; made on demand
-    TKestGraphicPrimitive *FParent = nullptr;       // not owned
     int FID = 0;
     TBrush FBorderBrush{TBrushKind::Solid, 0xFF000000};
     TStrokeDash FBorderDash = TStrokeDash::Solid;

@@ -334,6 +334,44 @@ TEST(GraphicControlTest, HeldGeometryChangesAnnounceOnceWhenTheOutermostHoldEnds
     Hold.reset();
 }
 
+// A deferred hold leaves the search to the event loop: holds one after another search
+// once, when the loop turns, or at the next paint where that comes first, and a control
+// freed meanwhile is not searched.
+TEST(GraphicControlTest, DeferredGeometryChangesAnnounceOnceAtTheEventLoopOrThePaint)
+{
+    TRecordingHost Host;
+    auto *A = Host.Add(Host.Root, "A", {0, 0, 50, 50});
+    Host.Control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Host.Control.get()));
+    QCursor::setPos(Host.Control->mapToGlobal(QPoint(10, 10)));
+    Host.Control->MouseMove({}, 10, 10);
+    QApplication::processEvents();
+    Host.Log.Clear();
+    const auto MoveA = [&](int Left) {
+        TKestGraphicControl::TGeometryChanges Deferred(Host.Control.get(), true);
+        A->SetLeft(Left);
+        Host.Control->GeometryChanged();
+    };
+    MoveA(100);
+    MoveA(200);
+    EXPECT_EQ(Host.Log.Join(), std::string());
+    EXPECT_EQ(NameOf(Host.Control->GetOverGP()), std::string("A"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Host.Log.Join().empty(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(Host.Log.Only("Leave") + " " + Host.Log.Only("Enter"), std::string("A:Leave root:Enter(10,10)"));
+
+    Host.Log.Clear();
+    MoveA(0);
+    Host.Control->repaint();
+    EXPECT_EQ(Host.Log.Join(), std::string("root:Leave A:Enter(10,10) root:Paint A:Paint"));
+    QApplication::processEvents();
+    EXPECT_EQ(Host.Log.Only("Leave") + " " + Host.Log.Only("Enter"), std::string("root:Leave A:Enter(10,10)"));
+
+    MoveA(100);
+    Host.Control.reset();
+    QApplication::processEvents();
+}
+
 TEST(GraphicControlTest, DoubleClickSendsNoSecondDown)
 {
     TRecordingHost Host;

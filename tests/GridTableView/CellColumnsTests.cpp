@@ -95,7 +95,7 @@ int CheckCells(TTableTestGrid &Grid, const std::string &Where)
     int OnScreen = 0;
     for (int Index = 0; Index < Columns; ++Index) {
         const auto [Left, Right] = ScreenSpan(Grid, Index);
-        if (Right <= 0 || Left >= PanelWidth)
+        if (!Grid.Cell(Index).GetVisibility() || Right <= 0 || Left >= PanelWidth)
             continue;
         ++OnScreen;
         for (int Pool = 0; Pool < Layout.PoolSize(); ++Pool) {
@@ -148,6 +148,29 @@ TEST_F(CellColumns, EveryPlaceAScrollReachesShowsItsColumnsAsAViewOpenedThere)
         }
     }
     EXPECT_GT(Footers, 0) << "no group footer was checked";
+}
+
+// A program's column calls one at a time on a scrolled view, each laid out by its own
+// pass: after each the rows hold the cells of the columns the panel then shows.
+TEST_F(CellColumns, ColumnCallsOneAtATimeLeaveTheCellsOfTheColumnsShown)
+{
+    for (unsigned Seed = 1; Seed <= 3; ++Seed) {
+        TWideGrid Wide(Seed);
+        Wide.ScrollTo(Wide.Bar().Max() / 3);
+        std::mt19937 Random(Seed * 104729);
+        for (int Step = 0; Step < 40; ++Step) {
+            TKestGridTableColumn &Column = Wide.Grid.Column(int(Random() % Columns));
+            switch (Random() % 6) {
+            case 0: Column.SetVisible(!Column.IsVisible()); break;
+            case 1: Column.SetWidth(float(30 + Random() % 120)); break;
+            case 2: Column.SetVisualIndex(0); break;
+            case 3: Column.SetVisualIndex(Columns - 1); break;
+            default: Column.SetFixedKind(TKestGridColumnFixedKind(Random() % 3)); break;
+            }
+            const std::string Where = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            EXPECT_GT(CheckCells(Wide.Grid, Where), 2) << Where;
+        }
+    }
 }
 
 TEST_F(CellColumns, AnOpenEditorKeepsItsCellWhileItsColumnScrollsAway)

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QTest>
+
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,11 +68,16 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
     return Result;
 }
 
+// What the steps change: columns moved and fixed anywhere; widths set too, and columns
+// shown and hidden more often; or columns moved to either end and fixed to either block,
+// as a program's calls one at a time do, among hidden ones.
+enum class TSteps { Moves, Widths, ToTheEdges };
+
 // Steps of one to three changes on views of as many settings as Seeds, each step laid out
-// as the changes ask, then checked against a full layout pass. With Widths, widths are set
-// too, and columns are shown and hidden more often.
-void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
+// as the changes ask, then checked against a full layout pass.
+void CheckStepsAgainstFullPasses(TSteps Steps, unsigned Seeds)
 {
+    const bool Widths = Steps == TSteps::Widths;
     for (unsigned Seed = 1; Seed <= Seeds; ++Seed) {
         const int Columns = 6 + int(Seed) * 4;
         TTableTestGrid Grid(Columns, 12, 500 + int(Seed) * 40, 300);
@@ -90,9 +99,30 @@ void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
         Grid.Layout();
         // Mostly moves; now and then a full pass between them: a column hidden or shown,
         // removed or added.
+        const auto ToAnEdge = [&](TKestGridTableColumn &Column) {
+            const int Count = View.GetColumnCount();
+            switch (Random() % 6) {
+            case 0:
+                Column.SetVisible(!Column.IsVisible());
+                break;
+            case 1:
+                Column.SetVisualIndex(0);
+                break;
+            case 2:
+                Column.SetVisualIndex(Count - 1);
+                break;
+            default:
+                Column.SetFixedKind(TKestGridColumnFixedKind(Random() % 3));
+                break;
+            }
+        };
         const auto Change = [&] {
             const int Count = View.GetColumnCount();
             TKestGridTableColumn &Column = Grid.Column(int(Random() % unsigned(Count)));
+            if (Steps == TSteps::ToTheEdges) {
+                ToAnEdge(Column);
+                return;
+            }
             switch (Random() % (Widths ? 13 : 10)) {
             case 0:
                 Column.SetVisible(!Column.IsVisible());
@@ -148,7 +178,14 @@ void CheckStepsAgainstFullPasses(bool Widths, unsigned Seeds)
 
 TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
 {
-    CheckStepsAgainstFullPasses(false, 10);
+    CheckStepsAgainstFullPasses(TSteps::Moves, 10);
+}
+
+// A column moved to the front or the end, or fixed to either block, is placed from the
+// header's record of the last pass; the columns between keep their order there.
+TEST(PlacementPass, ColumnsMovedToTheEdgesStandAsAFullLayoutPassLeavesThem)
+{
+    CheckStepsAgainstFullPasses(TSteps::ToTheEdges, 4);
 }
 
 // A width set on a shown column, or a column of the scrolling area shown or hidden, outside
@@ -157,5 +194,42 @@ TEST(PlacementPass, MovedColumnsStandAsAFullLayoutPassLeavesThem)
 // mixed with moves and full passes.
 TEST(PlacementPass, ResizedShownAndHiddenColumnsStandAsAFullLayoutPassLeavesThem)
 {
-    CheckStepsAgainstFullPasses(true, 5);
+    CheckStepsAgainstFullPasses(TSteps::Widths, 5);
+}
+
+// After a program's column call the cell under the resting mouse is found again once the
+// event loop turns: the one now standing there, in a header of enough cells to be indexed.
+TEST(PlacementPass, TheCellUnderTheMouseIsFoundAgainAfterEachColumnCall)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TTableTestGrid &)> Call;
+    };
+    const Case Cases[] = {
+        {"hide", [](TTableTestGrid &Grid) { Grid.Column(2).SetVisible(false); }},
+        {"show", [](TTableTestGrid &Grid) { Grid.Column(1).SetVisible(true); }},
+        {"width", [](TTableTestGrid &Grid) { Grid.Column(0).SetWidth(Grid.Column(0).GetWidth() + 60); }},
+        {"move to the front", [](TTableTestGrid &Grid) { Grid.Column(150).SetVisualIndex(0); }},
+        {"fix", [](TTableTestGrid &Grid) { Grid.Column(0).SetFixedKind(FixedRight); }},
+    };
+    for (const Case &C : Cases) {
+        TTableTestGrid Grid(200, 5);
+        TKestCustomDataGrid &Control = Grid.Grid();
+        if (std::string(C.Name) == "show") {
+            Grid.Column(1).SetVisible(false);
+            Grid.Layout();
+        }
+        Control.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Control)) << C.Name;
+        const TPoint P = Grid.CellPoint(2, 10, Grid.Cell(2).GetHeight() / 2);
+        QCursor::setPos(Control.mapToGlobal(QPoint(P.X, P.Y)));
+        Control.MouseMove({}, float(P.X), float(P.Y));
+        ASSERT_TRUE(Grid.Cell(2).IsAncestorOrSelf(Control.GetOverGP())) << C.Name;
+        C.Call(Grid);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Control.GetOverGP() == Control.PrimitiveAtPoint(P); }, 10000))
+            << C.Name;
+        EXPECT_FALSE(Grid.Cell(2).IsAncestorOrSelf(Control.GetOverGP())) << C.Name;
+        EXPECT_NE(Control.GetOverGP(), nullptr) << C.Name;
+    }
 }

@@ -82,8 +82,9 @@ void TKestGridViewBase::ApplyViewChanges(const TKestGridChangeFlags &Changes, co
         return;
     TContextStatesScope Scope(FContextStates, FPlacementPass, Changes, States);
     // The pass lays out the view and its rows more than once: the primitive under the
-    // mouse is found once, at its end.
-    TKestGraphicControl::TGeometryChanges Geometry(FViewGraphicPrimitive->GraphicControl());
+    // mouse is found once, after it, when the event loop next turns (a program's calls
+    // one after another find it once).
+    TKestGraphicControl::TGeometryChanges Geometry(FViewGraphicPrimitive->GraphicControl(), true);
 
     if (States.Contains(gstColumnsChanged))
         if (TKestGridFieldChooserPrimitive *FieldChooser = FViewGraphicPrimitive->GetFieldChooser())

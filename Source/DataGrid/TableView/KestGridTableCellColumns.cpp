@@ -6,6 +6,26 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Where the record holds Column; the record's size for none.
+size_t PlaceOf(const std::vector<TKestGridTableHeaderGraphic::TColumnPlace> &Places, const TKestGridColumnBase *Column)
+{
+    if (!Column)
+        return Places.size();
+    const int Visual = Column->ViewSlots().Visual;
+    const auto It = std::lower_bound(Places.begin(), Places.end(), Visual,
+                                     [](const auto &Place, int Index) { return Place.Visual < Index; });
+    if (It != Places.end() && It->Column == Column)
+        return size_t(It - Places.begin());
+    return size_t(std::find_if(Places.begin(), Places.end(), [&](const auto &Place) { return Place.Column == Column; }) -
+                  Places.begin());
+}
+
+} // namespace
 
 bool TKestGridCellColumns::Covers(int ScrollX, int Width) const
 {
@@ -38,11 +58,40 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
     };
     std::vector<TKestGridColumnBase *> Columns;
     const TKestGridTableHeaderGraphic *Header = View.TableHeader();
+    const std::optional<size_t> Restart = Header ? Header->ColumnPlacesRestart() : std::nullopt;
     if (const std::vector<TKestGridTableHeaderGraphic::TColumnPlace> *Places = Header ? Header->ColumnPlaces() : nullptr) {
-        // The header's own record of its last layout, in one sweep.
-        for (const auto &Place : *Places)
+        const auto Take = [&](size_t Index) {
+            const auto &Place = (*Places)[Index];
             if (Wanted(Place.Column, Place.Left, Place.Right, [&] { return Place.Kind != FixedNone; }))
                 Columns.push_back(Place.Column);
+        };
+        if (FEveryColumn || !Restart) {
+            // The header's own record of its last layout, in one sweep.
+            for (size_t Index = 0; Index < Places->size(); ++Index)
+                Take(Index);
+        } else {
+            // Only the cells reaching into [Low, High) can be wanted, and the focused one:
+            // each run of places is ordered, so they are found by halving.
+            const size_t FocusedAt = PlaceOf(*Places, Focused);
+            size_t Next = 0;
+            for (const auto &[First, End] : {std::pair(size_t(0), *Restart), std::pair(*Restart, Places->size())}) {
+                const auto Begin = Places->begin();
+                const auto From = std::partition_point(Begin + std::ptrdiff_t(First), Begin + std::ptrdiff_t(End),
+                                                       [&](const auto &Place) { return Place.Right <= Low; });
+                const auto To = std::partition_point(From, Begin + std::ptrdiff_t(End),
+                                                     [&](const auto &Place) { return Place.Left < High; });
+                for (size_t Index = size_t(From - Begin); Index < size_t(To - Begin); ++Index) {
+                    if (FocusedAt >= Next && FocusedAt < Index)
+                        Take(FocusedAt);
+                    Take(Index);
+                    Next = Index + 1;
+                }
+                if (FocusedAt >= Next && FocusedAt < End) {
+                    Take(FocusedAt);
+                    Next = FocusedAt + 1;
+                }
+            }
+        }
     } else {
         for (TKestGridColumnBase *Column : View.ShownColumns()) {
             // The header cell as the primitive it is: only its place counts here.

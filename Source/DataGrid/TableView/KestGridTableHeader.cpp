@@ -726,6 +726,23 @@ TSize TKestGridTableHeaderGraphic::LayoutColumns(int Top)
     return TSize(Placing.Total, Placing.HeaderHeight);
 }
 
+std::optional<size_t> TKestGridTableHeaderGraphic::ColumnPlacesRestart() const
+{
+    if (!FPlacesValid)
+        return std::nullopt;
+    // Only the first right-fixed cell jumps: the cells after the trailing right-fixed ones
+    // began are one run where their spans add up to the widths the last layout counted.
+    size_t Restart = FPlaces.size();
+    while (Restart > 0 && FPlaces[Restart - 1].Kind == FixedRight)
+        --Restart;
+    const auto Span = [this](size_t First, size_t End) {
+        return First < End ? int64_t(FPlaces[End - 1].Right) - FPlaces[First].Left : int64_t(0);
+    };
+    const bool Runs = Span(0, Restart) + Span(Restart, FPlaces.size()) == int64_t(FPlacedFrame.Total) - FPlacedFrame.Indent &&
+                      (FPlaces.empty() || FPlaces.front().Left == FPlacedFrame.Indent);
+    return Runs ? std::optional<size_t>(Restart) : std::nullopt;
+}
+
 // Every shown cell: gathered in visual order, fitted to its width, then placed.
 void TKestGridTableHeaderGraphic::PlaceAllCells(TPlacing &Placing)
 {
@@ -773,7 +790,8 @@ bool TKestGridTableHeaderGraphic::PlaceMovedRange(TPlacing &Placing)
     int Left = 0;
     int Right = 0;
     int Gained = 0;
-    if (!RecordShownChange(Moved, Gained) || !GatherMovedCells(First, Moved.Last, Range, Begin) ||
+    if (!RecordShownChange(Moved, Gained) ||
+        !(GatherOneMove(Moved, Range, Begin) || GatherMovedCells(First, Moved.Last, Range, Begin)) ||
         !MovedBlockIndents(Begin, Range, Left, Right))
         return false;
     // Where the blocks' widths stay, the right block is placed as before.
@@ -828,7 +846,7 @@ bool TKestGridTableHeaderGraphic::RecordShownChange(const TKestGridTableView::TM
     if (It->Visual == Moved.ShownPlace)
         return false;
     const int X = std::prev(It)->Right;
-    FPlaces.insert(It, {Column, X, X, FixedNone, Moved.ShownPlace});
+    FPlaces.insert(It, {Column, HeaderCellOf(Column), X, X, FixedNone, Moved.ShownPlace});
     return true;
 }
 
@@ -852,6 +870,48 @@ bool TKestGridTableHeaderGraphic::GatherMovedCells(int First, int Last, std::vec
     const size_t End = Begin + Range.size();
     return End <= FPlaces.size() && (End == FPlaces.size() || FPlaces[End].Visual > Last) &&
            (End == Begin || FPlaces[End - 1].Visual <= Last);
+}
+
+// The cells at the places of the one column moved, from the record: the ones between its
+// old and new places keep their order and stand one place nearer its old place, and only
+// the moved column is read anew. False where the record cannot tell them.
+bool TKestGridTableHeaderGraphic::GatherOneMove(const TKestGridTableView::TMovedPlaces &Moved,
+                                                std::vector<TPlacedCell> &Range, size_t &Begin) const
+{
+    const int From = Moved.OneMovedFrom;
+    const int To = Moved.OneMovedTo;
+    if (!Moved.OneMoved || Moved.ShownPlace >= 0 || Moved.First != std::min(From, To) ||
+        Moved.Last != std::max(From, To))
+        return false;
+    const std::vector<TKestGridColumnBase *> &Visual = FView->GetColumnVisualIndexies();
+    if (To < 0 || To >= int(Visual.size()) || Visual[size_t(To)] != Moved.OneMoved)
+        return false;
+    auto *Column = static_cast<TKestGridTableColumnBase *>(Visual[size_t(To)]);
+    TKestGridTableColumnGraphic *Cell = HeaderCellOf(Column);
+    const auto Before = [](const TColumnPlace &Place, int Index) { return Place.Visual < Index; };
+    const auto Own = std::lower_bound(FPlaces.begin(), FPlaces.end(), From, Before);
+    const bool WasShown = Own != FPlaces.end() && Own->Visual == From;
+    const bool Shown = Cell && Cell->GetVisibility();
+    if (Shown != WasShown || (WasShown && Own->Column != Column))
+        return false;
+    Begin = size_t(std::lower_bound(FPlaces.begin(), FPlaces.end(), Moved.First, Before) - FPlaces.begin());
+    const size_t End =
+        size_t(std::lower_bound(FPlaces.begin() + std::ptrdiff_t(Begin), FPlaces.end(), Moved.Last + 1, Before) -
+               FPlaces.begin());
+    const int Step = To < From ? 1 : -1;
+    Range.reserve(End - Begin);
+    const TPlacedCell Moving{Column, Cell, FView->GetColumnFixedKind(Column), To};
+    if (Shown && To < From)
+        Range.push_back(Moving);
+    for (size_t Index = Begin; Index < End; ++Index) {
+        const TColumnPlace &Place = FPlaces[Index];
+        if (Place.Column != Column)
+            Range.push_back({static_cast<TKestGridTableColumnBase *>(Place.Column), Place.Cell, Place.Kind,
+                             Place.Visual + Step});
+    }
+    if (Shown && To > From)
+        Range.push_back(Moving);
+    return true;
 }
 
 // The fixed indents once the cells of Range took the record's places from Begin on: the
@@ -888,6 +948,11 @@ void TKestGridTableHeaderGraphic::PlaceUntilStanding(TPlacing &Placing, size_t F
     while (RightBlock > From && FPlaces[RightBlock - 1].Kind == FixedRight)
         --RightBlock;
     for (size_t Index = From; Index < FPlaces.size(); ++Index) {
+        if (Index < RightBlock && Placing.X != FPlaces[Index].Left) {
+            Index = ShiftCells(Placing, Index, RightBlock);
+            if (Index == FPlaces.size())
+                return;
+        }
         if (Placing.X == FPlaces[Index].Left) {
             if (Placing.RightBlockPlaced || BlocksKept)
                 return;
@@ -899,9 +964,31 @@ void TKestGridTableHeaderGraphic::PlaceUntilStanding(TPlacing &Placing, size_t F
             }
         }
         const TColumnPlace Old = FPlaces[Index];
-        auto *TableColumn = static_cast<TKestGridTableColumnBase *>(Old.Column);
-        FPlaces[Index] = PlaceCell(Placing, {TableColumn, HeaderCellOf(TableColumn), Old.Kind, Old.Visual});
+        FPlaces[Index] = PlaceCell(Placing, {static_cast<TKestGridTableColumnBase *>(Old.Column), Old.Cell, Old.Kind, Old.Visual});
     }
+}
+
+// The recorded cells from From to before End, ahead of the right block, all moved by what
+// the first one moves: they keep their widths and stand one against the next, so each is
+// where PlaceCell would put it. Answers End.
+size_t TKestGridTableHeaderGraphic::ShiftCells(TPlacing &Placing, size_t From, size_t End)
+{
+    const int Delta = Placing.X - FPlaces[From].Left;
+    int Height = Placing.HeaderHeight;
+    for (size_t Index = From; Index < End; ++Index) {
+        TColumnPlace &Place = FPlaces[Index];
+        TKestGridTableColumnGraphic *Cell = Place.Cell;
+        const TRect Rect = Cell->GetRect();
+        Place.Left += Delta;
+        Place.Right += Delta;
+        Cell->SetRect(TRect(Place.Left, Rect.Top, Place.Right, Rect.Bottom));
+        Height = std::max(Height, Rect.Height());
+    }
+    const int Width = FPlaces[End - 1].Right - Placing.X;
+    Placing.X += Width;
+    Placing.Total += Width;
+    Placing.HeaderHeight = Height;
+    return End;
 }
 
 TKestGridTableHeaderGraphic::TColumnPlace TKestGridTableHeaderGraphic::PlaceCell(TPlacing &Placing,
@@ -922,7 +1009,7 @@ TKestGridTableHeaderGraphic::TColumnPlace TKestGridTableHeaderGraphic::PlaceCell
     const int Width = Cell->GetWidth();
     const int Height = Placing.CellHeight * FView->GetColumnRowSpan(Entry.Column);
     Cell->SetRect(TRect(Placing.X, Placing.Top, Placing.X + Width, Placing.Top + Height));
-    const TColumnPlace Place{Entry.Column, Placing.X, Placing.X + Width, Entry.Kind, Entry.Visual};
+    const TColumnPlace Place{Entry.Column, Cell, Placing.X, Placing.X + Width, Entry.Kind, Entry.Visual};
     Placing.X += Width;
     Placing.Total += Width;
     Placing.HeaderHeight = std::max(Placing.HeaderHeight, Height);

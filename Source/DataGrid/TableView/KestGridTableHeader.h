@@ -31,6 +31,7 @@
 #include "KestGridTableView.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKestGridTableColumn;
@@ -186,13 +187,19 @@ public:
     // column left the header since.
     struct TColumnPlace
     {
-        TKestGridColumnBase *Column; // not owned: a column of the view
+        TKestGridColumnBase *Column;       // not owned: a column of the view
+        TKestGridTableColumnGraphic *Cell; // not owned: its header cell
         int Left;
         int Right;
         TKestGridColumnFixedKind Kind;
         int Visual; // the column's visual index
     };
     const std::vector<TColumnPlace> *ColumnPlaces() const { return FPlacesValid ? &FPlaces : nullptr; }
+    // Where the places of ColumnPlaces start again: at the right block, placed against the
+    // data area's right edge. Before it and from it on each cell starts where the one
+    // before ends, so both runs are ordered by place. Nullopt where the record does not
+    // stand so (or is not valid).
+    std::optional<size_t> ColumnPlacesRestart() const;
 
 protected:
     // A header cell for Column (a column or a band): the column holds it, its editor
@@ -254,8 +261,11 @@ private:
     bool PlaceMovedRange(TPlacing &Placing);
     bool RecordShownChange(const TKestGridTableView::TMovedPlaces &Moved, int &Gained);
     bool GatherMovedCells(int First, int Last, std::vector<TPlacedCell> &Range, size_t &Begin) const;
+    bool GatherOneMove(const TKestGridTableView::TMovedPlaces &Moved, std::vector<TPlacedCell> &Range,
+                       size_t &Begin) const;
     bool MovedBlockIndents(size_t Begin, const std::vector<TPlacedCell> &Range, int &Left, int &Right) const;
     void PlaceUntilStanding(TPlacing &Placing, size_t From, bool BlocksKept);
+    size_t ShiftCells(TPlacing &Placing, size_t From, size_t End);
     // Places the cell after the last one: the right block against the data area's right
     // edge where it would leave the header.
     TColumnPlace PlaceCell(TPlacing &Placing, const TPlacedCell &Entry);

@@ -394,8 +394,9 @@ void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool
             FMovedPlaces.Known = false;
             return;
         }
-        // The cells' visibility is kept by this step, not by a full pass: the field
-        // chooser hears of it here too.
+        // The cells' visibility is kept by this step, not by a full pass. The field
+        // chooser's fields stay the same columns: the pass's layout of a shown chooser
+        // lists the hidden ones anew.
         FViewStates.Exclude(gstColumnsChanged);
         MarkColumnsPlaced();
         Column->HeaderCell()->SetVisibility(Visible);
@@ -403,8 +404,6 @@ void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool
         FMovedPlaces.ShownPlace = Place;
         FMovedPlaces.Shown = Visible;
         FMovedPlaces.MinHeaderWidthDelta += Visible ? Width : -Width;
-        if (TKestGridFieldChooserPrimitive *FieldChooser = GetLayout()->GetFieldChooser())
-            FieldChooser->ColumnsUpdated();
     });
 }
 
@@ -547,10 +546,11 @@ void TKestGridTableView::CollectShownColumns(std::vector<TKestGridColumnBase *> 
 // The shown walk follows a column moved to visual place Index by the same shift; a hidden
 // column's move leaves it as it was. Answers the first shown slot the move renumbers, -1
 // for none.
-int TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Index)
+// Answers the shown slots whose columns the move shifted, first and last; (-1, -1) for none.
+std::pair<int, int> TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Index)
 {
     if (!FShownColumnsValid || !IsColumnVisible(Column))
-        return -1;
+        return {-1, -1};
     const int From = Column->ViewSlots().Shown;
     // After the nearest shown column before the new place, which shifts back by one if it
     // stood behind the moved column.
@@ -568,19 +568,21 @@ int TKestGridTableView::MoveInShownColumns(TKestGridColumnBase *Column, int Inde
         std::rotate(First + To, First + From, First + From + 1);
     else
         std::rotate(First + From, First + From + 1, First + To + 1);
-    return std::min(From, To);
+    return {std::min(From, To), std::max(From, To)};
 }
 
-// Numbers the visual places First..Last after a move, and the shown slots of the shown
-// columns among them from FirstShown on (none for -1): one walk over the moved range.
-void TKestGridTableView::NumberMove(int First, int Last, int FirstShown)
+// Numbers the visual places First..Last after a move, and the shown slots Shown spans
+// (none for -1): the shown columns among the moved places are those slots, met in their
+// order. One walk, each column written once.
+void TKestGridTableView::NumberMove(int First, int Last, std::pair<int, int> Shown)
 {
-    int Slot = FirstShown;
+    int Slot = Shown.first;
     for (int Index = First; Index <= Last; ++Index) {
         TKestGridColumnBase *Column = FColumnVisualIndexies[size_t(Index)];
-        Column->ViewSlots().Visual = Index;
-        if (Slot >= 0 && IsColumnVisible(Column))
-            Column->ViewSlots().Shown = Slot++;
+        TKestGridColumnBase::TViewSlots &Slots = Column->ViewSlots();
+        Slots.Visual = Index;
+        if (Slot >= 0 && Slot <= Shown.second && FShownColumns[size_t(Slot)] == Column)
+            Slots.Shown = Slot++;
     }
 }
 
@@ -712,6 +714,7 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
     if (Index == Current)
         return;
     InViewUpdate(*this, [&] {
+        const bool Alone = FMovedPlaces.First > FMovedPlaces.Last && FMovedPlaces.ShownPlace < 0;
         // One shift of the entries between both places, numbered again.
         const auto From = FColumnVisualIndexies.begin() + Current;
         const auto To = FColumnVisualIndexies.begin() + Index;
@@ -721,6 +724,9 @@ void TKestGridTableView::SetColumnVisualIndex(TKestGridColumnBase *Column, int I
             std::rotate(From, From + 1, To + 1);
         NumberMove(std::min(Current, Index), std::max(Current, Index), MoveInShownColumns(Column, Index));
         NoteMovedPlaces(std::min(Current, Index), std::max(Current, Index));
+        FMovedPlaces.OneMoved = Alone ? Column : nullptr;
+        FMovedPlaces.OneMovedFrom = Current;
+        FMovedPlaces.OneMovedTo = Index;
         MarkColumnsPlaced();
     });
 }
@@ -729,6 +735,9 @@ void TKestGridTableView::NoteMovedPlaces(int First, int Last)
 {
     FMovedPlaces.First = std::min(FMovedPlaces.First, First);
     FMovedPlaces.Last = std::max(FMovedPlaces.Last, Last);
+    // The one moved column's own place keeps it the only move.
+    if (FMovedPlaces.OneMoved && (First != Last || FColumnVisualIndexies[size_t(First)] != FMovedPlaces.OneMoved))
+        FMovedPlaces.OneMoved = nullptr;
 }
 
 int TKestGridTableView::GetMaxVisualIndex(const TKestGridColumnBase *) const

@@ -245,6 +245,11 @@ public:
         // The place of the one column shown (Shown) or hidden since; -1 for none.
         int ShownPlace = -1;
         bool Shown = false;
+        // The one column moved, from and to its visual place, where nothing else changed
+        // places (a new kind or width of its own aside); nullptr for none.
+        const TKestGridColumnBase *OneMoved = nullptr; // not owned
+        int OneMovedFrom = -1;
+        int OneMovedTo = -1;
     };
     const TMovedPlaces &MovedPlaces() const { return FMovedPlaces; }
     void ForgetMovedPlaces() { FMovedPlaces = {}; }
@@ -424,8 +429,8 @@ public:
         FShownColumnsValid = false;
         FMovedPlaces.Known = false;
     }
-    int MoveInShownColumns(TKestGridColumnBase *Column, int Index);
-    void NumberMove(int First, int Last, int FirstShown);
+    std::pair<int, int> MoveInShownColumns(TKestGridColumnBase *Column, int Index);
+    void NumberMove(int First, int Last, std::pair<int, int> Shown);
     // A fixed kind changed: the fixed blocks are counted again on the next use.
     void FixedKindsChanged() { FFixedCountsValid = false; }
     // Called by a table column entering and leaving the view.
