@@ -116,6 +116,15 @@ TEST_F(SummaryTest, FooterAccumulation)
         {"two largest doubles overflow", {DBL_MAX, DBL_MAX}, SummarySum, HUGE_VAL, TVarType::varDouble, 2},
         {"an integer and a subnormal", {1, 5e-324}, SummaryAvg, 1.0, TVarType::varDouble, 2},
         {"two subnormals", {5e-324, 5e-324}, SummarySum, 1e-323, TVarType::varDouble, 2},
+        // Integers beside other numbers, NULLs and texts: the same exact sum.
+        {"integers beside fractions and a large double", {3, 0.5, Null, -2, 1e16, "9", 7LL}, SummarySum,
+         10000000000000008.0, TVarType::varDouble, 5},
+        {"integers beyond 2^53 add as their doubles", {(1LL << 53) + 1, (1LL << 53) + 1, (1LL << 53) + 1},
+         SummarySum, 27021597764222976.0, TVarType::varDouble, 3},
+        {"negative integers", {-(1LL << 52), 1, Variant(), -1}, SummaryAvg, -4503599627370496.0,
+         TVarType::varDouble, 3},
+        {"an amount beside an integer", {Variant(TCurrency{15000}), 2}, SummarySum, 3.5, TVarType::varDouble, 2},
+        {"integers beside an infinity", {1, -HUGE_VAL, 2}, SummarySum, -HUGE_VAL, TVarType::varDouble, 3},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);

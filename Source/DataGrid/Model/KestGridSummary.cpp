@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,6 +88,17 @@ public:
         if ((Bits >> 63) != 0)
             Part = -Part;
         FLimbs[size_t(Place / 32)] += Sign > 0 ? Part : -Part;
+    }
+
+    // Adds an integer exactly, in parts that doubles hold exactly.
+    void AddInteger(__int128 X)
+    {
+        const bool Negative = X < 0;
+        unsigned __int128 Magnitude = Negative ? -static_cast<unsigned __int128>(X) : static_cast<unsigned __int128>(X);
+        for (int Shift = 0; Magnitude != 0; Shift += 48, Magnitude >>= 48) {
+            const double Part = std::ldexp(double(uint64_t(Magnitude & ((uint64_t(1) << 48) - 1))), Shift);
+            Add(Negative ? -Part : Part, 1);
+        }
     }
 
     double Value() const
@@ -715,7 +727,9 @@ void TKestGridSummary::GetGroupSummarySettings(const TKestGridValueBinding *Grou
 // --- Footer cache --------------------------------------------------------------------
 
 // One summarised column's values by model row, as kinds and numbers, and its totals over
-// the records the footer covers.
+// the records the footer covers. A row keeps one 64-bit slot: the integer or the amount
+// in 10,000ths where its state says so (its number follows from it exactly), else the
+// bits of its number.
 class TKestGridSummary::TFooterColumn
 {
 public:
@@ -724,8 +738,8 @@ public:
         fRead = 2,
         fOrderable = 4,
         fSummable = 8,
-        fInteger = 16, // Keys holds the integer
-        fAmount = 32,  // Keys holds the amount in 10,000ths
+        fInteger = 16, // the slot holds the integer
+        fAmount = 32,  // the slot holds the amount in 10,000ths
         fExact = 64,   // an order as exact as CompareValues's: an integer within 2^53 or a float
         fRecord = 128, // a record the totals hold
     };
@@ -743,7 +757,13 @@ public:
     void Need(TKestGridSummaryType Type)
     {
         FOrdered = FOrdered || Type == SummaryMin || Type == SummaryMax;
+        const bool Summed = Type == SummarySum || Type == SummaryAvg;
+        // Totals taken without the sum are taken again.
+        FStale = FStale || (Summed && !FSummed);
+        FSummed = FSummed || Summed;
     }
+    // The totals lack what a new setting needs.
+    bool IsStale() const { return FStale; }
 
     // The totals over the records Records (model rows in record order); rows not cached
     // yet are read first, in model-row order. A negative row is no value read; a row
@@ -763,11 +783,14 @@ public:
                 FState[size_t(Row)] |= fRecord;
             }
         std::vector<int> Unread;
+        Unread.reserve(Records.size());
         for (size_t Row = 0; Row < FState.size(); ++Row)
             if ((FState[Row] & (fRecord | fCached)) == fRecord)
                 Unread.push_back(int(Row));
         ReadUnread(Unread);
+        FStale = false;
         FSum = TExactSum();
+        FIntegerSum = 0;
         FAmounts = 0;
         FSummable = FNonAmounts = FRead = FOrderable = FNonIntegers = FNonExact = 0;
         // The totals do not depend on the order: rows are taken in their own, which walks
@@ -886,9 +909,10 @@ public:
         switch (Type) {
         case SummarySum:
         case SummaryAvg:
+            KEST_ASSERT(FSummed);
             Summary.Count = FSummable;
             if (FSummable > 0)
-                Summary.Value = FNonAmounts == 0 ? AmountSum(FAmounts) : Variant(FSum.Value());
+                Summary.Value = FNonAmounts == 0 ? AmountSum(FAmounts) : Variant(SumValue());
             break;
         case SummaryCount:
             Summary.Count = FRead;
@@ -916,8 +940,7 @@ public:
             return;
         const size_t Count = size_t(EndRow - StartRow + 1);
         FState.insert(FState.begin() + StartRow, Count, uint8_t(0));
-        FNumbers.insert(FNumbers.begin() + StartRow, Count, 0.0);
-        FKeys.insert(FKeys.begin() + StartRow, Count, int64_t(0));
+        FSlots.insert(FSlots.begin() + StartRow, Count, int64_t(0));
     }
     void RowsRemoved(int StartRow, int EndRow)
     {
@@ -925,8 +948,7 @@ public:
             return;
         const size_t End = std::min(FState.size(), size_t(EndRow) + 1);
         FState.erase(FState.begin() + StartRow, FState.begin() + ptrdiff_t(End));
-        FNumbers.erase(FNumbers.begin() + StartRow, FNumbers.begin() + ptrdiff_t(End));
-        FKeys.erase(FKeys.begin() + StartRow, FKeys.begin() + ptrdiff_t(End));
+        FSlots.erase(FSlots.begin() + StartRow, FSlots.begin() + ptrdiff_t(End));
     }
 
 private:
@@ -939,6 +961,7 @@ private:
         const size_t Chunk = TKestModelValueRefs::ChunkRows;
         std::vector<int64_t> Integers;
         std::vector<const QString *> Texts;
+        TKestModelValueRefs Refs; // one set of buffers for every chunk
         bool TryIntegers = true, TryTexts = true;
         for (size_t First = 0; First < Rows.size(); First += Chunk) {
             const std::span<const int> Part(Rows.data() + First, std::min(Chunk, Rows.size() - First));
@@ -959,7 +982,10 @@ private:
                 }
                 TryTexts = First > 0;
             }
-            ReadBindingValues(*FBinding, Part, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Part[I], Read, X); });
+            FBinding->GetValueRefs(Part, FRole, Refs);
+            Refs.Prefetch();
+            for (size_t I = 0; I < Part.size(); ++I)
+                Store(Part[I], Refs.IsRead(I), Refs.Value(I));
         }
     }
     void StoreIntegers(std::span<const int> Rows, std::span<const int64_t> Integers)
@@ -970,8 +996,7 @@ private:
             const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
             FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
                                 | (Exact ? fExact : 0));
-            FNumbers[R] = double(Integer);
-            FKeys[R] = Integer;
+            FSlots[R] = Integer;
         }
     }
 
@@ -980,8 +1005,7 @@ private:
         if (FState.size() >= Rows)
             return;
         FState.resize(Rows, 0);
-        FNumbers.resize(Rows, 0.0);
-        FKeys.resize(Rows, 0);
+        FSlots.resize(Rows, 0);
     }
 
     void Store(int Row, bool Read, const Variant &X)
@@ -994,16 +1018,17 @@ private:
                 State |= fOrderable;
             if (IsSummable(X)) {
                 State |= fSummable;
-                FNumbers[R] = X.ToDouble();
                 if (X.IsCurrency()) {
                     State |= fAmount;
-                    FKeys[R] = X.ToCurrency().Scaled;
+                    FSlots[R] = X.ToCurrency().Scaled;
+                } else {
+                    FSlots[R] = std::bit_cast<int64_t>(X.ToDouble());
                 }
             }
             int64_t Integer = 0;
             if ((State & fOrderable) && X.ReadInteger(Integer)) {
                 State |= fInteger;
-                FKeys[R] = Integer;
+                FSlots[R] = Integer;
                 if (Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble)
                     State |= fExact;
             } else if ((State & fOrderable) && X.IsFloat() && !std::isnan(X.ToDouble())) {
@@ -1021,9 +1046,15 @@ private:
             FRead += Sign;
         if (State & fSummable) {
             FSummable += Sign;
-            FSum.Add(FNumbers[Row], Sign);
+            // Integers a double holds exactly add as integers: the same exact sum.
+            if (!FSummed)
+                ;
+            else if ((State & (fInteger | fExact)) == (fInteger | fExact))
+                FIntegerSum += Sign > 0 ? FSlots[Row] : -FSlots[Row];
+            else
+                FSum.Add(Number(Row), Sign);
             if (State & fAmount)
-                FAmounts += Sign > 0 ? __int128(FKeys[Row]) : -__int128(FKeys[Row]);
+                FAmounts += Sign > 0 ? __int128(FSlots[Row]) : -__int128(FSlots[Row]);
             else
                 FNonAmounts += Sign;
         }
@@ -1039,8 +1070,20 @@ private:
     int Compare(size_t L, size_t R) const
     {
         if (Mode() == mIntegers)
-            return (FKeys[L] > FKeys[R]) - (FKeys[L] < FKeys[R]);
-        return (FNumbers[L] > FNumbers[R]) - (FNumbers[L] < FNumbers[R]);
+            return (FSlots[L] > FSlots[R]) - (FSlots[L] < FSlots[R]);
+        const double Left = Number(L), Right = Number(R);
+        return (Left > Right) - (Left < Right);
+    }
+
+    // The number of a summable row, as Variant::ToDouble gives it.
+    double Number(size_t Row) const
+    {
+        const uint8_t State = FState[Row];
+        if (State & fInteger)
+            return double(FSlots[Row]);
+        if (State & fAmount)
+            return TCurrency{FSlots[Row]}.ToDouble();
+        return std::bit_cast<double>(FSlots[Row]);
     }
 
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
@@ -1050,9 +1093,19 @@ private:
     int FColumn;
     bool FOrdered = false;
     std::vector<uint8_t> FState; // by model row
-    std::vector<double> FNumbers;
-    std::vector<int64_t> FKeys;
+    // The exact sum of the summable values but integers within 2^53, and those apart.
+    double SumValue() const
+    {
+        TExactSum Sum = FSum;
+        Sum.AddInteger(FIntegerSum);
+        return Sum.Value();
+    }
+
+    std::vector<int64_t> FSlots;
+    bool FSummed = false; // sum or average is asked for
+    bool FStale = false;
     TExactSum FSum;
+    __int128 FIntegerSum = 0;
     __int128 FAmounts = 0;
     int FSummable = 0, FNonAmounts = 0, FRead = 0, FOrderable = 0, FNonIntegers = 0, FNonExact = 0;
     int FMinRow = -1, FMaxRow = -1;
@@ -1137,7 +1190,7 @@ void TKestGridSummary::CalculateFooter(const std::vector<int> *Records)
     const std::vector<int> &Shown = Records ? *Records : FFooterRecords;
     for (const auto &Column : FFooterColumns) {
         const bool New = std::find(Touched.begin(), Touched.end(), Column.get()) != Touched.end();
-        bool Changed = New, Pass = false, Again = false;
+        bool Changed = New || Column->IsStale(), Pass = false, Again = Column->IsStale();
         for (const auto &[ModelColumn, Row] : FChangedCells)
             if (Column->Binding()->GetColumn() == ModelColumn && !New) {
                 // With other records only the cache takes the value; the totals follow.
