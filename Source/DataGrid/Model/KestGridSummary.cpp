@@ -1140,9 +1140,12 @@ void TKestGridSummary::Calculate()
     FChanged = false;
     const TKestGridWaitCursor Cursor(FController->ShowWaitCursor());
     FResultColumnCount = std::max(FController->GetModelColumnCount(), 0);
-    // The records are read when they may be others than the last calculation's.
+    // The records are read when they may be others than the last calculation's, and only
+    // when a summary covers them: a filtered or regrouped grid without summaries reads none.
     std::vector<int> Records;
-    const bool RecordsRead = FRecordsMayChange || FFooterFull || !FFooterFullColumns.empty() || FGroupsFull;
+    const bool Covered = !FFooterSummaryMap.empty() || !FGroupResults.empty() || HasGroupSummaries();
+    const bool RecordsRead =
+        Covered && (FRecordsMayChange || FFooterFull || !FFooterFullColumns.empty() || FGroupsFull);
     if (RecordsRead)
         ReadRecords(Records);
     const bool FooterChanged = FFooterFull || !FFooterFullColumns.empty() || !FChangedCells.empty()
