@@ -12,8 +12,10 @@
 //                       grouped by "Small" (100 groups) instead of sorted by it
 //   BM_Group_*_None, _Five   grouping the sorted grid by "Small" until it shows the
 //                       groups, without summaries and with the five footer summaries
-//                       shown before (they stand for the same records, so the grouping
-//                       may not cost them again)
+//                       shown before (the summaries after a grouping: they stand for the
+//                       same records, so the grouping may not cost them again)
+// Setting summaries reads their columns from the model, which a refresh without them
+// never reads: the figures of summaries appearing are for information.
 // Each case checks the summaries' values against the data before it counts.
 
 #include "BenchControllerModels.h"
@@ -227,10 +229,13 @@ int main(int argc, char **argv)
         Reporter.PrintTimeGoal("three edits in summarised columns, us" + Of, std::string("BM_Edit_") + K, EditLimitUs);
         Reporter.PrintRatio("grouped refresh with summaries / without" + Of, std::string("BM_GroupedRefresh_") + K + "_Five",
                             std::string("BM_GroupedRefresh_") + K + "_None", "goal <= 3");
+        // Setting summaries reads their five columns, which a refresh does not read at all:
+        // as on the sorted grid, the figure is for information. What a grouping costs the
+        // summaries standing before it is the goal's.
         Reporter.PrintRatio("summaries appearing, grouped / grouped refresh without" + Of,
                             std::string("BM_GroupedAppear_") + K, std::string("BM_GroupedRefresh_") + K + "_None",
-                            "goal <= 3");
-        Reporter.PrintRatio("grouping with footer summaries shown / grouping without" + Of,
+                            "five columns read beside none; for information");
+        Reporter.PrintRatio("summaries after a grouping / the grouping without them" + Of,
                             std::string("BM_Group_") + K + "_Five", std::string("BM_Group_") + K + "_None",
                             "goal < 3");
     }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -782,12 +783,20 @@ public:
                 FDuplicates = FDuplicates || (FState[size_t(Row)] & fRecord);
                 FState[size_t(Row)] |= fRecord;
             }
+        // The rows not cached yet, read a chunk at a time in model-row order.
+        TUnreadReader Reader;
         std::vector<int> Unread;
-        Unread.reserve(Records.size());
-        for (size_t Row = 0; Row < FState.size(); ++Row)
-            if ((FState[Row] & (fRecord | fCached)) == fRecord)
-                Unread.push_back(int(Row));
-        ReadUnread(Unread);
+        Unread.reserve(TKestModelValueRefs::ChunkRows);
+        for (size_t Row = 0; Row < FState.size(); ++Row) {
+            if ((FState[Row] & (fRecord | fCached)) != fRecord)
+                continue;
+            Unread.push_back(int(Row));
+            if (Unread.size() == TKestModelValueRefs::ChunkRows) {
+                ReadUnread(Reader, Unread);
+                Unread.clear();
+            }
+        }
+        ReadUnread(Reader, Unread);
         FStale = false;
         FSum = TExactSum();
         FIntegerSum = 0;
@@ -883,7 +892,7 @@ public:
         if (MinTies > 1 || FDuplicates) {
             const int Value = FMinRow;
             for (const int Row : Records)
-                if (Row >= 0 && Compare(size_t(Row), size_t(Value)) == 0 && (FState[size_t(Row)] & fOrderable)) {
+                if (Row >= 0 && (FState[size_t(Row)] & fOrderable) && Compare(size_t(Row), size_t(Value)) == 0) {
                     FMinRow = Row;
                     break;
                 }
@@ -891,7 +900,7 @@ public:
         if (MaxTies > 1 || FDuplicates) {
             const int Value = FMaxRow;
             for (auto Row = Records.rbegin(); Row != Records.rend(); ++Row)
-                if (*Row >= 0 && Compare(size_t(*Row), size_t(Value)) == 0 && (FState[size_t(*Row)] & fOrderable)) {
+                if (*Row >= 0 && (FState[size_t(*Row)] & fOrderable) && Compare(size_t(*Row), size_t(Value)) == 0) {
                     FMaxRow = *Row;
                     break;
                 }
@@ -953,40 +962,43 @@ public:
 
 private:
     // A column of integers or of texts is read without a variant per cell where the
-    // model offers it; any other through the values. The typed reads go chunk by chunk,
-    // so that a model without them costs no buffer for every row, and a chunk they
-    // refuse is read through its values.
-    void ReadUnread(const std::vector<int> &Rows)
+    // model offers it; any other through the values. The reads go chunk by chunk, so that
+    // a pass costs no buffer for every row, and a chunk the typed reads refuse is read
+    // through its values. A model without typed reads refuses the first chunk and is not
+    // asked again.
+    struct TUnreadReader
     {
-        const size_t Chunk = TKestModelValueRefs::ChunkRows;
         std::vector<int64_t> Integers;
         std::vector<const QString *> Texts;
         TKestModelValueRefs Refs; // one set of buffers for every chunk
-        bool TryIntegers = true, TryTexts = true;
-        for (size_t First = 0; First < Rows.size(); First += Chunk) {
-            const std::span<const int> Part(Rows.data() + First, std::min(Chunk, Rows.size() - First));
-            if (TryIntegers) {
-                Integers.resize(Part.size());
-                if (FBinding->ReadIntegers(Part, FRole, Integers)) {
-                    StoreIntegers(Part, Integers);
-                    continue;
-                }
-                TryIntegers = First > 0; // a model without typed reads refuses the first chunk
+        bool TryIntegers = true, TryTexts = true, First = true;
+    };
+    void ReadUnread(TUnreadReader &Reader, std::span<const int> Part)
+    {
+        if (Part.empty())
+            return;
+        const bool First = std::exchange(Reader.First, false);
+        if (Reader.TryIntegers) {
+            Reader.Integers.resize(Part.size());
+            if (FBinding->ReadIntegers(Part, FRole, Reader.Integers)) {
+                StoreIntegers(Part, Reader.Integers);
+                return;
             }
-            if (TryTexts) {
-                Texts.resize(Part.size());
-                if (FBinding->ReadTexts(Part, FRole, Texts)) {
-                    for (const int Row : Part)
-                        FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
-                    continue;
-                }
-                TryTexts = First > 0;
-            }
-            FBinding->GetValueRefs(Part, FRole, Refs);
-            Refs.Prefetch();
-            for (size_t I = 0; I < Part.size(); ++I)
-                Store(Part[I], Refs.IsRead(I), Refs.Value(I));
+            Reader.TryIntegers = !First;
         }
+        if (Reader.TryTexts) {
+            Reader.Texts.resize(Part.size());
+            if (FBinding->ReadTexts(Part, FRole, Reader.Texts)) {
+                for (const int Row : Part)
+                    FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
+                return;
+            }
+            Reader.TryTexts = !First;
+        }
+        FBinding->GetValueRefs(Part, FRole, Reader.Refs);
+        Reader.Refs.Prefetch();
+        for (size_t I = 0; I < Part.size(); ++I)
+            Store(Part[I], Reader.Refs.IsRead(I), Reader.Refs.Value(I));
     }
     void StoreIntegers(std::span<const int> Rows, std::span<const int64_t> Integers)
     {
@@ -1005,7 +1017,7 @@ private:
         if (FState.size() >= Rows)
             return;
         FState.resize(Rows, 0);
-        FSlots.resize(Rows, 0);
+        FSlots.resize(Rows);
     }
 
     void Store(int Row, bool Read, const Variant &X)
@@ -1101,7 +1113,33 @@ private:
         return Sum.Value();
     }
 
-    std::vector<int64_t> FSlots;
+    // Allocates without filling: a slot is written before its state lets it be read, and
+    // the pages of slots never written (a column of texts) are never touched.
+    template <typename T>
+    struct TUnfilledAllocator : std::allocator<T>
+    {
+        template <typename U>
+        struct rebind
+        {
+            using other = TUnfilledAllocator<U>;
+        };
+        TUnfilledAllocator() = default;
+        template <typename U>
+        TUnfilledAllocator(const TUnfilledAllocator<U> &) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U *Place) noexcept
+        {
+            ::new (static_cast<void *>(Place)) U;
+        }
+        template <typename U, typename... TArgs>
+        void construct(U *Place, TArgs &&...Args)
+        {
+            ::new (static_cast<void *>(Place)) U(std::forward<TArgs>(Args)...);
+        }
+    };
+    std::vector<int64_t, TUnfilledAllocator<int64_t>> FSlots;
     bool FSummed = false; // sum or average is asked for
     bool FStale = false;
     TExactSum FSum;
