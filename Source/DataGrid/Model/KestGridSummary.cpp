@@ -237,8 +237,15 @@ public:
     // The I-th value read.
     void Add(size_t I, bool Read, const Variant &X);
     void Finish();
-    // The summary of the records First .. Last (inclusive, inside the column's range).
-    TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const;
+    // The summary of the records First .. Last (inclusive, inside the column's range),
+    // into an empty result.
+    void SummariseInto(TKestGridSummaryValue &Summary, TKestGridSummaryType Type, int First, int Last) const;
+    TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const
+    {
+        TKestGridSummaryValue Summary;
+        SummariseInto(Summary, Type, First, Last);
+        return Summary;
+    }
 
     TKestGridValueBinding *Binding() const { return FBinding; }
     TModelItemDataRole Role() const { return FRole; }
@@ -409,13 +416,12 @@ std::optional<std::array<double, 2>> TSummaryColumn::FewSummable(size_t From, si
     return Few;
 }
 
-TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int First, int Last) const
+void TSummaryColumn::SummariseInto(TKestGridSummaryValue &Summary, TKestGridSummaryType Type, int First, int Last) const
 {
-    TKestGridSummaryValue Summary;
     Summary.SummaryType = Type;
     Summary.Role = FRole;
     if (Last < First)
-        return Summary;
+        return;
     const size_t From = size_t(First - FFirst), To = size_t(Last - FFirst);
     switch (Type) {
     case SummarySum:
@@ -472,7 +478,6 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
         break;
     default: KEST_ASSERT(false);
     }
-    return Summary;
 }
 
 // The columns a calculation reads, each (binding, role) once.
@@ -1328,17 +1333,20 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
                 FGroupSlots[size_t(Column)] = FGroupSlotCount++;
         }
     FGroupResults.assign(size_t(FGroupSlotCount) * FGroupRanges.size(), TKestGridSummaryValue());
+    // Setting by setting, its column found once, each group of its level summarised into
+    // its empty result.
     for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
-        if (LevelSettings[Level].empty())
-            continue;
         const TKestGridValueBinding *GroupBinding = Rules.GetGroupRule(int(Level))->DataBinding;
-        for (const TKestGridSummaryGroup &Group : FGroupRanges) {
-            if (Group.DataBinding != GroupBinding)
-                continue;
-            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
-                if (TKestGridSummaryValue *Result = GroupResult(Group.Index, Setting->GetDataBinding()->GetColumn()))
-                    *Result = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
-                                  .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
+        for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level]) {
+            const TSummaryColumn &Column = Columns.Get(Setting->GetDataBinding(), Setting->GetRole());
+            const int ModelColumn = Setting->GetDataBinding()->GetColumn();
+            for (const TKestGridSummaryGroup &Group : FGroupRanges)
+                if (Group.DataBinding == GroupBinding)
+                    if (TKestGridSummaryValue *Result = GroupResult(Group.Index, ModelColumn)) {
+                        if (Result->SummaryType != SummaryNone)
+                            *Result = TKestGridSummaryValue(); // another binding of the column: the last one's
+                        Column.SummariseInto(*Result, Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
+                    }
         }
     }
     return true;
