@@ -89,8 +89,8 @@ const TBenchRows &Rows()
 }
 
 // A program's own read-only model of the rows: a variant made for every cell read, through
-// GetData alone, written as plainly as a program would (no work beyond making the value).
-class TPlainModel final : public TBenchReadOnlyModel
+// GetData alone.
+class TPlainModel : public TBenchReadOnlyModel
 {
 public:
     enum { TextColumn, NumberColumn, ColumnCount };
@@ -109,12 +109,11 @@ public:
     int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : ColumnCount; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
+        Value = Variant();
         if (Index.M != this || !HasIndex(Index.Row, Index.Column, TModelIndex::Null()))
             return false;
-        if (Role != DisplayRole && Role != EditRole) {
-            Value = Variant();
+        if (Role != DisplayRole && Role != EditRole)
             return true;
-        }
         if (Index.Column == TextColumn)
             Value = Variant(FRows.Texts[size_t(Index.Row)]);
         else

@@ -222,6 +222,24 @@ TEST_F(SummaryTest, CalculatesOnlyWhenMarked)
 }
 
 // Two grouping levels over 6 records:  City  a a a b b b   Kind  x y y x x y
+// A NaN among integers, texts and NULLs: the footer's sum and average are NaN over the
+// numbers taken, as a group of every record's are.
+TEST_F(SummaryTest, ANaNAmongIntegersMakesTheSumNaN)
+{
+    TTableColumn Column(1, {1, std::nan(""), Variant::Null(), "7", 2LL, Variant()});
+    Host.Records = Rows(6);
+    TTableColumn Grouped(0, std::vector<Variant>(6, Variant("g")));
+    Host.Rules.SetGroupRule(&Grouped, -1, SortAscending, false, false);
+    Host.Groups = {{&Grouped, 0, 0, 5}};
+    for (const TKestGridSummaryType Type : {SummarySum, SummaryAvg}) {
+        Summary.SetDefaultGroupSetting(&Column, DisplayRole, Type);
+        for (const TKestGridSummaryValue &Result : {Footer(Column, Type), *Summary.GetGroupSummaryValue(0, &Column)}) {
+            EXPECT_EQ(Result.Count, 3);
+            EXPECT_TRUE(Result.Value.IsFloat() && std::isnan(Result.Value.ToDouble()));
+        }
+    }
+}
+
 class GroupSummaryTest : public SummaryTest
 {
 protected:

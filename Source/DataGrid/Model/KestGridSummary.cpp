@@ -1063,13 +1063,14 @@ private:
             FRead += Sign;
         if (State & fSummable) {
             FSummable += Sign;
-            // Integers a double holds exactly add as integers: the same exact sum.
-            if (!FSummed)
-                ;
-            else if ((State & (fInteger | fExact)) == (fInteger | fExact))
-                FIntegerSum += Sign > 0 ? FSlots[Row] : -FSlots[Row];
-            else
-                FSum.Add(Number(Row), Sign);
+            // Only a summed column sums; integers a double holds exactly add as integers,
+            // which is the same exact sum.
+            if (FSummed) {
+                if ((State & (fInteger | fExact)) == (fInteger | fExact))
+                    FIntegerSum += Sign > 0 ? FSlots[Row] : -FSlots[Row];
+                else
+                    FSum.Add(Number(Row), Sign);
+            }
             if (State & fAmount)
                 FAmounts += Sign > 0 ? __int128(FSlots[Row]) : -__int128(FSlots[Row]);
             else
