@@ -411,8 +411,11 @@ void RunFilter(benchmark::State &State, TSourceOf SourceOf, TFilterCase Case, bo
 
 // An in-memory model of the kind the showcases use: typed records, each cell made a
 // variant when it is read, the integer and text fields also read as such. Without
-// TypedReads it is a program's plain model, which answers GetData alone.
-class TBenchRecordsModel : public TBenchReadOnlyModel
+// TypedReads it is a program's plain model, which answers GetData alone. A read does no
+// work beyond making the value (no reset before it, no call that a program's own final
+// class would not inline), so that the pass beside it measures the reads a program's
+// model costs.
+class TBenchRecordsModel final : public TBenchReadOnlyModel
 {
 public:
     TBenchRecordsModel(const TBenchData &Data, bool TypedReads) : FData(Data), FTypedReads(TypedReads) {}
@@ -429,14 +432,15 @@ public:
     int GetColumnCount(const TModelIndex &Parent) override { return Parent.IsValid() ? 0 : ColCount; }
     bool GetData(const TModelIndex &Index, Variant &Value, TModelItemDataRole Role) override
     {
-        Value = Variant();
         if (Index.M != this || Index.Row < 0 || Index.Row >= FData.Rows())
             return false;
-        if (Role != DisplayRole && Role != EditRole)
+        if (Role != DisplayRole && Role != EditRole) {
+            Value = Variant();
             return true;
+        }
         const size_t Row = size_t(Index.Row);
         switch (Index.Column) {
-        case ColInt: Value = Variant::FromInteger(FData.Ints[Row]); break;
+        case ColInt: Value = Variant(static_cast<long long>(FData.Ints[Row])); break;
         case ColDouble: Value = Variant(FData.Doubles[Row]); break;
         case ColText: Value = Variant(FData.Texts[Row]); break;
         case ColDate: Value = Variant::FromDateTime(FirstDate + FData.Days[Row]); break;
@@ -1287,7 +1291,7 @@ int main(int argc, char **argv)
     // column's numbers), which no model of the library offers.
     // Through the plain model no filter can take less than the model's own GetData reads of
     // the column: the proxy's time over them (printed below each) is the most the ratio
-    // can be.
+    // can be, and our filter's time over them is what the filter's own work adds.
     for (const char *Case : {"EqualSet", "Greater", "Like"}) {
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", plain model",
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_PlainModel",
@@ -1295,6 +1299,10 @@ int main(int argc, char **argv)
         Reporter.PrintRatio(std::string("proxy filter / plain model's GetData pass, ") + Case,
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_GetDataPass_") + Case + "_PlainModel",
                             "the most the ratio above can be; for information", RowCounts);
+        Reporter.PrintRatio(std::string("our filter / plain model's GetData pass, ") + Case,
+                            std::string("BM_Filter_") + Case + "_PlainModel",
+                            std::string("BM_GetDataPass_") + Case + "_PlainModel",
+                            "1 + the filter's own work over the model's reads; for information", RowCounts);
         Reporter.PrintRatio(std::string("proxy filter / our filter, ") + Case + ", records model",
                             std::string("BM_Proxy_Filter_") + Case, std::string("BM_Filter_") + Case + "_RecordsModel",
                             "goal >= 5", RowCounts);

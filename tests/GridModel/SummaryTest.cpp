@@ -116,6 +116,15 @@ TEST_F(SummaryTest, FooterAccumulation)
         {"two largest doubles overflow", {DBL_MAX, DBL_MAX}, SummarySum, HUGE_VAL, TVarType::varDouble, 2},
         {"an integer and a subnormal", {1, 5e-324}, SummaryAvg, 1.0, TVarType::varDouble, 2},
         {"two subnormals", {5e-324, 5e-324}, SummarySum, 1e-323, TVarType::varDouble, 2},
+        // Integers beside other numbers, NULLs and texts: the same exact sum.
+        {"integers beside fractions and a large double", {3, 0.5, Null, -2, 1e16, "9", 7LL}, SummarySum,
+         10000000000000008.0, TVarType::varDouble, 5},
+        {"integers beyond 2^53 add as their doubles", {(1LL << 53) + 1, (1LL << 53) + 1, (1LL << 53) + 1},
+         SummarySum, 27021597764222976.0, TVarType::varDouble, 3},
+        {"negative integers", {-(1LL << 52), 1, Variant(), -1}, SummaryAvg, -4503599627370496.0,
+         TVarType::varDouble, 3},
+        {"an amount beside an integer", {Variant(TCurrency{15000}), 2}, SummarySum, 3.5, TVarType::varDouble, 2},
+        {"integers beside an infinity", {1, -HUGE_VAL, 2}, SummarySum, -HUGE_VAL, TVarType::varDouble, 3},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -213,6 +222,24 @@ TEST_F(SummaryTest, CalculatesOnlyWhenMarked)
 }
 
 // Two grouping levels over 6 records:  City  a a a b b b   Kind  x y y x x y
+// A NaN among integers, texts and NULLs: the footer's sum and average are NaN over the
+// numbers taken, as a group of every record's are.
+TEST_F(SummaryTest, ANaNAmongIntegersMakesTheSumNaN)
+{
+    TTableColumn Column(1, {1, std::nan(""), Variant::Null(), "7", 2LL, Variant()});
+    Host.Records = Rows(6);
+    TTableColumn Grouped(0, std::vector<Variant>(6, Variant("g")));
+    Host.Rules.SetGroupRule(&Grouped, -1, SortAscending, false, false);
+    Host.Groups = {{&Grouped, 0, 0, 5}};
+    for (const TKestGridSummaryType Type : {SummarySum, SummaryAvg}) {
+        Summary.SetDefaultGroupSetting(&Column, DisplayRole, Type);
+        for (const TKestGridSummaryValue &Result : {Footer(Column, Type), *Summary.GetGroupSummaryValue(0, &Column)}) {
+            EXPECT_EQ(Result.Count, 3);
+            EXPECT_TRUE(Result.Value.IsFloat() && std::isnan(Result.Value.ToDouble()));
+        }
+    }
+}
+
 class GroupSummaryTest : public SummaryTest
 {
 protected:

@@ -188,11 +188,14 @@ size_t TKestGridModelController::ReadModelLeadingIntegers(int ModelColumn, std::
                                                           TModelItemDataRole Role, std::span<int64_t> Values)
 {
     KEST_ASSERT(FModel != nullptr && Values.size() == ModelRows.size());
+    // The model and the parent in locals: the calls below cannot change them.
+    TKestModelAbstract &Model = *FModel;
+    const TModelIndex Parent = FParentIndex;
     Variant Buffer;
     const Variant *Value = nullptr;
     for (size_t I = 0; I < ModelRows.size(); ++I) {
-        const TModelIndex Index = FModel->CreateIndex(ModelRows[I], ModelColumn, FParentIndex);
-        if (!Index.IsValid() || !FModel->GetDataRef(Index, Role, Buffer, Value) || !Value->ReadInteger(Values[I]))
+        const TModelIndex Index = Model.CreateIndex(ModelRows[I], ModelColumn, Parent);
+        if (!Index.IsValid() || !Model.GetDataRef(Index, Role, Buffer, Value) || !Value->ReadInteger(Values[I]))
             return I;
     }
     return ModelRows.size();

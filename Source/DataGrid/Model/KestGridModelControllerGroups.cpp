@@ -15,6 +15,34 @@ TKestGridModelDataBinding *ModelBinding(const TKestGridSortColumnRule *Rule)
     return static_cast<TKestGridModelDataBinding *>(Rule->DataBinding);
 }
 
+// Puts the rows (with the groups beside them) in ascending order when they are distinct
+// and not in it yet: a read walks the model's storage forward instead of waiting for one
+// scattered row after the other.
+void SortByDistinctRows(std::vector<int> &Rows, std::vector<int> &Groups)
+{
+    if (std::is_sorted(Rows.begin(), Rows.end()))
+        return;
+    int MaxRow = -1;
+    for (const int Row : Rows) {
+        if (Row < 0)
+            return;
+        MaxRow = std::max(MaxRow, Row);
+    }
+    std::vector<int> GroupOfRow(size_t(MaxRow) + 1, -1);
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        int &Slot = GroupOfRow[size_t(Rows[I])];
+        if (Slot >= 0)
+            return; // a row twice: read as listed
+        Slot = Groups[I];
+    }
+    size_t Out = 0;
+    for (size_t Row = 0; Row < GroupOfRow.size(); ++Row)
+        if (GroupOfRow[Row] >= 0) {
+            Rows[Out] = int(Row);
+            Groups[Out++] = GroupOfRow[Row];
+        }
+}
+
 } // namespace
 
 // --- Grouping --------------------------------------------------------------------------
@@ -142,9 +170,9 @@ void TKestGridModelController::BuildGroups(int First, int Last)
     ReadGroupValues();
 }
 
-// The groups' values, one read of many rows per level: the rows of neighbouring groups
-// lie far apart, and reads that do not wait for one another overlap. A group whose
-// value was expanded before the regrouping is expanded again.
+// The groups' values, one read of many rows per level, in model-row order (the rows of
+// neighbouring groups lie far apart). A group whose value was expanded before the
+// regrouping is expanded again.
 void TKestGridModelController::ReadGroupValues()
 {
     const bool HadState = !FGroupingSavedState.empty();
@@ -157,13 +185,22 @@ void TKestGridModelController::ReadGroupValues()
                 Groups.push_back(Group.Index);
                 Rows.push_back(FRecordsMap[size_t(Group.FirstRecord)]);
             }
+        SortByDistinctRows(Rows, Groups);
         TKestGridModelDataBinding *Binding = ModelBinding(FSortRules.GetGroupRule(J));
         const int Column = Binding->GetColumn();
-        ReadBindingValues(*Binding, Rows, Binding->GetDisplayRole(), [&](size_t I, bool, const Variant &Value) {
-            TKestGridModelGroup &Group = FGroups[size_t(Groups[I])];
-            Group.GroupValue = Value;
-            Group.Expanded = Group.Expanded || (HadState && FGroupingSavedState.count({Group.GroupValue, Column}) != 0);
-        });
+        // The groups a chunk fills are fetched while its values are read.
+        TKestModelValueRefs Refs;
+        for (size_t First = 0; First < Rows.size(); First += TKestModelValueRefs::ChunkRows) {
+            const std::span<const int> Chunk(Rows.data() + First, std::min(TKestModelValueRefs::ChunkRows, Rows.size() - First));
+            for (size_t I = 0; I < Chunk.size(); ++I)
+                __builtin_prefetch(&FGroups[size_t(Groups[First + I])], 1);
+            Binding->GetValueRefs(Chunk, Binding->GetDisplayRole(), Refs);
+            for (size_t I = 0; I < Chunk.size(); ++I) {
+                TKestGridModelGroup &Group = FGroups[size_t(Groups[First + I])];
+                Group.GroupValue = Refs.Value(I);
+                Group.Expanded = Group.Expanded || (HadState && FGroupingSavedState.count({Group.GroupValue, Column}) != 0);
+            }
+        }
     }
 }
 

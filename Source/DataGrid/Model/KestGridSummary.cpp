@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -87,6 +89,17 @@ public:
         if ((Bits >> 63) != 0)
             Part = -Part;
         FLimbs[size_t(Place / 32)] += Sign > 0 ? Part : -Part;
+    }
+
+    // Adds an integer exactly, in parts that doubles hold exactly.
+    void AddInteger(__int128 X)
+    {
+        const bool Negative = X < 0;
+        unsigned __int128 Magnitude = Negative ? -static_cast<unsigned __int128>(X) : static_cast<unsigned __int128>(X);
+        for (int Shift = 0; Magnitude != 0; Shift += 48, Magnitude >>= 48) {
+            const double Part = std::ldexp(double(uint64_t(Magnitude & ((uint64_t(1) << 48) - 1))), Shift);
+            Add(Negative ? -Part : Part, 1);
+        }
     }
 
     double Value() const
@@ -224,8 +237,15 @@ public:
     // The I-th value read.
     void Add(size_t I, bool Read, const Variant &X);
     void Finish();
-    // The summary of the records First .. Last (inclusive, inside the column's range).
-    TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const;
+    // The summary of the records First .. Last (inclusive, inside the column's range),
+    // into an empty result.
+    void SummariseInto(TKestGridSummaryValue &Summary, TKestGridSummaryType Type, int First, int Last) const;
+    TKestGridSummaryValue Summarise(TKestGridSummaryType Type, int First, int Last) const
+    {
+        TKestGridSummaryValue Summary;
+        SummariseInto(Summary, Type, First, Last);
+        return Summary;
+    }
 
     TKestGridValueBinding *Binding() const { return FBinding; }
     TModelItemDataRole Role() const { return FRole; }
@@ -396,13 +416,12 @@ std::optional<std::array<double, 2>> TSummaryColumn::FewSummable(size_t From, si
     return Few;
 }
 
-TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int First, int Last) const
+void TSummaryColumn::SummariseInto(TKestGridSummaryValue &Summary, TKestGridSummaryType Type, int First, int Last) const
 {
-    TKestGridSummaryValue Summary;
     Summary.SummaryType = Type;
     Summary.Role = FRole;
     if (Last < First)
-        return Summary;
+        return;
     const size_t From = size_t(First - FFirst), To = size_t(Last - FFirst);
     switch (Type) {
     case SummarySum:
@@ -459,7 +478,6 @@ TKestGridSummaryValue TSummaryColumn::Summarise(TKestGridSummaryType Type, int F
         break;
     default: KEST_ASSERT(false);
     }
-    return Summary;
 }
 
 // The columns a calculation reads, each (binding, role) once.
@@ -715,7 +733,9 @@ void TKestGridSummary::GetGroupSummarySettings(const TKestGridValueBinding *Grou
 // --- Footer cache --------------------------------------------------------------------
 
 // One summarised column's values by model row, as kinds and numbers, and its totals over
-// the records the footer covers.
+// the records the footer covers. A row keeps one 64-bit slot: the integer or the amount
+// in 10,000ths where its state says so (its number follows from it exactly), else the
+// bits of its number.
 class TKestGridSummary::TFooterColumn
 {
 public:
@@ -724,8 +744,8 @@ public:
         fRead = 2,
         fOrderable = 4,
         fSummable = 8,
-        fInteger = 16, // Keys holds the integer
-        fAmount = 32,  // Keys holds the amount in 10,000ths
+        fInteger = 16, // the slot holds the integer
+        fAmount = 32,  // the slot holds the amount in 10,000ths
         fExact = 64,   // an order as exact as CompareValues's: an integer within 2^53 or a float
         fRecord = 128, // a record the totals hold
     };
@@ -743,7 +763,13 @@ public:
     void Need(TKestGridSummaryType Type)
     {
         FOrdered = FOrdered || Type == SummaryMin || Type == SummaryMax;
+        const bool Summed = Type == SummarySum || Type == SummaryAvg;
+        // Totals taken without the sum are taken again.
+        FStale = FStale || (Summed && !FSummed);
+        FSummed = FSummed || Summed;
     }
+    // The totals lack what a new setting needs.
+    bool IsStale() const { return FStale; }
 
     // The totals over the records Records (model rows in record order); rows not cached
     // yet are read first, in model-row order. A negative row is no value read; a row
@@ -762,12 +788,23 @@ public:
                 FDuplicates = FDuplicates || (FState[size_t(Row)] & fRecord);
                 FState[size_t(Row)] |= fRecord;
             }
+        // The rows not cached yet, read a chunk at a time in model-row order.
+        TUnreadReader Reader;
         std::vector<int> Unread;
-        for (size_t Row = 0; Row < FState.size(); ++Row)
-            if ((FState[Row] & (fRecord | fCached)) == fRecord)
-                Unread.push_back(int(Row));
-        ReadUnread(Unread);
+        Unread.reserve(TKestModelValueRefs::ChunkRows);
+        for (size_t Row = 0; Row < FState.size(); ++Row) {
+            if ((FState[Row] & (fRecord | fCached)) != fRecord)
+                continue;
+            Unread.push_back(int(Row));
+            if (Unread.size() == TKestModelValueRefs::ChunkRows) {
+                ReadUnread(Reader, Unread);
+                Unread.clear();
+            }
+        }
+        ReadUnread(Reader, Unread);
+        FStale = false;
         FSum = TExactSum();
+        FIntegerSum = 0;
         FAmounts = 0;
         FSummable = FNonAmounts = FRead = FOrderable = FNonIntegers = FNonExact = 0;
         // The totals do not depend on the order: rows are taken in their own, which walks
@@ -860,7 +897,7 @@ public:
         if (MinTies > 1 || FDuplicates) {
             const int Value = FMinRow;
             for (const int Row : Records)
-                if (Row >= 0 && Compare(size_t(Row), size_t(Value)) == 0 && (FState[size_t(Row)] & fOrderable)) {
+                if (Row >= 0 && (FState[size_t(Row)] & fOrderable) && Compare(size_t(Row), size_t(Value)) == 0) {
                     FMinRow = Row;
                     break;
                 }
@@ -868,7 +905,7 @@ public:
         if (MaxTies > 1 || FDuplicates) {
             const int Value = FMaxRow;
             for (auto Row = Records.rbegin(); Row != Records.rend(); ++Row)
-                if (*Row >= 0 && Compare(size_t(*Row), size_t(Value)) == 0 && (FState[size_t(*Row)] & fOrderable)) {
+                if (*Row >= 0 && (FState[size_t(*Row)] & fOrderable) && Compare(size_t(*Row), size_t(Value)) == 0) {
                     FMaxRow = *Row;
                     break;
                 }
@@ -886,9 +923,10 @@ public:
         switch (Type) {
         case SummarySum:
         case SummaryAvg:
+            KEST_ASSERT(FSummed);
             Summary.Count = FSummable;
             if (FSummable > 0)
-                Summary.Value = FNonAmounts == 0 ? AmountSum(FAmounts) : Variant(FSum.Value());
+                Summary.Value = FNonAmounts == 0 ? AmountSum(FAmounts) : Variant(SumValue());
             break;
         case SummaryCount:
             Summary.Count = FRead;
@@ -916,8 +954,7 @@ public:
             return;
         const size_t Count = size_t(EndRow - StartRow + 1);
         FState.insert(FState.begin() + StartRow, Count, uint8_t(0));
-        FNumbers.insert(FNumbers.begin() + StartRow, Count, 0.0);
-        FKeys.insert(FKeys.begin() + StartRow, Count, int64_t(0));
+        FSlots.insert(FSlots.begin() + StartRow, Count, int64_t(0));
     }
     void RowsRemoved(int StartRow, int EndRow)
     {
@@ -925,42 +962,48 @@ public:
             return;
         const size_t End = std::min(FState.size(), size_t(EndRow) + 1);
         FState.erase(FState.begin() + StartRow, FState.begin() + ptrdiff_t(End));
-        FNumbers.erase(FNumbers.begin() + StartRow, FNumbers.begin() + ptrdiff_t(End));
-        FKeys.erase(FKeys.begin() + StartRow, FKeys.begin() + ptrdiff_t(End));
+        FSlots.erase(FSlots.begin() + StartRow, FSlots.begin() + ptrdiff_t(End));
     }
 
 private:
     // A column of integers or of texts is read without a variant per cell where the
-    // model offers it; any other through the values. The typed reads go chunk by chunk,
-    // so that a model without them costs no buffer for every row, and a chunk they
-    // refuse is read through its values.
-    void ReadUnread(const std::vector<int> &Rows)
+    // model offers it; any other through the values. The reads go chunk by chunk, so that
+    // a pass costs no buffer for every row, and a chunk the typed reads refuse is read
+    // through its values. A model without typed reads refuses the first chunk and is not
+    // asked again.
+    struct TUnreadReader
     {
-        const size_t Chunk = TKestModelValueRefs::ChunkRows;
         std::vector<int64_t> Integers;
         std::vector<const QString *> Texts;
-        bool TryIntegers = true, TryTexts = true;
-        for (size_t First = 0; First < Rows.size(); First += Chunk) {
-            const std::span<const int> Part(Rows.data() + First, std::min(Chunk, Rows.size() - First));
-            if (TryIntegers) {
-                Integers.resize(Part.size());
-                if (FBinding->ReadIntegers(Part, FRole, Integers)) {
-                    StoreIntegers(Part, Integers);
-                    continue;
-                }
-                TryIntegers = First > 0; // a model without typed reads refuses the first chunk
+        TKestModelValueRefs Refs; // one set of buffers for every chunk
+        bool TryIntegers = true, TryTexts = true, First = true;
+    };
+    void ReadUnread(TUnreadReader &Reader, std::span<const int> Part)
+    {
+        if (Part.empty())
+            return;
+        const bool First = std::exchange(Reader.First, false);
+        if (Reader.TryIntegers) {
+            Reader.Integers.resize(Part.size());
+            if (FBinding->ReadIntegers(Part, FRole, Reader.Integers)) {
+                StoreIntegers(Part, Reader.Integers);
+                return;
             }
-            if (TryTexts) {
-                Texts.resize(Part.size());
-                if (FBinding->ReadTexts(Part, FRole, Texts)) {
-                    for (const int Row : Part)
-                        FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
-                    continue;
-                }
-                TryTexts = First > 0;
-            }
-            ReadBindingValues(*FBinding, Part, FRole, [&](size_t I, bool Read, const Variant &X) { Store(Part[I], Read, X); });
+            Reader.TryIntegers = !First;
         }
+        if (Reader.TryTexts) {
+            Reader.Texts.resize(Part.size());
+            if (FBinding->ReadTexts(Part, FRole, Reader.Texts)) {
+                for (const int Row : Part)
+                    FState[size_t(Row)] = uint8_t((FState[size_t(Row)] & fRecord) | fCached | fRead | fOrderable);
+                return;
+            }
+            Reader.TryTexts = !First;
+        }
+        FBinding->GetValueRefs(Part, FRole, Reader.Refs);
+        Reader.Refs.Prefetch();
+        for (size_t I = 0; I < Part.size(); ++I)
+            Store(Part[I], Reader.Refs.IsRead(I), Reader.Refs.Value(I));
     }
     void StoreIntegers(std::span<const int> Rows, std::span<const int64_t> Integers)
     {
@@ -970,8 +1013,7 @@ private:
             const bool Exact = Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble;
             FState[R] = uint8_t((FState[R] & fRecord) | fCached | fRead | fOrderable | fSummable | fInteger
                                 | (Exact ? fExact : 0));
-            FNumbers[R] = double(Integer);
-            FKeys[R] = Integer;
+            FSlots[R] = Integer;
         }
     }
 
@@ -980,8 +1022,7 @@ private:
         if (FState.size() >= Rows)
             return;
         FState.resize(Rows, 0);
-        FNumbers.resize(Rows, 0.0);
-        FKeys.resize(Rows, 0);
+        FSlots.resize(Rows);
     }
 
     void Store(int Row, bool Read, const Variant &X)
@@ -994,16 +1035,17 @@ private:
                 State |= fOrderable;
             if (IsSummable(X)) {
                 State |= fSummable;
-                FNumbers[R] = X.ToDouble();
                 if (X.IsCurrency()) {
                     State |= fAmount;
-                    FKeys[R] = X.ToCurrency().Scaled;
+                    FSlots[R] = X.ToCurrency().Scaled;
+                } else {
+                    FSlots[R] = std::bit_cast<int64_t>(X.ToDouble());
                 }
             }
             int64_t Integer = 0;
             if ((State & fOrderable) && X.ReadInteger(Integer)) {
                 State |= fInteger;
-                FKeys[R] = Integer;
+                FSlots[R] = Integer;
                 if (Integer <= MaxExactInDouble && Integer >= -MaxExactInDouble)
                     State |= fExact;
             } else if ((State & fOrderable) && X.IsFloat() && !std::isnan(X.ToDouble())) {
@@ -1021,9 +1063,16 @@ private:
             FRead += Sign;
         if (State & fSummable) {
             FSummable += Sign;
-            FSum.Add(FNumbers[Row], Sign);
+            // Only a summed column sums; integers a double holds exactly add as integers,
+            // which is the same exact sum.
+            if (FSummed) {
+                if ((State & (fInteger | fExact)) == (fInteger | fExact))
+                    FIntegerSum += Sign > 0 ? FSlots[Row] : -FSlots[Row];
+                else
+                    FSum.Add(Number(Row), Sign);
+            }
             if (State & fAmount)
-                FAmounts += Sign > 0 ? __int128(FKeys[Row]) : -__int128(FKeys[Row]);
+                FAmounts += Sign > 0 ? __int128(FSlots[Row]) : -__int128(FSlots[Row]);
             else
                 FNonAmounts += Sign;
         }
@@ -1039,8 +1088,20 @@ private:
     int Compare(size_t L, size_t R) const
     {
         if (Mode() == mIntegers)
-            return (FKeys[L] > FKeys[R]) - (FKeys[L] < FKeys[R]);
-        return (FNumbers[L] > FNumbers[R]) - (FNumbers[L] < FNumbers[R]);
+            return (FSlots[L] > FSlots[R]) - (FSlots[L] < FSlots[R]);
+        const double Left = Number(L), Right = Number(R);
+        return (Left > Right) - (Left < Right);
+    }
+
+    // The number of a summable row, as Variant::ToDouble gives it.
+    double Number(size_t Row) const
+    {
+        const uint8_t State = FState[Row];
+        if (State & fInteger)
+            return double(FSlots[Row]);
+        if (State & fAmount)
+            return TCurrency{FSlots[Row]}.ToDouble();
+        return std::bit_cast<double>(FSlots[Row]);
     }
 
     static constexpr int64_t MaxExactInDouble = int64_t(1) << 53;
@@ -1050,9 +1111,45 @@ private:
     int FColumn;
     bool FOrdered = false;
     std::vector<uint8_t> FState; // by model row
-    std::vector<double> FNumbers;
-    std::vector<int64_t> FKeys;
+    // The exact sum of the summable values but integers within 2^53, and those apart.
+    double SumValue() const
+    {
+        TExactSum Sum = FSum;
+        Sum.AddInteger(FIntegerSum);
+        return Sum.Value();
+    }
+
+    // Allocates without filling: a slot is written before its state lets it be read, and
+    // the pages of slots never written (a column of texts) are never touched.
+    template <typename T>
+    struct TUnfilledAllocator : std::allocator<T>
+    {
+        template <typename U>
+        struct rebind
+        {
+            using other = TUnfilledAllocator<U>;
+        };
+        TUnfilledAllocator() = default;
+        template <typename U>
+        TUnfilledAllocator(const TUnfilledAllocator<U> &) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U *Place) noexcept
+        {
+            ::new (static_cast<void *>(Place)) U;
+        }
+        template <typename U, typename... TArgs>
+        void construct(U *Place, TArgs &&...Args)
+        {
+            ::new (static_cast<void *>(Place)) U(std::forward<TArgs>(Args)...);
+        }
+    };
+    std::vector<int64_t, TUnfilledAllocator<int64_t>> FSlots;
+    bool FSummed = false; // sum or average is asked for
+    bool FStale = false;
     TExactSum FSum;
+    __int128 FIntegerSum = 0;
     __int128 FAmounts = 0;
     int FSummable = 0, FNonAmounts = 0, FRead = 0, FOrderable = 0, FNonIntegers = 0, FNonExact = 0;
     int FMinRow = -1, FMaxRow = -1;
@@ -1087,9 +1184,12 @@ void TKestGridSummary::Calculate()
     FChanged = false;
     const TKestGridWaitCursor Cursor(FController->ShowWaitCursor());
     FResultColumnCount = std::max(FController->GetModelColumnCount(), 0);
-    // The records are read when they may be others than the last calculation's.
+    // The records are read when they may be others than the last calculation's, and only
+    // when a summary covers them: a filtered or regrouped grid without summaries reads none.
     std::vector<int> Records;
-    const bool RecordsRead = FRecordsMayChange || FFooterFull || !FFooterFullColumns.empty() || FGroupsFull;
+    const bool Covered = !FFooterSummaryMap.empty() || !FGroupResults.empty() || HasGroupSummaries();
+    const bool RecordsRead =
+        Covered && (FRecordsMayChange || FFooterFull || !FFooterFullColumns.empty() || FGroupsFull);
     if (RecordsRead)
         ReadRecords(Records);
     const bool FooterChanged = FFooterFull || !FFooterFullColumns.empty() || !FChangedCells.empty()
@@ -1137,7 +1237,7 @@ void TKestGridSummary::CalculateFooter(const std::vector<int> *Records)
     const std::vector<int> &Shown = Records ? *Records : FFooterRecords;
     for (const auto &Column : FFooterColumns) {
         const bool New = std::find(Touched.begin(), Touched.end(), Column.get()) != Touched.end();
-        bool Changed = New, Pass = false, Again = false;
+        bool Changed = New || Column->IsStale(), Pass = false, Again = Column->IsStale();
         for (const auto &[ModelColumn, Row] : FChangedCells)
             if (Column->Binding()->GetColumn() == ModelColumn && !New) {
                 // With other records only the cache takes the value; the totals follow.
@@ -1234,17 +1334,20 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
                 FGroupSlots[size_t(Column)] = FGroupSlotCount++;
         }
     FGroupResults.assign(size_t(FGroupSlotCount) * FGroupRanges.size(), TKestGridSummaryValue());
+    // Setting by setting, its column found once, each group of its level summarised into
+    // its empty result.
     for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {
-        if (LevelSettings[Level].empty())
-            continue;
         const TKestGridValueBinding *GroupBinding = Rules.GetGroupRule(int(Level))->DataBinding;
-        for (const TKestGridSummaryGroup &Group : FGroupRanges) {
-            if (Group.DataBinding != GroupBinding)
-                continue;
-            for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level])
-                if (TKestGridSummaryValue *Result = GroupResult(Group.Index, Setting->GetDataBinding()->GetColumn()))
-                    *Result = Columns.Get(Setting->GetDataBinding(), Setting->GetRole())
-                                  .Summarise(Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
+        for (const TKestGridSummaryGroupSetting *Setting : LevelSettings[Level]) {
+            const TSummaryColumn &Column = Columns.Get(Setting->GetDataBinding(), Setting->GetRole());
+            const int ModelColumn = Setting->GetDataBinding()->GetColumn();
+            for (const TKestGridSummaryGroup &Group : FGroupRanges)
+                if (Group.DataBinding == GroupBinding)
+                    if (TKestGridSummaryValue *Result = GroupResult(Group.Index, ModelColumn)) {
+                        if (Result->SummaryType != SummaryNone)
+                            *Result = TKestGridSummaryValue(); // another binding of the column: the last one's
+                        Column.SummariseInto(*Result, Setting->GetSummaryType(), Group.FirstRecord, Group.LastRecord);
+                    }
         }
     }
     return true;
