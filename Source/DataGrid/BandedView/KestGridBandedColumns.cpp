@@ -202,7 +202,7 @@ void TKestGridBandedTableView::HandOverBandWidth(TKestGridTableBand *Band, float
         Band->FContentBoundHold = FBoundHold;
         Min = std::max(Content, Own);
     }
-    Band->StoreWidth(std::min(std::max(Width, Min), Max));
+    Band->StoreWidth(TKestGridTableColumnBase::ClampBetween(Width, Min, Max));
 }
 
 double TKestGridBandedTableView::ContentLowerBound(float Measured) const

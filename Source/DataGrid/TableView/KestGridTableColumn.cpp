@@ -116,8 +116,11 @@ void TKestGridTableColumnBase::EnsureWidth()
 float TKestGridTableColumnBase::ClampWidth(float Width) const
 {
     const TKestGridTableView *View = GetTableView();
-    const float Min = View->GetColumnMinWidth(this);
-    const float Max = View->GetColumnMaxWidth(this);
+    return ClampBetween(Width, View->GetColumnMinWidth(this), View->GetColumnMaxWidth(this));
+}
+
+float TKestGridTableColumnBase::ClampBetween(float Width, float Min, float Max)
+{
     Width = std::max(Width, Min);
     return std::min(Width, IsNearLimit(Max, Min) ? std::max(Min, Max) : Max);
 }

@@ -100,6 +100,8 @@ public:
     // Shown width bounded by the view's minimum first and its maximum last (the maximum
     // wins when they cross; one a float's noise below the minimum is the minimum).
     float ClampWidth(float Width) const;
+    // The same bounding between the given limits.
+    static float ClampBetween(float Width, float Min, float Max);
     // Whether Width is Limit but for float noise: a length summed from zoomed widths, or
     // stored unzoomed and zoomed again, lands a hair beside the limit it was taken from
     // (a minimum of 18 at zoom 0.9 comes back as 17.999985).
