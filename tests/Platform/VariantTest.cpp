@@ -266,3 +266,25 @@ TEST(VariantTest, ConvertsToAndFromQVariant)
     ExpectSame(Variant::FromQVariant(QVariant(uint(4000000000u))), Int64(4000000000LL));
     EXPECT_THROW(Variant::FromQVariant(QVariant(QPoint(1, 2))), EVariantError);
 }
+
+// A moved value lands whole whether the kind stays (stored in place) or changes, from and
+// into every kind, a text or bytes included.
+TEST(VariantTest, AMoveAssignmentStoresEveryValueOverEveryKind)
+{
+    const std::vector<Variant> Values = {Variant(),         Variant::Null(), Variant(true),      Variant(false),
+                                         Variant(7),        Variant(-7),     Int64(1LL << 40),   Int64(-(1LL << 40)),
+                                         Variant(1.5f),     Variant(-0.0),   Variant(2.25),      Money("12.3456"),
+                                         Date(45000.5),     Date(1.25),      Variant("text"),    Variant(""),
+                                         Variant(QByteArray("\x01\x02", 2)), Variant(QByteArray())};
+    for (const Variant &Before : Values)
+        for (const Variant &After : Values) {
+            Variant Target = Before;
+            Variant Source = After;
+            Target = std::move(Source);
+            ExpectSame(Target, After);
+            Variant Self = After;
+            Variant &Alias = Self;
+            Self = std::move(Alias);
+            ExpectSame(Self, After);
+        }
+}
