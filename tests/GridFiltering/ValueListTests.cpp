@@ -156,8 +156,12 @@ TEST_F(ValueList, RandomColumnsListEachValueOnceInExactOrder)
         }
     };
     for (int Kind = 0; Kind < KindCount; ++Kind)
-        for (const size_t Size : {size_t(1), size_t(2), size_t(50), size_t(1024), size_t(3000)})
+        for (const size_t Size : {size_t(1), size_t(2), size_t(50), size_t(1024), size_t(3000), size_t(12000)})
             for (const unsigned Seed : {1u, 2u}) {
+                // One long column of each kind of number, whose keys sort in buckets (among
+                // mixed kinds that many values come to share texts, which list once).
+                if (Size > 3000 && (Seed > 1 || Kind == Mixed))
+                    continue;
                 SCOPED_TRACE(testing::Message() << "kind " << Kind << ", " << Size << " rows, seed " << Seed);
                 std::mt19937_64 Random(Seed * 100 + unsigned(Kind));
                 std::vector<Variant> Values;

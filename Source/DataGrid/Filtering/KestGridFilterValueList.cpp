@@ -145,6 +145,7 @@ int NaturalCompare(QStringView A, QStringView B)
 class TNaturalTexts
 {
 public:
+    bool Empty() const { return FTexts.empty(); }
     // Room for Count texts, taken only as it is filled.
     void Reserve(size_t Count)
     {
@@ -307,6 +308,70 @@ private:
     size_t FUnkeyedUpTo = 0;      // a text before it has no key
 };
 
+// Sorts unsigned 64-bit keys ascending in place, by their offsets from the least key,
+// eight bits at a time from the highest bit the offsets use (each bucket then sorted by
+// the next eight), without a second buffer as long as the column: a column's keys are
+// sorted once per list, and the fresh memory of such a buffer costs more than the
+// passes themselves. A bucket small enough to stay in cache is sorted by its bytes with
+// a buffer of its own size, and one of few keys by comparison.
+class TInPlaceKeySort
+{
+public:
+    static void Sort(std::span<uint64_t> Keys)
+    {
+        if (Keys.size() < 2)
+            return;
+        const auto [Min, Max] = std::minmax_element(Keys.begin(), Keys.end());
+        const uint64_t Least = *Min, Range = *Max - *Min;
+        if (Range == 0)
+            return;
+        for (uint64_t &Key : Keys)
+            Key -= Least;
+        SortBits(Keys, std::bit_width(Range));
+        for (uint64_t &Key : Keys)
+            Key += Least;
+    }
+
+private:
+    static constexpr size_t FewKeys = 64;
+    static constexpr size_t CachedKeys = 8192;
+
+    // Sorts keys below 2^Bits.
+    static void SortBits(std::span<uint64_t> Keys, int Bits)
+    {
+        if (Keys.size() <= FewKeys) {
+            std::sort(Keys.begin(), Keys.end());
+            return;
+        }
+        if (Keys.size() <= CachedKeys) {
+            RadixSortKeys(Keys);
+            return;
+        }
+        const int Shift = std::max(Bits - 8, 0);
+        const auto Digit = [Shift](uint64_t Key) { return size_t(Key >> Shift) & 0xFF; };
+        std::array<size_t, 257> Start{};
+        for (const uint64_t Key : Keys)
+            ++Start[Digit(Key) + 1];
+        for (size_t D = 0; D < 256; ++D)
+            Start[D + 1] += Start[D];
+        // Each key is swapped into the next free place of its bucket until the key that
+        // lands in bucket D's place belongs there.
+        std::array<size_t, 256> Next;
+        std::copy(Start.begin(), Start.end() - 1, Next.begin());
+        for (size_t D = 0; D < 256; ++D)
+            while (Next[D] < Start[D + 1]) {
+                uint64_t Key = Keys[Next[D]];
+                for (size_t Own = Digit(Key); Own != D; Own = Digit(Key))
+                    std::swap(Key, Keys[Next[Own]++]);
+                Keys[Next[D]++] = Key;
+            }
+        if (Shift == 0)
+            return;
+        for (size_t D = 0; D < 256; ++D)
+            SortBits(Keys.subspan(Start[D], Start[D + 1] - Start[D]), Shift);
+    }
+};
+
 // The listed order (see KestGridFilterColumnPopup.h): blanks, numbers by value, then texts
 // naturally.
 bool ListsBefore(const TItem &A, const TItem &B)
@@ -347,12 +412,9 @@ class TTypedValues
 public:
     enum TKind { kNone, kInteger, kCurrency, kDouble, kDate, kBoolean, kText, kIntegerText };
 
-    // Room for Count values of either kind, taken only as it is filled.
-    explicit TTypedValues(size_t Count)
-    {
-        Numbers.reserve(Count);
-        Texts.Reserve(Count);
-    }
+    // Room for Count values, made for numbers or texts when the first one comes: a column
+    // of one kind holds no room for the other.
+    explicit TTypedValues(size_t Count) : Room(Count) {}
 
     bool Take(const Variant &Value)
     {
@@ -367,13 +429,13 @@ public:
             Value.ReadInteger(Number);
             if (!AcceptIntegers() || !NoteIntegerKind(Value.Type(), Number))
                 return false;
-            Numbers.push_back(Number);
+            AddNumber(Number);
             return true;
         }
         case TVarType::varCurrency:
             if (!Is(kCurrency))
                 return false;
-            Numbers.push_back(Value.ToCurrency().Scaled);
+            AddNumber(Value.ToCurrency().Scaled);
             return true;
         case TVarType::varDouble:
             return Is(kDouble) && TakeDouble(Value.ToDouble());
@@ -383,7 +445,7 @@ public:
             const TDateTime Days = Value.ToDateTime();
             if (!Is(kDate) || !(Days >= 0 && Days < LastDay) || std::signbit(Days))
                 return false;
-            Numbers.push_back(std::bit_cast<int64_t>(Days));
+            AddNumber(std::bit_cast<int64_t>(Days));
             return true;
         }
         case TVarType::varBoolean:
@@ -394,7 +456,7 @@ public:
         case TVarType::varString:
             if (!AcceptTexts())
                 return false;
-            Texts.Add(*Value.StringIf());
+            AddText(*Value.StringIf());
             return true;
         default: return false;
         }
@@ -413,6 +475,8 @@ public:
         int64_t Number = 0;
         if (Sample.ReadInteger(Number) && !NoteIntegerKind(Sample.Type(), Number))
             return false;
+        if (Numbers.empty())
+            Numbers.reserve(Room);
         Numbers.insert(Numbers.end(), Values.begin(), Values.end());
         return true;
     }
@@ -424,7 +488,7 @@ public:
             else if (!AcceptTexts())
                 return false;
             else
-                Texts.Add(*Text);
+                AddText(*Text);
         }
         return true;
     }
@@ -463,6 +527,18 @@ public:
     }
 
 private:
+    void AddNumber(int64_t Number)
+    {
+        if (Numbers.empty())
+            Numbers.reserve(Room);
+        Numbers.push_back(Number);
+    }
+    void AddText(const QString &Text)
+    {
+        if (Texts.Empty())
+            Texts.Reserve(Room);
+        Texts.Add(Text);
+    }
     bool Is(TKind Wanted)
     {
         if (Kind == kNone)
@@ -504,7 +580,7 @@ private:
         }
         if (Number == 0)
             LastZeroNegative = std::signbit(Number);
-        Numbers.push_back(std::bit_cast<int64_t>(Number + 0.0));
+        AddNumber(std::bit_cast<int64_t>(Number + 0.0));
         return true;
     }
     TKestGridFilterValueModel::TMakeValue IntegerValue() const
@@ -612,7 +688,7 @@ private:
         const std::span<uint64_t> Keys(reinterpret_cast<uint64_t *>(Values.data()), Values.size());
         for (uint64_t &Key : Keys)
             Key = ToKey(Key);
-        RadixSortKeys(Keys);
+        TInPlaceKeySort::Sort(Keys);
         for (uint64_t &Key : Keys)
             Key = FromKey(Key);
     }
@@ -620,6 +696,7 @@ private:
     static constexpr uint64_t SignBit = uint64_t(1) << 63;
     static constexpr double LastDay = 2958465; // 9999-12-31
 
+    size_t Room;
     TKind Kind = kNone;
     bool HasBlank = false;
     Variant Blank;
