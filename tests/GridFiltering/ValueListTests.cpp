@@ -156,8 +156,12 @@ TEST_F(ValueList, RandomColumnsListEachValueOnceInExactOrder)
         }
     };
     for (int Kind = 0; Kind < KindCount; ++Kind)
-        for (const size_t Size : {size_t(1), size_t(2), size_t(50), size_t(1024), size_t(3000)})
+        for (const size_t Size : {size_t(1), size_t(2), size_t(50), size_t(1024), size_t(3000), size_t(12000)})
             for (const unsigned Seed : {1u, 2u}) {
+                // One long column of each kind of number, whose keys sort in buckets (among
+                // mixed kinds that many values come to share texts, which list once).
+                if (Size > 3000 && (Seed > 1 || Kind == Mixed))
+                    continue;
                 SCOPED_TRACE(testing::Message() << "kind " << Kind << ", " << Size << " rows, seed " << Seed);
                 std::mt19937_64 Random(Seed * 100 + unsigned(Kind));
                 std::vector<Variant> Values;
@@ -351,14 +355,49 @@ TEST_F(ValueList, EveryKindListsAsTheMixedPathDoes)
             Values.push_back(Row % 97 == 5 ? Variant::Null() : Draw(Kind));
         Cases.push_back({Kinds[Kind], Values});
     }
+    // Texts whose order the first units after their shared beginning do not settle: many
+    // rows of one such beginning, repeated, differing in case, digit runs or only at the
+    // end; a shared beginning that only the last rows shorten (into a digit run, past a
+    // unit beyond ASCII); and units beyond ASCII after the beginning.
+    const auto Texts = [&](const char *Name, int Rows, auto &&Text) {
+        std::vector<Variant> Values;
+        for (int Row = 0; Row < Rows; ++Row)
+            Values.push_back(Row % 97 == 5 ? Variant::Null() : Variant(Text(Row)));
+        Cases.push_back({Name, Values});
+    };
+    const QString Tails[] = {QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("10"), QStringLiteral("9"),
+                             QStringLiteral("09"), QStringLiteral("x 2"), QStringLiteral("x 10"), QString()};
+    Texts("texts of few beginnings, repeated", 1500, [&](int) {
+        return QStringLiteral("%1 beginning alike %2").arg(Random() % 2 ? "Many" : "many").arg(Tails[Random() % std::size(Tails)]);
+    });
+    Texts("texts of few beginnings, mostly distinct", 1500, [&](int) {
+        return QStringLiteral("Many beginning alike %1 %2").arg(Random() % 5000).arg(Tails[Random() % std::size(Tails)]);
+    });
+    Texts("texts whose shared beginning shortens at the end", 1500, [&](int Row) {
+        return Row < 1490 ? QStringLiteral("Item number 12%1").arg(Random() % 3000) : QStringLiteral("Item nr %1").arg(Row);
+    });
+    Texts("texts beyond ASCII within the shared beginning", 1500, [&](int Row) {
+        return QStringLiteral("\u00c4rger %1%2").arg(Row < 1490 ? "\u00e4 " : "").arg(Random() % 3000);
+    });
+    Texts("texts beyond ASCII", 1500, [&](int) {
+        const char16_t Units[] = {u'a', u'\u00e4', u'\u00c4', u'b', u'1', u' '};
+        QString Text = QStringLiteral("x");
+        for (int I = int(Random() % 6); I >= 0; --I)
+            Text.append(QChar(Units[Random() % std::size(Units)]));
+        return Text;
+    });
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const std::unique_ptr<TKestGridFilterValueModel> Typed = List(Case.Values);
         const std::unique_ptr<TKestGridFilterValueModel> Mixed = CreateMixedColumnValueModel(Grid.Column(0));
         ASSERT_EQ(Titles(*Typed), Titles(*Mixed));
-        // Random numbers of one kind list on the typed path as keys (Boolean only up to two).
+        // Random numbers of one kind list on the typed path as keys (Boolean only up to two),
+        // texts as texts, without an item per value.
         if (Case.Name[0] == 'r' && !std::strstr(Case.Name, "texts")) {
             EXPECT_TRUE(Typed->HoldsNumbers());
+        }
+        if (std::strstr(Case.Name, "texts") && !std::strstr(Case.Name, "integers")) {
+            EXPECT_TRUE(Typed->HoldsTexts());
         }
         for (size_t Row = 0; Row < Mixed->Count(); ++Row) {
             ASSERT_EQ(Typed->Value(Row), Mixed->Value(Row)) << "row " << Row;
@@ -434,33 +473,52 @@ TEST(ValueListPopup, ChecksOfANumberListFilterTheRows)
 
 namespace ValueListCases {
 
-// The same over a column of texts, listed as texts without an item per value.
+// The same over columns of texts, listed as texts without an item per value: texts
+// repeated, texts mostly distinct, and integers and texts.
 TEST(ValueListPopup, ChecksOfATextListFilterTheRows)
 {
-    std::vector<TMemoryTestModel::TRow> Rows;
-    for (int Row = 0; Row < 40; ++Row)
-        Rows.push_back({Row % 13 == 0 ? Variant::Null() : Variant(QStringLiteral("Item %1").arg(Row % 10))});
-    TFilterTestGrid Grid(1, Rows);
-    TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
-    ASSERT_NE(Popup, nullptr);
-    TKestGridFilterValueModel &Values = *Popup->PopupWidget()->ValueModel();
-    ASSERT_TRUE(Values.HoldsTexts());
-    ASSERT_EQ(Values.Count(), 11u);
-    EXPECT_EQ(Values.Title(0), "");
-    EXPECT_EQ(Values.Title(3), "Item 2");
-    EXPECT_EQ(Values.Value(3), Variant(QStringLiteral("Item 2")));
-    for (int Step = 0; Step < 3; ++Step)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QApplication::processEvents();
-    EXPECT_TRUE(Values.IsActive(3));
-    EXPECT_TRUE(Values.HoldsTexts());
-    Popup->OkClick();
-    std::vector<int> Expected;
-    for (int Row = 0; Row < 40; ++Row)
-        if (Row % 13 != 0 && Row % 10 == 2)
-            Expected.push_back(Row);
-    EXPECT_EQ(Grid.ShownRows(), Expected);
+    struct TCase
+    {
+        const char *Name;
+        Variant (*Value)(int Row);
+        size_t Count; // the blank included
+        const char *FourthTitle; // row 3
+    };
+    const TCase Cases[] = {
+        {"texts repeated", [](int Row) { return Variant(QStringLiteral("Item %1").arg(Row % 10)); }, 11, "Item 2"},
+        {"texts mostly distinct", [](int Row) { return Variant(QStringLiteral("Item %1").arg(Row % 30)); }, 29, "Item 2"},
+        {"integers and texts",
+         [](int Row) { return Row % 2 ? Variant(Row - 20) : Variant(QStringLiteral("Item %1").arg(Row)); }, 37, "-15"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<TMemoryTestModel::TRow> Rows;
+        for (int Row = 0; Row < 40; ++Row)
+            Rows.push_back({Row % 13 == 0 ? Variant::Null() : Case.Value(Row)});
+        TFilterTestGrid Grid(1, Rows);
+        TKestGridFilterColumnPopup *Popup = Grid.PressFilterButton(0);
+        ASSERT_NE(Popup, nullptr);
+        TKestGridFilterValueModel &Values = *Popup->PopupWidget()->ValueModel();
+        ASSERT_TRUE(Values.HoldsTexts());
+        ASSERT_EQ(Values.Count(), Case.Count);
+        EXPECT_EQ(Values.Title(0), "");
+        ASSERT_EQ(Values.Title(3), Case.FourthTitle);
+        const Variant Checked = Values.Value(3);
+        EXPECT_EQ(Checked.ToString(), Case.FourthTitle);
+        for (int Step = 0; Step < 3; ++Step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_TRUE(Values.IsActive(3));
+        EXPECT_TRUE(Values.HoldsTexts());
+        Popup->OkClick();
+        std::vector<int> Expected;
+        for (int Row = 0; Row < 40; ++Row)
+            if (Row % 13 != 0 && Case.Value(Row) == Checked)
+                Expected.push_back(Row);
+        EXPECT_FALSE(Expected.empty());
+        EXPECT_EQ(Grid.ShownRows(), Expected);
+    }
 }
 
 } // namespace ValueListCases

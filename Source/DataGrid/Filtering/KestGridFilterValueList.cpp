@@ -124,63 +124,145 @@ int NaturalCompare(QStringView A, QStringView B)
     return A.compare(B);
 }
 
-// Texts in natural order, sorted by a 64-bit key that the natural order never reverses
-// first, and by NaturalCompare only among texts of one key. The key holds the units that
-// follow the beginning all texts share (cut back to the start of a digit run, as the
-// comparison starts there too), one byte each: ASCII letters folded; a digit run as the
-// byte of '0' (a digit against another unit compares as any digit does, the digits
-// being contiguous), its length without leading zeros and then its digits; 0 bytes
-// after the end (a text before its longer forms). A unit beyond ASCII in a key would
-// need the comparison's own folding: the texts then sort by the comparison alone.
-class TNaturalSort
+// The distinct texts of a column in natural order, gathered as they are read. They sort
+// by a 64-bit key that the natural order never reverses first, and by NaturalCompare
+// only among texts of one key. The key holds the units that follow the beginning all
+// texts share (cut back to the start of a digit run, as the comparison starts there
+// too), one byte each: ASCII letters folded; a digit run as the byte of '0' (a digit
+// against another unit compares as any digit does, the digits being contiguous), its
+// length without leading zeros and then its digits; 0 bytes after the end (a text
+// before its longer forms). A unit beyond ASCII in a key would need the comparison's
+// own folding: the texts then sort by the comparison alone.
+//
+// Each text's key is made as it comes, while its units are at hand, from the shared
+// beginning as far as it is known; the texts that came before the beginning last grew
+// shorter get their keys again at the end (few: a column's shared beginning shows soon).
+// Repeats are dropped after the sort, as neighbours: NaturalCompare tells only equal
+// texts equal, and equal texts have one key. Most keys stand for one text, so most texts
+// are neither hashed nor compared; a key of many rows (a column of a few texts repeated)
+// first drops the repeats among its rows by their hashes, so that the comparison sorts
+// each of its texts about once.
+class TNaturalTexts
 {
 public:
-    static void Sort(std::vector<QString> &Texts)
+    bool Empty() const { return FTexts.empty(); }
+    // Room for Count texts, taken only as it is filled.
+    void Reserve(size_t Count)
     {
-        std::vector<TEntry> Entries;
-        if (!MakeKeys(Texts, Entries)) {
-            std::sort(Texts.begin(), Texts.end(), [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
-            return;
+        FTexts.reserve(Count);
+        FEntries.reserve(Count);
+    }
+    void Add(const QString &Text)
+    {
+        const auto Index = uint32_t(FTexts.size());
+        FTexts.push_back(Text);
+        NoteBeginning(Text, Index);
+        uint64_t TextKey = 0;
+        if (!Key(QStringView(Text).mid(FStart), TextKey))
+            FUnkeyedUpTo = Index + 1;
+        FEntries.push_back({TextKey, Index});
+    }
+    // The texts gathered, in natural order, each once.
+    TKestGridFilterValueModel::TTextRows SortUnique()
+    {
+        if (!RekeyEarlyTexts()) {
+            DropRepeatsByHash(FTexts);
+            std::sort(FTexts.begin(), FTexts.end(), [](const QString &L, const QString &R) { return NaturalCompare(L, R) < 0; });
+            return {std::move(FTexts), {}};
         }
-        std::sort(Entries.begin(), Entries.end(), [&](const TEntry &L, const TEntry &R) {
-            return L.Key != R.Key ? L.Key < R.Key : NaturalCompare(Texts[L.Index], Texts[R.Index]) < 0;
-        });
-        std::vector<QString> Sorted;
-        Sorted.reserve(Texts.size());
-        for (const TEntry &Entry : Entries)
-            Sorted.push_back(std::move(Texts[Entry.Index]));
-        Texts = std::move(Sorted);
+        std::sort(FEntries.begin(), FEntries.end(), [](const TEntry &L, const TEntry &R) { return L.Key < R.Key; });
+        std::vector<uint32_t> Order;
+        Order.reserve(FEntries.size());
+        for (size_t Start = 0, End = 0; Start < FEntries.size(); Start = End) {
+            End = Start + 1;
+            while (End < FEntries.size() && FEntries[End].Key == FEntries[Start].Key)
+                ++End;
+            const std::span<TEntry> Run(FEntries.data() + Start, End - Start);
+            for (const TEntry &Entry : Run.first(Run.size() > 1 ? SortUniqueRun(FTexts, Run) : 1))
+                Order.push_back(Entry.Index);
+        }
+        FEntries = {};
+        // The texts stay where they were read, unless most of them are repeats.
+        if (Order.size() > FTexts.size() / 2)
+            return {std::move(FTexts), std::move(Order)};
+        std::vector<QString> Distinct;
+        Distinct.reserve(Order.size());
+        for (const uint32_t Index : Order)
+            Distinct.push_back(std::move(FTexts[Index]));
+        FTexts = {};
+        return {std::move(Distinct), {}};
     }
 
 private:
     struct TEntry
     {
         uint64_t Key;
-        size_t Index;
+        uint32_t Index;
     };
+    // Above this many rows a key's repeats go by their hashes before the comparison.
+    static constexpr size_t HashedRun = 16;
 
-    static bool MakeKeys(const std::vector<QString> &Texts, std::vector<TEntry> &Entries)
+    // Shortens the beginning the texts share to what Text, the text at Index, shares.
+    void NoteBeginning(const QString &Text, size_t Index)
     {
-        if (Texts.empty())
-            return true;
-        const QString &First = Texts.front();
-        qsizetype Shared = First.size();
-        for (const QString &Text : Texts) {
-            qsizetype Same = 0;
-            const qsizetype Common = std::min(Shared, Text.size());
-            while (Same < Common && Text[Same] == First[Same])
-                ++Same;
-            Shared = Same;
-        }
-        while (Shared > 0 && IsDigitUnit(First[Shared - 1]))
-            --Shared;
-        Entries.resize(Texts.size());
-        for (size_t I = 0; I < Texts.size(); ++I) {
-            Entries[I].Index = I;
-            if (!Key(QStringView(Texts[I]).mid(Shared), Entries[I].Key))
+        const QString &First = FTexts.front();
+        if (Index == 0)
+            FShared = Text.size();
+        const qsizetype Common = std::min(FShared, Text.size());
+        if (Index > 0 && Common == FShared && QStringView(Text).first(Common) == QStringView(First).first(Common))
+            return;
+        qsizetype Same = 0;
+        while (Same < Common && Text[Same] == First[Same])
+            ++Same;
+        FShared = Same;
+        qsizetype Start = FShared;
+        while (Start > 0 && IsDigitUnit(First[Start - 1]))
+            --Start;
+        if (Index > 0 && Start != FStart)
+            FRekeyUpTo = Index;
+        FStart = Start;
+    }
+    // The keys of the texts that came before the shared beginning last grew shorter, made
+    // again from the beginning all texts share; False when a text has no key.
+    bool RekeyEarlyTexts()
+    {
+        if (FUnkeyedUpTo > FRekeyUpTo)
+            return false;
+        for (size_t I = 0; I < FRekeyUpTo; ++I)
+            if (!Key(QStringView(FTexts[I]).mid(FStart), FEntries[I].Key))
                 return false;
-        }
         return true;
+    }
+    // The texts of one key's rows in natural order, each once, at the front of Run;
+    // returns their count.
+    static size_t SortUniqueRun(const std::vector<QString> &Texts, std::span<TEntry> Run)
+    {
+        auto Kept = Run.end();
+        if (Run.size() > HashedRun) {
+            // The key is the same in every row of the run: its place holds the hash.
+            for (TEntry &Entry : Run)
+                Entry.Key = qHash(Texts[Entry.Index]);
+            std::sort(Run.begin(), Run.end(), [](const TEntry &L, const TEntry &R) { return L.Key < R.Key; });
+            Kept = std::unique(Run.begin(), Run.end(), [&](const TEntry &L, const TEntry &R) {
+                return L.Key == R.Key && Texts[L.Index] == Texts[R.Index];
+            });
+        }
+        // Texts of one hash that are not next to each other meet here after the sort.
+        std::sort(Run.begin(), Kept, [&](const TEntry &L, const TEntry &R) {
+            return NaturalCompare(Texts[L.Index], Texts[R.Index]) < 0;
+        });
+        Kept = std::unique(Run.begin(), Kept, [&](const TEntry &L, const TEntry &R) { return Texts[L.Index] == Texts[R.Index]; });
+        return size_t(Kept - Run.begin());
+    }
+    // Keeps each text once, in no particular order.
+    static void DropRepeatsByHash(std::vector<QString> &Texts)
+    {
+        TKestGridHashTable<QString, char> Distinct;
+        for (const QString &Text : Texts)
+            Distinct.Insert(Text, qHash(Text), 0);
+        Texts.clear();
+        Texts.reserve(Distinct.Size());
+        Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
     }
     // False for a unit beyond ASCII within the key.
     static bool Key(QStringView Text, uint64_t &Result)
@@ -216,6 +298,77 @@ private:
                 Put(Text[I].unicode());
         }
         return true;
+    }
+
+    std::vector<QString> FTexts; // in the order they came
+    std::vector<TEntry> FEntries; // a key for each text
+    qsizetype FShared = 0;        // the units all texts share from the start
+    qsizetype FStart = 0;         // where the keys start: FShared cut back to a digit run
+    size_t FRekeyUpTo = 0;        // the texts before it were keyed from a later start
+    size_t FUnkeyedUpTo = 0;      // a text before it has no key
+};
+
+// Sorts unsigned 64-bit keys ascending in place, by their offsets from the least key,
+// eight bits at a time from the highest bit the offsets use (each bucket then sorted by
+// the next eight), without a second buffer as long as the column: a column's keys are
+// sorted once per list, and the fresh memory of such a buffer costs more than the
+// passes themselves. A bucket small enough to stay in cache is sorted by its bytes with
+// a buffer of its own size, and one of few keys by comparison.
+class TInPlaceKeySort
+{
+public:
+    static void Sort(std::span<uint64_t> Keys)
+    {
+        if (Keys.size() < 2)
+            return;
+        const auto [Min, Max] = std::minmax_element(Keys.begin(), Keys.end());
+        const uint64_t Least = *Min, Range = *Max - *Min;
+        if (Range == 0)
+            return;
+        for (uint64_t &Key : Keys)
+            Key -= Least;
+        SortBits(Keys, std::bit_width(Range));
+        for (uint64_t &Key : Keys)
+            Key += Least;
+    }
+
+private:
+    static constexpr size_t FewKeys = 64;
+    static constexpr size_t CachedKeys = 8192;
+
+    // Sorts keys below 2^Bits.
+    static void SortBits(std::span<uint64_t> Keys, int Bits)
+    {
+        if (Keys.size() <= FewKeys) {
+            std::sort(Keys.begin(), Keys.end());
+            return;
+        }
+        if (Keys.size() <= CachedKeys) {
+            RadixSortKeys(Keys);
+            return;
+        }
+        const int Shift = std::max(Bits - 8, 0);
+        const auto Digit = [Shift](uint64_t Key) { return size_t(Key >> Shift) & 0xFF; };
+        std::array<size_t, 257> Start{};
+        for (const uint64_t Key : Keys)
+            ++Start[Digit(Key) + 1];
+        for (size_t D = 0; D < 256; ++D)
+            Start[D + 1] += Start[D];
+        // Each key is swapped into the next free place of its bucket until the key that
+        // lands in bucket D's place belongs there.
+        std::array<size_t, 256> Next;
+        std::copy(Start.begin(), Start.end() - 1, Next.begin());
+        for (size_t D = 0; D < 256; ++D)
+            while (Next[D] < Start[D + 1]) {
+                uint64_t Key = Keys[Next[D]];
+                for (size_t Own = Digit(Key); Own != D; Own = Digit(Key))
+                    std::swap(Key, Keys[Next[Own]++]);
+                Keys[Next[D]++] = Key;
+            }
+        if (Shift == 0)
+            return;
+        for (size_t D = 0; D < 256; ++D)
+            SortBits(Keys.subspan(Start[D], Start[D + 1] - Start[D]), Shift);
     }
 };
 
@@ -259,12 +412,9 @@ class TTypedValues
 public:
     enum TKind { kNone, kInteger, kCurrency, kDouble, kDate, kBoolean, kText, kIntegerText };
 
-    // Room for Count values of either kind, taken only as it is filled.
-    explicit TTypedValues(size_t Count)
-    {
-        Numbers.reserve(Count);
-        Texts.reserve(Count);
-    }
+    // Room for Count values, made for numbers or texts when the first one comes: a column
+    // of one kind holds no room for the other.
+    explicit TTypedValues(size_t Count) : Room(Count) {}
 
     bool Take(const Variant &Value)
     {
@@ -279,13 +429,13 @@ public:
             Value.ReadInteger(Number);
             if (!AcceptIntegers() || !NoteIntegerKind(Value.Type(), Number))
                 return false;
-            Numbers.push_back(Number);
+            AddNumber(Number);
             return true;
         }
         case TVarType::varCurrency:
             if (!Is(kCurrency))
                 return false;
-            Numbers.push_back(Value.ToCurrency().Scaled);
+            AddNumber(Value.ToCurrency().Scaled);
             return true;
         case TVarType::varDouble:
             return Is(kDouble) && TakeDouble(Value.ToDouble());
@@ -295,7 +445,7 @@ public:
             const TDateTime Days = Value.ToDateTime();
             if (!Is(kDate) || !(Days >= 0 && Days < LastDay) || std::signbit(Days))
                 return false;
-            Numbers.push_back(std::bit_cast<int64_t>(Days));
+            AddNumber(std::bit_cast<int64_t>(Days));
             return true;
         }
         case TVarType::varBoolean:
@@ -306,7 +456,7 @@ public:
         case TVarType::varString:
             if (!AcceptTexts())
                 return false;
-            Texts.push_back(*Value.StringIf());
+            AddText(*Value.StringIf());
             return true;
         default: return false;
         }
@@ -325,6 +475,8 @@ public:
         int64_t Number = 0;
         if (Sample.ReadInteger(Number) && !NoteIntegerKind(Sample.Type(), Number))
             return false;
+        if (Numbers.empty())
+            Numbers.reserve(Room);
         Numbers.insert(Numbers.end(), Values.begin(), Values.end());
         return true;
     }
@@ -336,7 +488,7 @@ public:
             else if (!AcceptTexts())
                 return false;
             else
-                Texts.push_back(*Text);
+                AddText(*Text);
         }
         return true;
     }
@@ -367,8 +519,7 @@ public:
             return true;
         }
         case kText:
-            SortUniqueTexts();
-            Model.SetTexts(BlankRow, std::move(Texts));
+            Model.SetTexts(BlankRow, Texts.SortUnique());
             return true;
         case kIntegerText: return MakeIntegerTextRows(Model);
         }
@@ -376,6 +527,18 @@ public:
     }
 
 private:
+    void AddNumber(int64_t Number)
+    {
+        if (Numbers.empty())
+            Numbers.reserve(Room);
+        Numbers.push_back(Number);
+    }
+    void AddText(const QString &Text)
+    {
+        if (Texts.Empty())
+            Texts.Reserve(Room);
+        Texts.Add(Text);
+    }
     bool Is(TKind Wanted)
     {
         if (Kind == kNone)
@@ -417,7 +580,7 @@ private:
         }
         if (Number == 0)
             LastZeroNegative = std::signbit(Number);
-        Numbers.push_back(std::bit_cast<int64_t>(Number + 0.0));
+        AddNumber(std::bit_cast<int64_t>(Number + 0.0));
         return true;
     }
     TKestGridFilterValueModel::TMakeValue IntegerValue() const
@@ -470,20 +633,6 @@ private:
                          +[](int64_t Key) { return Variant::FromDateTime(std::bit_cast<double>(Key)); });
         return true;
     }
-    // The distinct texts in natural order.
-    void SortUniqueTexts()
-    {
-        // Equal texts first come together by a hash, so that the natural order, which
-        // costs more than a hash, sorts each distinct text once.
-        TKestGridHashTable<QString, char> Distinct;
-        for (const QString &Text : Texts)
-            Distinct.Insert(Text, qHash(Text), 0);
-        Texts.clear();
-        Texts.reserve(Distinct.Size());
-        Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
-        Distinct.Clear();
-        TNaturalSort::Sort(Texts);
-    }
     // The integer a text is the decimal form of, as an integer's text is written.
     static bool IntegerOfText(const QString &Text, int64_t &Number)
     {
@@ -506,29 +655,18 @@ private:
         Number = Negative ? -int64_t(Value) : int64_t(Value);
         return true;
     }
-    // Integers as items before the texts; a text that reads as one of the integers would
-    // merge with it.
+    // The integers before the texts; a text that reads as one of the integers would merge
+    // with it.
     bool MakeIntegerTextRows(TKestGridFilterValueModel &Model)
     {
         SortUnique(Numbers);
-        SortUniqueTexts();
-        for (const QString &Text : Texts) {
+        TKestGridFilterValueModel::TTextRows DistinctTexts = Texts.SortUnique();
+        for (const QString &Text : DistinctTexts.Texts) {
             int64_t Number;
             if (IntegerOfText(Text, Number) && std::binary_search(Numbers.begin(), Numbers.end(), Number))
                 return false;
         }
-        std::vector<TItem> &Rows = Model.Items();
-        Rows.reserve(size_t(HasBlank) + Numbers.size() + Texts.size());
-        if (HasBlank)
-            Rows.push_back({false, QString(), Blank});
-        const TKestGridFilterValueModel::TMakeValue MakeValue = IntegerValue();
-        for (const int64_t Number : Numbers) {
-            Variant Value = MakeValue(Number);
-            QString Title = FilterValueTitle(Value);
-            Rows.push_back({false, std::move(Title), std::move(Value)});
-        }
-        for (QString &Text : Texts)
-            Rows.push_back({false, Text, Variant(std::move(Text))});
+        Model.SetNumbersAndTexts(HasBlank ? &Blank : nullptr, std::move(Numbers), IntegerValue(), std::move(DistinctTexts));
         return true;
     }
     // Integers or scaled currency, or the bits of doubles (neither NaN nor -0 among them).
@@ -550,7 +688,7 @@ private:
         const std::span<uint64_t> Keys(reinterpret_cast<uint64_t *>(Values.data()), Values.size());
         for (uint64_t &Key : Keys)
             Key = ToKey(Key);
-        RadixSortKeys(Keys);
+        TInPlaceKeySort::Sort(Keys);
         for (uint64_t &Key : Keys)
             Key = FromKey(Key);
     }
@@ -558,6 +696,7 @@ private:
     static constexpr uint64_t SignBit = uint64_t(1) << 63;
     static constexpr double LastDay = 2958465; // 9999-12-31
 
+    size_t Room;
     TKind Kind = kNone;
     bool HasBlank = false;
     Variant Blank;
@@ -568,7 +707,7 @@ private:
     bool LastZeroNegative = false;
     bool HasFalse = false, HasTrue = false;
     std::vector<int64_t> Numbers; // integers, scaled currency or the bits of doubles
-    std::vector<QString> Texts;
+    TNaturalTexts Texts;
 };
 
 // The typed path; False when the column does not fit it.

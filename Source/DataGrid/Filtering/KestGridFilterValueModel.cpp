@@ -19,31 +19,36 @@ const std::vector<TKestGridFilterValueModel::DataItem> &TKestGridFilterValueMode
     return FValues;
 }
 
-void TKestGridFilterValueModel::SetList(const Variant *Blank, size_t Count)
+void TKestGridFilterValueModel::SetList(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue,
+                                        TTextRows Texts, bool HoldsTexts)
 {
+    KEST_ASSERT(MakeValue || Keys.empty());
     FValues.clear();
-    FKeys = {};
-    FTexts = {};
-    FHoldsTexts = false;
-    FMakeValue = nullptr;
     FHasBlank = Blank != nullptr;
     FBlank = Blank ? *Blank : Variant();
-    FActive.assign(Count + (FHasBlank ? 1 : 0), 0);
+    FActive.assign(Keys.size() + Texts.Size() + (FHasBlank ? 1 : 0), 0);
+    FKeys = std::move(Keys);
+    FMakeValue = MakeValue;
+    FTexts = std::move(Texts);
+    FHoldsTexts = HoldsTexts;
 }
 
 void TKestGridFilterValueModel::SetNumbers(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue)
 {
     KEST_ASSERT(MakeValue);
-    SetList(Blank, Keys.size());
-    FKeys = std::move(Keys);
-    FMakeValue = MakeValue;
+    SetList(Blank, std::move(Keys), MakeValue, {}, false);
 }
 
-void TKestGridFilterValueModel::SetTexts(const Variant *Blank, std::vector<QString> Texts)
+void TKestGridFilterValueModel::SetTexts(const Variant *Blank, TTextRows Texts)
 {
-    SetList(Blank, Texts.size());
-    FTexts = std::move(Texts);
-    FHoldsTexts = true;
+    SetList(Blank, {}, nullptr, std::move(Texts), true);
+}
+
+void TKestGridFilterValueModel::SetNumbersAndTexts(const Variant *Blank, std::vector<int64_t> Keys,
+                                                   TMakeValue MakeValue, TTextRows Texts)
+{
+    KEST_ASSERT(MakeValue);
+    SetList(Blank, std::move(Keys), MakeValue, std::move(Texts), true);
 }
 
 void TKestGridFilterValueModel::MakeItems() const
@@ -106,16 +111,19 @@ Variant TKestGridFilterValueModel::Value(size_t Row) const
     if (FHasBlank && Row == 0)
         return FBlank;
     const size_t Index = Row - (FHasBlank ? 1 : 0);
-    return FHoldsTexts ? Variant(FTexts[Index]) : FMakeValue(FKeys[Index]);
+    return Index < FKeys.size() ? FMakeValue(FKeys[Index]) : Variant(FTexts[Index - FKeys.size()]);
 }
 
 QString TKestGridFilterValueModel::Title(size_t Row) const
 {
     if (Row >= Count())
         return QString();
-    if (FHoldsTexts)
-        return FHasBlank && Row == 0 ? QString() : FTexts[Row - (FHasBlank ? 1 : 0)];
-    return FMakeValue ? FilterValueTitle(Value(Row)) : FValues[Row].title;
+    if (!HoldsList())
+        return FValues[Row].title;
+    if (FHasBlank && Row == 0)
+        return QString();
+    const size_t Index = Row - (FHasBlank ? 1 : 0);
+    return Index < FKeys.size() ? FilterValueTitle(FMakeValue(FKeys[Index])) : FTexts[Index - FKeys.size()];
 }
 
 bool TKestGridFilterValueModel::HasIndex(int, int, const TModelIndex &)

@@ -8,13 +8,13 @@
 // the values grid offers none (CanRemoveRows), and a key in the popup must never come to
 // an assertion.
 //
-// Three forms of the same rows: items (a check, a title and a value each); a list of
-// numbers kept as one 64-bit key per row with a check byte beside it, whose values and
-// titles are made when a row is asked for; or a list of texts, each its own title and
-// value, with a check byte beside it. A column of a million distinct numbers then
-// takes 9 MB instead of a million items, and the values grid, which asks only for the
-// rows it shows, formats only those. Items() turns a list into items first; the row
-// accessors (Count, IsActive, Value, Title) serve every form without that.
+// Two forms of the same rows: items (a check, a title and a value each), or a list with
+// a check byte per row: numbers kept as one 64-bit key per row, whose values and titles
+// are made when a row is asked for, then texts, each its own title and value. A column
+// of a million distinct numbers then takes 9 MB instead of a million items, and the
+// values grid, which asks only for the rows it shows, formats only those. Items() turns
+// a list into items first; the row accessors (Count, IsActive, Value, Title) serve both
+// forms without that.
 //
 //   column   display / edit role       role 10   flags
 //   0        active (Boolean)          active    selectable, editable, checkable, enabled
@@ -38,6 +38,16 @@ public:
     };
     // The value of a number list's key.
     using TMakeValue = Variant (*)(int64_t Key);
+    // Texts in a listed order: the I-th is Texts[Order[I]], or Texts[I] where Order is
+    // empty. A list sorted from the texts as they were read can leave them where they lie.
+    struct TTextRows
+    {
+        std::vector<QString> Texts;
+        std::vector<uint32_t> Order;
+
+        size_t Size() const { return Order.empty() ? Texts.size() : Order.size(); }
+        const QString &operator[](size_t I) const { return Order.empty() ? Texts[I] : Texts[Order[I]]; }
+    };
 
     static constexpr int CheckColumn = 0;
     static constexpr int TextColumn = 1;
@@ -53,9 +63,11 @@ public:
     void SetNumbers(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue);
     bool HoldsNumbers() const { return FMakeValue != nullptr; }
     // The rows as a list of texts: Blank first when there is one, then one row per text
-    // in the order given, the text its value and its title; all unchecked.
-    void SetTexts(const Variant *Blank, std::vector<QString> Texts);
+    // in the listed order of Texts, the text its value and its title; all unchecked.
+    void SetTexts(const Variant *Blank, TTextRows Texts);
     bool HoldsTexts() const { return FHoldsTexts; }
+    // Both: Blank, the numbers' rows, then the texts' rows.
+    void SetNumbersAndTexts(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue, TTextRows Texts);
 
     // The rows in either form.
     size_t Count() const;
@@ -94,13 +106,14 @@ private:
     void MakeItems() const;
     // A list of numbers or texts rather than items.
     bool HoldsList() const { return FMakeValue || FHoldsTexts; }
-    void SetList(const Variant *Blank, size_t Count);
+    void SetList(const Variant *Blank, std::vector<int64_t> Keys, TMakeValue MakeValue, TTextRows Texts,
+                 bool HoldsTexts);
 
-    // Items, or the list of numbers (FMakeValue set) or texts (FHoldsTexts) with its
+    // Items, or the list of numbers (FMakeValue set) and texts (FHoldsTexts) with its
     // blank row and checks.
     mutable std::vector<DataItem> FValues;
     mutable std::vector<int64_t> FKeys;
-    mutable std::vector<QString> FTexts;
+    mutable TTextRows FTexts;
     mutable bool FHoldsTexts = false;
     mutable std::vector<uint8_t> FActive;
     mutable bool FHasBlank = false;
