@@ -180,11 +180,11 @@ void CollectInChunks(int RowCount, std::vector<int> &Rows, TCollect &&Collect)
     for (size_t First = 0; First < Count; First += CollectChunkRows) {
         const TRowRange Range{int(First), std::min(CollectChunkRows, Count - First)};
         Rows.resize(Kept + Range.Count);
-        // The next slot as a pointer and the first row by value: neither can alias the
-        // numbers or the rows a pass reads, so the sink keeps both in registers.
+        // The next slot as a pointer and the first row as a size_t: neither can alias the
+        // rows it writes, so the sink keeps both in registers.
         int *Next = Rows.data() + Kept;
-        Collect(Range, [&Next, FirstRow = Range.First](size_t I, bool Holds) {
-            *Next = FirstRow + int(I);
+        Collect(Range, [&Next, FirstRow = First](size_t I, bool Holds) {
+            *Next = int(FirstRow + I);
             Next += Holds;
         });
         Kept = size_t(Next - Rows.data());
