@@ -266,4 +266,73 @@ TEST_F(SummaryUpdateTest, ARefreshReadsNothingAndAnEditReadsItsCell)
     ASSERT_NO_FATAL_FAILURE(ExpectFresh(Setup, "after the edits"));
 }
 
+// The controller's groups through the host's one-by-one calls alone: the general path of
+// the group summaries, beside the controller's groups handed over at once.
+class TOneByOneHost : public TKestGridSummaryHost
+{
+public:
+    explicit TOneByOneHost(TKestGridModelController &Controller) : FController(Controller) {}
+    int GetModelColumnCount() override { return FController.GetModelColumnCount(); }
+    int GetRecordCount() override { return FController.GetRecordCount(); }
+    int GetModelRowIndexByRecord(int Record) override { return FController.GetModelRowIndexByRecord(Record); }
+    const TKestGridSortColumnRules &GetSortRules() override { return FController.GetSortRules(); }
+    int GetSummaryGroupCount() override { return FController.GetSummaryGroupCount(); }
+    TKestGridSummaryGroup GetSummaryGroup(int Index) override { return FController.GetSummaryGroup(Index); }
+    bool ShowWaitCursor() override { return false; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+
+private:
+    TKestGridModelController &FController;
+};
+
+// The groups handed over at once are those asked for one by one, and the group summaries
+// over them equal those over the groups asked for one by one, at two levels, with groups
+// collapsed.
+TEST_F(SummaryUpdateTest, GroupsAtOnceEqualGroupsOneByOne)
+{
+    for (unsigned Seed = 1; Seed <= 12; ++Seed) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        TValues Values(Seed);
+        std::vector<TMemoryTestModel::TRow> Rows(size_t(20 + Values.Pick(60)));
+        for (auto &Row : Rows)
+            for (int C = 0; C < Columns; ++C)
+                Row.push_back(Values.Next(C));
+        Build(std::move(Rows), Columns);
+        const int Summed = 1 + int(Values.Pick(Columns - 1));
+        const TKestGridSummaryType Type = Types[Values.Pick(std::size(Types))];
+        Controller->BeginUpdate();
+        Controller->SetGroupOrder(B(0), -1, SortAscending);
+        Controller->SetGroupOrder(B(1), -1, SortDescending);
+        Controller->GetSummary()->SetDefaultGroupSetting(B(Summed), DisplayRole, Type);
+        Controller->Refresh();
+        Controller->EndUpdate();
+        for (int G = 0; G < Controller->ModelGroupCount(); G += 3)
+            Controller->CollapseGroup(Controller->ModelGroup(G));
+
+        std::vector<TKestGridSummaryGroup> AtOnce, OneByOne;
+        Controller->GetSummaryGroups(AtOnce);
+        TOneByOneHost Host(*Controller);
+        static_cast<TKestGridSummaryHost &>(Host).GetSummaryGroups(OneByOne);
+        ASSERT_EQ(AtOnce.size(), size_t(Controller->ModelGroupCount()));
+        ASSERT_EQ(AtOnce.size(), OneByOne.size());
+        for (size_t G = 0; G < AtOnce.size(); ++G) {
+            EXPECT_EQ(AtOnce[G].DataBinding, OneByOne[G].DataBinding) << "group " << G;
+            EXPECT_EQ(AtOnce[G].Index, OneByOne[G].Index) << "group " << G;
+            EXPECT_EQ(AtOnce[G].FirstRecord, OneByOne[G].FirstRecord) << "group " << G;
+            EXPECT_EQ(AtOnce[G].LastRecord, OneByOne[G].LastRecord) << "group " << G;
+        }
+
+        TKestGridSummary General(&Host);
+        General.SetDefaultGroupSetting(B(Summed), DisplayRole, Type);
+        General.MarkRecordsChanged();
+        General.Calculate();
+        ASSERT_GT(Controller->ModelGroupCount(), 0);
+        for (int G = 0; G < Controller->ModelGroupCount(); ++G)
+            EXPECT_EQ(Describe(*General.GetGroupSummaryValue(G, B(Summed))),
+                      Describe(*Controller->GetSummary()->GetGroupSummaryValue(G, B(Summed))))
+                << "group " << G;
+    }
+}
+
 } // namespace SummaryUpdateTests

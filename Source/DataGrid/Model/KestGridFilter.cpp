@@ -180,11 +180,14 @@ void CollectInChunks(int RowCount, std::vector<int> &Rows, TCollect &&Collect)
     for (size_t First = 0; First < Count; First += CollectChunkRows) {
         const TRowRange Range{int(First), std::min(CollectChunkRows, Count - First)};
         Rows.resize(Kept + Range.Count);
-        int *Out = Rows.data();
-        Collect(Range, [Out, &Kept, &Range](size_t I, bool Holds) {
-            Out[Kept] = Range[I];
-            Kept += Holds;
+        // The next slot as a pointer and the first row as a size_t: neither can alias the
+        // rows it writes, so the sink keeps both in registers.
+        int *Next = Rows.data() + Kept;
+        Collect(Range, [&Next, FirstRow = First](size_t I, bool Holds) {
+            *Next = int(FirstRow + I);
+            Next += Holds;
         });
+        Kept = size_t(Next - Rows.data());
     }
     Rows.resize(Kept);
 }
@@ -230,12 +233,13 @@ void EvaluateInChunks(TKestGridValueBinding &Binding, TModelItemDataRole Role, c
 template <typename THolds>
 void CompactRows(std::vector<int> &Rows, THolds &&Holds)
 {
-    size_t Kept = 0;
+    int *const Begin = Rows.data();
+    int *Next = Begin;
     for (size_t I = 0; I < Rows.size(); ++I) {
-        Rows[Kept] = Rows[I];
-        Kept += Holds(I);
+        *Next = Begin[I];
+        Next += Holds(I);
     }
-    Rows.resize(Kept);
+    Rows.resize(size_t(Next - Begin));
 }
 
 } // namespace
@@ -679,12 +683,13 @@ void TKestGridFilterValueCondition::EvaluateRows(const std::vector<int> &Rows, s
 void TKestGridFilterValueCondition::KeepRows(std::vector<int> &Rows, std::vector<uint8_t> &)
 {
     // Evaluated and compacted in one pass: row i is read before slot i is written.
-    size_t Kept = 0;
-    ForEachResult(Rows, [&Rows, &Kept](size_t I, bool Holds) {
-        Rows[Kept] = Rows[I];
-        Kept += Holds;
+    int *const Begin = Rows.data();
+    int *Next = Begin;
+    ForEachResult(Rows, [Begin, &Next](size_t I, bool Holds) {
+        *Next = Begin[I];
+        Next += Holds;
     });
-    Rows.resize(Kept);
+    Rows.resize(size_t(Next - Begin));
 }
 
 void TKestGridFilterValueCondition::CollectRows(int RowCount, std::vector<int> &Rows, std::vector<uint8_t> &)

@@ -385,3 +385,12 @@ TKestGridSummaryGroup TKestGridModelController::GetSummaryGroup(int Index)
     const TKestGridModelGroup &Group = FGroups[size_t(Index)];
     return TKestGridSummaryGroup{Group.DataBinding, Group.Index, Group.FirstRecord, Group.LastRecord};
 }
+
+void TKestGridModelController::GetSummaryGroups(std::vector<TKestGridSummaryGroup> &Groups)
+{
+    Groups.resize(FGroups.size());
+    for (size_t G = 0; G < FGroups.size(); ++G) {
+        const TKestGridModelGroup &Group = FGroups[G];
+        Groups[G] = TKestGridSummaryGroup{Group.DataBinding, Group.Index, Group.FirstRecord, Group.LastRecord};
+    }
+}

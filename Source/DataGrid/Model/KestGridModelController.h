@@ -230,6 +230,7 @@ public:
     void FilterDeactivated() override { FViewHost->FilterDeactivated(); }
     int GetSummaryGroupCount() override { return ModelGroupCount(); }
     TKestGridSummaryGroup GetSummaryGroup(int Index) override;
+    void GetSummaryGroups(std::vector<TKestGridSummaryGroup> &Groups) override;
 
 private:
     friend class TKestGridPersistentRow;

@@ -1196,7 +1196,8 @@ void TKestGridSummary::Calculate()
                                || (RecordsRead && Records != FFooterRecords);
     if (FooterChanged)
         CalculateFooter(RecordsRead ? &Records : nullptr);
-    const bool Grouped = (FGroupsFull || FRecordsMayChange) && CalculateGroups(Records);
+    // The last use of the records: the groups keep them.
+    const bool Grouped = (FGroupsFull || FRecordsMayChange) && CalculateGroups(std::move(Records));
     FFooterFull = false;
     FFooterFullColumns.clear();
     FChangedCells.clear();
@@ -1290,7 +1291,7 @@ void TKestGridSummary::CalculateFooter(const std::vector<int> *Records)
 }
 
 // The groups' results anew when the groups, their records or a column they use changed.
-bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
+bool TKestGridSummary::CalculateGroups(std::vector<int> &&Records)
 {
     const TKestGridSortColumnRules &Rules = FController->GetSortRules();
     std::vector<std::vector<TKestGridSummaryGroupSetting *>> LevelSettings(size_t(Rules.GetGroupRulesCount()));
@@ -1308,9 +1309,8 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
         FGroupRecords = {};
         return Had;
     }
-    std::vector<TKestGridSummaryGroup> Ranges(size_t(std::max(FController->GetSummaryGroupCount(), 0)));
-    for (size_t G = 0; G < Ranges.size(); ++G)
-        Ranges[G] = FController->GetSummaryGroup(int(G));
+    std::vector<TKestGridSummaryGroup> Ranges;
+    FController->GetSummaryGroups(Ranges);
     const auto SameRange = [](const TKestGridSummaryGroup &L, const TKestGridSummaryGroup &R) {
         return L.DataBinding == R.DataBinding && L.Index == R.Index && L.FirstRecord == R.FirstRecord
                && L.LastRecord == R.LastRecord;
@@ -1318,11 +1318,11 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
     if (!FGroupsFull && Records == FGroupRecords
         && std::equal(Ranges.begin(), Ranges.end(), FGroupRanges.begin(), FGroupRanges.end(), SameRange))
         return false;
-    FGroupRecords = Records;
+    FGroupRecords = std::move(Records);
     FGroupRanges = std::move(Ranges);
 
     // Every summarised column is read once over all records; each group takes its range.
-    TSummaryColumns Columns(*FController, Records);
+    TSummaryColumns Columns(*FController, FGroupRecords);
     // Groups hold results only for the columns some level summarises.
     FGroupSlots.assign(size_t(FResultColumnCount), -1);
     FGroupSlotCount = 0;
@@ -1333,7 +1333,9 @@ bool TKestGridSummary::CalculateGroups(const std::vector<int> &Records)
             if (Column >= 0 && Column < FResultColumnCount && FGroupSlots[size_t(Column)] < 0)
                 FGroupSlots[size_t(Column)] = FGroupSlotCount++;
         }
-    FGroupResults.assign(size_t(FGroupSlotCount) * FGroupRanges.size(), TKestGridSummaryValue());
+    // Emptied and value-initialised rather than assigned: no copy of a variant per result.
+    FGroupResults.clear();
+    FGroupResults.resize(size_t(FGroupSlotCount) * FGroupRanges.size());
     // Setting by setting, its column found once, each group of its level summarised into
     // its empty result.
     for (size_t Level = 0; Level < LevelSettings.size(); ++Level) {

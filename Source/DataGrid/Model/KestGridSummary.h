@@ -42,6 +42,7 @@
 #include "KestGridSortRules.h"
 #include "KestSet.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,6 +93,14 @@ public:
     virtual const TKestGridSortColumnRules &GetSortRules() = 0;
     virtual int GetSummaryGroupCount() = 0;
     virtual TKestGridSummaryGroup GetSummaryGroup(int Index) = 0;
+    // Every group at once, Groups[i] being GetSummaryGroup(i): a host that keeps its groups
+    // in a list hands them over in one pass instead of a call per group.
+    virtual void GetSummaryGroups(std::vector<TKestGridSummaryGroup> &Groups)
+    {
+        Groups.resize(size_t(std::max(GetSummaryGroupCount(), 0)));
+        for (size_t G = 0; G < Groups.size(); ++G)
+            Groups[G] = GetSummaryGroup(int(G));
+    }
     virtual bool ShowWaitCursor() = 0;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
@@ -234,7 +243,7 @@ private:
     bool GroupsUseColumn(int ModelColumn) const;
     // Footer: one cached column per (binding, role) of the settings.
     void CalculateFooter(const std::vector<int> *Records);
-    bool CalculateGroups(const std::vector<int> &Records);
+    bool CalculateGroups(std::vector<int> &&Records);
     void ReadRecords(std::vector<int> &Records) const;
     class TFooterColumn;
     TFooterColumn *FindFooterColumn(TKestGridValueBinding *Binding, TModelItemDataRole Role) const;
