@@ -234,7 +234,7 @@ void TKestGridBandedTableView::PlaceBandedShownChange(TKestGridColumnBase *Colum
     auto *Banded = AsBandedColumn(Column);
     TKestGridTableBand *Root = GetTopLevelBand(Column);
     InViewUpdate(*this, [&] {
-        TKestGridTableView::SetColumnVisible(Column, Visible);
+        SetColumnVisibleInWalk(Column, Visible);
         if (IsColumnVisible(Column) != Visible || !ChangeStaysInRoot(Root))
             return;
         PlaceRoot(Root);

@@ -252,10 +252,17 @@ public:
     // --- parts ---------------------------------------------------------------------------
     TKestGridBandedTableViewOptions *BandedOptions() const;
     TKestGridBandedTableHeaderGraphic *BandedHeader() const;
+    // Counts the changes of the bands' tree and of their columns.
+    unsigned TreeGeneration() const { return FTreeGeneration; }
+    // The slots of the root bands the header's record places in or near the range; all
+    // of them where it does not.
+    std::pair<size_t, size_t> ShownSlotsMeeting(int Low, int High) const override;
     void SetTopLayouterRowCount(int Count) { FTopLayouterRowCount = Count; }
 
 protected:
     void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const override;
+    // Beside the nearest shown column of its band; -1 when the band shows none.
+    int ShownEntrySlot(const TKestGridColumnBase *Column) const override;
 
 private:
     // The layout file (KestGridBandedLayoutFile.cpp): what a load would make of the bands
