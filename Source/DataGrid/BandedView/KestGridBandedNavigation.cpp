@@ -203,11 +203,13 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
     // A column moved within its band on its own, with nothing else pending, may be placed.
     const bool Alone = Column && !IsDataUpdating() && GetViewStates().IsEmpty();
     InViewUpdate(*this, [&] {
-        if (Band)
+        if (Band) {
             MoveInList(Band->GetParentBand() ? Band->GetParentBand()->FNestedBands : FRootBands, Band, Index);
-        else
+            TreeChanged();
+        } else {
             MoveInList(Column->GetParentBand()->FNestedCols, Column, Index);
-        TreeChanged();
+            ColumnMovedInBand(Column);
+        }
         MarkColumnsChanged();
         if (Alone && PlacesMovedColumn(Column)) {
             TKestGridTableBand *Root = GetTopLevelBand(Column);

@@ -414,9 +414,10 @@ void TKestGridBandedTableHeaderGraphic::ShiftSubtree(TKestGridTableBand *Band, i
     for (TKestGridTableBand *Child : Band->GetNestedBands())
         if (Child->HeaderCell() && Child->HeaderCell()->GetVisibility())
             ShiftSubtree(Child, Dx);
+    // Within a shown band a column's cell shows as the column does.
     for (TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
-        if (FBandedView->IsColumnVisible(Column) && Column->HeaderCell())
-            Column->HeaderCell()->SetRect(Column->HeaderCell()->GetRect().Offsetted(Dx, 0));
+        if (TKestGridTableColumnGraphic *ColumnCell = Column->HeaderCell(); ColumnCell && ColumnCell->GetVisibility())
+            ColumnCell->SetRect(ColumnCell->GetRect().Offsetted(Dx, 0));
 }
 
 void TKestGridBandedTableHeaderGraphic::LayOutSubtreeCells(TKestGridTableBand *Band)

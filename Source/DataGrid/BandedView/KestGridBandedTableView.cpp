@@ -152,6 +152,16 @@ void TKestGridBandedTableView::TreeChanged()
     FPlacedRootKnown = false;
 }
 
+void TKestGridBandedTableView::ColumnMovedInBand(TKestGridColumnBase *Column)
+{
+    // Every band shows as it did: the walk follows the column in place.
+    MoveInShownWalk(Column);
+    ForgetMovedPlaces();
+    ForgetContentBounds();
+    FPlacedRoot = nullptr;
+    FPlacedRootKnown = false;
+}
+
 void TKestGridBandedTableView::BandColumnsChanged()
 {
     InvalidateColumnWalk();

@@ -215,6 +215,9 @@ public:
     // The same for a column entering or leaving a band: the content bounds of the bands
     // that lost a column still hold.
     void BandColumnsChanged();
+    // Column moved within its band: what TreeChanged forgets but the walk, which follows
+    // it, and the bands' shown state, which stays.
+    void ColumnMovedInBand(TKestGridColumnBase *Column);
     // Band takes Width as a column enters or leaves it or a band below it, within its
     // limits. What its content needs is a walk of all its columns: inside an update the
     // band keeps the last one measured as a bound, since columns that leave only lower it,

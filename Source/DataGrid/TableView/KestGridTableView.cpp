@@ -647,6 +647,31 @@ std::pair<size_t, size_t> TKestGridTableView::ShownSlotsMeeting(int, int) const
     return {0, ShownColumns().size()};
 }
 
+void TKestGridTableView::MoveInShownWalk(TKestGridColumnBase *Column)
+{
+    if (!FShownColumnsValid)
+        return;
+    const int From = ShownIndex(Column);
+    // A hidden column has no slot to move; one missing from a valid walk is hidden.
+    if (From < 0)
+        return;
+    // Answered with the column still at From: a slot past it is one less once it leaves.
+    int To = ShownEntrySlot(Column);
+    if (To < 0) {
+        FShownColumnsValid = false;
+        return;
+    }
+    if (To > From)
+        --To;
+    const auto First = FShownColumns.begin();
+    if (To < From)
+        std::rotate(First + To, First + From, First + From + 1);
+    else
+        std::rotate(First + From, First + From + 1, First + To + 1);
+    for (int Slot = std::min(From, To); Slot <= std::max(From, To); ++Slot)
+        FShownColumns[size_t(Slot)]->ViewSlots().Shown = Slot;
+}
+
 int TKestGridTableView::ShownEntrySlot(const TKestGridColumnBase *Column) const
 {
     // After the nearest shown column before its place.

@@ -459,6 +459,10 @@ protected:
     // Column shown or hidden on its own (its own flag set already): the cached walk follows
     // it in place instead of being made anew.
     void SetColumnVisibleInWalk(TKestGridColumnBase *Column, bool Visible);
+    // Column, moved on its own to a new place in the walk's order, leaves its slot of the
+    // cached walk and enters it where ShownEntrySlot answers, the slots between numbered
+    // again; the walk is made anew where that is not known.
+    void MoveInShownWalk(TKestGridColumnBase *Column);
     // The table view's part of a layout file (columns and options): read and checked
     // whole, then applied in one update when Apply; without, only the answer whether it
     // would load, with nothing changed.
