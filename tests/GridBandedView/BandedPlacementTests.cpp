@@ -26,6 +26,7 @@ struct TLaidOut
     std::vector<TRect> Places;
     std::vector<float> Widths;
     std::vector<int> Flags; // each shown cell's edges, each column's data lines
+    std::vector<int> Walk;  // the view's walk of shown columns, by column index
     int ColumnsWidth = 0;
     int HeaderHeight = 0;
     int ScrollMax = 0;
@@ -57,6 +58,8 @@ TLaidOut LaidOut(const TBandedTestGrid &Grid)
         Result.Flags.push_back(Column.GetLayouterRow());
         Result.Flags.push_back(Column.GetLayouterFillRows());
     }
+    for (const TKestGridColumnBase *Column : View.ShownColumns())
+        Result.Walk.push_back(Column->GetIndex());
     Result.ColumnsWidth = Grid.Header().GetColumnsWidth();
     Result.HeaderHeight = Grid.Header().GetHeight();
     Result.ScrollMax = View.GetLayout()->ScrollHor() ? View.GetLayout()->ScrollHor()->Max() : -1;
@@ -70,6 +73,33 @@ TLaidOut LaidOut(const TBandedTestGrid &Grid)
                 Result.Places.push_back(Cell->GetRect());
     }
     return Result;
+}
+
+// The cached walk with each column's slot in it against the walk the bands give column by
+// column, and a cell in every data row for each shown column whose header cell the rows
+// panel shows.
+void CheckWalkAndCells(const TKestGridBandedTableView &View, const std::string &Where)
+{
+    const std::vector<TKestGridColumnBase *> &Shown = View.ShownColumns();
+    std::vector<const TKestGridColumnBase *> Walked;
+    for (const TKestGridColumnBase *Column = View.GetNextColumn(nullptr); Column; Column = View.GetNextColumn(Column))
+        Walked.push_back(Column);
+    ASSERT_EQ(std::vector<const TKestGridColumnBase *>(Shown.begin(), Shown.end()), Walked) << Where;
+    for (size_t Slot = 0; Slot < Shown.size(); ++Slot)
+        ASSERT_EQ(Shown[Slot]->ViewSlots().Shown, int(Slot)) << Where;
+    // The left half of what the view shows.
+    const int Left = View.GetLayout()->RowsPanel()->ScrollX();
+    const int Right = Left + View.GetLayout()->GetWidth() / 2;
+    TKestGridVirtualRowsLayout &Rows = *View.GetRowsLayout();
+    for (const TKestGridColumnBase *Column : Shown) {
+        const TKestGraphicPrimitive *Cell = Column->GetGPrimitive();
+        if (!Cell->GetVisibility() || Cell->GetRect().Right <= Left || Cell->GetRect().Left >= Right)
+            continue;
+        for (int Pool = 0; Pool < Rows.PoolSize(); ++Pool)
+            if (Rows.PoolRow(Pool)->GetType() == Data)
+                ASSERT_NE(Rows.PoolRow(Pool)->GetCellGraphic(Column->GetIndex()), nullptr)
+                    << Where << ", column " << Column->GetIndex();
+    }
 }
 
 // How the columns stand in bands: all in the first, in bands of four side by side, in
@@ -108,11 +138,12 @@ void Arrange(TBandedTestGrid &Grid, TShape Shape)
 // layout pass: mostly widths set (now and then below the minimum, which is ignored),
 // columns shown or hidden and moved within their bands; now and then a change that the
 // full pass lays out (a column put into another row, a band's width, the bands header
-// switched).
-void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed)
+// switched). Scrolled: many more columns than the grid shows, scrolled to the middle, so
+// that the rows hold cells of some columns only.
+void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed, bool Scrolled = false)
 {
-    const int Columns = 14 + int(Seed) * 2;
-    TBandedTestGrid Grid(Columns, 12, 500 + int(Seed) * 60, 300);
+    const int Columns = Scrolled ? 90 : 14 + int(Seed) * 2;
+    TBandedTestGrid Grid(Columns, 12, Scrolled ? 360 : 500 + int(Seed) * 60, 300);
     TKestGridBandedTableView &View = Grid.View();
     std::mt19937 Random(Seed);
     View.BeginUpdate();
@@ -123,6 +154,10 @@ void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed)
     Grid.Options().SetFilterEnabled(Seed % 2 == 0);
     View.EndUpdate();
     Grid.Layout();
+    if (Scrolled) {
+        View.GetLayout()->ScrollHor()->SetValue(View.GetLayout()->ScrollHor()->Max() / 2);
+        Grid.Layout();
+    }
     const auto Change = [&] {
         TKestGridBandedTableColumn &Column = Grid.Column(int(Random() % unsigned(Columns)));
         switch (Random() % 14) {
@@ -150,7 +185,8 @@ void CheckStepsAgainstFullPasses(TShape Shape, unsigned Seed)
         const QImage Shown = Render ? Grid.Render() : QImage();
         const QByteArray Saved = SaveLayoutBytes(Grid.Grid());
         const std::string Where = std::string(ShapeName(Shape)) + ", seed " + std::to_string(Seed) + ", step " +
-                                  std::to_string(Step);
+                                  std::to_string(Step) + (Scrolled ? ", scrolled" : "");
+        CheckWalkAndCells(View, Where);
         View.RequestUpdateLayout(0);
         ASSERT_TRUE(Placed == LaidOut(Grid)) << Where;
         if (Render)
@@ -167,4 +203,10 @@ TEST(BandedPlacementPass, ResizedShownHiddenAndMovedColumnsStandAsAFullLayoutPas
     for (const TShape Shape : {OneBand, BandsOfFour, Nested, Rows})
         for (const unsigned Seed : {1u, 2u})
             CheckStepsAgainstFullPasses(Shape, Seed);
+}
+
+TEST(BandedPlacementPass, ScrolledFarFromTheStartTheRowsHoldTheCellsAFullLayoutPassGivesThem)
+{
+    for (const TShape Shape : {OneBand, BandsOfFour, Nested, Rows})
+        CheckStepsAgainstFullPasses(Shape, 3, true);
 }

@@ -12,6 +12,7 @@
 
 #include "KestAssert.h"
 #include "KestGridBandedTableColumn.h"
+#include "KestGridBandedTableHeader.h"
 #include "KestGridTableBand.h"
 
 #include <algorithm>
@@ -123,6 +124,56 @@ void TKestGridBandedTableView::CollectShownColumns(std::vector<TKestGridColumnBa
     }
 }
 
+std::pair<size_t, size_t> TKestGridBandedTableView::ShownSlotsMeeting(int Low, int High) const
+{
+    const size_t Count = ShownColumns().size();
+    const TKestGridBandedTableHeaderGraphic *Header = BandedHeader();
+    std::pair<size_t, size_t> Range;
+    const std::vector<TKestGridTableBand *> *Roots = Header ? Header->RootsMeeting(Low, High, Range) : nullptr;
+    if (!Roots)
+        return {0, Count};
+    // The walk takes the root bands in their order: the first shown slot of a root band,
+    // or of the next one that shows a column, starts its columns.
+    const auto FirstSlotFrom = [&](size_t Index) {
+        std::vector<TKestGridTableBand *> Bottom;
+        for (; Index < Roots->size(); ++Index) {
+            TKestGridTableBand *Root = (*Roots)[Index];
+            Bottom.clear();
+            if (Root->IsBottomBand())
+                Bottom.push_back(Root);
+            else
+                GetBottomLevelBands(Root, Bottom);
+            for (const TKestGridTableBand *Band : Bottom)
+                for (const TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
+                    if (const int Slot = ShownIndex(Column); Slot >= 0)
+                        return size_t(Slot);
+        }
+        return Count;
+    };
+    const size_t First = FirstSlotFrom(Range.first);
+    return {First, std::max(First, FirstSlotFrom(Range.second))};
+}
+
+int TKestGridBandedTableView::ShownEntrySlot(const TKestGridColumnBase *Column) const
+{
+    // Beside the nearest column of its band in the walk: the bands' order does not change.
+    const auto *Banded = AsBandedColumn(Column);
+    const TKestGridTableBand *Band = Banded ? Banded->GetParentBand() : nullptr;
+    if (!Band)
+        return -1;
+    const std::vector<TKestGridBandedTableColumn *> &Siblings = Band->GetNestedColumns();
+    const auto At = std::find(Siblings.begin(), Siblings.end(), Banded);
+    if (At == Siblings.end())
+        return -1;
+    for (auto Before = At; Before != Siblings.begin();)
+        if (const int Slot = ShownIndex(*--Before); Slot >= 0)
+            return Slot + 1;
+    for (auto After = std::next(At); After != Siblings.end(); ++After)
+        if (const int Slot = ShownIndex(*After); Slot >= 0)
+            return Slot;
+    return -1;
+}
+
 // ---------------------------------------------------------------------------------
 // Visual order
 
@@ -152,11 +203,13 @@ void TKestGridBandedTableView::SetColumnVisualIndex(TKestGridColumnBase *Item, i
     // A column moved within its band on its own, with nothing else pending, may be placed.
     const bool Alone = Column && !IsDataUpdating() && GetViewStates().IsEmpty();
     InViewUpdate(*this, [&] {
-        if (Band)
+        if (Band) {
             MoveInList(Band->GetParentBand() ? Band->GetParentBand()->FNestedBands : FRootBands, Band, Index);
-        else
+            TreeChanged();
+        } else {
             MoveInList(Column->GetParentBand()->FNestedCols, Column, Index);
-        TreeChanged();
+            ColumnMovedInBand(Column);
+        }
         MarkColumnsChanged();
         if (Alone && PlacesMovedColumn(Column)) {
             TKestGridTableBand *Root = GetTopLevelBand(Column);

@@ -9,6 +9,7 @@
 #include "KestRounding.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 namespace {
@@ -143,6 +144,8 @@ void TKestGridBandedTableHeaderGraphic::ColumnCreated(TKestGridColumnBase *Item)
 
 void TKestGridBandedTableHeaderGraphic::ColumnDestroying(TKestGridColumnBase *Item)
 {
+    // The record names the cells it placed: a cell leaving ends it until the next pass.
+    FPlaced.Valid = false;
     auto *Band = FBandedView->AsBand(Item);
     if (!Band) {
         TKestGridTableHeaderGraphic::ColumnDestroying(Item);
@@ -313,6 +316,29 @@ void TKestGridBandedTableHeaderGraphic::RecordPlacedBands(int Top, int CellHeigh
     FPlaced.Size = Size;
     FPlaced.Roots = Roots;
     FPlaced.RowEnds = RowEnds;
+    FPlaced.TreeGeneration = View->TreeGeneration();
+}
+
+const std::vector<TKestGridTableBand *> *TKestGridBandedTableHeaderGraphic::RootsMeeting(int Low, int High,
+                                                                                       std::pair<size_t, size_t> &Range) const
+{
+    if (!FPlaced.Valid || FPlaced.TreeGeneration != FBandedView->TreeGeneration())
+        return nullptr;
+    const std::vector<TKestGridTableBand *> &Roots = FPlaced.Roots;
+    // A root's cells start at its own left edge and end by its right edge or its rows' end.
+    const auto Left = [](const TKestGridTableBand *Root) { return Root->HeaderCell()->GetLeft(); };
+    size_t First = 0;
+    int Reach = INT_MIN;
+    while (First < Roots.size()) {
+        Reach = std::max({Reach, Roots[First]->HeaderCell()->GetRect().Right, FPlaced.RowEnds[First]});
+        if (Reach > Low)
+            break;
+        ++First;
+    }
+    const auto End = std::partition_point(Roots.begin() + std::ptrdiff_t(First), Roots.end(),
+                                          [&](const TKestGridTableBand *Root) { return Left(Root) < High; });
+    Range = {First, size_t(End - Roots.begin())};
+    return &Roots;
 }
 
 bool TKestGridBandedTableHeaderGraphic::PlaceRoot(int Top, TSize &Size)
@@ -369,6 +395,8 @@ bool TKestGridBandedTableHeaderGraphic::PlaceRoot(int Top, TSize &Size)
             FPlaced.RowEnds[Later] += Gain;
         }
     FPlaced.Total += Gain;
+    // The roots stand as recorded in the tree as it is now.
+    FPlaced.TreeGeneration = View->TreeGeneration();
     int MaxWidth = FPlaced.Total;
     for (const int RowEnd : FPlaced.RowEnds)
         MaxWidth = std::max(MaxWidth, RowEnd);
@@ -386,9 +414,10 @@ void TKestGridBandedTableHeaderGraphic::ShiftSubtree(TKestGridTableBand *Band, i
     for (TKestGridTableBand *Child : Band->GetNestedBands())
         if (Child->HeaderCell() && Child->HeaderCell()->GetVisibility())
             ShiftSubtree(Child, Dx);
+    // Within a shown band a column's cell shows as the column does.
     for (TKestGridBandedTableColumn *Column : Band->GetNestedColumns())
-        if (FBandedView->IsColumnVisible(Column) && Column->HeaderCell())
-            Column->HeaderCell()->SetRect(Column->HeaderCell()->GetRect().Offsetted(Dx, 0));
+        if (TKestGridTableColumnGraphic *ColumnCell = Column->HeaderCell(); ColumnCell && ColumnCell->GetVisibility())
+            ColumnCell->SetRect(ColumnCell->GetRect().Offsetted(Dx, 0));
 }
 
 void TKestGridBandedTableHeaderGraphic::LayOutSubtreeCells(TKestGridTableBand *Band)

@@ -89,6 +89,10 @@ public:
     TKestGridTableColumnQuickButtonGraphic *GetQuickBandButton() const { return FQuickBandButton; }
     const std::vector<TKestGridTableColumnGraphic *> &BandGPs() const { return FBandGPs; }
     TKestGridBandedTableViewEx *GetBandedView() const { return FBandedView; }
+    // Where the record of the last pass holds the shown root bands side by side, left to
+    // right, for the bands' tree as it stands: those roots, and the range [first, end) of
+    // them whose cells and column rows may reach into [Low, High); nullptr otherwise.
+    const std::vector<TKestGridTableBand *> *RootsMeeting(int Low, int High, std::pair<size_t, size_t> &Range) const;
 
 private:
     TKestGridTableColumnGraphic *CreateBandGP(TKestGridTableBand *Band);
@@ -135,6 +139,7 @@ private:
         TSize Size;
         std::vector<TKestGridTableBand *> Roots; // not owned
         std::vector<int> RowEnds;                // of each root band's column rows
+        unsigned TreeGeneration = 0;             // of the bands' tree the record holds
     };
     // The pass's own records of the full layout just made.
     void RecordPlacedBands(int Top, int CellHeight, const std::vector<TKestGridTableBand *> &Roots,

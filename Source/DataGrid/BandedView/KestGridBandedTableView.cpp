@@ -152,6 +152,16 @@ void TKestGridBandedTableView::TreeChanged()
     FPlacedRootKnown = false;
 }
 
+void TKestGridBandedTableView::ColumnMovedInBand(TKestGridColumnBase *Column)
+{
+    // Every band shows as it did: the walk follows the column in place.
+    MoveInShownWalk(Column);
+    ForgetMovedPlaces();
+    ForgetContentBounds();
+    FPlacedRoot = nullptr;
+    FPlacedRootKnown = false;
+}
+
 void TKestGridBandedTableView::BandColumnsChanged()
 {
     InvalidateColumnWalk();
@@ -234,7 +244,7 @@ void TKestGridBandedTableView::PlaceBandedShownChange(TKestGridColumnBase *Colum
     auto *Banded = AsBandedColumn(Column);
     TKestGridTableBand *Root = GetTopLevelBand(Column);
     InViewUpdate(*this, [&] {
-        TKestGridTableView::SetColumnVisible(Column, Visible);
+        SetColumnVisibleInWalk(Column, Visible);
         if (IsColumnVisible(Column) != Visible || !ChangeStaysInRoot(Root))
             return;
         PlaceRoot(Root);

@@ -215,6 +215,9 @@ public:
     // The same for a column entering or leaving a band: the content bounds of the bands
     // that lost a column still hold.
     void BandColumnsChanged();
+    // Column moved within its band: what TreeChanged forgets but the walk, which follows
+    // it, and the bands' shown state, which stays.
+    void ColumnMovedInBand(TKestGridColumnBase *Column);
     // Band takes Width as a column enters or leaves it or a band below it, within its
     // limits. What its content needs is a walk of all its columns: inside an update the
     // band keeps the last one measured as a bound, since columns that leave only lower it,
@@ -252,10 +255,17 @@ public:
     // --- parts ---------------------------------------------------------------------------
     TKestGridBandedTableViewOptions *BandedOptions() const;
     TKestGridBandedTableHeaderGraphic *BandedHeader() const;
+    // Counts the changes of the bands' tree and of their columns.
+    unsigned TreeGeneration() const { return FTreeGeneration; }
+    // The slots of the root bands the header's record places in or near the range; all
+    // of them where it does not.
+    std::pair<size_t, size_t> ShownSlotsMeeting(int Low, int High) const override;
     void SetTopLayouterRowCount(int Count) { FTopLayouterRowCount = Count; }
 
 protected:
     void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const override;
+    // Beside the nearest shown column of its band; -1 when the band shows none.
+    int ShownEntrySlot(const TKestGridColumnBase *Column) const override;
 
 private:
     // The layout file (KestGridBandedLayoutFile.cpp): what a load would make of the bands

@@ -93,17 +93,32 @@ bool TKestGridCellColumns::Update(const TKestGridTableView &View, int ScrollX, i
             }
         }
     } else {
-        for (TKestGridColumnBase *Column : View.ShownColumns()) {
+        const std::vector<TKestGridColumnBase *> &Shown = View.ShownColumns();
+        const auto Take = [&](size_t Slot) {
+            TKestGridColumnBase *Column = Shown[Slot];
             // The header cell as the primitive it is: only its place counts here.
             const TKestGraphicPrimitive *Cell = Column->GetGPrimitive();
             if (!Cell || !Cell->GetVisibility())
-                continue;
+                return;
             const auto IsFixed = [&] {
                 return View.GetColumnFixedKind(static_cast<const TKestGridTableColumnBase *>(Column)) != FixedNone;
             };
             if (Wanted(Column, Cell->GetRect().Left, Cell->GetRect().Right, IsFixed))
                 Columns.push_back(Column);
-        }
+        };
+        // Every slot when every column is wanted; else those that may reach into the
+        // ranges, and the focused column's in its order.
+        const auto [First, End] = FEveryColumn ? std::pair(size_t(0), Shown.size()) : View.ShownSlotsMeeting(Low, High);
+        const int FocusedSlot = Focused ? Focused->ViewSlots().Shown : -1;
+        const bool FocusedApart = FocusedSlot >= 0 && size_t(FocusedSlot) < Shown.size() &&
+                                  Shown[size_t(FocusedSlot)] == Focused &&
+                                  (size_t(FocusedSlot) < First || size_t(FocusedSlot) >= End);
+        if (FocusedApart && size_t(FocusedSlot) < First)
+            Take(size_t(FocusedSlot));
+        for (size_t Slot = First; Slot < std::min(End, Shown.size()); ++Slot)
+            Take(Slot);
+        if (FocusedApart && size_t(FocusedSlot) >= End)
+            Take(size_t(FocusedSlot));
     }
     if (Columns == FColumns)
         return false;

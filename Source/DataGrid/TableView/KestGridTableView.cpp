@@ -383,13 +383,8 @@ void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool
         const int Place = VisualOrderPlace(Column);
         // What the column adds to the header's needed width (CalculateMinHeaderWidth).
         const int Width = Column->GetZoomedRect().Width();
-        // The moves noted so far stay known; the column's own flag is set already.
-        if (IsColumnVisible(Column) == Visible)
-            ShiftShownColumns(Column, Visible);
-        else
-            FShownColumnsValid = false;
-        TKestGridViewBase::SetColumnVisible(Column, Visible);
-        FVisibleColumnCountStale = true;
+        // The moves noted so far stay known.
+        SetColumnVisibleInWalk(Column, Visible);
         if (!FViewStates.Contains(gstColumnsChanged) || IsColumnVisible(Column) != Visible) {
             FMovedPlaces.Known = false;
             return;
@@ -405,6 +400,17 @@ void TKestGridTableView::PlaceShownChange(TKestGridTableColumnBase *Column, bool
         FMovedPlaces.Shown = Visible;
         FMovedPlaces.MinHeaderWidthDelta += Visible ? Width : -Width;
     });
+}
+
+void TKestGridTableView::SetColumnVisibleInWalk(TKestGridColumnBase *Column, bool Visible)
+{
+    // With the column's own flag set already, the walk can follow it.
+    if (IsColumnVisible(Column) == Visible)
+        ShiftShownColumns(Column, Visible);
+    else
+        FShownColumnsValid = false;
+    TKestGridViewBase::SetColumnVisible(Column, Visible);
+    FVisibleColumnCountStale = true;
 }
 
 void TKestGridTableView::UpdateFocusGraphic()
@@ -624,16 +630,55 @@ void TKestGridTableView::ShiftShownColumns(TKestGridColumnBase *Column, bool Vis
     } else {
         if (ShownIndex(Column) >= 0)
             return;
-        // After the nearest shown column before its place.
-        for (int Before = VisualOrderPlace(Column) - 1; Before >= 0; --Before)
-            if (const int Index = ShownIndex(FColumnVisualIndexies[size_t(Before)]); Index >= 0) {
-                Slot = size_t(Index) + 1;
-                break;
-            }
+        const int Entry = ShownEntrySlot(Column);
+        if (Entry < 0 || Entry > int(FShownColumns.size())) {
+            FShownColumnsValid = false;
+            return;
+        }
+        Slot = size_t(Entry);
         FShownColumns.insert(FShownColumns.begin() + std::ptrdiff_t(Slot), Column);
     }
     for (size_t Index = Slot; Index < FShownColumns.size(); ++Index)
         FShownColumns[Index]->ViewSlots().Shown = int(Index);
+}
+
+std::pair<size_t, size_t> TKestGridTableView::ShownSlotsMeeting(int, int) const
+{
+    return {0, ShownColumns().size()};
+}
+
+void TKestGridTableView::MoveInShownWalk(TKestGridColumnBase *Column)
+{
+    if (!FShownColumnsValid)
+        return;
+    const int From = ShownIndex(Column);
+    // A hidden column has no slot to move; one missing from a valid walk is hidden.
+    if (From < 0)
+        return;
+    // Answered with the column still at From: a slot past it is one less once it leaves.
+    int To = ShownEntrySlot(Column);
+    if (To < 0) {
+        FShownColumnsValid = false;
+        return;
+    }
+    if (To > From)
+        --To;
+    const auto First = FShownColumns.begin();
+    if (To < From)
+        std::rotate(First + To, First + From, First + From + 1);
+    else
+        std::rotate(First + From, First + From + 1, First + To + 1);
+    for (int Slot = std::min(From, To); Slot <= std::max(From, To); ++Slot)
+        FShownColumns[size_t(Slot)]->ViewSlots().Shown = Slot;
+}
+
+int TKestGridTableView::ShownEntrySlot(const TKestGridColumnBase *Column) const
+{
+    // After the nearest shown column before its place.
+    for (int Before = VisualOrderPlace(Column) - 1; Before >= 0; --Before)
+        if (const int Index = ShownIndex(FColumnVisualIndexies[size_t(Before)]); Index >= 0)
+            return Index + 1;
+    return 0;
 }
 
 int TKestGridTableView::ShownIndex(const TKestGridColumnBase *Column) const

@@ -424,6 +424,10 @@ public:
     // The column list order changed (a column added or removed, a visual index, a
     // visibility); the cached walks are rebuilt on the next use, and the moves made since
     // the header last placed its cells are no longer known.
+    // The slots of the shown walk [first, end) that hold every column whose header cell may
+    // reach into [Low, High) of the header's coordinates, fixed ones included: all of them
+    // unless the view knows its header's places.
+    virtual std::pair<size_t, size_t> ShownSlotsMeeting(int Low, int High) const;
     void InvalidateColumnWalk()
     {
         FShownColumnsValid = false;
@@ -447,6 +451,18 @@ protected:
     // Appends the shown columns in the order of the left-to-right walk (the cache of
     // ShownColumns is built from it).
     virtual void CollectShownColumns(std::vector<TKestGridColumnBase *> &List) const;
+    // The slot of the cached walk where Column, shown on its own, enters (the columns from
+    // it shift back by one); -1 when not known, and the walk is made anew.
+    virtual int ShownEntrySlot(const TKestGridColumnBase *Column) const;
+    // Column's slot in the cached walk, -1 when it is not in it.
+    int ShownIndex(const TKestGridColumnBase *Column) const;
+    // Column shown or hidden on its own (its own flag set already): the cached walk follows
+    // it in place instead of being made anew.
+    void SetColumnVisibleInWalk(TKestGridColumnBase *Column, bool Visible);
+    // Column, moved on its own to a new place in the walk's order, leaves its slot of the
+    // cached walk and enters it where ShownEntrySlot answers, the slots between numbered
+    // again; the walk is made anew where that is not known.
+    void MoveInShownWalk(TKestGridColumnBase *Column);
     // The table view's part of a layout file (columns and options): read and checked
     // whole, then applied in one update when Apply; without, only the answer whether it
     // would load, with nothing changed.
@@ -462,8 +478,6 @@ private:
 
     int FScrollViewHeight = -1;
     std::vector<TKestGridColumnBase *> FColumnVisualIndexies; // not owned: entries of the column list
-    // Column's place in the shown columns (its slot, checked); -1 when it is not shown.
-    int ShownIndex(const TKestGridColumnBase *Column) const;
     // Column, shown (Visible) or hidden on its own, enters or leaves the cached walk at its
     // place, the slots after it numbered again, instead of the walk being made anew.
     void ShiftShownColumns(TKestGridColumnBase *Column, bool Visible);
