@@ -68,6 +68,31 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
     return Result;
 }
 
+// Where a data cell's vertical line differs from the view's lines (each cell draws its
+// own): empty where every cell of every row has it, as those that come into view must.
+std::string CellBorderMismatch(const TTableTestGrid &Grid)
+{
+    TKestGridTableView &View = Grid.View();
+    int Right = 0;
+    int Bottom = 0;
+    TBrush Brush;
+    TStrokeDash Dash = TStrokeDash::Solid;
+    View.GetCellBorders(Right, Bottom, Brush, Dash);
+    TKestGridVirtualRowsLayout &Rows = *View.GetRowsLayout();
+    for (int Pool = 0; Pool < Rows.PoolSize(); ++Pool) {
+        const TKestGridTableVirtualRow &Row = *Rows.PoolRow(Pool);
+        if (Row.GetType() != Data)
+            continue;
+        for (int Index = 0; Index < View.GetColumnCount(); ++Index) {
+            const TKestGridTableCellGraphic *Cell = Row.GetCellGraphic(Index);
+            if (Cell && (Cell->BorderRight() != Right || !(Cell->GetBorderBrush() == Brush) ||
+                         Cell->GetBorderDash() != Dash))
+                return "row " + std::to_string(Pool) + ", column " + std::to_string(Index);
+        }
+    }
+    return {};
+}
+
 // What the steps change: columns moved and fixed anywhere; widths set too, and columns
 // shown and hidden more often; or columns moved to either end and fixed to either block,
 // as a program's calls one at a time do, among hidden ones.
@@ -95,6 +120,8 @@ void CheckStepsAgainstFullPasses(TSteps Steps, unsigned Seeds)
         }
         Grid.Options().SetColumnAutoWidth(Seed % 5 == 2);
         Grid.Options().SetFilterEnabled(Seed % 2 == 0);
+        if (Seed % 2 == 1)
+            Grid.Options().SetGridLineWidth(2);
         View.EndUpdate();
         Grid.Layout();
         // Mostly moves; now and then a full pass between them: a column hidden or shown,
@@ -160,9 +187,16 @@ void CheckStepsAgainstFullPasses(TSteps Steps, unsigned Seeds)
             // Up to three changes, each laid out on its own: a pass follows the last's.
             for (int Changes = 1 + int(Random() % 3); Changes > 0; --Changes)
                 Change();
+            const std::string Where = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
+            // Cells that came into view take the rows' lines; halfway the lines change
+            // and, once laid out, every cell follows.
+            if (Step == 30) {
+                Grid.Options().SetGridLineColor(0xFF2040A0);
+                Grid.Layout();
+            }
+            ASSERT_EQ(CellBorderMismatch(Grid), "") << Where;
             const TLaidOut Moved = LaidOut(Grid);
             const QImage Shown = Grid.Render();
-            const std::string Where = "seed " + std::to_string(Seed) + ", step " + std::to_string(Step);
             // The walk of the shown columns kept by the steps is the walk made anew.
             const std::vector<TKestGridColumnBase *> Walk = View.ShownColumns();
             View.InvalidateColumnWalk();

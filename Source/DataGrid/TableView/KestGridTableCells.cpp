@@ -674,7 +674,10 @@ void TKestGridTableDataRowGraphic::RegisterColumnGraphic(TKestGridColumnBase *Co
     auto *Cell = new TKestGridTableCellGraphic(FRow->GetView(), this, FRow, TableColumn);
     SetFixedGPY(Cell, true);
     FDataCells[Column] = Cell;
-    FCellBorder.reset();
+    // A cell that comes into view takes the row's border itself: a column call that
+    // brings one cell in leaves the row's other cells as they are.
+    if (FCellBorder)
+        ApplyCellBorder(Cell, *FCellBorder);
     UpdateGraphicFixedState(Column);
     Cell->RecreateButtons();
 }
@@ -757,13 +760,17 @@ void TKestGridTableDataRowGraphic::UpdateBorder()
     // The cells draw the vertical lines, the row the horizontal one: both in the line colour.
     const TCellBorder Border{Right, Brush, Dash};
     if (FCellBorder != Border) {
-        for (const auto &Entry : FDataCells) {
-            Entry.second->SetBorder(0, Right, 0, 0);
-            Entry.second->SetBorderBrush(Brush, Dash);
-        }
+        for (const auto &Entry : FDataCells)
+            ApplyCellBorder(Entry.second, Border);
         FCellBorder = Border;
     }
     SetBorder(0, 0, 0, Bottom);
+}
+
+void TKestGridTableDataRowGraphic::ApplyCellBorder(TKestGridTableCellGraphic *Cell, const TCellBorder &Border)
+{
+    Cell->SetBorder(0, Border.Right, 0, 0);
+    Cell->SetBorderBrush(Border.Brush, Border.Dash);
 }
 
 void TKestGridTableDataRowGraphic::PaintEvent(TKestPainter &Painter)

@@ -217,7 +217,7 @@ private:
     TKestGridTableVirtualRow *FRow; // not owned
     std::map<const TKestGridColumnBase *, TKestGridTableCellGraphic *> FDataCells; // owned by the tree
     int FScrollX = 0;
-    // The border every cell of FDataCells has, once given: a new cell clears it.
+    // The border every cell of FDataCells has, once given: a new cell takes it too.
     struct TCellBorder
     {
         int Right = 0;
@@ -226,6 +226,7 @@ private:
         bool operator==(const TCellBorder &) const = default;
     };
     std::optional<TCellBorder> FCellBorder;
+    static void ApplyCellBorder(TKestGridTableCellGraphic *Cell, const TCellBorder &Border);
 };
 
 // The separator lines of the fixed column blocks, over the whole view graphic.
