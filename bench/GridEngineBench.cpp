@@ -18,9 +18,9 @@
 // ratio can be (for information).
 // Sorts of every value kind (integers, doubles with and without NaN and -0, currency,
 // dates, times, date-times, Booleans, texts, integers mixed with texts, integers with
-// nulls) run over 1,000,000 rows through the plain model and the dataset model, beside
-// std::stable_sort of the same keys as plain C++ values; each must give exactly that
-// stable_sort's order.
+// nulls, distinct texts that share a long beginning with a number inside) run over
+// 1,000,000 rows through the plain model and the dataset model, beside std::stable_sort
+// of the same keys as plain C++ values; each must give exactly that stable_sort's order.
 // The sort and the filter pass alone are measured for information over a source that
 // hands them stored variants in place and the integer column's numbers ("Memory"; the
 // same source reading that column's values instead is "MemoryValues"): no model of the
@@ -719,7 +719,7 @@ void RunProxyFilter(benchmark::State &State, TFilterCase Case)
 
 enum TValueKind {
     KindInteger, KindDouble, KindDoubleNan, KindCurrency, KindDate, KindTime, KindDateTime, KindBoolean, KindText,
-    KindMixed, KindNulls, ValueKindCount
+    KindMixed, KindNulls, KindRemarks, ValueKindCount
 };
 
 // The columns of every kind, as plain values; a mixed row holds a text where Texts has
@@ -735,6 +735,8 @@ struct TKindData
     std::vector<int64_t> MixedNumbers;
     std::vector<QString> MixedTexts; // empty where the row holds a number
     std::vector<char> Nulls;         // null rows of KindNulls, which holds Ints otherwise
+    // Every text distinct, with a long shared beginning and a number inside.
+    std::vector<QString> Remarks;
     int Rows() const { return int(Ints.size()); }
 
     Variant Value(TValueKind Kind, size_t Row) const
@@ -752,6 +754,7 @@ struct TKindData
         case KindMixed:
             return MixedTexts[Row].isEmpty() ? Variant::FromInteger(MixedNumbers[Row]) : Variant(MixedTexts[Row]);
         case KindNulls: return Nulls[Row] ? Variant::Null() : Variant::FromInteger(Ints[Row]);
+        case KindRemarks: return Variant(Remarks[Row]);
         case ValueKindCount: break;
         }
         return Variant();
@@ -788,6 +791,11 @@ const TKindData &KindData(int Rows)
         D.MixedTexts.push_back(MixedText ? Base.Texts[Row] : QString());
         D.Nulls.push_back(char(Random() % 10 == 0));
     }
+    std::vector<int> Numbers(static_cast<size_t>(Rows));
+    std::iota(Numbers.begin(), Numbers.end(), 0);
+    std::shuffle(Numbers.begin(), Numbers.end(), Random);
+    for (const int Number : Numbers)
+        D.Remarks.push_back(QStringLiteral("Remark number %1 of the log").arg(Number));
     return D;
 }
 
@@ -831,6 +839,10 @@ std::vector<int> StableSortKind(const TKindData &D, TValueKind Kind)
         break;
     case KindNulls:
         By([&](size_t L, size_t R) { return D.Nulls[L] != D.Nulls[R] ? D.Nulls[L] > D.Nulls[R] : !D.Nulls[L] && D.Ints[L] < D.Ints[R]; });
+        break;
+    case KindRemarks:
+        // The grid's own text comparison: ordinal, ASCII without case.
+        By([&](size_t L, size_t R) { return CompareStrings(D.Remarks[L], D.Remarks[R], false, false) < 0; });
         break;
     case ValueKindCount: break;
     }
@@ -919,10 +931,10 @@ TBenchSource &KindsSqliteSource(int Rows)
     sqlite3 *Db = S.Connection.Handle();
     // The mixed column has no declared type, so that it keeps numbers and texts as stored.
     ExecSql(Db, QStringLiteral("CREATE TABLE kinds (id INTEGER PRIMARY KEY, i INTEGER, d REAL, dn REAL, cu CURRENCY, "
-                               "da DATE, ti TIME, dt DATETIME, b BOOLEAN, t TEXT, mx, nl INTEGER)"));
+                               "da DATE, ti TIME, dt DATETIME, b BOOLEAN, t TEXT, mx, nl INTEGER, rm TEXT)"));
     ExecSql(Db, QStringLiteral("BEGIN"));
-    TSqliteStatement Insert(Db, QStringLiteral("INSERT INTO kinds (i, d, dn, cu, da, ti, dt, b, t, mx, nl) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    TSqliteStatement Insert(Db, QStringLiteral("INSERT INTO kinds (i, d, dn, cu, da, ti, dt, b, t, mx, nl, rm) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const TKindData &D = KindData(Rows);
     for (size_t Row = 0; Row < size_t(Rows); ++Row) {
         for (int Kind = 0; Kind < ValueKindCount; ++Kind)
@@ -982,7 +994,8 @@ void RunKindStableSort(benchmark::State &State, TValueKind Kind)
 }
 
 const char *const KindNames[ValueKindCount] = {"Integer",  "Double",  "DoubleNan", "Currency", "Date", "Time",
-                                               "DateTime", "Boolean", "Text",      "Mixed",    "Nulls"};
+                                               "DateTime", "Boolean", "Text",      "Mixed",    "Nulls",
+                                               "Remarks"};
 
 // The three cases of each kind, registered by name: BM_KindSort_<Kind>_PlainModel,
 // BM_KindSort_<Kind>_Sqlite and BM_KindStableSort_<Kind>, at 1,000,000 rows.

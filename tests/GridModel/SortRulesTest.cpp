@@ -224,6 +224,73 @@ TEST(SortRulesTest, CachedSortMatchesRecordComparison)
     QLocale::setDefault(QLocale::c());
 }
 
+// Texts of many shapes sort exactly as std::stable_sort by the grid's comparison does:
+// texts are ranked by keys made after the beginning they share, and compared in full
+// only where keys are equal, so every shape of beginning, key and tie must hold.
+TEST(SortRulesTest, TextShapesSortAsStableSortByComparison)
+{
+    const auto Remarks = [](std::initializer_list<long long> Numbers, const char *Pattern) {
+        std::vector<Variant> Pool;
+        for (const long long Number : Numbers)
+            Pool.push_back(Variant(QString::fromLatin1(Pattern).arg(Number)));
+        return Pool;
+    };
+    const QString E = QString::fromUtf8("\xc3\xa9"), Y = QString::fromUtf8("\xc3\xbf"), A = QString::fromUtf8("\xc4\x80");
+    struct TShape
+    {
+        const char *Name;
+        std::vector<Variant> Pool;
+    };
+    const TShape Shapes[] = {
+        {"shared beginning, numbers inside",
+         Remarks({0, 1, 2, 9, 10, 11, 99, 100, 1234, 12345, 123456, 1234567, 12345678, 123456789, 1234567890},
+                 "Remark number %1 of the log")},
+        {"numbers at the end", Remarks({7, 70, 700, 7000000000LL, 7000000001LL, 69}, "Log %1")},
+        {"differing only past the key",
+         {"Entry 0000000000a", "Entry 0000000000b", "Entry 0000000000B", "Entry 00000000001", "Entry 0000000000"}},
+        {"equal texts and case",
+         {"Remark", "remark", "REMARK", "Remark", "remarks", "Remark number", "remark number 5", "Remark Number 5"}},
+        {"one text the beginning of all", {"ab", "abc", "abcd", "abcdefghijklmno", "abcdefghijklmnop", "ab"}},
+        {"non-ASCII inside the key",
+         {"Note " + E, "Note e", "Note " + Y, "Note " + A, "Note " + A + "b", "Note " + Y + "z", "Note f",
+          "NOTE " + E, "Note " + QString(QChar(0xFE))}},
+        {"no shared beginning", {"zeta", "Alpha", "alpha", "beta", "B", "b", "", " "}},
+        {"blanks beside texts", {Variant(), Variant::Null(), "", "Remark 1", "Remark 2", "remark 1"}},
+        {"mixed with numbers",
+         {3, 2.5, "Remark 10", "Remark 9", Variant::Null(), -1, "remark 9", TCurrency::FromInt64(2), true}},
+    };
+    std::mt19937 Random(11);
+    const int N = 400;
+    for (const TShape &Shape : Shapes) {
+        std::vector<Variant> Values;
+        for (int I = 0; I < N; ++I) {
+            // Every entry its own copy: equal texts are found by their contents.
+            const Variant &Picked = Shape.Pool[Random() % Shape.Pool.size()];
+            Values.push_back(Picked.IsString() ? Variant(QString(Picked.ToString().data(), Picked.ToString().size()))
+                                               : Picked);
+        }
+        TTableColumn Column(0, Values);
+        for (const bool CaseSensitive : {false, true})
+            for (const TKestGridSortOrder Direction : {SortAscending, SortDescending}) {
+                SCOPED_TRACE(testing::Message() << Shape.Name << (CaseSensitive ? ", case-sensitive" : "")
+                                                << (Direction == SortDescending ? ", descending" : ""));
+                TKestGridSortColumnRules Rules;
+                Rules.SetSortRule(&Column, -1, Direction, CaseSensitive, false);
+                const TKestGridFrozenRows Frozen;
+                const TKestGridRecordOrder Order(Rules, Frozen);
+                std::vector<int> Expected = Identity(N);
+                std::stable_sort(Expected.begin(), Expected.end(), [&](int L, int R) {
+                    const int Result = CompareValues(Values[size_t(L)], Values[size_t(R)], CaseSensitive, false);
+                    return Direction == SortDescending ? Result > 0 : Result < 0;
+                });
+                std::vector<int> Map = Identity(N);
+                std::shuffle(Map.begin(), Map.end(), Random);
+                Order.SortRecords(Map);
+                EXPECT_EQ(Map, Expected);
+            }
+    }
+}
+
 TEST(SortRulesTest, ValueKeyComparers)
 {
     EXPECT_EQ(HashLittle("", 0, 0), 0xdeadbeefu);

@@ -28,6 +28,7 @@
 #include "KestGridModelDataBinding.h"
 #include "KestGridRadixSort.h"
 #include "KestGridSortRules.h"
+#include "KestGridTextKeys.h"
 #include "KestGridTableColumn.h"
 #include "KestGridTableView.h"
 #include "KestGridWaitCursor.h"
@@ -62,12 +63,6 @@ inline char32_t FoldedUnit(QChar C)
     return C.toCaseFolded().unicode();
 }
 
-inline bool IsDigitUnit(QChar C)
-{
-    const char16_t U = C.unicode();
-    return U < 0x80 ? U >= u'0' && U <= u'9' : C.isDigit();
-}
-
 // Texts in natural order: digit runs by their number, other characters without case;
 // texts that differ only in case or leading zeros are then told apart by their code points.
 int NaturalCompare(QStringView A, QStringView B)
@@ -87,22 +82,22 @@ int NaturalCompare(QStringView A, QStringView B)
     }
     while (Same < Common && UnitsA[Same] == UnitsB[Same])
         ++Same;
-    while (Same > 0 && IsDigitUnit(A[Same - 1]))
+    while (Same > 0 && KestGridIsDigitUnit(A[Same - 1]))
         --Same;
     qsizetype I = Same, J = Same;
     while (I < SizeA && J < SizeB) {
         // The common case first: the same unit that is no digit.
-        if (A[I] == B[J] && !IsDigitUnit(A[I])) {
+        if (A[I] == B[J] && !KestGridIsDigitUnit(A[I])) {
             ++I;
             ++J;
             continue;
         }
-        if (IsDigitUnit(A[I]) && IsDigitUnit(B[J])) {
+        if (KestGridIsDigitUnit(A[I]) && KestGridIsDigitUnit(B[J])) {
             const auto Run = [](QStringView S, qsizetype &At) {
-                while (At < S.size() && S[At] == QLatin1Char('0') && At + 1 < S.size() && IsDigitUnit(S[At + 1]))
+                while (At < S.size() && S[At] == QLatin1Char('0') && At + 1 < S.size() && KestGridIsDigitUnit(S[At + 1]))
                     ++At;
                 const qsizetype Start = At;
-                while (At < S.size() && IsDigitUnit(S[At]))
+                while (At < S.size() && KestGridIsDigitUnit(S[At]))
                     ++At;
                 return S.mid(Start, At - Start);
             };
@@ -132,7 +127,8 @@ int NaturalCompare(QStringView A, QStringView B)
 // against another unit compares as any digit does, the digits being contiguous), its
 // length without leading zeros and then its digits; 0 bytes after the end (a text
 // before its longer forms). A unit beyond ASCII in a key would need the comparison's
-// own folding: the texts then sort by the comparison alone.
+// own folding: the texts then sort by the comparison alone (the keys and the shared
+// beginning: KestGridTextKeys.h).
 //
 // Each text's key is made as it comes, while its units are at hand, from the shared
 // beginning as far as it is known; the texts that came before the beginning last grew
@@ -156,9 +152,9 @@ public:
     {
         const auto Index = uint32_t(FTexts.size());
         FTexts.push_back(Text);
-        NoteBeginning(Text, Index);
+        FBeginning.Take(Text);
         uint64_t TextKey = 0;
-        if (!Key(QStringView(Text).mid(FStart), TextKey))
+        if (!KestGridNaturalTextKey(QStringView(Text).mid(FBeginning.Start()), TextKey))
             FUnkeyedUpTo = Index + 1;
         FEntries.push_back({TextKey, Index});
     }
@@ -202,34 +198,15 @@ private:
     // Above this many rows a key's repeats go by their hashes before the comparison.
     static constexpr size_t HashedRun = 16;
 
-    // Shortens the beginning the texts share to what Text, the text at Index, shares.
-    void NoteBeginning(const QString &Text, size_t Index)
-    {
-        const QString &First = FTexts.front();
-        if (Index == 0)
-            FShared = Text.size();
-        const qsizetype Common = std::min(FShared, Text.size());
-        if (Index > 0 && Common == FShared && QStringView(Text).first(Common) == QStringView(First).first(Common))
-            return;
-        qsizetype Same = 0;
-        while (Same < Common && Text[Same] == First[Same])
-            ++Same;
-        FShared = Same;
-        qsizetype Start = FShared;
-        while (Start > 0 && IsDigitUnit(First[Start - 1]))
-            --Start;
-        if (Index > 0 && Start != FStart)
-            FRekeyUpTo = Index;
-        FStart = Start;
-    }
     // The keys of the texts that came before the shared beginning last grew shorter, made
     // again from the beginning all texts share; False when a text has no key.
     bool RekeyEarlyTexts()
     {
-        if (FUnkeyedUpTo > FRekeyUpTo)
+        const size_t RekeyUpTo = FBeginning.RekeyUpTo();
+        if (FUnkeyedUpTo > RekeyUpTo)
             return false;
-        for (size_t I = 0; I < FRekeyUpTo; ++I)
-            if (!Key(QStringView(FTexts[I]).mid(FStart), FEntries[I].Key))
+        for (size_t I = 0; I < RekeyUpTo; ++I)
+            if (!KestGridNaturalTextKey(QStringView(FTexts[I]).mid(FBeginning.Start()), FEntries[I].Key))
                 return false;
         return true;
     }
@@ -264,48 +241,10 @@ private:
         Texts.reserve(Distinct.Size());
         Distinct.ForEach([&](const QString &Text, char) { Texts.push_back(Text); });
     }
-    // False for a unit beyond ASCII within the key.
-    static bool Key(QStringView Text, uint64_t &Result)
-    {
-        Result = 0;
-        int Bytes = 0;
-        const auto Put = [&](uint64_t Byte) {
-            if (Bytes < 8)
-                Result |= Byte << (8 * (7 - Bytes++));
-        };
-        for (qsizetype I = 0; I < Text.size() && Bytes < 8;) {
-            const char16_t U = Text[I].unicode();
-            if (U >= 0x80)
-                return false;
-            if (U < u'0' || U > u'9') {
-                Put(U >= u'A' && U <= u'Z' ? U + (u'a' - u'A') : U);
-                ++I;
-                continue;
-            }
-            qsizetype End = I;
-            while (End < Text.size() && IsDigitUnit(Text[End])) {
-                if (Text[End].unicode() >= 0x80)
-                    return false;
-                ++End;
-            }
-            while (I + 1 < End && Text[I] == u'0')
-                ++I;
-            if (End - I > 255)
-                return false;
-            Put(u'0');
-            Put(uint64_t(End - I));
-            for (; I < End; ++I)
-                Put(Text[I].unicode());
-        }
-        return true;
-    }
-
     std::vector<QString> FTexts; // in the order they came
     std::vector<TEntry> FEntries; // a key for each text
-    qsizetype FShared = 0;        // the units all texts share from the start
-    qsizetype FStart = 0;         // where the keys start: FShared cut back to a digit run
-    size_t FRekeyUpTo = 0;        // the texts before it were keyed from a later start
-    size_t FUnkeyedUpTo = 0;      // a text before it has no key
+    TKestGridTextBeginning FBeginning{true}; // where the keys start: cut back to a digit run
+    size_t FUnkeyedUpTo = 0;                 // a text before it has no key
 };
 
 // Sorts unsigned 64-bit keys ascending in place, by their offsets from the least key,

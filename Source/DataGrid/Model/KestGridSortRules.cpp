@@ -2,6 +2,7 @@
 
 #include "KestDateTime.h"
 #include "KestGridRadixSort.h"
+#include "KestGridTextKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -368,6 +369,8 @@ private:
     bool ConvertNumbers(TNumbers To);
     bool CombineKinds();
     void RankTexts();
+    static std::vector<int64_t> RankCollated(std::vector<QString> &Texts, bool CaseSensitivity);
+    static std::vector<int64_t> RankOrdinal(const std::vector<QString> &Texts, bool CaseSensitivity);
     Variant ValueOf(size_t Position) const;
     void ToVariants();
     // The bits of a double, flipped so that their order as integers is the numbers'
@@ -602,20 +605,65 @@ bool TSortKeyColumn::CombineKinds()
 void TSortKeyColumn::RankTexts()
 {
     std::vector<QString> &Texts = FTextIds.Texts();
+    const std::vector<int64_t> Rank =
+        FRule->LocaleAware ? RankCollated(Texts, FRule->CaseSensitivity) : RankOrdinal(Texts, FRule->CaseSensitivity);
+    for (size_t I = 0; I < FKeys.size(); ++I)
+        if (FKind[I] == kText)
+            FKeys[I] = Rank[size_t(FKeys[I])];
+}
+
+// Each text's rank in the locale's collation; texts that compare equal share one.
+std::vector<int64_t> TSortKeyColumn::RankCollated(std::vector<QString> &Texts, bool CaseSensitivity)
+{
     for (QString &Text : Texts)
-        Text = FoldCase(Text, FRule->CaseSensitivity, FRule->LocaleAware);
+        Text = FoldCase(Text, CaseSensitivity, true);
     std::vector<int> Order(Texts.size());
     std::iota(Order.begin(), Order.end(), 0);
-    const auto Compare = [&](int L, int R) {
-        return CompareStrings(Texts[size_t(L)], Texts[size_t(R)], true, FRule->LocaleAware);
-    };
+    const auto Compare = [&](int L, int R) { return CompareStrings(Texts[size_t(L)], Texts[size_t(R)], true, true); };
     std::sort(Order.begin(), Order.end(), [&](int L, int R) { return Compare(L, R) < 0; });
     std::vector<int64_t> Rank(Texts.size());
     for (size_t I = 0; I < Order.size(); ++I)
         Rank[size_t(Order[I])] = I > 0 && Compare(Order[I - 1], Order[I]) == 0 ? Rank[size_t(Order[I - 1])] : int64_t(I);
-    for (size_t I = 0; I < FKeys.size(); ++I)
-        if (FKind[I] == kText)
-            FKeys[I] = Rank[size_t(FKeys[I])];
+    return Rank;
+}
+
+// Each text's rank in ordinal order; texts that compare equal share one. The texts sort
+// by their ordinal keys (see KestGridTextKeys.h) and are compared only among texts of
+// one key: the comparisons then read the keys in place instead of each text's data,
+// which lies far apart in memory.
+std::vector<int64_t> TSortKeyColumn::RankOrdinal(const std::vector<QString> &Texts, bool CaseSensitivity)
+{
+    TKestGridTextBeginning Beginning(false);
+    for (const QString &Text : Texts)
+        Beginning.Take(Text);
+    const qsizetype Start = Beginning.Start();
+    struct TEntry
+    {
+        uint64_t Key;
+        uint32_t Id;
+    };
+    std::vector<TEntry> Entries(Texts.size());
+    for (size_t I = 0; I < Texts.size(); ++I)
+        Entries[I] = {KestGridOrdinalTextKey(QStringView(Texts[I]).mid(Start), !CaseSensitivity), uint32_t(I)};
+    std::sort(Entries.begin(), Entries.end(), [](const TEntry &L, const TEntry &R) { return L.Key < R.Key; });
+    const auto Compare = [&](const TEntry &L, const TEntry &R) {
+        return CompareStrings(QStringView(Texts[L.Id]).mid(Start), QStringView(Texts[R.Id]).mid(Start), CaseSensitivity,
+                              false);
+    };
+    for (size_t First = 0, End = 0; First < Entries.size(); First = End) {
+        End = First + 1;
+        while (End < Entries.size() && Entries[End].Key == Entries[First].Key)
+            ++End;
+        if (End - First > 1)
+            std::sort(Entries.begin() + ptrdiff_t(First), Entries.begin() + ptrdiff_t(End),
+                      [&](const TEntry &L, const TEntry &R) { return Compare(L, R) < 0; });
+    }
+    std::vector<int64_t> Rank(Texts.size());
+    for (size_t I = 0; I < Entries.size(); ++I) {
+        const bool Tie = I > 0 && Entries[I - 1].Key == Entries[I].Key && Compare(Entries[I - 1], Entries[I]) == 0;
+        Rank[Entries[I].Id] = Tie ? Rank[Entries[I - 1].Id] : int64_t(I);
+    }
+    return Rank;
 }
 
 // The value a record's key stands for, as CompareValues orders it (texts folded).
