@@ -5,6 +5,7 @@
 // of columns.
 
 #include "BandedTestGrid.h"
+#include "GridTableView/RowCellPlaces.h"
 
 #include "KestGridTableCells.h"
 #include "KestGridTableRowsLayout.h"
@@ -63,15 +64,7 @@ TLaidOut LaidOut(const TBandedTestGrid &Grid)
     Result.ColumnsWidth = Grid.Header().GetColumnsWidth();
     Result.HeaderHeight = Grid.Header().GetHeight();
     Result.ScrollMax = View.GetLayout()->ScrollHor() ? View.GetLayout()->ScrollHor()->Max() : -1;
-    TKestGridVirtualRowsLayout &Rows = *View.GetRowsLayout();
-    for (int Pool = 0; Pool < Rows.PoolSize(); ++Pool) {
-        const TKestGridTableVirtualRow &Row = *Rows.PoolRow(Pool);
-        if (Row.GetType() != Data)
-            continue;
-        for (int Index = 0; Index < View.GetColumnCount(); ++Index)
-            if (const TKestGridTableCellGraphic *Cell = Row.GetCellGraphic(Index))
-                Result.Places.push_back(Cell->GetRect());
-    }
+    AppendDataRowCellPlaces(View, Result.Places);
     return Result;
 }
 

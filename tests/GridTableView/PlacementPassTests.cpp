@@ -5,6 +5,7 @@
 // pass leaves it, grouped (the indent follows the first column), zoomed, with automatic
 // widths and with the header's buttons shown.
 
+#include "RowCellPlaces.h"
 #include "TableTestGrid.h"
 
 #include "KestGridTableCells.h"
@@ -56,15 +57,7 @@ TLaidOut LaidOut(const TTableTestGrid &Grid)
     Result.LeftFixed = Grid.Header().LeftFixedIndent();
     Result.RightFixed = Grid.Header().RightFixedIndent();
     Result.ScrollMax = View.GetLayout()->ScrollHor() ? View.GetLayout()->ScrollHor()->Max() : -1;
-    TKestGridVirtualRowsLayout &Rows = *View.GetRowsLayout();
-    for (int Pool = 0; Pool < Rows.PoolSize(); ++Pool) {
-        const TKestGridTableVirtualRow &Row = *Rows.PoolRow(Pool);
-        if (Row.GetType() != Data)
-            continue;
-        for (int Index = 0; Index < View.GetColumnCount(); ++Index)
-            if (const TKestGridTableCellGraphic *Cell = Row.GetCellGraphic(Index))
-                Result.Places.push_back(Cell->GetRect());
-    }
+    AppendDataRowCellPlaces(View, Result.Places);
     return Result;
 }
 
