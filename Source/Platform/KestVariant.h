@@ -98,19 +98,6 @@ public:
     Variant(const char *Utf8) : FValue(QString::fromUtf8(Utf8)) {}
     Variant(const QByteArray &Value) : FValue(Value) {}
 
-    Variant(const Variant &) = default;
-    Variant(Variant &&) noexcept = default;
-    Variant &operator=(const Variant &) = default;
-    // A value of the kind held already is stored in place, without the destroy and
-    // construct of a general assignment: a model's reads of one column into one variant
-    // then cost a store each.
-    Variant &operator=(Variant &&Other) noexcept
-    {
-        if (!AssignSameTrivialKind(Other))
-            FValue = std::move(Other.FValue);
-        return *this;
-    }
-
     static Variant Null();
     static Variant FromDateTime(TDateTime Value);
     // An Integer when the value fits 32 bits, else an Int64.
@@ -183,23 +170,6 @@ private:
     // The alternatives are in TVarType order: Type() is the index.
     using TStorage = std::variant<std::monostate, TNullValue, bool, int32_t, int64_t, float, double, TCurrency,
                                   TDateValue, QString, QByteArray>;
-
-    template <typename T>
-    bool AssignIf(const Variant &Other)
-    {
-        T *Mine = std::get_if<T>(&FValue);
-        const T *Theirs = std::get_if<T>(&Other.FValue);
-        if (!Mine || !Theirs)
-            return false;
-        *Mine = *Theirs;
-        return true;
-    }
-    bool AssignSameTrivialKind(const Variant &Other)
-    {
-        return AssignIf<int32_t>(Other) || AssignIf<int64_t>(Other) || AssignIf<double>(Other) ||
-               AssignIf<TDateValue>(Other) || AssignIf<bool>(Other) || AssignIf<TCurrency>(Other) ||
-               AssignIf<float>(Other);
-    }
 
     [[noreturn]] void ThrowConversion(TVarType Target) const;
     double NumberAsDouble() const; // for Type() numeric or date
